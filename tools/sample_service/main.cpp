@@ -1,0 +1,43 @@
+// orvelle-sample-service: the loopback service for the demo and for manual runs.
+//   orvelle-sample-service [--free-ports]
+// Prints one line per listener ("api0 http://127.0.0.1:18081/") and runs until
+// SIGINT or SIGTERM.
+
+#include "sample_service.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  bool freePorts = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--free-ports") == 0) {
+      freePorts = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--free-ports]\n", argv[0]);
+      return 2;
+    }
+  }
+
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // every listener thread inherits the mask
+
+  sample::SampleService service(freePorts ? sample::ServiceOptions{} : sample::ServiceOptions::defaultPorts());
+  std::string error;
+  if (!service.start(&error)) {
+    std::fprintf(stderr, "orvelle-sample-service: %s\n", error.c_str());
+    return 1;
+  }
+  for (const std::string& name : service.listeners()) std::printf("%s %s\n", name.c_str(), service.root(name).c_str());
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  service.stop();
+  return 0;
+}

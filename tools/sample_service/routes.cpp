@@ -1,0 +1,10 @@
+#include "routes.h"
+
+namespace sample {
+
+void installAllRoutes(SampleService& service) {
+  installConfigRoutes(service);
+  installStaticRoutes(service);
+}
+
+}  // namespace sample

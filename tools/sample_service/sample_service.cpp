@@ -1,0 +1,494 @@
+#include "sample_service.h"
+
+#include "fault_server.h"
+#include "routes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <thread>
+
+namespace sample {
+namespace {
+
+int64_t wallMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+thread_local int t_dripMs = -1;
+
+const char* const kLoggedHeaders[] = {"token", "device", "encType", "Range", "User-Agent"};
+constexpr const char* kControlPrefix = "/__control";
+
+}  // namespace
+
+std::optional<FaultKind> faultKindFromName(const std::string& name) {
+  static const std::map<std::string, FaultKind> kinds = {
+      {"ok", FaultKind::Ok},       {"refuse", FaultKind::Refuse}, {"blackhole", FaultKind::Blackhole},
+      {"stall", FaultKind::Stall}, {"delay", FaultKind::Delay},   {"drip", FaultKind::Drip},
+      {"status", FaultKind::Status}, {"reset", FaultKind::Reset}};
+  const auto it = kinds.find(name);
+  if (it == kinds.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string faultKindName(FaultKind kind) {
+  switch (kind) {
+    case FaultKind::Ok: return "ok";
+    case FaultKind::Refuse: return "refuse";
+    case FaultKind::Blackhole: return "blackhole";
+    case FaultKind::Stall: return "stall";
+    case FaultKind::Delay: return "delay";
+    case FaultKind::Drip: return "drip";
+    case FaultKind::Status: return "status";
+    case FaultKind::Reset: return "reset";
+  }
+  return "ok";
+}
+
+ServiceOptions ServiceOptions::defaultPorts() {
+  ServiceOptions o;
+  o.apiPorts = {18081, 18082, 18083};
+  o.backupPorts = {18091, 18092};
+  o.staticPort = 18071;
+  o.webPort = 18072;
+  o.probePort = 18099;
+  return o;
+}
+
+std::string LoggedRequest::header(const std::string& name) const {
+  const auto it = headers.find(name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+bool LoggedRequest::hasHeader(const std::string& name) const { return headers.count(name) != 0; }
+
+struct SampleService::Listener {
+  std::string name;
+  Role role;
+  int port = 0;
+  std::unique_ptr<FaultServer> server;
+  std::thread thread;
+  BlackholeListener blackhole;
+  FaultKind connectState = FaultKind::Ok;
+};
+
+SampleService::SampleService(ServiceOptions options) : options_(std::move(options)) {
+  auto add = [this](std::string name, Role role, int port) {
+    auto l = std::make_unique<Listener>();
+    l->name = std::move(name);
+    l->role = role;
+    l->port = port;
+    listeners_.push_back(std::move(l));
+  };
+  for (size_t i = 0; i < options_.apiPorts.size(); ++i) add("api" + std::to_string(i), Role::Api, options_.apiPorts[i]);
+  for (size_t i = 0; i < options_.backupPorts.size(); ++i)
+    add("backup" + std::to_string(i), Role::Backup, options_.backupPorts[i]);
+  add("static", Role::Static, options_.staticPort);
+  add("web", Role::Web, options_.webPort);
+  add("probe", Role::Probe, options_.probePort);
+  installBuiltIns();
+}
+
+SampleService::~SampleService() { stop(); }
+
+void SampleService::installBuiltIns() { installAllRoutes(*this); }
+
+bool SampleService::start(std::string* error) {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+  }
+  for (auto& l : listeners_) {
+    if (!startListener(*l, error)) {
+      stop();
+      return false;
+    }
+  }
+  return true;
+}
+
+void SampleService::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    ++generation_;
+  }
+  changed_.notify_all();
+  for (auto& l : listeners_) {
+    stopListener(*l);
+    l->blackhole.close();
+    l->connectState = FaultKind::Ok;
+  }
+}
+
+bool SampleService::startListener(Listener& l, std::string* error) {
+  if (l.server) return true;
+  l.server = std::make_unique<FaultServer>();
+  // Stalled and delayed handlers each hold a worker; keep plenty.
+  l.server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+  l.server->set_keep_alive_timeout(5);
+  l.server->set_read_timeout(10);
+  l.server->set_write_timeout(10);
+  installRoutes(l);
+  if (l.port == 0) {
+    l.port = l.server->bind_to_any_port(options_.host);
+    if (l.port <= 0) {
+      if (error) *error = "cannot bind a free port for " + l.name;
+      l.server.reset();
+      return false;
+    }
+  } else if (!l.server->bind_to_port(options_.host, l.port)) {
+    if (error) *error = "cannot listen on " + options_.host + ":" + std::to_string(l.port) + " for " + l.name;
+    l.server.reset();
+    return false;
+  }
+  FaultServer* server = l.server.get();
+  l.thread = std::thread([server] { server->listen_after_bind(); });
+  // stop() does nothing to a server that is not running yet, so never hand out
+  // a listener before its accept loop runs.
+  while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
+void SampleService::stopListener(Listener& l) {
+  if (!l.server) return;
+  l.server->stop();
+  if (l.thread.joinable()) l.thread.join();
+  l.server.reset();
+}
+
+void SampleService::installRoutes(Listener& l) {
+  FaultServer& s = *l.server;
+  Listener* self = &l;
+  s.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) { postRoute(req, res); });
+
+  // Every route goes through dispatch(), which runs after the body was read.
+  auto add = [&](const std::string& method, const std::string& pattern, Handler handler) {
+    Handler wrapped = [this, self, handler](const httplib::Request& req, httplib::Response& res) {
+      dispatch(*self, req, res, handler);
+    };
+    if (method == "GET") s.Get(pattern, wrapped);
+    else if (method == "POST") s.Post(pattern, wrapped);
+    else if (method == "PUT") s.Put(pattern, wrapped);
+    else if (method == "DELETE") s.Delete(pattern, wrapped);
+  };
+  add("GET", "/", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+  const auto it = routes_.find(l.role);
+  if (it != routes_.end()) {
+    for (const Route& r : it->second) add(r.method, r.pattern, r.handler);
+  }
+  // Paths without a route still get logged, faulted and canned.
+  for (const char* method : {"GET", "POST", "PUT", "DELETE"}) add(method, ".*", nullptr);
+}
+
+void SampleService::onApi(const std::string& method, const std::string& path, Handler handler) {
+  routes_[Role::Api].push_back({method, path, std::move(handler)});
+}
+void SampleService::onBackup(const std::string& method, const std::string& path, Handler handler) {
+  routes_[Role::Backup].push_back({method, path, std::move(handler)});
+}
+void SampleService::onStatic(const std::string& method, const std::string& pattern, Handler handler) {
+  routes_[Role::Static].push_back({method, pattern, std::move(handler)});
+}
+void SampleService::onWeb(const std::string& method, const std::string& pattern, Handler handler) {
+  routes_[Role::Web].push_back({method, pattern, std::move(handler)});
+}
+
+std::vector<std::string> SampleService::listeners() const {
+  std::vector<std::string> names;
+  for (const auto& l : listeners_) names.push_back(l->name);
+  return names;
+}
+
+SampleService::Listener* SampleService::find(const std::string& name) const {
+  for (const auto& l : listeners_)
+    if (l->name == name) return l.get();
+  return nullptr;
+}
+
+int SampleService::port(const std::string& listener) const {
+  const Listener* l = find(listener);
+  return l ? l->port : -1;
+}
+
+std::string SampleService::root(const std::string& listener) const {
+  return "http://" + options_.host + ":" + std::to_string(port(listener)) + "/";
+}
+
+std::vector<std::string> SampleService::apiRoots() const {
+  std::vector<std::string> roots;
+  for (const auto& l : listeners_)
+    if (l->role == Role::Api) roots.push_back(root(l->name));
+  return roots;
+}
+
+std::vector<std::string> SampleService::backupRoots() const {
+  std::vector<std::string> roots;
+  for (const auto& l : listeners_)
+    if (l->role == Role::Backup) roots.push_back(root(l->name));
+  return roots;
+}
+
+void SampleService::setFault(const std::string& listener, const std::string& path, FaultMode mode) {
+  Listener* l = find(listener);
+  if (!l) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (mode.connectLevel() || path.empty()) {
+      if (mode.kind == FaultKind::Ok) faults_[listener].erase("");
+      else if (!mode.connectLevel()) faults_[listener][""] = mode;
+    } else if (mode.kind == FaultKind::Ok) {
+      faults_[listener].erase(path);
+    } else {
+      faults_[listener][path] = mode;
+    }
+    ++generation_;
+  }
+  changed_.notify_all();
+  if (mode.connectLevel() || (path.empty() && mode.kind == FaultKind::Ok)) {
+    l->connectState = mode.connectLevel() ? mode.kind : FaultKind::Ok;
+    applyConnectFault(*l);
+  }
+}
+
+void SampleService::applyConnectFault(Listener& l) {
+  switch (l.connectState) {
+    case FaultKind::Refuse:
+      stopListener(l);
+      l.blackhole.close();
+      break;
+    case FaultKind::Blackhole:
+      stopListener(l);
+      l.blackhole.open(options_.host, l.port);
+      break;
+    default:
+      l.blackhole.close();
+      startListener(l, nullptr);
+      break;
+  }
+}
+
+void SampleService::clearFaults() {
+  {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+    ++generation_;
+  }
+  changed_.notify_all();
+  for (auto& l : listeners_) {
+    if (l->connectState != FaultKind::Ok) {
+      l->connectState = FaultKind::Ok;
+      applyConnectFault(*l);
+    }
+  }
+}
+
+FaultMode SampleService::faultFor(const std::string& listener, const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  const auto it = faults_.find(listener);
+  if (it == faults_.end()) return {};
+  const auto exact = it->second.find(path);
+  if (exact != it->second.end()) return exact->second;
+  const auto whole = it->second.find("");
+  return whole == it->second.end() ? FaultMode{} : whole->second;
+}
+
+bool SampleService::waitFor(int ms) {
+  std::unique_lock lock(mutex_);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  return !changed_.wait_until(lock, until, [&] { return stopping_; });
+}
+
+void SampleService::waitWhileStalled(uint64_t generation) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stopping_ || generation_ != generation; });
+}
+
+void SampleService::setAnswer(const std::string& path, CannedAnswer answer) {
+  std::lock_guard lock(mutex_);
+  answers_[path] = std::move(answer);
+}
+
+void SampleService::clearAnswer(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  answers_.erase(path);
+}
+
+void SampleService::clearAnswers() {
+  std::lock_guard lock(mutex_);
+  answers_.clear();
+}
+
+std::vector<LoggedRequest> SampleService::requests() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+std::vector<LoggedRequest> SampleService::requestsTo(const std::string& path) const {
+  std::vector<LoggedRequest> out;
+  std::lock_guard lock(mutex_);
+  for (const auto& r : log_)
+    if (r.path == path) out.push_back(r);
+  return out;
+}
+
+void SampleService::clearLog() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+void SampleService::log(const Listener& l, const httplib::Request& req) {
+  LoggedRequest r;
+  r.listener = l.name;
+  r.method = req.method;
+  r.path = req.path;
+  const auto q = req.target.find('?');
+  if (q != std::string::npos) r.query = req.target.substr(q + 1);
+  for (const char* h : kLoggedHeaders)
+    if (req.has_header(h)) r.headers[h] = req.get_header_value(h);
+  r.body = req.body;
+  r.timeMs = wallMs();
+  std::lock_guard lock(mutex_);
+  log_.push_back(std::move(r));
+}
+
+void SampleService::dispatch(Listener& l, const httplib::Request& req, httplib::Response& res,
+                             const Handler& handler) {
+  t_dripMs = -1;
+  if (req.path.rfind(kControlPrefix, 0) == 0) {
+    handleControl(l, req, res);
+    return;
+  }
+  log(l, req);
+
+  const FaultMode mode = faultFor(l.name, req.path);
+  uint64_t generation;
+  {
+    std::lock_guard lock(mutex_);
+    generation = generation_;
+  }
+  switch (mode.kind) {
+    case FaultKind::Stall:
+      waitWhileStalled(generation);
+      FaultServer::resetCurrentConnection();
+      return;
+    case FaultKind::Reset:
+      FaultServer::resetCurrentConnection();
+      return;
+    case FaultKind::Status:
+      res.status = mode.value;
+      res.set_content("{}", "application/json; charset=utf-8");
+      return;
+    case FaultKind::Delay:
+      if (!waitFor(mode.value)) {
+        FaultServer::resetCurrentConnection();
+        return;
+      }
+      break;
+    case FaultKind::Drip:
+      t_dripMs = std::max(1, mode.value);
+      break;
+    default:
+      break;
+  }
+
+  if (l.role == Role::Api) {
+    std::optional<CannedAnswer> canned;
+    {
+      std::lock_guard lock(mutex_);
+      const auto it = answers_.find(req.path);
+      if (it != answers_.end()) canned = it->second;
+    }
+    if (canned) {
+      res.status = canned->status;
+      res.set_content(canned->body, canned->contentType);
+      return;
+    }
+  }
+  if (handler) {
+    handler(req, res);
+  } else {
+    res.status = 404;
+  }
+}
+
+void SampleService::postRoute(const httplib::Request&, httplib::Response& res) {
+  if (t_dripMs < 0 || res.body.empty()) return;
+  const int pause = t_dripMs;
+  t_dripMs = -1;
+  auto body = std::make_shared<std::string>(std::move(res.body));
+  res.body.clear();
+  const std::string type = res.get_header_value("Content-Type");
+  res.set_content_provider(body->size(), type.empty() ? "application/octet-stream" : type,
+                           [this, body, pause](size_t offset, size_t length, httplib::DataSink& sink) {
+                             const size_t n = std::min<size_t>(16, length);
+                             if (offset > 0 && !waitFor(pause)) return false;
+                             sink.write(body->data() + offset, n);
+                             return true;
+                           });
+}
+
+void SampleService::handleControl(const Listener& self, const httplib::Request& req, httplib::Response& res) {
+  using nlohmann::json;
+  const std::string what = req.path.substr(std::string(kControlPrefix).size());
+  json body = json::object();
+  if (!req.body.empty()) {
+    body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+      res.status = 400;
+      return;
+    }
+  }
+  if (what == "/fault") {
+    const auto kind = faultKindFromName(body.value("mode", "ok"));
+    const std::string listener = body.value("listener", "");
+    const FaultMode mode{kind.value_or(FaultKind::Ok), body.value("value", 0)};
+    // A listener cannot close itself while it is answering; ask another one.
+    if (!kind || !find(listener) || (listener == self.name && mode.connectLevel())) {
+      res.status = 400;
+      return;
+    }
+    setFault(listener, body.value("path", ""), mode);
+    res.status = 204;
+  } else if (what == "/answer") {
+    const std::string path = body.value("path", "");
+    if (body.value("clear", false)) {
+      clearAnswer(path);
+    } else {
+      setAnswer(path, CannedAnswer{body.value("status", 200),
+                                   body.value("contentType", "application/json; charset=utf-8"),
+                                   body.value("body", "")});
+    }
+    res.status = 204;
+  } else if (what == "/reset") {
+    clearAnswers();
+    clearLog();
+    clearFaults();
+    res.status = 204;
+  } else if (what == "/log") {
+    json out = json::array();
+    for (const auto& r : requests()) {
+      out.push_back({{"listener", r.listener}, {"method", r.method}, {"path", r.path}, {"query", r.query},
+                     {"headers", r.headers}, {"body", r.body}, {"time", r.timeMs}});
+    }
+    res.set_content(out.dump(), "application/json");
+  } else if (what == "/ports") {
+    json out = json::object();
+    for (const auto& l : listeners_) out[l->name] = l->port;
+    res.set_content(out.dump(), "application/json");
+  } else {
+    res.status = 404;
+  }
+}
+
+std::string SampleService::envelope(int code, const std::string& message, const std::string& dataJson) {
+  nlohmann::ordered_json e;
+  e["code"] = code;
+  e["message"] = message;
+  e["data"] = dataJson.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(dataJson);
+  return e.dump();
+}
+
+}  // namespace sample
