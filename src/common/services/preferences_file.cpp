@@ -1,0 +1,76 @@
+#include "common/services/preferences_file.h"
+
+#include "platform/clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+PreferencesFile::PreferencesFile(QString path) : m_path(std::move(path)) {}
+
+bool PreferencesFile::isStorable(const nlohmann::json& value) {
+  if (value.is_string() || value.is_boolean() || value.is_number()) return true;
+  if (!value.is_array()) return false;
+  return std::all_of(value.begin(), value.end(), [](const nlohmann::json& item) { return item.is_string(); });
+}
+
+nlohmann::json PreferencesFile::load() {
+  QFile file(m_path);
+  if (!file.exists()) return nlohmann::json::object();
+  if (!file.open(QIODevice::ReadOnly)) {
+    qWarning().noquote() << "preferences: cannot read" << m_path << "-" << file.errorString()
+                         << "; starting with defaults";
+    keepDamaged(true);
+    return nlohmann::json::object();
+  }
+  const QByteArray bytes = file.readAll();
+  file.close();
+
+  nlohmann::json parsed = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    qWarning().noquote() << "preferences: damaged file" << m_path << "; starting with defaults";
+    keepDamaged(true);
+    return nlohmann::json::object();
+  }
+  nlohmann::json values = nlohmann::json::object();
+  QStringList dropped;
+  for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+    if (isStorable(it.value())) {
+      values[it.key()] = std::move(it.value());
+    } else {
+      dropped << QString::fromStdString(it.key());
+    }
+  }
+  if (!dropped.isEmpty()) {
+    qWarning().noquote() << "preferences: unreadable values of" << dropped.join(QStringLiteral(", ")) << "in" << m_path
+                         << "; they read as their defaults";
+    keepDamaged(false);
+  }
+  return values;
+}
+
+void PreferencesFile::keepDamaged(bool moveAway) {
+  const QString stamp = platform::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString target = m_path + QStringLiteral(".damaged-") + stamp;
+  for (int n = 1; QFileInfo::exists(target); ++n) target = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+  const bool kept = moveAway ? QFile::rename(m_path, target) : QFile::copy(m_path, target);
+  if (kept) {
+    qWarning().noquote() << "preferences: damaged file kept as" << target;
+  } else {
+    qWarning().noquote() << "preferences: could not keep the damaged file" << m_path;
+  }
+}
+
+bool PreferencesFile::write(const QByteArray& bytes) {
+  if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) return false;
+  QSaveFile file(m_path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
