@@ -1,0 +1,129 @@
+// One table of cases per decoding rule, over records that stand for the others.
+
+#include <gtest/gtest.h>
+
+#include "data/entities/book_detail.h"
+#include "data/entities/catalogue_filters.h"
+#include "data/entities/catalogue_queries.h"
+#include "data/entities/class_page.h"
+#include "data/entities/obtaining_resources.h"
+#include "data/entities/response_info.h"
+#include "entity_testing.h"
+
+using namespace entity_testing;
+
+TEST(DecodingRules, RightTypesDecode) {
+  runCases({
+      {"envelope", outcomeOf<ResponseInfo>(), R"({"code": 200, "message": "m", "data": [1, "x", null]})", "ok"},
+      {"card", outcomeOf<ClassPage>(),
+       R"({"id": "9", "cover": "c", "bookId": "b", "title": "t", "styleName": "s", "updateTo": "u",
+           "bookStatus": "1", "bookType": "2", "recommendation": "r", "styles": [{"key": "k", "value": "v"}]})",
+       "ok"},
+      {"chapter", outcomeOf<ChapterInfo>(), R"({"sort": 1, "ifFree": 0, "price": -3, "lockIconStatus": 3})", "ok"},
+      {"file", outcomeOf<ObtainingResourcesResponse>(), R"({"url": "u", "width": 10, "height": 20, "encType": 1})",
+       "ok"},
+      {"hot words", outcomeOf<HotWordResponse>(), R"({"hotWords": ["a", "b"]})", "ok"},
+  });
+}
+
+TEST(DecodingRules, WrongTypesFailTheWholeRecord) {
+  runCases({
+      {"text where an integer is listed", outcomeOf<ResponseInfo>(), R"({"code": "200"})",
+       "fails at code: expected integer, found text"},
+      {"number where text is listed", outcomeOf<ClassPage>(), R"({"bookType": 1})",
+       "fails at bookType: expected text, found integer"},
+      {"boolean where an integer is listed", outcomeOf<ChapterInfo>(), R"({"sort": true})",
+       "fails at sort: expected integer, found boolean"},
+      {"object where a list is listed", outcomeOf<BookDetailResponse>(), R"({"chapterInfos": {}})",
+       "fails at chapterInfos: expected list, found object"},
+      {"list where an object is listed", outcomeOf<ResponseInfo>(), R"([])", "fails: expected object, found list"},
+      {"number among texts", outcomeOf<BookDetailResponse>(), R"({"styles": ["a", 2]})",
+       "fails at styles[1]: expected text, found integer"},
+      {"a key read but not kept is still checked", outcomeOf<ClassPage>(), R"({"id": 9})",
+       "fails at id: expected text, found integer"},
+      {"not kept, checked inside its list", outcomeOf<ClassPage>(), R"({"styles": [{"key": 1}]})",
+       "fails at styles[0].key: expected text, found integer"},
+      {"any type is taken as it is", outcomeOf<ResponseInfo>(), R"({"code": 1, "data": "text"})", "ok"},
+  });
+}
+
+TEST(DecodingRules, IntegersAndRealsAreNeverTakenForEachOther) {
+  runCases({
+      {"real where an integer is listed", outcomeOf<ResponseInfo>(), R"({"code": 200.0})",
+       "fails at code: expected integer, found real"},
+      {"fractional", outcomeOf<ChapterInfo>(), R"({"size": 1.5})", "fails at size: expected integer, found real"},
+      {"exponent", outcomeOf<StyleType>(), R"({"styleNo": 1e2})", "fails at styleNo: expected integer, found real"},
+      {"negative integer", outcomeOf<StyleType>(), R"({"styleNo": -4})", "ok"},
+      {"beyond 64 bits", outcomeOf<ChapterInfo>(), R"({"size": 18446744073709551615})",
+       "fails at size: integer out of range"},
+  });
+}
+
+TEST(DecodingRules, AbsentKeysLeaveFieldsEmptyUnlessRequired) {
+  runCases({
+      {"envelope with a code only", outcomeOf<ResponseInfo>(), R"({"code": 200})", "ok"},
+      {"null counts as absent", outcomeOf<ClassPage>(), R"({"bookType": null, "styles": null})", "ok"},
+      {"required width missing", outcomeOf<ObtainingResourcesResponse>(),
+       R"({"url": "u", "sort": 1, "height": 5, "fileName": "f", "encType": 0, "size": 1, "mediaType": 0})",
+       "fails at width: required key missing"},
+      {"required height null", outcomeOf<ObtainingResourcesResponse>(), R"({"width": 0, "height": null})",
+       "fails at height: expected integer, found null"},
+      {"required sizes of 0", outcomeOf<ObtainingResourcesResponse>(), R"({"width": 0, "height": 0})", "ok"},
+      {"required list missing", outcomeOf<HotWordResponse>(), R"({})", "fails at hotWords: required key missing"},
+      {"required list null", outcomeOf<HotWordResponse>(), R"({"hotWords": null})",
+       "fails at hotWords: expected list, found null"},
+  });
+
+  const ResponseInfo info = ResponseInfo::fromJson(json(R"({"code": 200})")).value();
+  EXPECT_EQ(info.code, 200);
+  EXPECT_FALSE(info.message.has_value());
+  EXPECT_TRUE(info.data.is_null());
+}
+
+TEST(DecodingRules, AbsentObjectsFollowEachRecordsPolicy) {
+  runCases({
+      {"envelope", outcomeOf<ResponseInfo>(), "null", "fails: expected object, found null"},
+      {"chapter file", outcomeOf<ObtainingResourcesResponse>(), "null", "fails: expected object, found null"},
+      {"hot words", outcomeOf<HotWordResponse>(), "null", "fails: expected object, found null"},
+      {"card", outcomeOf<ClassPage>(), "null", "ok"},
+      {"page of cards", outcomeOf<ClassPageResponse>(), "null", "ok"},
+      {"book detail", outcomeOf<BookDetailResponse>(), "null", "ok"},
+      {"filters", outcomeOf<AllLableResponse>(), "null", "ok"},
+      {"history", outcomeOf<HistoryBookChapterResponse>(), "null", "ok"},
+      {"a text is no object", outcomeOf<BookDetailResponse>(), R"("x")", "fails: expected object, found text"},
+  });
+  const BookDetailResponse empty = BookDetailResponse::fromJson(json("null")).value();
+  EXPECT_EQ(empty, BookDetailResponse{});
+  EXPECT_TRUE(empty.chapterInfos.isEmpty());
+}
+
+TEST(DecodingRules, NullAndMissingListsGiveEmptyLists) {
+  runCases({
+      {"null list", listOutcomeOf<ClassPage>(), "null", "ok, 0 elements"},
+      {"empty list", listOutcomeOf<ChapterInfo>(), "[]", "ok, 0 elements"},
+      {"no list", listOutcomeOf<Dict>(), "{}", "fails: expected list, found object"},
+  });
+  const BookDetailResponse book = BookDetailResponse::fromJson(json(R"({"chapterInfos": null})")).value();
+  EXPECT_TRUE(book.chapterInfos.isEmpty());
+  EXPECT_TRUE(book.styles2.isEmpty());
+  EXPECT_TRUE(ClassPageResponse::fromJson(json("{}"))->list.isEmpty());
+}
+
+TEST(DecodingRules, NullElementsAreEmptyRecordsOnlyWhereTheElementAcceptsThem) {
+  runCases({
+      {"cards", listOutcomeOf<ClassPage>(), R"([{"bookId": "1"}, null])", "ok, 2 elements"},
+      {"chapters", listOutcomeOf<ChapterInfo>(), "[null]", "ok, 1 elements"},
+      {"tags", listOutcomeOf<StyleType>(), "[null, {}]", "ok, 2 elements"},
+      {"filters", listOutcomeOf<Dict>(), "[null]", "ok, 1 elements"},
+      {"chapter files", listOutcomeOf<ObtainingResourcesResponse>(), R"([{"width": 1, "height": 1}, null])",
+       "fails at [1]: expected object, found null"},
+      {"a bad element fails the page", outcomeOf<ClassPageResponse>(), R"({"list": [{}, {}, {"bookType": 1}]})",
+       "fails at list[2].bookType: expected text, found integer"},
+      {"an element that is no object", listOutcomeOf<ClassPage>(), R"([[]])",
+       "fails at [0]: expected object, found list"},
+  });
+  const ClassPageResponse page = ClassPageResponse::fromJson(json(R"({"list": [null, {"bookId": "7"}]})")).value();
+  ASSERT_EQ(page.list.size(), 2);
+  EXPECT_EQ(page.list[0], ClassPage{});
+  EXPECT_EQ(page.list[1].bookId, QStringLiteral("7"));
+}
