@@ -1,0 +1,34 @@
+#pragma once
+// One loaded chapter in a reader's data cache. The chapter's content is the
+// subclass's own field `data`.
+
+#include <QString>
+
+class CacheItem {
+ public:
+  CacheItem() = default;
+  CacheItem(int chapterIndex, QString chapterName, QString chapterId, QString bookId, int lockIconStatus)
+      : chapterIndex(chapterIndex),
+        chapterName(std::move(chapterName)),
+        chapterId(std::move(chapterId)),
+        bookId(std::move(bookId)),
+        lockIconStatus(lockIconStatus) {}
+  virtual ~CacheItem() = default;
+  CacheItem(const CacheItem&) = delete;
+  CacheItem& operator=(const CacheItem&) = delete;
+
+  int chapterIndex = 0;
+  QString chapterName;
+  QString chapterId;
+  QString bookId;
+  int lockIconStatus = 0;  // when loaded: 3 must be bought, 2 bought
+  int count = 0;           // entries of this chapter in the entry list, load tag not counted
+  int start = 0;           // position of its first entry
+
+  virtual void reset() {
+    count = 0;
+    start = 0;
+  }
+  // Frees the content.
+  virtual void dispose() = 0;
+};
