@@ -44,6 +44,14 @@ QtTextPainter::QtTextPainter(const QString& text, const TextStyle& style, const 
   // An empty chapter has no lines at all, not one empty line.
   if (text_.isEmpty()) return;
 
+  // Room for every line up front: a growing vector of a whole chapter's lines
+  // would be copied and mapped afresh several times.
+  const qsizetype breaks = text_.count(u'\n');
+  const double advance = std::max(1.0, fontSize + style.letterSpacing.value_or(0.0));
+  const qsizetype perLine = std::max<qsizetype>(1, qsizetype(maxWidth / advance));
+  lines_.reserve(std::size_t(text_.size() / perLine + breaks + 1));
+  paragraphs_.reserve(std::size_t(breaks + 1));
+
   const QTextOption option = textOption();
   double y = 0;
   qsizetype begin = 0;
@@ -71,7 +79,6 @@ QtTextPainter::QtTextPainter(const QString& text, const TextStyle& style, const 
       metrics.charEndOffset = int(WhiteSpace::trimmedEnd(text_, metrics.charBeginOffset, lineEnd));
       y = metrics.bottom();
       lines_.push_back(metrics);
-      lineParagraph_.push_back(int(paragraphs_.size() - 1));
     }
     layout.endLayout();
     if (int(lines_.size()) > paragraphs_.back().firstLine) lines_.back().hardBreak = true;
@@ -86,7 +93,10 @@ int QtTextPainter::getPositionForOffset(QPointF point) const {
   // The line at point's height; above the first or below the last, that line.
   std::size_t index = 0;
   while (index + 1 < lines_.size() && lines_[index].bottom() <= point.y()) ++index;
-  const Paragraph& paragraph = paragraphs_[lineParagraph_[index]];
+  // The last paragraph whose first line is at or before that line.
+  const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), int(index),
+                                      [](int line, const Paragraph& p) { return line < p.firstLine; });
+  const Paragraph& paragraph = *std::prev(after);
 
   QTextLayout layout(text_.sliced(paragraph.begin, paragraph.end - paragraph.begin), font_);
   layout.setTextOption(textOption());

@@ -34,7 +34,6 @@ class QtTextPainter final : public TextPainter {
   double height_ = 0;
   std::vector<LineMetrics> lines_;
   std::vector<Paragraph> paragraphs_;
-  std::vector<int> lineParagraph_;  // paragraph index of every line
 };
 
 class QtTextLayouter final : public TextLayouter {
