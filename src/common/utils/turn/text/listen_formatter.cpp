@@ -1,20 +1,21 @@
 #include "common/utils/turn/text/listen_formatter.h"
 
 #include "common/utils/section/white_space.h"
+#include "common/utils/tools/duration_utils.h"
 
 #include <QRegularExpression>
 
 namespace {
 
 const QRegularExpression& markPattern() {
-  static const QRegularExpression pattern(QStringLiteral("\\[([0-9]{2}):([0-9]{2}):([0-9]{2})\\]"));
+  static const QRegularExpression pattern(QStringLiteral("\\[[0-9]{2}:[0-9]{2}:[0-9]{2}\\]"));
   return pattern;
 }
 
-// hours:minutes:seconds of a mark; the fields are two digits each, so they
-// always read as integers.
+// The mark's "hh:mm:ss" in milliseconds; two-digit fields always parse.
 int markMs(const QRegularExpressionMatch& m) {
-  return m.capturedView(1).toInt() * 3600000 + m.capturedView(2).toInt() * 60000 + m.capturedView(3).toInt() * 1000;
+  const auto seconds = DurationUtils::parse(m.captured(0).mid(1, ListenFormatter::kMarkLength - 2));
+  return int(std::chrono::milliseconds(seconds.valueOr(std::chrono::seconds(0))).count());
 }
 
 }  // namespace
