@@ -1,13 +1,10 @@
 #include "common/utils/error/error_event.h"
 
 #include "common/utils/tools/event_bus.h"
-
-#include <QStringList>
+#include "data/entities/wire/text_form.h"
 
 QString RequestExtra::toString() const {
-  QStringList kinds;
-  for (const ErrorEntity& kind : tipUseErrors) kinds << kind.toString();
-  QString text = QStringLiteral("{tipUseErrors: [") + kinds.join(QStringLiteral(", ")) + QLatin1Char(']');
+  QString text = QStringLiteral("{tipUseErrors: ") + wire::show(tipUseErrors);
   if (requestStartTime) text += QStringLiteral(", requestStartTime: ") + QString::number(*requestStartTime);
   return text + QLatin1Char('}');
 }
