@@ -1,0 +1,35 @@
+#include "common/values/styles.h"
+
+#include "common/values/app_theme.h"
+
+#include <QPalette>
+#include <QWidget>
+
+QString TextStyle::css() const {
+  QString out = QStringLiteral("color: %1;").arg(cssColor(color));
+  if (underline) {
+    out += QStringLiteral(" text-decoration: underline; text-decoration-color: %1;")
+               .arg(cssColor(decorationColor.value_or(color)));
+  }
+  return out;
+}
+
+void TextStyle::applyTo(QWidget* widget) const {
+  QPalette p = widget->palette();
+  p.setColor(QPalette::WindowText, color);
+  p.setColor(QPalette::Text, color);
+  widget->setPalette(p);
+  QFont f = widget->font();
+  f.setUnderline(underline);
+  widget->setFont(f);
+}
+
+const TextStyle& Styles::linkStyle() {
+  static const TextStyle style{QColor(0x21, 0x96, 0xF3), true, QColor(0x21, 0x96, 0xF3)};
+  return style;
+}
+
+const TextStyle& Styles::defaultStyle() {
+  static const TextStyle style{QColor(Qt::black), false, std::nullopt};
+  return style;
+}
