@@ -6,16 +6,48 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace testing_support {
 
+namespace detail {
+// QCoro::waitFor never returns when the task throws; these catch for it.
 template <typename T>
-T await(QCoro::Task<T>&& task) {
-  return QCoro::waitFor(std::move(task));
+QCoro::Task<std::optional<T>> catching(QCoro::Task<T> task, std::exception_ptr* error) {
+  try {
+    co_return co_await task;
+  } catch (...) {
+    *error = std::current_exception();
+  }
+  co_return std::nullopt;
 }
 
-inline void await(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
+inline QCoro::Task<bool> catching(QCoro::Task<> task, std::exception_ptr* error) {
+  try {
+    co_await task;
+  } catch (...) {
+    *error = std::current_exception();
+  }
+  co_return true;
+}
+}  // namespace detail
+
+// The task's value; an exception of the task is thrown here.
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+  std::exception_ptr error;
+  std::optional<T> result = QCoro::waitFor(detail::catching(std::move(task), &error));
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
+}
+
+inline void await(QCoro::Task<>&& task) {
+  std::exception_ptr error;
+  QCoro::waitFor(detail::catching(std::move(task), &error));
+  if (error) std::rethrow_exception(error);
+}
 
 // Spins the event loop until `done` holds or `realMs` pass; answers `done()`.
 inline bool spinUntil(const std::function<bool()>& done, int realMs = 5000) {

@@ -1,0 +1,13 @@
+#include "data/modle/local_chatper.h"
+
+#include "data/modle/model_text.h"
+
+QString LocalChatper::toString() const {
+  using model_text::show;
+  return QStringLiteral(
+             "LocalChatper(id: %1, chapterId: %2, chatperName: %3, bookId: %4, chapterCover: %5, basePath: %6, "
+             "status: %7, num: %8, size: %9, completedSize: %10, completedNum: %11, sort: %12, createTime: %13)")
+      .arg(show(id), show(chapterId), show(chatperName), show(bookId), show(chapterCover), show(basePath), show(status),
+           show(num), show(size))
+      .arg(show(completedSize), show(completedNum), show(sort), show(createTime));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A downloaded or imported chapter (table "local_chapter").
+
+#include "data/modle/base_model.h"
+
+class LocalChatper : public BaseModel<LocalChatper> {
+ public:
+  static constexpr char kTableName[] = "local_chapter";
+
+  std::optional<qint64> id;
+  std::optional<QString> chapterId;
+  std::optional<QString> chatperName;
+  std::optional<QString> bookId;
+  std::optional<QString> chapterCover;
+  std::optional<QString> basePath;  // the files lie in basePath/bookId/chapterId
+  std::optional<qint64> status;     // -1 cancelled, 0 waiting, 1 running, 2 network error, 3 done, 4 failed
+  std::optional<qint64> size;
+  std::optional<qint64> num;
+  std::optional<qint64> completedSize;
+  std::optional<qint64> completedNum;
+  std::optional<qint64> sort;
+  std::optional<qint64> createTime;
+  // Local, never stored: the user cancelled this chapter; queued work skips it.
+  bool cancelled = false;
+
+  static constexpr auto fields() {
+    return std::tuple{column("id", &LocalChatper::id),
+                      column("chapter_id", &LocalChatper::chapterId),
+                      column("chatper_name", &LocalChatper::chatperName),
+                      column("book_id", &LocalChatper::bookId),
+                      column("chapter_cover", &LocalChatper::chapterCover),
+                      column("base_path", &LocalChatper::basePath),
+                      column("status", &LocalChatper::status),
+                      column("num", &LocalChatper::num),
+                      column("size", &LocalChatper::size),
+                      column("completed_size", &LocalChatper::completedSize),
+                      column("completed_num", &LocalChatper::completedNum),
+                      column("sort", &LocalChatper::sort),
+                      column("create_time", &LocalChatper::createTime)};
+  }
+
+  QString toString() const;
+};

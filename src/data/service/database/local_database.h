@@ -1,0 +1,46 @@
+#pragma once
+// The client's one SQLite database ("my_database.db"): opened once at start on a
+// thread of its own, where every statement runs, one after another in the order
+// they were submitted, so that writes nobody awaits still land in order.
+
+#include "data/service/database/database_types.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class SqliteConnection;
+
+// What a statement job answers: rows, or a number (changes, row id, count).
+struct DbAnswer {
+  DbRows rows;
+  qint64 number = 0;
+};
+
+class LocalDatabase {
+ public:
+  static constexpr char kFileName[] = "my_database.db";
+  static constexpr int kVersion = 1;
+
+  // "my_database.db" in the application data folder's "databases".
+  static QString defaultPath();
+
+  // Opens the database, creating the six tables and their indexes, all in one
+  // transaction, when the file is new. Throws DatabaseError.
+  static QCoro::Task<> init();
+  static QCoro::Task<> init(const QString& path);
+  // Closes the database; later statements fail until the next init.
+  static QCoro::Task<> close();
+
+  // Deletes every row of the six tables and compacts the file.
+  static QCoro::Task<> clear();
+
+  // Runs `job` on the database thread, after every job submitted before it. The
+  // job is submitted at the call, whether or not the answer is awaited. Throws
+  // the job's DatabaseError in the caller's thread; also when no database is open.
+  using Job = std::function<DbAnswer(SqliteConnection&)>;
+  static QCoro::Task<DbAnswer> run(Job job);
+
+  // Transactions committed since the database was opened.
+  static QCoro::Task<qint64> commitCount();
+};

@@ -1,0 +1,46 @@
+#pragma once
+// One open SQLite database, used on the database thread only: statements with
+// bound values (never spliced), a cache of prepared statements, transactions,
+// and errors as DatabaseError with SQLite's extended codes.
+
+#include "data/service/database/database_types.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteConnection {
+ public:
+  // Opens (creating when missing) the file; throws DatabaseError.
+  explicit SqliteConnection(const QString& path);
+  ~SqliteConnection();
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  // Rows of a statement; at most `maxRows` when it is positive.
+  DbRows query(std::string_view sql, const std::vector<DbValue>& args = {}, int maxRows = 0);
+  // Runs a statement that answers no rows; returns the rows it changed.
+  qint64 execute(std::string_view sql, const std::vector<DbValue>& args = {});
+  // Runs several statements of one text, without values.
+  void executeScript(const std::string& sql);
+  qint64 lastInsertRowId() const;
+
+  // Runs `work` inside one transaction: committed when it returns, rolled back when it throws.
+  void transaction(const std::function<void()>& work);
+
+  // Transactions committed since opening (the batch writes count one each).
+  qint64 commits() const { return m_commits; }
+  sqlite3* handle() const { return m_db; }
+
+ private:
+  sqlite3_stmt* prepared(std::string_view sql);
+  [[noreturn]] void fail(int code) const;
+
+  sqlite3* m_db = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+  qint64 m_commits = 0;
+};
