@@ -1,0 +1,78 @@
+#pragma once
+// A value that animates between two bounds, frame by frame, on platform::Clock time.
+//
+// Every run ends with ended(): when it reaches its target, is stopped, is replaced by
+// another run, or the controller is destroyed. whenDone() awaits that.
+
+#include <QObject>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+#include "platform/easing.h"
+
+namespace platform {
+
+class Simulation;
+
+class AnimationController : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kFrameMs = 16;
+
+  explicit AnimationController(QObject* parent, int durationMs = 300, double lower = 0.0, double upper = 1.0);
+  ~AnimationController() override;
+
+  double value() const { return value_; }
+  // Moves at once (stopping a run) and tells the listeners.
+  void setValue(double value);
+  double lowerBound() const { return lower_; }
+  double upperBound() const { return upper_; }
+  bool isAnimating() const { return simulation_ != nullptr || curveRun_.has_value(); }
+  int durationMs() const { return durationMs_; }
+  void setDurationMs(int ms) { durationMs_ = ms; }
+
+  // Runs to a value in durationMs (or the given duration) along the curve.
+  void animateTo(double target, std::optional<int> durationMs = std::nullopt, Curve curve = Curve::linear);
+  void forward() { animateTo(upper_); }
+  void reverse() { animateTo(lower_); }
+  // The standard spring fling: towards the upper bound for a positive velocity
+  // (units per second), else towards the lower bound.
+  void fling(double velocity = 1.0);
+  // Runs a simulation; its value is clamped to the bounds.
+  void animateWith(std::unique_ptr<Simulation> simulation);
+  void stop();
+
+  // Completes when the current run ends (at once when none runs).
+  QCoro::Task<> whenDone();
+
+ signals:
+  void valueChanged(double value);
+  void ended();
+
+ private:
+  struct CurveRun {
+    double from, to;
+    qint64 durationMs;
+    Curve curve;
+  };
+  void startTicking();
+  void tick();
+  void finishRun();
+  void applyValue(double v);
+
+  double lower_, upper_;
+  int durationMs_;
+  double value_;
+  QTimer frames_;
+  qint64 startMs_ = 0;
+  quint64 runId_ = 0;
+  std::unique_ptr<Simulation> simulation_;
+  std::optional<CurveRun> curveRun_;
+};
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+#include "platform/page_view.h"
+
+#include <QResizeEvent>
+
+#include <cmath>
+
+#include "platform/simulation.h"
+#include "platform/velocity_tracker.h"
+
+namespace platform {
+
+int PagerMath::targetPage(double page, double pixelVelocity, int count) {
+  if (pixelVelocity < -VelocityTracker::kMinFlingVelocity) {
+    page -= 0.5;
+  } else if (pixelVelocity > VelocityTracker::kMinFlingVelocity) {
+    page += 0.5;
+  }
+  return std::clamp(static_cast<int>(std::lround(page)), 0, std::max(0, count - 1));
+}
+
+std::pair<int, int> PagerMath::builtWindow(double pixels, double pageExtent, double viewport, double cacheExtent,
+                                           int count) {
+  if (pageExtent <= 0 || count <= 0) return {0, -1};
+  const double from = pixels - cacheExtent;
+  const double to = pixels + viewport + cacheExtent;
+  // Page i spans [i * extent, (i + 1) * extent): it exists when that meets [from, to).
+  const int first = std::max(0, static_cast<int>(std::floor(from / pageExtent + 1e-9)));
+  const int last = std::min(count - 1, static_cast<int>(std::ceil(to / pageExtent - 1e-9)) - 1);
+  return {first, last};
+}
+
+PageController::PageController(QObject* parent, int initialPage, bool keepPage, double viewportFraction)
+    : QObject(parent), initialPage_(initialPage), keepPage_(keepPage), viewportFraction_(viewportFraction) {}
+
+double PageController::page() const { return view_ ? view_->page() : initialPage_; }
+
+void PageController::jumpToPage(int page) {
+  if (view_) {
+    view_->jumpToPage(page);
+  } else {
+    initialPage_ = page;
+  }
+}
+
+void PageController::animateToPage(int page, int durationMs, Curve curve) {
+  if (view_) view_->animateToPage(page, durationMs, curve);
+}
+
+PageView::PageView(PageController* controller, int count, ItemBuilder builder, double cachedPages, QWidget* parent)
+    : ScrollView(parent, Qt::Horizontal),
+      controller_(controller),
+      count_(count),
+      builder_(std::move(builder)),
+      cachedPages_(cachedPages) {
+  setWheelEnabled(false);
+  if (controller_) {
+    controller_->view_ = this;
+    currentPage_ = controller_->initialPage();
+  }
+  setCacheExtent(0);
+  rebuild();
+  connect(this, &Scrollable::scrolled, this, [this] {
+    const double p = page();
+    if (controller_) emit controller_->scrolled(p);
+    const int rounded = std::clamp(static_cast<int>(std::lround(p)), 0, std::max(0, count_ - 1));
+    if (rounded != currentPage_) {
+      currentPage_ = rounded;
+      emit pageChanged(rounded);
+      if (controller_) emit controller_->pageChanged(rounded);
+    }
+  });
+}
+
+PageView::~PageView() {
+  if (controller_ && controller_->view_ == this && controller_->keepPage()) controller_->initialPage_ = currentPage_;
+}
+
+void PageView::rebuild() {
+  std::vector<std::unique_ptr<Sliver>> slivers;
+  auto list = std::make_unique<ListSliver>(count_, builder_, pageExtent());
+  pages_ = list.get();
+  slivers.push_back(std::move(list));
+  setSlivers(std::move(slivers));
+}
+
+double PageView::pageExtent() const {
+  return std::max(0.0, viewportExtent() * (controller_ ? controller_->viewportFraction() : 1.0));
+}
+
+double PageView::page() const {
+  const double extent = pageExtent();
+  return extent > 0 ? pixels() / extent : currentPage_;
+}
+
+std::vector<int> PageView::builtPages() const { return pages_ ? pages_->builtIndexes() : std::vector<int>{}; }
+
+QWidget* PageView::pageWidget(int index) const { return pages_ ? pages_->itemAt(index) : nullptr; }
+
+void PageView::jumpToPage(int page) { jumpTo(std::clamp(page, 0, std::max(0, count_ - 1)) * pageExtent()); }
+
+void PageView::animateToPage(int page, int durationMs, Curve curve) {
+  animateTo(std::clamp(page, 0, std::max(0, count_ - 1)) * pageExtent(), durationMs, curve);
+}
+
+void PageView::resizeEvent(QResizeEvent* event) {
+  // The page stays the same when the window's size changes.
+  const int keep = currentPage_;
+  QWidget::resizeEvent(event);
+  setCacheExtent(cachedPages_ * viewportExtent());
+  if (pages_) pages_->setItemExtent(pageExtent());
+  correctPixels(keep * pageExtent());
+  relayout();
+}
+
+std::unique_ptr<Simulation> PageView::ballisticSimulation(double velocity) const {
+  const double extent = pageExtent();
+  if (extent <= 0) return nullptr;
+  const double target = PagerMath::targetPage(pixels() / extent, velocity, count_) * extent;
+  if (std::abs(target - pixels()) < 0.01) return nullptr;
+  return std::make_unique<SpringSimulation>(scrollSpring(), pixels(), target, velocity, 0.01, 1.0);
+}
+
+}  // namespace platform

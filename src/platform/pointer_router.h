@@ -1,0 +1,117 @@
+#pragma once
+// Routes raw pointer events (the mouse and every touch point alike) to the views
+// that handle gestures, and lets them compete for each pointer.
+//
+// A view attaches a PointerHandler to its widget. When a pointer goes down, every
+// attached widget from the one under the pointer up to the window is asked, the
+// innermost first. A listener sees the whole stream of that pointer; competitors
+// see it until one of them claims the pointer, whereupon the others are cancelled
+// (a list claims a vertical drag, a pager a horizontal one, a zoom view a pinch).
+// Qt's own mouse events still reach ordinary widgets, so buttons keep working;
+// once a competitor has claimed the mouse, the widget under it gets no more moves
+// and its release lands outside it, so that it does not click.
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+struct PointerEvent {
+  enum class Kind { down, move, up, cancel };
+  Kind kind = Kind::down;
+  int pointer = 0;    // 0 is the mouse, touch points count from 1
+  QPointF position;   // in the handler's widget coordinates
+  QPointF delta;      // since this pointer's last event, likewise
+  qint64 timeMs = 0;  // the event's time stamp
+  bool touch = false;
+  Qt::KeyboardModifiers modifiers;
+};
+
+class PointerHandler {
+ public:
+  enum class Role { none, listener, competitor };
+  virtual ~PointerHandler() = default;
+  virtual Role pointerDown(const PointerEvent& event) = 0;
+  virtual void pointerMove(const PointerEvent& event) = 0;
+  virtual void pointerUp(const PointerEvent& event) = 0;
+  // The pointer went to another competitor, or the system cancelled it.
+  virtual void pointerCancel(const PointerEvent& event) { (void)event; }
+};
+
+class PointerRouter : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr double kTouchSlop = 18.0;  // px before a drag counts
+  static constexpr double kPanSlop = 36.0;    // px before a free pan counts
+
+  static PointerRouter& instance();
+
+  // The handler must live as long as the widget (usually it is the widget).
+  static void attach(QWidget* widget, PointerHandler* handler);
+  static void detach(QWidget* widget);
+
+  // A widget `owner` that paints the hidden widget tree `host` in its own way
+  // (scaled, for example): pointers on the owner reach the handlers inside the host
+  // first, at the position that `toHost` maps an owner position to.
+  static void setPortal(QWidget* owner, QWidget* host, std::function<QPointF(QPointF)> toHost);
+
+  // A competitor takes a pointer that it takes part in; the others are cancelled.
+  void claim(int pointer, PointerHandler* handler);
+  bool isClaimed(int pointer) const;
+  bool isClaimedBy(int pointer, const PointerHandler* handler) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  PointerRouter();
+  struct Participant {
+    QPointer<QWidget> widget;
+    PointerHandler* handler = nullptr;
+    PointerHandler::Role role = PointerHandler::Role::none;
+    std::function<QPointF(QPointF)> fromGlobal;
+    QPointF last;
+  };
+  struct Track {
+    int pointer = 0;
+    bool touch = false;
+    std::vector<Participant> participants;
+    PointerHandler* claimedBy = nullptr;
+    QPointer<QWidget> mouseReceiver;
+  };
+  struct Portal {
+    QPointer<QWidget> host;
+    std::function<QPointF(QPointF)> toHost;
+  };
+
+  bool handleMouse(QWidget* receiver, QEvent* event);
+  bool handleTouch(QWidget* receiver, QEvent* event);
+  void down(int pointer, bool touch, QWidget* hit, QPointF global, qint64 time, Qt::KeyboardModifiers mods);
+  void move(int pointer, QPointF global, qint64 time, Qt::KeyboardModifiers mods);
+  void up(int pointer, QPointF global, qint64 time, Qt::KeyboardModifiers mods, bool cancelled);
+  Track* track(int pointer);
+  void collect(Track& track, QWidget* hit, QPointF global);
+  PointerEvent eventFor(Participant& p, PointerEvent::Kind kind, const Track& t, QPointF global, qint64 time,
+                        Qt::KeyboardModifiers mods);
+  void forget(QObject* widget);
+
+  QHash<QObject*, PointerHandler*> handlers_;
+  QHash<QObject*, Portal> portals_;
+  std::vector<Track> tracks_;
+  // A mouse event is delivered once per widget that it propagates to; we act on its first delivery.
+  struct MouseKey {
+    int type = 0;
+    quint64 timestamp = 0;
+    QPointF global;
+  } lastMouse_;
+  bool synthesizing_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,147 @@
+#include "platform/scroll_view.h"
+
+#include <QTimer>
+
+namespace platform {
+
+ScrollView::ScrollView(QWidget* parent, Qt::Orientation axis) : Scrollable(axis, parent) {}
+
+ScrollView::~ScrollView() {
+  // The pieces delete their widgets while the view still stands.
+  slivers_.clear();
+}
+
+void ScrollView::setSlivers(std::vector<std::unique_ptr<Sliver>> slivers) {
+  slivers_ = std::move(slivers);
+  for (auto& s : slivers_) s->attachTo(this);
+  relayout();
+}
+
+Sliver* ScrollView::addSliver(std::unique_ptr<Sliver> sliver) {
+  sliver->attachTo(this);
+  slivers_.push_back(std::move(sliver));
+  scheduleLayout();
+  return slivers_.back().get();
+}
+
+void ScrollView::setCacheExtent(double pixels) {
+  cacheExtent_ = std::max(0.0, pixels);
+  scheduleLayout();
+}
+
+void ScrollView::scheduleLayout() {
+  if (layoutScheduled_) return;
+  layoutScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    layoutScheduled_ = false;
+    relayout();
+  });
+}
+
+void ScrollView::layoutContent() {
+  const double viewport = viewportExtent();
+  const double cross = axis() == Qt::Vertical ? width() : height();
+  double scrollOffset = pixels();
+  // Pulled past the start (bouncing): everything moves down.
+  double layoutOffset = scrollOffset < 0 ? -scrollOffset : 0.0;
+  scrollOffset = std::max(0.0, scrollOffset);
+  double maxPaintOffset = layoutOffset;
+  double preceding = 0;
+  double cacheOrigin = -cacheExtent_;
+  double remainingCache = viewport + 2 * cacheExtent_;
+  double raisedCount = 0;
+  for (auto& sliver : slivers_) {
+    const double sliverScrollOffset = std::max(0.0, scrollOffset);
+    const double correctedCacheOrigin = std::max(cacheOrigin, -sliverScrollOffset);
+    const double cacheCorrection = cacheOrigin - correctedCacheOrigin;
+    SliverConstraints c;
+    c.scrollOffset = sliverScrollOffset;
+    c.precedingScrollExtent = preceding;
+    c.overlap = maxPaintOffset - layoutOffset;
+    c.remainingPaintExtent = std::max(0.0, viewport - layoutOffset);
+    c.crossAxisExtent = cross;
+    c.viewportMainAxisExtent = viewport;
+    c.cacheOrigin = correctedCacheOrigin;
+    c.remainingCacheExtent = std::max(0.0, remainingCache + cacheCorrection);
+    const SliverGeometry g = sliver->runLayout(c);
+    const double effective = layoutOffset + g.paintOrigin;
+    sliver->runPlace(effective, 0);
+    maxPaintOffset = std::max(effective + g.paintExtent, maxPaintOffset);
+    scrollOffset -= g.scrollExtent;
+    preceding += g.scrollExtent;
+    layoutOffset += g.layout();
+    if (g.cacheExtent != 0) {
+      remainingCache -= g.cacheExtent - cacheCorrection;
+      cacheOrigin = std::min(correctedCacheOrigin + g.cacheExtent, 0.0);
+    }
+    if (sliver->paintsOnTop()) ++raisedCount;
+  }
+  setScrollRange(preceding - viewport);
+  if (raisedCount > 0) {
+    // Headers paint over the items that scroll beneath them.
+    for (auto& sliver : slivers_) {
+      if (!sliver->paintsOnTop()) continue;
+      for (QObject* o : children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && w->property("orvelleSliverOwner").value<void*>() == sliver.get()) w->raise();
+      }
+    }
+  }
+}
+
+SingleChildScrollView::SingleChildScrollView(Qt::Orientation axis, QWidget* parent) : Scrollable(axis, parent) {}
+
+void SingleChildScrollView::setChild(QWidget* child) {
+  if (child_ && child_ != child) child_->deleteLater();
+  child_ = child;
+  if (child) {
+    child->setParent(this);
+    child->show();
+  }
+  relayout();
+}
+
+void SingleChildScrollView::setChildExtent(std::optional<double> extent) {
+  childExtent_ = extent;
+  relayout();
+}
+
+void SingleChildScrollView::layoutContent() {
+  if (!child_) {
+    setScrollRange(0);
+    return;
+  }
+  const bool vertical = axis() == Qt::Vertical;
+  const double viewport = viewportExtent();
+  const double cross = vertical ? width() : height();
+  const double natural = vertical ? boxExtent(child_, cross) : child_->sizeHint().width();
+  const double extent = childExtent_.value_or(std::max(natural, viewport));
+  setScrollRange(extent - viewport);
+  const int offset = static_cast<int>(std::lround(-pixels()));
+  if (vertical) {
+    child_->setGeometry(0, offset, static_cast<int>(cross), static_cast<int>(std::lround(extent)));
+  } else {
+    child_->setGeometry(offset, 0, static_cast<int>(std::lround(extent)), static_cast<int>(cross));
+  }
+}
+
+void ScrollController::attach(Scrollable* view) {
+  detach();
+  view_ = view;
+  if (view) connection_ = connect(view, &Scrollable::scrolled, this, &ScrollController::changed);
+}
+
+void ScrollController::detach() {
+  if (connection_) disconnect(connection_);
+  view_ = nullptr;
+}
+
+void ScrollController::jumpTo(double pixels) {
+  if (view_) view_->jumpTo(pixels);
+}
+
+void ScrollController::animateTo(double pixels, int durationMs, Curve curve) {
+  if (view_) view_->animateTo(pixels, durationMs, curve);
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+#pragma once
+// Scrolling views: a vertical view of slivers (lists, grids, boxes, headers), a view
+// of one child along either axis, and the controller through which other views move them.
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+#include "platform/scrollable.h"
+#include "platform/sliver.h"
+
+namespace platform {
+
+class ScrollView : public Scrollable {
+  Q_OBJECT
+
+ public:
+  static constexpr double kDefaultCacheExtent = 250.0;
+
+  explicit ScrollView(QWidget* parent = nullptr, Qt::Orientation axis = Qt::Vertical);
+  ~ScrollView() override;
+
+  // Replaces the pieces; the offset stays where it is, within the new range.
+  void setSlivers(std::vector<std::unique_ptr<Sliver>> slivers);
+  Sliver* addSliver(std::unique_ptr<Sliver> sliver);
+  const std::vector<std::unique_ptr<Sliver>>& slivers() const { return slivers_; }
+  void setCacheExtent(double pixels);
+  double cacheExtent() const { return cacheExtent_; }
+  // Lays out again on the next turn of the event loop (a piece changed).
+  void scheduleLayout();
+  void layoutNow() { relayout(); }
+
+ protected:
+  void layoutContent() override;
+
+ private:
+  std::vector<std::unique_ptr<Sliver>> slivers_;
+  double cacheExtent_ = kDefaultCacheExtent;
+  bool layoutScheduled_ = false;
+};
+
+// One child scrolled along the axis; the child takes the cross extent of the view.
+class SingleChildScrollView : public Scrollable {
+  Q_OBJECT
+
+ public:
+  explicit SingleChildScrollView(Qt::Orientation axis, QWidget* parent = nullptr);
+  void setChild(QWidget* child);
+  QWidget* child() const { return child_; }
+  // The child's extent along the axis; without one, its size hint (at least the viewport).
+  void setChildExtent(std::optional<double> extent);
+
+ protected:
+  void layoutContent() override;
+
+ private:
+  QPointer<QWidget> child_;
+  std::optional<double> childExtent_;
+};
+
+// A handle on one scrolling view, for the views that move it or watch it.
+class ScrollController : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ScrollController(QObject* parent = nullptr) : QObject(parent) {}
+  void attach(Scrollable* view);
+  void detach();
+  bool hasClients() const { return !view_.isNull(); }
+  Scrollable* position() const { return view_; }
+  double offset() const { return view_ ? view_->pixels() : 0.0; }
+  void jumpTo(double pixels);
+  void animateTo(double pixels, int durationMs, Curve curve = Curve::easeInOut);
+
+ signals:
+  void changed(double offset);
+
+ private:
+  QPointer<Scrollable> view_;
+  QMetaObject::Connection connection_;
+};
+
+}  // namespace platform

@@ -1,0 +1,320 @@
+#include "platform/sliver.h"
+
+#include <cmath>
+
+#include "platform/scroll_view.h"
+
+namespace platform {
+
+double paintedPart(const SliverConstraints& c, double from, double to) {
+  const double a = c.scrollOffset;
+  const double b = c.scrollOffset + c.remainingPaintExtent;
+  return std::clamp(std::clamp(to, a, b) - std::clamp(from, a, b), 0.0, c.remainingPaintExtent);
+}
+
+double cachedPart(const SliverConstraints& c, double from, double to) {
+  const double a = c.scrollOffset + c.cacheOrigin;
+  const double b = c.scrollOffset + c.remainingCacheExtent;
+  return std::clamp(std::clamp(to, a, b) - std::clamp(from, a, b), 0.0, c.remainingCacheExtent);
+}
+
+double boxExtent(QWidget* widget, double width) {
+  if (!widget) return 0;
+  if (widget->hasHeightForWidth()) return std::max(0, widget->heightForWidth(static_cast<int>(std::lround(width))));
+  return std::max(0, widget->sizeHint().height());
+}
+
+void Sliver::attachTo(ScrollView* view) {
+  viewport_ = view;
+  attach();
+}
+
+QWidget* Sliver::host() const { return viewport_; }
+
+bool Sliver::vertical() const { return !viewport_ || viewport_->axis() == Qt::Vertical; }
+
+void Sliver::markNeedsLayout() {
+  if (viewport_) viewport_->scheduleLayout();
+}
+
+void Sliver::adopt(QWidget* widget) {
+  widget->setParent(host());
+  widget->setProperty("orvelleSliverOwner", QVariant::fromValue<void*>(this));
+  widget->show();
+}
+
+void Sliver::setChildGeometry(QWidget* widget, double main, double cross, double mainExtent, double crossExtent) const {
+  // Round both edges, so that neighbours meet without gaps or overlaps.
+  const int m0 = static_cast<int>(std::lround(main));
+  const int m1 = static_cast<int>(std::lround(main + mainExtent));
+  const int c0 = static_cast<int>(std::lround(cross));
+  const int c1 = static_cast<int>(std::lround(cross + crossExtent));
+  if (vertical()) {
+    widget->setGeometry(c0, m0, c1 - c0, m1 - m0);
+  } else {
+    widget->setGeometry(m0, c0, m1 - m0, c1 - c0);
+  }
+}
+
+SliverGeometry Sliver::runLayout(const SliverConstraints& c) {
+  constraints_ = c;
+  geometry_ = layout(c);
+  laidOut_ = true;
+  return geometry_;
+}
+
+void Sliver::runPlace(double mainOffset, double crossOffset) {
+  paintOffset_ = mainOffset;
+  crossOffset_ = crossOffset;
+  place(mainOffset, crossOffset);
+}
+
+void Sliver::movePaintOffset(double mainOffset) { runPlace(mainOffset, crossOffset_); }
+
+// --- BoxSliver ------------------------------------------------------------
+
+BoxSliver::BoxSliver(QWidget* child) : child_(child) {}
+
+BoxSliver::~BoxSliver() { delete child_.data(); }
+
+void BoxSliver::attach() {
+  if (child_) adopt(child_);
+}
+
+void BoxSliver::layoutChild(const SliverConstraints& c) {
+  extent_ = vertical() ? boxExtent(child_, c.crossAxisExtent) : (child_ ? child_->sizeHint().width() : 0);
+}
+
+SliverGeometry BoxSliver::layout(const SliverConstraints& c) {
+  layoutChild(c);
+  SliverGeometry g;
+  g.scrollExtent = extent_;
+  g.paintExtent = paintedPart(c, 0, extent_);
+  g.cacheExtent = cachedPart(c, 0, extent_);
+  g.maxPaintExtent = extent_;
+  g.visible = g.paintExtent > 0;
+  g.hasVisualOverflow = extent_ > c.remainingPaintExtent || c.scrollOffset > 0;
+  return g;
+}
+
+void BoxSliver::placeChild(double top, double crossOffset) {
+  if (!child_) return;
+  setChildGeometry(child_, top, crossOffset, extent_, constraints().crossAxisExtent);
+}
+
+void BoxSliver::place(double mainOffset, double crossOffset) {
+  placeChild(mainOffset - constraints().scrollOffset, crossOffset);
+}
+
+// --- LazySliver -----------------------------------------------------------
+
+LazySliver::LazySliver(int count, ItemBuilder builder) : count_(std::max(0, count)), builder_(std::move(builder)) {}
+
+LazySliver::~LazySliver() {
+  for (auto& [index, widget] : items_) delete widget;
+}
+
+std::vector<int> LazySliver::builtIndexes() const {
+  std::vector<int> out;
+  out.reserve(items_.size());
+  for (const auto& [index, widget] : items_) out.push_back(index);
+  return out;
+}
+
+QWidget* LazySliver::itemAt(int index) const {
+  auto it = items_.find(index);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+QWidget* LazySliver::build(int index) {
+  auto it = items_.find(index);
+  if (it != items_.end()) return it->second;
+  QWidget* w = builder_ ? builder_(index, host()) : nullptr;
+  if (!w) w = new QWidget(host());
+  adopt(w);
+  items_.emplace(index, w);
+  return w;
+}
+
+void LazySliver::realize(double from, double to, const std::function<Slot(int)>& slot,
+                         const std::function<int(double)>& firstAt) {
+  slots_.clear();
+  std::vector<int> wanted;
+  for (int i = std::max(0, firstAt(from)); i < count_; ++i) {
+    const Slot s = slot(i);
+    if (s.main >= to) break;
+    if (s.main + s.extent > from || (s.extent == 0 && s.main >= from)) {
+      wanted.push_back(i);
+      slots_[i] = s;
+    }
+  }
+  for (auto it = items_.begin(); it != items_.end();) {
+    if (!slots_.count(it->first)) {
+      delete it->second;
+      it = items_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (int i : wanted) build(i);
+}
+
+void LazySliver::place(double mainOffset, double crossOffset) {
+  const double scrolled = constraints().scrollOffset;
+  for (const auto& [index, widget] : items_) {
+    auto s = slots_.find(index);
+    if (s == slots_.end()) continue;
+    setChildGeometry(widget, mainOffset + s->second.main - scrolled, crossOffset + s->second.cross, s->second.extent,
+                     s->second.width);
+  }
+}
+
+// --- ListSliver -----------------------------------------------------------
+
+ListSliver::ListSliver(int count, ItemBuilder builder, std::optional<double> itemExtent)
+    : LazySliver(count, std::move(builder)), itemExtent_(itemExtent) {}
+
+double ListSliver::extentOf(int index) const {
+  if (itemExtent_) return *itemExtent_;
+  const double m = measured_[static_cast<size_t>(index)];
+  if (m >= 0) return m;
+  // Items not built yet are guessed at the mean of those seen.
+  double sum = 0;
+  int n = 0;
+  for (double v : measured_) {
+    if (v >= 0) {
+      sum += v;
+      ++n;
+    }
+  }
+  return n > 0 ? sum / n : 50.0;
+}
+
+SliverGeometry ListSliver::layout(const SliverConstraints& c) {
+  if (c.crossAxisExtent != measuredWidth_) {
+    measured_.assign(static_cast<size_t>(count()), -1.0);
+    measuredWidth_ = c.crossAxisExtent;
+  }
+  measured_.resize(static_cast<size_t>(count()), -1.0);
+  const double from = c.scrollOffset + c.cacheOrigin;
+  const double to = c.scrollOffset + c.remainingCacheExtent;
+  std::vector<double> starts(static_cast<size_t>(count()) + 1, 0.0);
+  const auto computeStarts = [&] {
+    for (int i = 0; i < count(); ++i) starts[i + 1] = starts[i] + extentOf(i);
+  };
+  computeStarts();
+  // Building measures items, which moves the ones after them: settle in a few passes.
+  for (int pass = 0; pass < 3; ++pass) {
+    realize(
+        from, to,
+        [&](int i) {
+          return Slot{starts[i], starts[i + 1] - starts[i], 0, c.crossAxisExtent};
+        },
+        [&](double position) {
+          auto it = std::upper_bound(starts.begin(), starts.end() - 1, position);
+          return static_cast<int>(std::distance(starts.begin(), it)) - 1;
+        });
+    bool changed = false;
+    if (!itemExtent_) {
+      for (const auto& [index, widget] : items_) {
+        double& m = measured_[static_cast<size_t>(index)];
+        if (m < 0) {
+          m = vertical() ? boxExtent(widget, c.crossAxisExtent) : widget->sizeHint().width();
+          changed = true;
+        }
+      }
+    }
+    if (!changed) break;
+    computeStarts();
+  }
+  // Slots from the final extents.
+  for (auto& [index, slot] : slots_)
+    slot = Slot{starts[index], starts[index + 1] - starts[index], 0, c.crossAxisExtent};
+  const double total = starts[static_cast<size_t>(count())];
+  SliverGeometry g;
+  g.scrollExtent = total;
+  g.paintExtent = paintedPart(c, 0, total);
+  g.cacheExtent = cachedPart(c, 0, total);
+  g.maxPaintExtent = total;
+  g.visible = g.paintExtent > 0;
+  g.hasVisualOverflow = total > c.remainingPaintExtent || c.scrollOffset > 0;
+  return g;
+}
+
+// --- GridSliver -----------------------------------------------------------
+
+GridSliver::GridSliver(int count, ItemBuilder builder, std::shared_ptr<const GridDelegate> delegate)
+    : LazySliver(count, std::move(builder)), delegate_(std::move(delegate)) {}
+
+SliverGeometry GridSliver::layout(const SliverConstraints& c) {
+  const GridLayout grid = delegate_->layoutFor(c.crossAxisExtent);
+  const int columns = std::max(1, grid.crossAxisCount);
+  const auto slot = [&](int i) {
+    const int row = i / columns;
+    const int column = i % columns;
+    double cross = column * grid.crossAxisStride;
+    if (grid.reverseCrossAxis) cross = c.crossAxisExtent - cross - grid.childCrossAxisExtent;
+    return Slot{row * grid.mainAxisStride, grid.childMainAxisExtent, cross, grid.childCrossAxisExtent};
+  };
+  const auto firstAt = [&](double position) {
+    if (grid.mainAxisStride <= 0) return 0;
+    return static_cast<int>(std::floor(std::max(0.0, position) / grid.mainAxisStride)) * columns;
+  };
+  realize(c.scrollOffset + c.cacheOrigin, c.scrollOffset + c.remainingCacheExtent, slot, firstAt);
+  const int rows = count() > 0 ? (count() - 1) / columns + 1 : 0;
+  const double total = rows > 0 ? grid.mainAxisStride * rows - (grid.mainAxisStride - grid.childMainAxisExtent) : 0.0;
+  SliverGeometry g;
+  g.scrollExtent = total;
+  g.paintExtent = paintedPart(c, 0, total);
+  g.cacheExtent = cachedPart(c, 0, total);
+  g.maxPaintExtent = total;
+  g.visible = g.paintExtent > 0;
+  g.hasVisualOverflow = total > c.remainingPaintExtent || c.scrollOffset > 0;
+  return g;
+}
+
+// --- PaddingSliver --------------------------------------------------------
+
+PaddingSliver::PaddingSliver(std::unique_ptr<Sliver> inner, QMarginsF padding)
+    : inner_(std::move(inner)), padding_(padding) {}
+
+void PaddingSliver::attach() { inner_->attachTo(viewport()); }
+
+SliverGeometry PaddingSliver::layout(const SliverConstraints& c) {
+  const bool v = vertical();
+  const double before = v ? padding_.top() : padding_.left();
+  const double after = v ? padding_.bottom() : padding_.right();
+  const double crossBefore = v ? padding_.left() : padding_.top();
+  const double crossTotal = v ? padding_.left() + padding_.right() : padding_.top() + padding_.bottom();
+  const double beforePaint = paintedPart(c, 0, before);
+  SliverConstraints ic = c;
+  ic.scrollOffset = std::max(0.0, c.scrollOffset - before);
+  ic.cacheOrigin = std::min(0.0, c.cacheOrigin + before);
+  ic.overlap = std::max(0.0, c.overlap - beforePaint);
+  ic.remainingPaintExtent = c.remainingPaintExtent - beforePaint;
+  ic.remainingCacheExtent = c.remainingCacheExtent - cachedPart(c, 0, before);
+  ic.crossAxisExtent = std::max(0.0, c.crossAxisExtent - crossTotal);
+  ic.precedingScrollExtent = before + c.precedingScrollExtent;
+  const SliverGeometry child = inner_->runLayout(ic);
+  const double afterStart = before + child.scrollExtent;
+  const double afterPaint = paintedPart(c, afterStart, afterStart + after);
+  SliverGeometry g;
+  g.scrollExtent = before + child.scrollExtent + after;
+  g.paintExtent =
+      std::min(beforePaint + std::max(child.paintExtent, child.layout() + afterPaint), c.remainingPaintExtent);
+  g.layoutExtent = std::min(beforePaint + afterPaint + child.layout(), c.remainingPaintExtent);
+  g.cacheExtent = std::min(cachedPart(c, 0, before) + cachedPart(c, afterStart, afterStart + after) + child.cacheExtent,
+                           c.remainingCacheExtent);
+  g.maxPaintExtent = child.maxPaintExtent + before + after;
+  g.visible = child.visible || g.paintExtent > 0;
+  g.hasVisualOverflow = child.hasVisualOverflow;
+  innerOffset_ = beforePaint + child.paintOrigin;
+  crossBefore_ = crossBefore;
+  return g;
+}
+
+void PaddingSliver::place(double mainOffset, double crossOffset) {
+  inner_->runPlace(mainOffset + innerOffset_, crossOffset + crossBefore_);
+}
+
+}  // namespace platform
