@@ -301,7 +301,10 @@ PointerHandler::Role Scrollable::pointerDown(const PointerEvent& event) {
 void Scrollable::pointerMove(const PointerEvent& event) {
   if (!pointer_ || event.pointer != *pointer_) return;
   tracker_.addPosition(event.timeMs, event.position);
-  if (!userScrollEnabled_) return;
+  if (!userScrollEnabled_) {
+    pressPosition_ = event.position;  // once enabled again, the slop counts from here
+    return;
+  }
   if (!dragging_) {
     const double travel = along(event.position - pressPosition_);
     const bool canScroll = alwaysScrollable_ || maxScrollExtent_ > 0;

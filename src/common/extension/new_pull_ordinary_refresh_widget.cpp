@@ -1,0 +1,332 @@
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "common/widgets/lottie_face.h"
+#include "platform/clock.h"
+
+// --- SliverRefreshBody --------------------------------------------------------
+
+SliverRefreshBody::SliverRefreshBody(QWidget* child) : child_(child) {}
+
+SliverRefreshBody::~SliverRefreshBody() { delete child_.data(); }
+
+void SliverRefreshBody::attach() {
+  if (child_) adopt(child_);
+}
+
+double SliverRefreshBody::bodyExtent(double natural, bool fills, double viewportExtent) {
+  // Laid out against kUnbounded, a filling box takes all of it: lay it out again at the viewport.
+  const double first = fills ? kUnbounded : std::min(natural, kUnbounded);
+  return first == kUnbounded ? viewportExtent : first;
+}
+
+platform::SliverGeometry SliverRefreshBody::layout(const platform::SliverConstraints& c) {
+  platform::SliverGeometry g;
+  if (!child_) return g;
+  const bool fills = child_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+  extent_ = bodyExtent(platform::boxExtent(child_, c.crossAxisExtent), fills, c.viewportMainAxisExtent);
+  const double painted = platform::paintedPart(c, 0, extent_);
+  g.scrollExtent = extent_;
+  g.paintExtent = painted;
+  g.layoutExtent = painted;
+  g.maxPaintExtent = extent_;
+  g.cacheExtent = platform::cachedPart(c, 0, extent_);
+  g.hasVisualOverflow = extent_ > c.remainingPaintExtent || c.scrollOffset > 0;
+  g.visible = painted > 0;
+  return g;
+}
+
+void SliverRefreshBody::place(double mainOffset, double crossOffset) {
+  if (child_)
+    setChildGeometry(child_, mainOffset - constraints().scrollOffset, crossOffset, extent_,
+                     constraints().crossAxisExtent);
+}
+
+// --- PullLoading, notifier widget ------------------------------------------
+
+PullLoading::PullLoading(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
+
+void PullLoading::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0xFF4C8D66), 4, Qt::SolidLine, Qt::FlatCap));
+  const int start = static_cast<int>((platform::Clock::monotonicMs() / 3) % 360);
+  p.drawArc(QRectF(2, 2, 14, 14), start * 16, 270 * 16);
+}
+
+NewPullDataNotifierWidget::NewPullDataNotifierWidget(NewPullDataChangeNotifier* notifier, std::function<void()> rebuild,
+                                                     QWidget* parent)
+    : QWidget(parent), notifier_(notifier) {
+  if (notifier) connect(notifier, &NewPullDataChangeNotifier::changed, this, std::move(rebuild));
+}
+
+NewPullDataChangeNotifier* NewPullDataNotifierWidget::of(QWidget* context) {
+  for (QWidget* w = context; w; w = w->parentWidget()) {
+    if (auto* n = qobject_cast<NewPullDataNotifierWidget*>(w)) return n->notifier();
+  }
+  return nullptr;
+}
+
+// --- RefreshIndicator ---------------------------------------------------------
+
+namespace {
+
+class IndicatorSpinner : public QWidget {
+ public:
+  explicit IndicatorSpinner(QWidget* parent) : QWidget(parent) {
+    setFixedSize(40, 40);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  double progress = 0;
+  bool spinning = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(2, 2, 36, 36));
+    p.setPen(QPen(palette().color(QPalette::Highlight), RefreshIndicator::kStrokeWidth));
+    const int start = spinning ? static_cast<int>((platform::Clock::monotonicMs() / 2) % 360) : 90;
+    const int span = spinning ? 270 : static_cast<int>(std::clamp(progress, 0.0, 1.0) * 300);
+    p.drawArc(QRectF(11, 11, 18, 18), start * 16, -span * 16);
+  }
+};
+
+}  // namespace
+
+bool RefreshIndicator::armed(double pulled, double viewportExtent) {
+  return viewportExtent > 0 && pulled >= viewportExtent * kArmFraction;
+}
+
+RefreshIndicator::RefreshIndicator(std::function<QCoro::Task<>()> onRefresh, QWidget* parent)
+    : QWidget(parent), onRefresh_(std::move(onRefresh)), spinner_(new IndicatorSpinner(this)) {
+  spinner_->hide();
+  platform::ScrollNotifications::listen(this,
+                                        [this](const platform::ScrollNotification& n) { return onNotification(n); });
+}
+
+void RefreshIndicator::setChild(QWidget* child) {
+  child_ = child;
+  if (child) {
+    child->setParent(this);
+    child->setGeometry(rect());
+    child->show();
+  }
+  spinner_->raise();
+}
+
+void RefreshIndicator::resizeEvent(QResizeEvent*) {
+  if (child_) child_->setGeometry(rect());
+  placeSpinner();
+}
+
+void RefreshIndicator::placeSpinner() {
+  const double travel = refreshing_ ? 40.0 : std::min(pulled_ * 0.5, 80.0);
+  spinner_->move((width() - spinner_->width()) / 2, static_cast<int>(travel) - spinner_->height() / 2);
+  auto* s = static_cast<IndicatorSpinner*>(spinner_);
+  s->progress = viewport_ > 0 ? pulled_ / (viewport_ * kArmFraction) : 0;
+  s->spinning = refreshing_;
+  spinner_->setVisible(refreshing_ || pulled_ > 0);
+  spinner_->raise();
+  spinner_->update();
+}
+
+bool RefreshIndicator::onNotification(const platform::ScrollNotification& n) {
+  // Only the list directly inside counts, and only a finger pulling past its top.
+  if (n.depth != 0 || n.metrics.axis != Qt::Vertical || refreshing_) return false;
+  viewport_ = n.metrics.viewportDimension;
+  switch (n.kind) {
+    case platform::ScrollNotification::Kind::overscroll:
+      if (n.dragDelta && n.overscroll < 0) {
+        pulled_ += -n.overscroll;
+        placeSpinner();
+      }
+      break;
+    case platform::ScrollNotification::Kind::update:
+      if (pulled_ > 0 && n.dragDelta && n.scrollDelta > 0) {
+        pulled_ = std::max(0.0, pulled_ - n.scrollDelta);
+        placeSpinner();
+      }
+      break;
+    case platform::ScrollNotification::Kind::end:
+      if (armed(pulled_, viewport_)) {
+        runRefresh();
+      } else {
+        pulled_ = 0;
+        placeSpinner();
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+QCoro::Task<> RefreshIndicator::runRefresh() {
+  QPointer<RefreshIndicator> self(this);
+  refreshing_ = true;
+  placeSpinner();
+  if (onRefresh_) co_await onRefresh_();
+  if (!self) co_return;
+  refreshing_ = false;
+  pulled_ = 0;
+  placeSpinner();
+}
+
+// --- NewPullOrdinaryRefreshWidget ---------------------------------------------
+
+NewPullOrdinaryRefreshWidget::NewPullOrdinaryRefreshWidget(NewPullRefresherOrdinaryController* controller,
+                                                           Builder builder, bool pullDown, bool firstLoad,
+                                                           QWidget* parent)
+    : QWidget(parent), controller_(controller), builder_(std::move(builder)), pullDown_(pullDown) {
+  if (pullDown_) {
+    QPointer<NewPullRefresherOrdinaryController> c = controller_;
+    indicator_ = new RefreshIndicator(
+        [c]() -> QCoro::Task<> {
+          if (c) co_await c->onLoadRefresh();
+        },
+        this);
+    frame_ = new QWidget;
+    indicator_->setChild(frame_);
+  } else {
+    frame_ = new QWidget(this);
+  }
+  if (controller_) {
+    connect(controller_, &NewPullRefresherOrdinaryController::viewStateChanged, this, [this] { buildFace(); });
+    connect(controller_, &NewPullRefresherOrdinaryController::loadStatusChanged, this, [this] { updateFooter(); });
+  }
+  buildFace();
+  if (firstLoad && controller_) controller_->initPullLoading();
+}
+
+void NewPullOrdinaryRefreshWidget::resizeEvent(QResizeEvent*) {
+  if (indicator_) {
+    indicator_->setGeometry(rect());
+  } else {
+    frame_->setGeometry(rect());
+  }
+  if (face_) face_->setGeometry(frame_->rect());
+}
+
+void NewPullOrdinaryRefreshWidget::buildFace() {
+  delete face_.data();
+  scrollView_ = nullptr;
+  const int state = controller_ ? controller_->viewState() : NewPullRefresherOrdinaryController::kLoading;
+  QWidget* face = nullptr;
+  if (state == NewPullRefresherOrdinaryController::kLoading) {
+    face = new QWidget(frame_);
+    auto* layout = new QVBoxLayout(face);
+    layout->addWidget(LottieFaces::create({QStringLiteral("page_loading_anim.json"), 150, 150, true}, face), 0,
+                      Qt::AlignCenter);
+  } else if (state == NewPullRefresherOrdinaryController::kContent) {
+    face = makeContent(frame_);
+  } else if (state == NewPullRefresherOrdinaryController::kEmpty) {
+    face = new QWidget(frame_);
+    auto* layout = new QVBoxLayout(face);
+    layout->addWidget(LottieFaces::create({QStringLiteral("refresh_empty_page.json"), 200, 0, false}, face), 1,
+                      Qt::AlignCenter);
+  } else {
+    // The error face scrolls always, so that it can be pulled down to try again.
+    auto* scroll = new platform::ScrollView(frame_);
+    scroll->setAlwaysScrollable(true);
+    auto* box = new QWidget;
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(LottieFaces::create({QStringLiteral("new_work_error.json"), 200, 0, true}, box), 0,
+                      Qt::AlignCenter);
+    std::vector<std::unique_ptr<platform::Sliver>> slivers;
+    slivers.push_back(std::make_unique<SliverRefreshBody>(box));
+    scroll->setSlivers(std::move(slivers));
+    face = scroll;
+  }
+  face->setObjectName(QStringLiteral("pullFace%1").arg(state));
+  face->setGeometry(frame_->rect());
+  face->show();
+  face_ = face;
+}
+
+QWidget* NewPullOrdinaryRefreshWidget::makeContent(QWidget* parent) {
+  auto* holder = new NewPullDataNotifierWidget(
+      controller_ ? controller_->data() : nullptr, [this] { rebuildContent(); }, parent);
+  auto* scroll = new platform::ScrollView(holder);
+  scrollView_ = scroll;
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll);
+  // Further pages: asked for when a scroll update leaves less than 80 px below.
+  platform::ScrollNotifications::listen(holder, [this](const platform::ScrollNotification& n) {
+    if (n.kind != platform::ScrollNotification::Kind::update) return false;
+    if (controller_ && PullRefreshRules::shouldLoadMore(n.metrics.maxScrollExtent, n.metrics.pixels,
+                                                        controller_->loadStatus(), n.metrics.axis == Qt::Vertical)) {
+      qDebug().noquote() << QStringLiteral("加载更多 ") + QString::number(n.metrics.extentAfter());
+      controller_->showLoading();
+      controller_->onLoadMore();
+    }
+    return true;
+  });
+  rebuildContent();
+  return holder;
+}
+
+QWidget* NewPullOrdinaryRefreshWidget::makeFooter() {
+  auto* footer = new QWidget;
+  auto* layout = new QVBoxLayout(footer);
+  const LoadStatus status = controller_ ? controller_->loadStatus() : LoadStatus::idle;
+  switch (status) {
+    case LoadStatus::loading:
+      footer->setObjectName(QStringLiteral("default_loader"));
+      layout->setContentsMargins(16, 16, 16, 16);
+      layout->addWidget(new PullLoading(footer), 0, Qt::AlignCenter);
+      break;
+    case LoadStatus::noMore:
+    case LoadStatus::failed: {
+      footer->setObjectName(QStringLiteral("footer"));
+      layout->setContentsMargins(16, 16, 16, 16);
+      auto* text = new QLabel(
+          status == LoadStatus::noMore ? QStringLiteral("没有更多数据了") : QStringLiteral("加载数据出错了"), footer);
+      text->setAlignment(Qt::AlignCenter);
+      layout->addWidget(text);
+      break;
+    }
+    case LoadStatus::idle:
+      footer->setObjectName(QStringLiteral("empty"));
+      layout->setContentsMargins(0, 0, 0, 0);
+      footer->setFixedHeight(0);
+      break;
+  }
+  return footer;
+}
+
+void NewPullOrdinaryRefreshWidget::rebuildContent() {
+  if (!scrollView_) return;
+  const QVariantList items = controller_ ? controller_->data()->list() : QVariantList{};
+  PullContent content = builder_ ? builder_(items, this) : PullContent{};
+  std::vector<std::unique_ptr<platform::Sliver>> slivers;
+  if (content.box) slivers.push_back(std::make_unique<SliverRefreshBody>(content.box));
+  for (auto& s : content.slivers) {
+    if (content.padding) {
+      slivers.push_back(std::make_unique<platform::PaddingSliver>(std::move(s), *content.padding));
+    } else {
+      slivers.push_back(std::move(s));
+    }
+  }
+  QWidget* footer = makeFooter();
+  footer_ = footer;
+  slivers.push_back(std::make_unique<platform::BoxSliver>(footer));
+  if (content.physics) scrollView_->setPhysics(*content.physics);
+  if (content.controller) content.controller->attach(scrollView_);
+  scrollView_->setSlivers(std::move(slivers));
+}
+
+void NewPullOrdinaryRefreshWidget::updateFooter() {
+  if (!scrollView_ || scrollView_->slivers().empty()) return;
+  // The footer is the last piece; swap its face in place.
+  rebuildContent();
+}

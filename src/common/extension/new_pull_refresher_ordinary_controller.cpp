@@ -1,0 +1,127 @@
+#include "common/extension/new_pull_refresher_ordinary_controller.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include "platform/clock.h"
+
+void NewPullDataChangeNotifier::setList(QVariantList list) {
+  list_ = std::move(list);
+  emit changed();
+}
+
+void NewPullDataChangeNotifier::addAll(const QVariantList& items) {
+  list_.append(items);
+  emit changed();
+}
+
+void NewPullDataChangeNotifier::add(const QVariant& item) {
+  list_.append(item);
+  emit changed();
+}
+
+bool PullRefreshRules::shouldLoadMore(double maxScrollExtent, double pixels, LoadStatus footer, bool axisDown) {
+  const double remaining = std::max(0.0, maxScrollExtent - pixels);
+  return remaining < kLoadMoreDistance && footer == LoadStatus::idle && axisDown;
+}
+
+NewPullRefresherOrdinaryController::NewPullRefresherOrdinaryController(Loader loader, QObject* parent)
+    : QObject(parent), loader_(std::move(loader)), data_(new NewPullDataChangeNotifier(this)) {
+  footerTimer_.setSingleShot(true);
+  connect(&footerTimer_, &QTimer::timeout, this, [this] { setLoadStatus(pendingFooter_); });
+}
+
+void NewPullRefresherOrdinaryController::setViewState(int state) {
+  if (state == viewState_ || disposed_) return;
+  viewState_ = state;
+  emit viewStateChanged(state);
+}
+
+void NewPullRefresherOrdinaryController::setLoadStatus(LoadStatus status) {
+  if (status == loadStatus_ || disposed_) return;
+  loadStatus_ = status;
+  emit loadStatusChanged(status);
+}
+
+QCoro::Task<> NewPullRefresherOrdinaryController::initPullLoading() { co_await load(pageNum_, Refresh::first); }
+
+QCoro::Task<> NewPullRefresherOrdinaryController::onLoadRefresh() {
+  pageNum_ = 1;
+  co_await load(1, Refresh::pull);
+}
+
+QCoro::Task<> NewPullRefresherOrdinaryController::onLoadMore() {
+  // A further page follows the first one; while that is on its way there is nothing to follow.
+  if (firstPagesInFlight_ > 0 || disposed_) co_return;
+  pageNum_ += 1;
+  co_await load(pageNum_, Refresh::down);
+}
+
+QCoro::Task<> NewPullRefresherOrdinaryController::load(int page, Refresh reason) {
+  QPointer<NewPullRefresherOrdinaryController> self(this);
+  const bool firstPage = reason != Refresh::down;
+  if (firstPage) {
+    ++generation_;
+    ++firstPagesInFlight_;
+  }
+  const quint64 generation = generation_;
+  std::optional<QVariantList> items;
+  bool failed = false;
+  try {
+    items = co_await loader_(page);
+  } catch (...) {
+    failed = true;
+  }
+  if (!self) co_return;
+  if (firstPage) --firstPagesInFlight_;
+  // A refresh or a reset came after this request: its answer no longer belongs here.
+  if (generation != generation_ || disposed_) co_return;
+  if (failed || !items) {
+    // The page that failed is asked for again next time, not skipped.
+    if (reason == Refresh::down && pageNum_ == page) pageNum_ = page - 1;
+    showError(reason);
+    co_return;
+  }
+  if (reason == Refresh::down) {
+    data_->addAll(*items);
+    qDebug().noquote() << QStringLiteral("加载完成 page ") + QString::number(page);
+  } else {
+    data_->setList(*items);
+  }
+  showSuccess(*items, reason);
+}
+
+void NewPullRefresherOrdinaryController::showSuccess(const QVariantList& items, Refresh) {
+  setViewState(data_->list().isEmpty() ? kEmpty : kContent);
+  pendingFooter_ = items.isEmpty() ? LoadStatus::noMore : LoadStatus::idle;
+  footerTimer_.start(platform::Clock::timerMs(PullRefreshRules::kFooterDelayMs));
+}
+
+void NewPullRefresherOrdinaryController::showError(Refresh reason) {
+  if (reason == Refresh::first && data_->list().isEmpty()) setViewState(kError);
+  footerTimer_.stop();
+  setLoadStatus(LoadStatus::failed);
+}
+
+void NewPullRefresherOrdinaryController::showLoading() {
+  footerTimer_.stop();
+  setLoadStatus(LoadStatus::loading);
+}
+
+void NewPullRefresherOrdinaryController::reset() {
+  ++generation_;
+  pageNum_ = 1;
+  setViewState(kLoading);
+  data_->setList({});
+}
+
+void NewPullRefresherOrdinaryController::clean() { data_->setList({}); }
+
+void NewPullRefresherOrdinaryController::refresh() { data_->notify(); }
+
+void NewPullRefresherOrdinaryController::dispose() {
+  disposed_ = true;
+  ++generation_;
+  footerTimer_.stop();
+  data_->blockSignals(true);
+}
