@@ -45,8 +45,6 @@ class PointerHandler {
 };
 
 class PointerRouter : public QObject {
-  Q_OBJECT
-
  public:
   static constexpr double kTouchSlop = 18.0;  // px before a drag counts
   static constexpr double kPanSlop = 36.0;    // px before a free pan counts

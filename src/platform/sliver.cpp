@@ -14,7 +14,7 @@ double paintedPart(const SliverConstraints& c, double from, double to) {
 
 double cachedPart(const SliverConstraints& c, double from, double to) {
   const double a = c.scrollOffset + c.cacheOrigin;
-  const double b = c.scrollOffset + c.remainingCacheExtent;
+  const double b = a + c.remainingCacheExtent;
   return std::clamp(std::clamp(to, a, b) - std::clamp(from, a, b), 0.0, c.remainingCacheExtent);
 }
 
@@ -197,7 +197,7 @@ SliverGeometry ListSliver::layout(const SliverConstraints& c) {
   }
   measured_.resize(static_cast<size_t>(count()), -1.0);
   const double from = c.scrollOffset + c.cacheOrigin;
-  const double to = c.scrollOffset + c.remainingCacheExtent;
+  const double to = from + c.remainingCacheExtent;
   std::vector<double> starts(static_cast<size_t>(count()) + 1, 0.0);
   const auto computeStarts = [&] {
     for (int i = 0; i < count(); ++i) starts[i + 1] = starts[i] + extentOf(i);
@@ -260,7 +260,7 @@ SliverGeometry GridSliver::layout(const SliverConstraints& c) {
     if (grid.mainAxisStride <= 0) return 0;
     return static_cast<int>(std::floor(std::max(0.0, position) / grid.mainAxisStride)) * columns;
   };
-  realize(c.scrollOffset + c.cacheOrigin, c.scrollOffset + c.remainingCacheExtent, slot, firstAt);
+  realize(c.scrollOffset + c.cacheOrigin, c.scrollOffset + c.cacheOrigin + c.remainingCacheExtent, slot, firstAt);
   const int rows = count() > 0 ? (count() - 1) / columns + 1 : 0;
   const double total = rows > 0 ? grid.mainAxisStride * rows - (grid.mainAxisStride - grid.childMainAxisExtent) : 0.0;
   SliverGeometry g;

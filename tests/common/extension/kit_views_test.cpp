@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroSignal>
+
+#include <set>
+
+#include "common/extension/cacheable_page_view.h"
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "common/extension/sliding_sheet.h"
+#include "common/extension/sticky_sliver_to_box_adapter.h"
+#include "common/utils/tools/custom_sliver_grid_delegate.h"
+#include "common/utils/tools/oval_bottom_border_clipper.h"
+#include "common/widgets/scroll_out_of_bounds_listener.h"
+#include "platform/animation_controller.h"
+#include "platform/clock.h"
+#include "support/async.h"
+
+using testing_support::spinUntil;
+
+namespace {
+
+// Sends a mouse event straight to the widget under `pos` with our own time stamp,
+// so that the speed of a drag is what the test says.
+void mouse(QWidget* window, QEvent::Type type, QPoint pos, quint64 timestamp) {
+  QWidget* target = window->childAt(pos);
+  if (!target) target = window;
+  const QPointF local = target->mapFrom(window, QPointF(pos));
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, local, window->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
+  e.setTimestamp(timestamp);
+  QCoreApplication::sendEvent(target, &e);
+}
+
+void drag(QWidget* window, QPoint from, QPoint to, int steps, int msPerStep, quint64& clock) {
+  mouse(window, QEvent::MouseButtonPress, from, clock);
+  for (int i = 1; i <= steps; ++i) {
+    clock += msPerStep;
+    mouse(window, QEvent::MouseMove, from + (to - from) * i / steps, clock);
+  }
+  mouse(window, QEvent::MouseButtonRelease, to, clock);
+}
+
+QImage render(QWidget* w) {
+  QImage image(w->size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(Qt::transparent);
+  w->render(&image);
+  return image;
+}
+
+// Share of pixels that differ by more than a little.
+double difference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 1.0;
+  long differ = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 24) ++differ;
+    }
+  }
+  return static_cast<double>(differ) / (a.width() * a.height());
+}
+
+}  // namespace
+
+TEST(SlidingSheetRules, ReleaseDecisions) {
+  using R = SlidingSheetRules::Release;
+  struct Case {
+    double fraction, vy;
+    bool animating, scrolling;
+    R action;
+  } cases[] = {
+      {0.5, 0, false, false, R::close},                                         // a tie closes
+      {0.51, 0, false, false, R::open},    {0.5, 364, false, false, R::close},  // below the fling speed: nearer end
+      {0.4, -365, false, false, R::fling},  // a fast upward release opens a half-open sheet
+      {0.9, 365, false, false, R::fling},  {0.7, 0, true, false, R::ignore},  // during an animation
+      {1.0, 900, false, true, R::ignore},                                     // the gesture scrolled the list
+      {1.0, 900, false, false, R::fling},
+  };
+  for (const Case& c : cases) {
+    const auto d = SlidingSheetRules::onRelease(c.fraction, c.vy, 500, c.animating, c.scrolling);
+    EXPECT_EQ(d.action, c.action) << c.fraction << " " << c.vy;
+    if (d.action == R::fling) EXPECT_DOUBLE_EQ(d.flingVelocity, -c.vy / 500);
+  }
+  EXPECT_DOUBLE_EQ(SlidingSheetRules::fractionAfterMove(1.0, 50, 500), 0.9);
+  EXPECT_DOUBLE_EQ(SlidingSheetRules::fractionAfterMove(0.05, 50, 500), 0.0);
+  EXPECT_EQ(SlidingSheetRules::scrollingAfterMove(1.0, true, 0, -3), std::optional<bool>(true));
+  EXPECT_EQ(SlidingSheetRules::scrollingAfterMove(1.0, true, 0, 3), std::optional<bool>(false));
+  EXPECT_EQ(SlidingSheetRules::scrollingAfterMove(1.0, true, 20, 3), std::nullopt);  // the list scrolls back first
+  EXPECT_EQ(SlidingSheetRules::scrollingAfterMove(0.8, true, 0, 3), std::nullopt);
+}
+
+TEST(SlidingSheet, ControllerWithoutSheetDoesNothing) {
+  SlidingSheetController controller;
+  testing_support::await(controller.open());
+  testing_support::await(controller.hide());
+  controller.setScrollingEnabled(false);
+  EXPECT_FALSE(controller.isPanelOpen());
+  {
+    QWidget page;
+    SlidingSheet sheet(&controller, nullptr, 300, &page);
+    EXPECT_EQ(controller.sheet(), &sheet);
+  }
+  EXPECT_EQ(controller.sheet(), nullptr);
+  testing_support::await(controller.close());  // after the sheet has gone
+  EXPECT_FALSE(controller.isPanelOpen());
+}
+
+TEST(SlidingSheet, OpensByControllerAndByAFastDragAndHidesItsBar) {
+  platform::Clock::setScale(20);
+  QWidget page;
+  page.resize(375, 812);
+  SlidingSheetController controller;
+  auto* bar = new QLabel(QStringLiteral("bar"));
+  SlidingSheet sheet(&controller,
+                     [](platform::ScrollController*, QWidget* parent) {
+                       auto* l = new QLabel(QStringLiteral("content"), parent);
+                       l->setAutoFillBackground(true);
+                       return l;
+                     },
+                     500, &page, {true, true, true, bar});
+  page.show();
+  EXPECT_EQ(sheet.openFraction(), 0.0);
+  EXPECT_TRUE(sheet.testAttribute(Qt::WA_TransparentForMouseEvents) || !sheet.mask().isEmpty());
+  testing_support::await(controller.open());
+  EXPECT_TRUE(controller.isPanelOpen());
+  EXPECT_EQ(sheet.panel()->height(), 500);
+  // Half open, a fast upward drag on the panel opens it.
+  sheet.animation()->setValue(0.4);
+  quint64 clock = 1000;
+  drag(&page, QPoint(180, 812 - 100), QPoint(180, 812 - 160), 6, 8, clock);
+  ASSERT_TRUE(spinUntil([&] { return controller.isPanelOpen(); }, 3000));
+  // A slow drag down to below half closes it.
+  drag(&page, QPoint(180, 812 - 400), QPoint(180, 812 - 100), 30, 60, clock);
+  ASSERT_TRUE(spinUntil([&] { return sheet.openFraction() == 0.0 && !sheet.animation()->isAnimating(); }, 3000));
+  testing_support::await(controller.hide());
+  EXPECT_FALSE(sheet.isSheetVisible());
+  EXPECT_FALSE(bar->isVisible());
+  testing_support::await(controller.show());
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(sheet.openFraction(), 0.0);
+}
+
+TEST(PullRefreshRules, LoadMoreThreshold) {
+  EXPECT_TRUE(PullRefreshRules::shouldLoadMore(1000, 1000 - 79, LoadStatus::idle, true));
+  EXPECT_FALSE(PullRefreshRules::shouldLoadMore(1000, 1000 - 80, LoadStatus::idle, true));
+  EXPECT_FALSE(PullRefreshRules::shouldLoadMore(1000, 1000, LoadStatus::failed, true));
+  EXPECT_FALSE(PullRefreshRules::shouldLoadMore(1000, 1000, LoadStatus::noMore, true));
+  EXPECT_FALSE(PullRefreshRules::shouldLoadMore(1000, 1000, LoadStatus::idle, false));
+  EXPECT_TRUE(PullRefreshRules::shouldLoadMore(0, 0, LoadStatus::idle, true));
+}
+
+namespace {
+
+struct FakePages {
+  int pages = 3;
+  int perPage = 20;
+  QList<int> asked;
+  std::set<int> failing;
+  QVariantList page(int n) const {
+    QVariantList out;
+    if (n > pages) return out;
+    for (int i = 0; i < perPage; ++i) out << QStringLiteral("item %1.%2").arg(n).arg(i);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(NewPullRefresherOrdinaryController, PagesFailuresAndEmptyPages) {
+  platform::Clock::setScale(50);
+  FakePages fake;
+  NewPullRefresherOrdinaryController c([&](int n) -> QCoro::Task<std::optional<QVariantList>> {
+    fake.asked << n;
+    if (fake.failing.count(n)) throw std::runtime_error("down");
+    co_return fake.page(n);
+  });
+  testing_support::await(c.initPullLoading());
+  EXPECT_EQ(c.viewState(), NewPullRefresherOrdinaryController::kContent);
+  EXPECT_EQ(c.data()->list().size(), 20);
+  ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::idle; }));
+  fake.failing = {2};
+  testing_support::await(c.onLoadMore());
+  EXPECT_EQ(c.loadStatus(), LoadStatus::failed);
+  EXPECT_EQ(c.viewState(), NewPullRefresherOrdinaryController::kContent);
+  fake.failing.clear();
+  testing_support::await(c.onLoadMore());  // the failed page is asked again, not skipped
+  EXPECT_EQ(fake.asked, (QList<int>{1, 2, 2}));
+  EXPECT_EQ(c.data()->list().size(), 40);
+  testing_support::await(c.onLoadMore());
+  testing_support::await(c.onLoadMore());  // page 4 is empty
+  ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::noMore; }));
+  EXPECT_EQ(c.data()->list().size(), 60);
+  testing_support::await(c.onLoadRefresh());
+  EXPECT_EQ(fake.asked.back(), 1);
+  EXPECT_EQ(c.data()->list().size(), 20);
+  ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::idle; }));
+}
+
+TEST(NewPullRefresherOrdinaryController, FirstFailureShowsErrorAndEmptyPageShowsEmpty) {
+  platform::Clock::setScale(50);
+  bool fail = true;
+  NewPullRefresherOrdinaryController c([&](int) -> QCoro::Task<std::optional<QVariantList>> {
+    if (fail) co_return std::nullopt;  // an answer without a list
+    co_return QVariantList{};
+  });
+  testing_support::await(c.initPullLoading());
+  EXPECT_EQ(c.viewState(), NewPullRefresherOrdinaryController::kError);
+  EXPECT_EQ(c.loadStatus(), LoadStatus::failed);
+  fail = false;
+  testing_support::await(c.onLoadRefresh());
+  EXPECT_EQ(c.viewState(), NewPullRefresherOrdinaryController::kEmpty);
+  ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::noMore; }));
+  c.data()->add(QStringLiteral("a new comment"));
+  c.showSuccess({QStringLiteral("a new comment")}, Refresh::first);
+  EXPECT_EQ(c.viewState(), NewPullRefresherOrdinaryController::kContent);
+  ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::idle; }));
+}
+
+TEST(NewPullRefresherOrdinaryController, AnswerOfAnOlderRequestIsDropped) {
+  platform::Clock::setScale(50);
+  int calls = 0;
+  NewPullRefresherOrdinaryController c([&](int) -> QCoro::Task<std::optional<QVariantList>> {
+    const int call = ++calls;
+    if (call == 1) {
+      // The first answer (the old filter) arrives last.
+      QTimer t;
+      t.setSingleShot(true);
+      t.start(30);
+      co_await qCoro(&t, &QTimer::timeout);
+      co_return QVariantList{QStringLiteral("old")};
+    }
+    co_return QVariantList{QStringLiteral("new")};
+  });
+  auto first = c.onLoadRefresh();
+  c.reset();  // the filter changed
+  testing_support::await(c.onLoadRefresh());
+  testing_support::await(std::move(first));
+  EXPECT_EQ(c.data()->list(), QVariantList{QStringLiteral("new")});
+}
+
+TEST(NewPullOrdinaryRefreshWidget, ShowsFacesLoadsMoreAndRefreshesByPulling) {
+  platform::Clock::setScale(50);
+  FakePages fake;
+  NewPullRefresherOrdinaryController c([&](int n) -> QCoro::Task<std::optional<QVariantList>> {
+    fake.asked << n;
+    co_return fake.page(n);
+  });
+  NewPullOrdinaryRefreshWidget view(
+      &c,
+      [](const QVariantList& items, QWidget*) {
+        PullContent content;
+        content.slivers.push_back(std::make_unique<platform::ListSliver>(
+            items.size(), [items](int i, QWidget* p) { return new QLabel(items[i].toString(), p); }, 60.0));
+        return content;
+      },
+      true, true);
+  view.resize(375, 812);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return c.viewState() == NewPullRefresherOrdinaryController::kContent; }));
+  ASSERT_TRUE(view.scrollView());
+  ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::idle; }));
+  // Scrolling to 79 px above the end asks for page 2.
+  view.scrollView()->jumpTo(view.scrollView()->maxScrollExtent() - 79);
+  ASSERT_TRUE(spinUntil([&] { return fake.asked.size() == 2; }));
+  EXPECT_EQ(fake.asked.back(), 2);
+  ASSERT_TRUE(spinUntil([&] { return c.data()->list().size() == 40 && c.loadStatus() == LoadStatus::idle; }));
+  // Pull down from the top far enough: page 1 again.
+  view.scrollView()->jumpTo(0);
+  quint64 clock = 5000;
+  drag(&view, QPoint(180, 100), QPoint(180, 400), 20, 16, clock);
+  ASSERT_TRUE(spinUntil([&] { return fake.asked.back() == 1 && fake.asked.size() == 3; }));
+  ASSERT_TRUE(spinUntil([&] { return c.data()->list().size() == 20; }));
+}
+
+TEST(CustomSliverGridDelegate, ColumnsAndTiles) {
+  EXPECT_EQ(CustomSliverGridDelegate::columnsFor(399, 200), 2);
+  EXPECT_EQ(CustomSliverGridDelegate::columnsFor(600, 200), 3);
+  EXPECT_EQ(CustomSliverGridDelegate::columnsFor(1000, 200), 5);
+  EXPECT_EQ(CustomSliverGridDelegate::columnsFor(400, 80), 5);
+  const auto grid = CustomSliverGridDelegate(600, 10, 10, 0.7, 200).layoutFor(620);
+  EXPECT_EQ(grid.crossAxisCount, 3);
+  EXPECT_DOUBLE_EQ(grid.childCrossAxisExtent, 200);
+  EXPECT_NEAR(grid.childMainAxisExtent, 285.714, 1e-3);
+  EXPECT_NEAR(grid.mainAxisStride, 295.714, 1e-3);
+  EXPECT_DOUBLE_EQ(CustomSliverGridDelegate(600, 10, 10, 0.7, 200).layoutFor(15).childCrossAxisExtent, 0);
+  const auto chapters = CustomSliverGridDelegate(400, 15, 15, 1.6, 80).layoutFor(400);
+  EXPECT_EQ(chapters.crossAxisCount, 5);
+  EXPECT_NEAR(chapters.childCrossAxisExtent / chapters.childMainAxisExtent, 1.6, 1e-9);
+}
+
+TEST(OvalBottomBorderClipper, BottomBowsFortyPixelsDown) {
+  const QPainterPath path = OvalBottomBorderClipper::getClip(QSizeF(400, 270));
+  EXPECT_TRUE(path.contains(QPointF(200, 268)));
+  EXPECT_FALSE(path.contains(QPointF(2, 250)));
+  EXPECT_TRUE(path.contains(QPointF(2, 225)));
+  EXPECT_EQ(path.boundingRect(), QRectF(0, 0, 400, 270));
+}
+
+TEST(StickySliverToBoxAdapter, PinsUnderTheAppBarAndHandsOver) {
+  EXPECT_EQ(StickySliverToBoxAdapter::paintOriginFor(0, 0), 46);
+  EXPECT_EQ(StickySliverToBoxAdapter::paintOriginFor(30, 0), 16);
+  EXPECT_EQ(StickySliverToBoxAdapter::paintOriginFor(200, 0), 0);
+  EXPECT_EQ(StickySliverToBoxAdapter::paintOriginFor(60, 24), 10);
+  platform::ScrollView view;
+  view.resize(375, 812);
+  const auto header = [](const QString& text) {
+    auto* l = new QLabel(text);
+    l->setFixedHeight(40);
+    return l;
+  };
+  const auto gap = [] {
+    auto* w = new QWidget;
+    w->setFixedHeight(600);
+    return w;
+  };
+  QWidget* first = header(QStringLiteral("A"));
+  QWidget* second = header(QStringLiteral("B"));
+  std::vector<std::unique_ptr<platform::Sliver>> s;
+  s.push_back(std::make_unique<platform::BoxSliver>(gap()));
+  s.push_back(std::make_unique<StickySliverToBoxAdapter>(first));
+  s.push_back(std::make_unique<platform::BoxSliver>(gap()));
+  s.push_back(std::make_unique<StickySliverToBoxAdapter>(second));
+  s.push_back(std::make_unique<platform::BoxSliver>(gap()));
+  s.push_back(std::make_unique<platform::BoxSliver>(gap()));
+  view.setSlivers(std::move(s));
+  view.show();
+  view.jumpTo(800);  // A scrolled past its place: pinned at 46
+  EXPECT_EQ(first->y(), 46);
+  view.jumpTo(600 + 40 + 600 - 46 - 20);  // B arrives 20 px into A's place: A moves up by 20
+  EXPECT_EQ(second->y(), 66);
+  EXPECT_EQ(first->y(), 26);
+  view.jumpTo(2000);
+  EXPECT_EQ(second->y(), 46);
+}
+
+TEST(CacheablePageView, KeepsFivePagesBuiltOnEachSideAndRendersSteadily) {
+  platform::PageController controller;
+  CacheablePageView* pager = CacheablePageView::builder(
+      &controller,
+      [](int i, QWidget* p) {
+        auto* l = new QLabel(QStringLiteral("page %1").arg(i), p);
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+      },
+      20);
+  std::unique_ptr<QWidget> owner(pager);
+  pager->resize(375, 812);
+  pager->show();
+  EXPECT_EQ(pager->builtPages(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  pager->jumpToPage(1);
+  EXPECT_EQ(pager->builtPages().back(), 6);
+  // Two renderings at the same size agree: no flicker, no empty frame.
+  QTemporaryDir dir;
+  const QImage a = render(pager), b = render(pager);
+  ASSERT_TRUE(a.save(dir.filePath(QStringLiteral("pager.png"))));
+  EXPECT_LT(difference(QImage(dir.filePath(QStringLiteral("pager.png"))), b), 0.001);
+  EXPECT_NE(a.pixelColor(375, 812), QColor(Qt::transparent));
+}
+
+TEST(ScrollOutOfBoundsListener, ProgressPullOnceAndCollapse) {
+  ScrollOutOfBoundsListener::State state;
+  auto e = ScrollOutOfBoundsListener::onUpdate(state, 1050, 1000, 5, 45, 260);
+  EXPECT_NEAR(state.progress, 1 - 50.0 / 60, 1e-9);
+  EXPECT_EQ(e.expandedChanged, std::optional<bool>(true));
+  EXPECT_FALSE(e.pull);
+  e = ScrollOutOfBoundsListener::onUpdate(state, 1048, 1000, -2, 45, 260);  // springing back
+  EXPECT_TRUE(e.pull);
+  e = ScrollOutOfBoundsListener::onUpdate(state, 1046, 1000, -2, 45, 260);
+  EXPECT_FALSE(e.pull) << "once per gesture";
+  ScrollOutOfBoundsListener::onUpdate(state, 990, 1000, -56, 45, 260);
+  EXPECT_EQ(state.progress, 1.0);
+  e = ScrollOutOfBoundsListener::onUpdate(state, 100, 1000, -890, 45, 260);
+  EXPECT_EQ(e.expandedChanged, std::optional<bool>(false));
+}
+
+TEST(SlidingSheet, RendersTheSameTwice) {
+  QWidget page;
+  page.resize(375, 812);
+  page.setAutoFillBackground(true);
+  SlidingSheetController controller;
+  SlidingSheet sheet(
+      &controller, [](platform::ScrollController*, QWidget* p) { return new QLabel(QStringLiteral("章节"), p); }, 500,
+      &page);
+  page.show();
+  sheet.animation()->setValue(0.6);
+  QTemporaryDir dir;
+  const QImage a = render(&page);
+  ASSERT_TRUE(a.save(dir.filePath(QStringLiteral("sheet.png"))));
+  const QImage b = render(&page);
+  EXPECT_LT(difference(QImage(dir.filePath(QStringLiteral("sheet.png"))), b), 0.001);
+  // The backdrop darkens the page above the sheet; the sheet's surface is white.
+  EXPECT_LT(a.pixelColor(100, 100).lightness(), 200);
+  EXPECT_EQ(a.pixelColor(375, 2 * 812 - 20), QColor(Qt::white));
+}

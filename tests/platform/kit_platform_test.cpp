@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "platform/animation_controller.h"
+#include "platform/blur.h"
+#include "platform/clock.h"
+#include "platform/easing.h"
+#include "platform/page_view.h"
+#include "platform/palette.h"
+#include "platform/scroll_view.h"
+#include "platform/simulation.h"
+#include "platform/velocity_tracker.h"
+#include "support/async.h"
+
+using namespace platform;
+
+TEST(Easing, EndsAreExactAndCurvesAreMonotonic) {
+  for (Curve c :
+       {Curve::linear, Curve::easeIn, Curve::easeOut, Curve::easeInOut, Curve::fastOutSlowIn, Curve::decelerate}) {
+    EXPECT_EQ(ease(c, 0), 0);
+    EXPECT_EQ(ease(c, 1), 1);
+    double last = 0;
+    for (int i = 1; i <= 100; ++i) {
+      const double v = ease(c, i / 100.0);
+      EXPECT_GE(v + 1e-9, last);
+      last = v;
+    }
+  }
+  EXPECT_GT(ease(Curve::easeOut, 0.5), 0.5);
+  EXPECT_LT(ease(Curve::easeIn, 0.5), 0.5);
+}
+
+TEST(Simulation, SpringsSettleOnTheirEnd) {
+  for (double ratio : {0.5, 1.0, 1.5}) {
+    SpringSimulation s(SpringDescription::withDampingRatio(1, 500, ratio), 0, 1, 0);
+    EXPECT_NEAR(s.x(0), 0, 1e-9);
+    EXPECT_NEAR(s.x(3), 1, 1e-3);
+    EXPECT_TRUE(s.isDone(5));
+  }
+  FrictionSimulation f(3.0, 0, 900);
+  EXPECT_NEAR(f.finalX(), 300, 1e-9);
+  EXPECT_FALSE(f.isDone(0));
+  EXPECT_TRUE(f.isDone(10));
+}
+
+TEST(VelocityTracker, SteadyMotionPausesAndCaps) {
+  VelocityTracker t;
+  for (int i = 0; i <= 10; ++i) t.addPosition(i * 8, QPointF(0, i * 4.0));  // 4 px per 8 ms
+  EXPECT_NEAR(t.velocity().y(), 500, 1e-6);
+  t.addPosition(80 + 41, QPointF(0, 44));  // a pause of more than 40 ms: no speed left
+  EXPECT_EQ(t.velocity(), QPointF());
+  VelocityTracker fast;
+  fast.addPosition(0, {0, 0});
+  fast.addPosition(1, {0, 100});
+  EXPECT_EQ(fast.velocity().y(), VelocityTracker::kMaxFlingVelocity);
+}
+
+TEST(AnimationController, RunsOnClockTimeAndFlingsToTheBound) {
+  Clock::setScale(100);
+  AnimationController a(nullptr, 300);
+  bool ended = false;
+  QObject::connect(&a, &AnimationController::ended, [&] { ended = true; });
+  a.fling(1.0);
+  EXPECT_TRUE(a.isAnimating());
+  ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }, 2000));
+  EXPECT_EQ(a.value(), 1.0);
+  ended = false;
+  a.animateTo(0.25, 300, Curve::easeOut);
+  ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }, 2000));
+  EXPECT_EQ(a.value(), 0.25);
+}
+
+TEST(PagerMath, TargetPageAndBuiltWindow) {
+  struct Case {
+    double page, velocity;
+    int target;
+  } cases[] = {{0.3, 0, 0}, {0.6, 0, 1}, {0.1, 60, 1}, {0.9, -60, 0}, {0.2, 40, 0}, {4.7, 500, 4}, {0, -500, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(PagerMath::targetPage(c.page, c.velocity, 5), c.target) << c.page << " " << c.velocity;
+  // Five viewports cached on each side: page 0 builds 0..5, page 1 builds 0..6.
+  EXPECT_EQ(PagerMath::builtWindow(0, 375, 375, 5 * 375, 20), std::make_pair(0, 5));
+  EXPECT_EQ(PagerMath::builtWindow(375, 375, 375, 5 * 375, 20), std::make_pair(0, 6));
+  EXPECT_EQ(PagerMath::builtWindow(10 * 375, 375, 375, 5 * 375, 20), std::make_pair(5, 15));
+  EXPECT_EQ(PagerMath::builtWindow(0, 375, 375, 0, 20), std::make_pair(0, 0));
+}
+
+TEST(ScrollView, BuildsListItemsOnlyWithinTheCacheExtent) {
+  ScrollView view;
+  view.resize(375, 812);
+  int built = 0;
+  std::vector<std::unique_ptr<Sliver>> slivers;
+  auto list = std::make_unique<ListSliver>(
+      1000,
+      [&](int i, QWidget* parent) {
+        ++built;
+        auto* l = new QLabel(QString::number(i), parent);
+        l->setFixedHeight(100);
+        return l;
+      },
+      100.0);
+  ListSliver* raw = list.get();
+  slivers.push_back(std::move(list));
+  view.setSlivers(std::move(slivers));
+  view.show();
+  // 812 visible + 250 cached below: items 0..10.
+  EXPECT_EQ(raw->builtIndexes().front(), 0);
+  EXPECT_EQ(raw->builtIndexes().back(), 10);
+  EXPECT_LT(built, 20);
+  EXPECT_DOUBLE_EQ(view.maxScrollExtent(), 1000 * 100 - 812);
+  view.jumpTo(50'000);
+  EXPECT_EQ(raw->builtIndexes().front(), 497);  // 250 px above: from 47.5 rows up
+  EXPECT_EQ(raw->builtIndexes().back(), 510);
+  EXPECT_EQ(raw->itemAt(500)->geometry().top(), 0);
+}
+
+TEST(PageView, FlingTurnsToTheNextPage) {
+  Clock::setScale(20);
+  PageController controller;
+  PageView pager(
+      &controller, 10, [](int i, QWidget* p) { return new QLabel(QString::number(i), p); }, 0.0);
+  pager.resize(375, 812);
+  pager.show();
+  EXPECT_EQ(pager.builtPages(), std::vector<int>({0}));
+  auto drag = pager.drag();
+  drag->update(-60);  // a short swipe to the left
+  drag->end(-800);    // released fast
+  drag.reset();
+  ASSERT_TRUE(testing_support::spinUntil([&] { return !pager.isScrolling(); }, 3000));
+  EXPECT_EQ(pager.currentPage(), 1);
+  EXPECT_NEAR(pager.pixels(), 375, 0.5);
+  EXPECT_EQ(controller.page(), pager.page());
+}
+
+TEST(ImageEffects, BlurKeepsFlatColourAndSpreadsEdges) {
+  QImage flat(40, 40, QImage::Format_ARGB32_Premultiplied);
+  flat.fill(QColor(10, 200, 30));
+  const QImage blurred = gaussianBlur(flat, 5);
+  EXPECT_EQ(blurred.pixelColor(20, 20), QColor(10, 200, 30));
+  QImage edge(40, 1, QImage::Format_ARGB32_Premultiplied);
+  edge.fill(Qt::black);
+  for (int x = 20; x < 40; ++x) edge.setPixelColor(x, 0, Qt::white);
+  const QImage soft = boxBlur(edge, 3);
+  EXPECT_GT(soft.pixelColor(19, 0).red(), 0);
+  EXPECT_LT(soft.pixelColor(20, 0).red(), 255);
+}
+
+TEST(ImageEffects, DominantColourIsTheMostCommonUsableOne) {
+  QImage image(100, 100, QImage::Format_ARGB32);
+  image.fill(Qt::white);  // near white is left out however common it is
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 40; ++x) image.setPixelColor(x, y, QColor(200, 40, 40));
+    for (int x = 40; x < 55; ++x) image.setPixelColor(x, y, QColor(40, 40, 200));
+  }
+  const auto colour = dominantColor(image);
+  ASSERT_TRUE(colour);
+  EXPECT_GT(colour->red(), 180);
+  EXPECT_LT(colour->blue(), 70);
+  QImage white(10, 10, QImage::Format_ARGB32);
+  white.fill(Qt::white);
+  EXPECT_FALSE(dominantColor(white));
+  EXPECT_FALSE(dominantColor(QImage()));
+}
