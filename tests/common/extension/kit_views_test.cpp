@@ -224,22 +224,19 @@ TEST(NewPullRefresherOrdinaryController, FirstFailureShowsErrorAndEmptyPageShows
 
 TEST(NewPullRefresherOrdinaryController, AnswerOfAnOlderRequestIsDropped) {
   platform::Clock::setScale(50);
+  NewPullDataChangeNotifier gate;  // releases the first, slow answer on demand
   int calls = 0;
   NewPullRefresherOrdinaryController c([&](int) -> QCoro::Task<std::optional<QVariantList>> {
-    const int call = ++calls;
-    if (call == 1) {
-      // The first answer (the old filter) arrives last.
-      QTimer t;
-      t.setSingleShot(true);
-      t.start(30);
-      co_await qCoro(&t, &QTimer::timeout);
-      co_return QVariantList{QStringLiteral("old")};
+    if (++calls == 1) {
+      co_await qCoro(&gate, &NewPullDataChangeNotifier::changed);
+      co_return QVariantList{QStringLiteral("old")};  // the old filter's answer arrives last
     }
     co_return QVariantList{QStringLiteral("new")};
   });
   auto first = c.onLoadRefresh();
   c.reset();  // the filter changed
   testing_support::await(c.onLoadRefresh());
+  gate.notify();
   testing_support::await(std::move(first));
   EXPECT_EQ(c.data()->list(), QVariantList{QStringLiteral("new")});
 }
