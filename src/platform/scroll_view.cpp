@@ -114,7 +114,7 @@ void SingleChildScrollView::layoutContent() {
   const bool vertical = axis() == Qt::Vertical;
   const double viewport = viewportExtent();
   const double cross = vertical ? width() : height();
-  const double natural = vertical ? boxExtent(child_, cross) : child_->sizeHint().width();
+  const double natural = boxExtent(child_, cross, axis());
   const double extent = childExtent_.value_or(std::max(natural, viewport));
   setScrollRange(extent - viewport);
   const int offset = static_cast<int>(std::lround(-pixels()));

@@ -18,10 +18,15 @@ double cachedPart(const SliverConstraints& c, double from, double to) {
   return std::clamp(std::clamp(to, a, b) - std::clamp(from, a, b), 0.0, c.remainingCacheExtent);
 }
 
-double boxExtent(QWidget* widget, double width) {
+double boxExtent(QWidget* widget, double crossExtent, Qt::Orientation axis) {
   if (!widget) return 0;
-  if (widget->hasHeightForWidth()) return std::max(0, widget->heightForWidth(static_cast<int>(std::lround(width))));
-  return std::max(0, widget->sizeHint().height());
+  // Like a layout: the hint within the widget's own minimum and maximum (a fixed height holds).
+  if (axis == Qt::Horizontal) {
+    return std::clamp(widget->sizeHint().width(), widget->minimumWidth(), widget->maximumWidth());
+  }
+  const int hint = widget->hasHeightForWidth() ? widget->heightForWidth(static_cast<int>(std::lround(crossExtent)))
+                                               : widget->sizeHint().height();
+  return std::clamp(hint, widget->minimumHeight(), widget->maximumHeight());
 }
 
 void Sliver::attachTo(ScrollView* view) {
@@ -82,7 +87,7 @@ void BoxSliver::attach() {
 }
 
 void BoxSliver::layoutChild(const SliverConstraints& c) {
-  extent_ = vertical() ? boxExtent(child_, c.crossAxisExtent) : (child_ ? child_->sizeHint().width() : 0);
+  extent_ = boxExtent(child_, c.crossAxisExtent, vertical() ? Qt::Vertical : Qt::Horizontal);
 }
 
 SliverGeometry BoxSliver::layout(const SliverConstraints& c) {
@@ -219,7 +224,7 @@ SliverGeometry ListSliver::layout(const SliverConstraints& c) {
       for (const auto& [index, widget] : items_) {
         double& m = measured_[static_cast<size_t>(index)];
         if (m < 0) {
-          m = vertical() ? boxExtent(widget, c.crossAxisExtent) : widget->sizeHint().width();
+          m = boxExtent(widget, c.crossAxisExtent, vertical() ? Qt::Vertical : Qt::Horizontal);
           changed = true;
         }
       }

@@ -89,8 +89,9 @@ class Sliver {
   bool laidOut_ = false;
 };
 
-// Extent of a widget laid out at a width: its height for that width, or its size hint.
-double boxExtent(QWidget* widget, double width);
+// Extent of a widget along the axis, laid out at the cross extent: its height for that
+// width, or its size hint, within its minimum and maximum size.
+double boxExtent(QWidget* widget, double crossExtent, Qt::Orientation axis = Qt::Vertical);
 
 // One box: the whole widget scrolls as one piece.
 class BoxSliver : public Sliver {
