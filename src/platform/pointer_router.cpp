@@ -197,8 +197,15 @@ bool PointerRouter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
-      if (synthesizing_ || !watched->isWidgetType()) return false;
-      return handleMouse(static_cast<QWidget*>(watched), event);
+      if (synthesizing_ || !watched->isWidgetType()) {
+        return false;
+      } else {
+        // A handler may delete the widget that the event is on its way to (a list rebuilt on
+        // release): then the event must go no further.
+        QPointer<QObject> receiver(watched);
+        const bool swallow = handleMouse(static_cast<QWidget*>(watched), event);
+        return swallow || !receiver;
+      }
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:

@@ -186,6 +186,12 @@ NewPullOrdinaryRefreshWidget::NewPullOrdinaryRefreshWidget(NewPullRefresherOrdin
                                                            Builder builder, bool pullDown, bool firstLoad,
                                                            QWidget* parent)
     : QWidget(parent), controller_(controller), builder_(std::move(builder)), pullDown_(pullDown) {
+  // Layouts keep the face at the full size of the view, whenever it is swapped.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  frame_ = new QWidget;
+  auto* frameLayout = new QVBoxLayout(frame_);
+  frameLayout->setContentsMargins(0, 0, 0, 0);
   if (pullDown_) {
     QPointer<NewPullRefresherOrdinaryController> c = controller_;
     indicator_ = new RefreshIndicator(
@@ -193,10 +199,10 @@ NewPullOrdinaryRefreshWidget::NewPullOrdinaryRefreshWidget(NewPullRefresherOrdin
           if (c) co_await c->onLoadRefresh();
         },
         this);
-    frame_ = new QWidget;
     indicator_->setChild(frame_);
+    outer->addWidget(indicator_);
   } else {
-    frame_ = new QWidget(this);
+    outer->addWidget(frame_);
   }
   if (controller_) {
     connect(controller_, &NewPullRefresherOrdinaryController::viewStateChanged, this, [this] { buildFace(); });
@@ -204,15 +210,6 @@ NewPullOrdinaryRefreshWidget::NewPullOrdinaryRefreshWidget(NewPullRefresherOrdin
   }
   buildFace();
   if (firstLoad && controller_) controller_->initPullLoading();
-}
-
-void NewPullOrdinaryRefreshWidget::resizeEvent(QResizeEvent*) {
-  if (indicator_) {
-    indicator_->setGeometry(rect());
-  } else {
-    frame_->setGeometry(rect());
-  }
-  if (face_) face_->setGeometry(frame_->rect());
 }
 
 void NewPullOrdinaryRefreshWidget::buildFace() {
@@ -247,7 +244,7 @@ void NewPullOrdinaryRefreshWidget::buildFace() {
     face = scroll;
   }
   face->setObjectName(QStringLiteral("pullFace%1").arg(state));
-  face->setGeometry(frame_->rect());
+  frame_->layout()->addWidget(face);
   face->show();
   face_ = face;
 }

@@ -112,9 +112,6 @@ class NewPullOrdinaryRefreshWidget : public QWidget {
   QWidget* footer() const { return footer_; }
   RefreshIndicator* indicator() const { return indicator_; }
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   void buildFace();
   void rebuildContent();
