@@ -18,6 +18,7 @@
 #include "common/widgets/scroll_out_of_bounds_listener.h"
 #include "platform/animation_controller.h"
 #include "platform/clock.h"
+#include "platform/scroll_view.h"
 #include "support/async.h"
 
 using testing_support::spinUntil;
@@ -85,7 +86,9 @@ TEST(SlidingSheetRules, ReleaseDecisions) {
   for (const Case& c : cases) {
     const auto d = SlidingSheetRules::onRelease(c.fraction, c.vy, 500, c.animating, c.scrolling);
     EXPECT_EQ(d.action, c.action) << c.fraction << " " << c.vy;
-    if (d.action == R::fling) EXPECT_DOUBLE_EQ(d.flingVelocity, -c.vy / 500);
+    if (d.action == R::fling) {
+      EXPECT_DOUBLE_EQ(d.flingVelocity, -c.vy / 500);
+    }
   }
   EXPECT_DOUBLE_EQ(SlidingSheetRules::fractionAfterMove(1.0, 50, 500), 0.9);
   EXPECT_DOUBLE_EQ(SlidingSheetRules::fractionAfterMove(0.05, 50, 500), 0.0);
@@ -117,11 +120,17 @@ TEST(SlidingSheet, OpensByControllerAndByAFastDragAndHidesItsBar) {
   page.resize(375, 812);
   SlidingSheetController controller;
   auto* bar = new QLabel(QStringLiteral("bar"));
+  // The content is what every user gives: one list on the sheet's scroll controller.
+  platform::ScrollView* list = nullptr;
   SlidingSheet sheet(&controller,
-                     [](platform::ScrollController*, QWidget* parent) {
-                       auto* l = new QLabel(QStringLiteral("content"), parent);
-                       l->setAutoFillBackground(true);
-                       return l;
+                     [&list](platform::ScrollController* sc, QWidget* parent) {
+                       list = new platform::ScrollView(parent);
+                       std::vector<std::unique_ptr<platform::Sliver>> s;
+                       s.push_back(std::make_unique<platform::ListSliver>(
+                           30, [](int i, QWidget* p) { return new QLabel(QString::number(i), p); }, 40.0));
+                       list->setSlivers(std::move(s));
+                       sc->attach(list);
+                       return list;
                      },
                      500, &page, {true, true, true, bar});
   page.show();
@@ -135,8 +144,12 @@ TEST(SlidingSheet, OpensByControllerAndByAFastDragAndHidesItsBar) {
   quint64 clock = 1000;
   drag(&page, QPoint(180, 812 - 100), QPoint(180, 812 - 160), 6, 8, clock);
   ASSERT_TRUE(spinUntil([&] { return controller.isPanelOpen(); }, 3000));
-  // A slow drag down to below half closes it.
-  drag(&page, QPoint(180, 812 - 400), QPoint(180, 812 - 100), 30, 60, clock);
+  // Open with its list scrolled down, a slow drag down first scrolls the list back to its top,
+  // then moves the sheet; let go below half, it closes.
+  ASSERT_TRUE(spinUntil([&] { return !list->isScrolling(); }, 3000));
+  list->jumpTo(40);
+  drag(&page, QPoint(180, 812 - 450), QPoint(180, 812 - 90), 36, 60, clock);
+  EXPECT_LE(list->pixels(), 0.0);
   ASSERT_TRUE(spinUntil([&] { return sheet.openFraction() == 0.0 && !sheet.animation()->isAnimating(); }, 3000));
   testing_support::await(controller.hide());
   EXPECT_FALSE(sheet.isSheetVisible());
