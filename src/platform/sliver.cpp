@@ -18,6 +18,17 @@ double cachedPart(const SliverConstraints& c, double from, double to) {
   return std::clamp(std::clamp(to, a, b) - std::clamp(from, a, b), 0.0, c.remainingCacheExtent);
 }
 
+SliverGeometry extentGeometry(const SliverConstraints& c, double extent) {
+  SliverGeometry g;
+  g.scrollExtent = extent;
+  g.paintExtent = paintedPart(c, 0, extent);
+  g.cacheExtent = cachedPart(c, 0, extent);
+  g.maxPaintExtent = extent;
+  g.visible = g.paintExtent > 0;
+  g.hasVisualOverflow = extent > c.remainingPaintExtent || c.scrollOffset > 0;
+  return g;
+}
+
 double boxExtent(QWidget* widget, double crossExtent, Qt::Orientation axis) {
   if (!widget) return 0;
   // Like a layout: the hint within the widget's own minimum and maximum (a fixed height holds).
@@ -92,14 +103,7 @@ void BoxSliver::layoutChild(const SliverConstraints& c) {
 
 SliverGeometry BoxSliver::layout(const SliverConstraints& c) {
   layoutChild(c);
-  SliverGeometry g;
-  g.scrollExtent = extent_;
-  g.paintExtent = paintedPart(c, 0, extent_);
-  g.cacheExtent = cachedPart(c, 0, extent_);
-  g.maxPaintExtent = extent_;
-  g.visible = g.paintExtent > 0;
-  g.hasVisualOverflow = extent_ > c.remainingPaintExtent || c.scrollOffset > 0;
-  return g;
+  return extentGeometry(c, extent_);
 }
 
 void BoxSliver::placeChild(double top, double crossOffset) {
@@ -236,14 +240,7 @@ SliverGeometry ListSliver::layout(const SliverConstraints& c) {
   for (auto& [index, slot] : slots_)
     slot = Slot{starts[index], starts[index + 1] - starts[index], 0, c.crossAxisExtent};
   const double total = starts[static_cast<size_t>(count())];
-  SliverGeometry g;
-  g.scrollExtent = total;
-  g.paintExtent = paintedPart(c, 0, total);
-  g.cacheExtent = cachedPart(c, 0, total);
-  g.maxPaintExtent = total;
-  g.visible = g.paintExtent > 0;
-  g.hasVisualOverflow = total > c.remainingPaintExtent || c.scrollOffset > 0;
-  return g;
+  return extentGeometry(c, total);
 }
 
 // --- GridSliver -----------------------------------------------------------
@@ -268,14 +265,7 @@ SliverGeometry GridSliver::layout(const SliverConstraints& c) {
   realize(c.scrollOffset + c.cacheOrigin, c.scrollOffset + c.cacheOrigin + c.remainingCacheExtent, slot, firstAt);
   const int rows = count() > 0 ? (count() - 1) / columns + 1 : 0;
   const double total = rows > 0 ? grid.mainAxisStride * rows - (grid.mainAxisStride - grid.childMainAxisExtent) : 0.0;
-  SliverGeometry g;
-  g.scrollExtent = total;
-  g.paintExtent = paintedPart(c, 0, total);
-  g.cacheExtent = cachedPart(c, 0, total);
-  g.maxPaintExtent = total;
-  g.visible = g.paintExtent > 0;
-  g.hasVisualOverflow = total > c.remainingPaintExtent || c.scrollOffset > 0;
-  return g;
+  return extentGeometry(c, total);
 }
 
 // --- PaddingSliver --------------------------------------------------------

@@ -46,6 +46,8 @@ struct SliverGeometry {
 double paintedPart(const SliverConstraints& c, double from, double to);
 // Likewise within the cached area.
 double cachedPart(const SliverConstraints& c, double from, double to);
+// The geometry of a piece that scrolls as one run of `extent` pixels.
+SliverGeometry extentGeometry(const SliverConstraints& c, double extent);
 
 class Sliver {
  public:

@@ -30,14 +30,8 @@ platform::SliverGeometry SliverRefreshBody::layout(const platform::SliverConstra
   if (!child_) return g;
   const bool fills = child_->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
   extent_ = bodyExtent(platform::boxExtent(child_, c.crossAxisExtent), fills, c.viewportMainAxisExtent);
-  const double painted = platform::paintedPart(c, 0, extent_);
-  g.scrollExtent = extent_;
-  g.paintExtent = painted;
-  g.layoutExtent = painted;
-  g.maxPaintExtent = extent_;
-  g.cacheExtent = platform::cachedPart(c, 0, extent_);
-  g.hasVisualOverflow = extent_ > c.remainingPaintExtent || c.scrollOffset > 0;
-  g.visible = painted > 0;
+  g = platform::extentGeometry(c, extent_);
+  g.layoutExtent = g.paintExtent;
   return g;
 }
 
