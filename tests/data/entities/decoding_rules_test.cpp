@@ -5,8 +5,11 @@
 #include "data/entities/book_detail.h"
 #include "data/entities/catalogue_filters.h"
 #include "data/entities/catalogue_queries.h"
+#include "data/entities/check_update_response.h"
 #include "data/entities/class_page.h"
+#include "data/entities/language.h"
 #include "data/entities/obtaining_resources.h"
+#include "data/entities/page_config.h"
 #include "data/entities/response_info.h"
 #include "entity_testing.h"
 
@@ -43,6 +46,13 @@ TEST(DecodingRules, WrongTypesFailTheWholeRecord) {
        "fails at id: expected text, found integer"},
       {"not kept, checked inside its list", outcomeOf<ClassPage>(), R"({"styles": [{"key": 1}]})",
        "fails at styles[0].key: expected text, found integer"},
+      {"text where an integer is listed, deep in the configuration", outcomeOf<PageConfigResponse>(),
+       R"({"vwPageVOS": [{"vwChannelVOS": [{"subjects": [{"callParam": null, "sort": "2"}]}]}]})",
+       "fails at vwPageVOS[0].vwChannelVOS[0].subjects[0].sort: expected integer, found text"},
+      {"a text table that is no object", outcomeOf<LanguageResponse>(), R"({"info": ["x"]})",
+       "fails at info: expected object, found list"},
+      {"a key read but not kept, on the update answer", outcomeOf<CheckUpdateResponse>(), R"({"promptInterval": "3"})",
+       "fails at promptInterval: expected integer, found text"},
       {"any type is taken as it is", outcomeOf<ResponseInfo>(), R"({"code": 1, "data": "text"})", "ok"},
   });
 }
@@ -90,6 +100,10 @@ TEST(DecodingRules, AbsentObjectsFollowEachRecordsPolicy) {
       {"book detail", outcomeOf<BookDetailResponse>(), "null", "ok"},
       {"filters", outcomeOf<AllLableResponse>(), "null", "ok"},
       {"history", outcomeOf<HistoryBookChapterResponse>(), "null", "ok"},
+      {"page configuration", outcomeOf<PageConfigResponse>(), "null", "ok"},
+      {"page settings", outcomeOf<MyPageConfig>(), "null", "ok"},
+      {"update answer", outcomeOf<CheckUpdateResponse>(), "null", "fails: expected object, found null"},
+      {"language", outcomeOf<LanguageResponse>(), "null", "fails: expected object, found null"},
       {"a text is no object", outcomeOf<BookDetailResponse>(), R"("x")", "fails: expected object, found text"},
   });
   const BookDetailResponse empty = BookDetailResponse::fromJson(json("null")).value();
@@ -101,6 +115,8 @@ TEST(DecodingRules, NullAndMissingListsGiveEmptyLists) {
   runCases({
       {"null list", listOutcomeOf<ClassPage>(), "null", "ok, 0 elements"},
       {"empty list", listOutcomeOf<ChapterInfo>(), "[]", "ok, 0 elements"},
+      {"null channel list", outcomeOf<PageConfigResponse>(), R"({"vwPageVOS": [{"vwChannelVOS": null}]})", "ok"},
+      {"menus", listOutcomeOf<Menu>(), "null", "ok, 0 elements"},
       {"no list", listOutcomeOf<Dict>(), "{}", "fails: expected list, found object"},
   });
   const BookDetailResponse book = BookDetailResponse::fromJson(json(R"({"chapterInfos": null})")).value();
@@ -117,6 +133,13 @@ TEST(DecodingRules, NullElementsAreEmptyRecordsOnlyWhereTheElementAcceptsThem) {
       {"filters", listOutcomeOf<Dict>(), "[null]", "ok, 1 elements"},
       {"chapter files", listOutcomeOf<ObtainingResourcesResponse>(), R"([{"width": 1, "height": 1}, null])",
        "fails at [1]: expected object, found null"},
+      {"a null page is an empty page", outcomeOf<PageConfigResponse>(), R"({"vwPageVOS": [null]})", "ok"},
+      {"a null channel fails the configuration", outcomeOf<PageConfigResponse>(),
+       R"({"vwPageVOS": [{"vwChannelVOS": [null]}]})",
+       "fails at vwPageVOS[0].vwChannelVOS[0]: expected object, found null"},
+      {"banners", listOutcomeOf<Banner>(), "[null]", "fails at [0]: expected object, found null"},
+      {"menus keep nothing", listOutcomeOf<Menu>(), R"([null, {"url": "u", "nodeType": 1}])", "ok, 2 elements"},
+      {"languages", listOutcomeOf<LanguageResponse>(), "[null]", "fails at [0]: expected object, found null"},
       {"a bad element fails the page", outcomeOf<ClassPageResponse>(), R"({"list": [{}, {}, {"bookType": 1}]})",
        "fails at list[2].bookType: expected text, found integer"},
       {"an element that is no object", listOutcomeOf<ClassPage>(), R"([[]])",
