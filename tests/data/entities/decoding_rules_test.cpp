@@ -7,7 +7,10 @@
 #include "data/entities/catalogue_queries.h"
 #include "data/entities/check_update_response.h"
 #include "data/entities/class_page.h"
+#include "data/entities/comment_entities.h"
 #include "data/entities/language.h"
+#include "data/entities/login_entities.h"
+#include "data/entities/message_entities.h"
 #include "data/entities/obtaining_resources.h"
 #include "data/entities/page_config.h"
 #include "data/entities/response_info.h"
@@ -26,6 +29,7 @@ TEST(DecodingRules, RightTypesDecode) {
       {"file", outcomeOf<ObtainingResourcesResponse>(), R"({"url": "u", "width": 10, "height": 20, "encType": 1})",
        "ok"},
       {"hot words", outcomeOf<HotWordResponse>(), R"({"hotWords": ["a", "b"]})", "ok"},
+      {"sign-in", outcomeOf<LoginResponse>(), R"({"result": "0", "isNewUser": false, "qvUser": {"id": 1}})", "ok"},
   });
 }
 
@@ -53,6 +57,10 @@ TEST(DecodingRules, WrongTypesFailTheWholeRecord) {
        "fails at info: expected object, found list"},
       {"a key read but not kept, on the update answer", outcomeOf<CheckUpdateResponse>(), R"({"promptInterval": "3"})",
        "fails at promptInterval: expected integer, found text"},
+      {"number where a boolean is listed", outcomeOf<LoginResponse>(), R"({"isNewUser": 1})",
+       "fails at isNewUser: expected boolean, found integer"},
+      {"text where an object is listed", outcomeOf<LoginResponse>(), R"({"qvUser": "u"})",
+       "fails at qvUser: expected object, found text"},
       {"any type is taken as it is", outcomeOf<ResponseInfo>(), R"({"code": 1, "data": "text"})", "ok"},
   });
 }
@@ -63,6 +71,8 @@ TEST(DecodingRules, IntegersAndRealsAreNeverTakenForEachOther) {
        "fails at code: expected integer, found real"},
       {"fractional", outcomeOf<ChapterInfo>(), R"({"size": 1.5})", "fails at size: expected integer, found real"},
       {"exponent", outcomeOf<StyleType>(), R"({"styleNo": 1e2})", "fails at styleNo: expected integer, found real"},
+      {"real comment id", outcomeOf<CommentsResponse>(), R"({"list": [{"commentId": 11.0}]})",
+       "fails at list[0].commentId: expected integer, found real"},
       {"negative integer", outcomeOf<StyleType>(), R"({"styleNo": -4})", "ok"},
       {"beyond 64 bits", outcomeOf<ChapterInfo>(), R"({"size": 18446744073709551615})",
        "fails at size: integer out of range"},
@@ -101,6 +111,10 @@ TEST(DecodingRules, AbsentObjectsFollowEachRecordsPolicy) {
       {"filters", outcomeOf<AllLableResponse>(), "null", "ok"},
       {"history", outcomeOf<HistoryBookChapterResponse>(), "null", "ok"},
       {"page configuration", outcomeOf<PageConfigResponse>(), "null", "ok"},
+      {"comments", outcomeOf<CommentsResponse>(), "null", "fails: expected object, found null"},
+      {"paragraph counts", outcomeOf<CountCommentsSectionResponse>(), "null", "fails: expected object, found null"},
+      {"profile", outcomeOf<QvUser>(), "null", "ok"},
+      {"message pull", outcomeOf<PullMessageResponse>(), "null", "ok"},
       {"page settings", outcomeOf<MyPageConfig>(), "null", "ok"},
       {"update answer", outcomeOf<CheckUpdateResponse>(), "null", "fails: expected object, found null"},
       {"language", outcomeOf<LanguageResponse>(), "null", "fails: expected object, found null"},
@@ -117,6 +131,7 @@ TEST(DecodingRules, NullAndMissingListsGiveEmptyLists) {
       {"empty list", listOutcomeOf<ChapterInfo>(), "[]", "ok, 0 elements"},
       {"null channel list", outcomeOf<PageConfigResponse>(), R"({"vwPageVOS": [{"vwChannelVOS": null}]})", "ok"},
       {"menus", listOutcomeOf<Menu>(), "null", "ok, 0 elements"},
+      {"null replies", outcomeOf<CommentsResponse>(), R"({"list": [{"replies": null}]})", "ok"},
       {"no list", listOutcomeOf<Dict>(), "{}", "fails: expected list, found object"},
   });
   const BookDetailResponse book = BookDetailResponse::fromJson(json(R"({"chapterInfos": null})")).value();
@@ -140,6 +155,11 @@ TEST(DecodingRules, NullElementsAreEmptyRecordsOnlyWhereTheElementAcceptsThem) {
       {"banners", listOutcomeOf<Banner>(), "[null]", "fails at [0]: expected object, found null"},
       {"menus keep nothing", listOutcomeOf<Menu>(), R"([null, {"url": "u", "nodeType": 1}])", "ok, 2 elements"},
       {"languages", listOutcomeOf<LanguageResponse>(), "[null]", "fails at [0]: expected object, found null"},
+      {"threads", listOutcomeOf<MessageSubject>(), "[null]", "ok, 1 elements"},
+      {"messages", listOutcomeOf<MessageBody>(), "[null]", "ok, 1 elements"},
+      {"comments", listOutcomeOf<QvCommentVO>(), "[null]", "fails at [0]: expected object, found null"},
+      {"paragraph counts", listOutcomeOf<CountCommentsSectionVO>(), "[null]",
+       "fails at [0]: expected object, found null"},
       {"a bad element fails the page", outcomeOf<ClassPageResponse>(), R"({"list": [{}, {}, {"bookType": 1}]})",
        "fails at list[2].bookType: expected text, found integer"},
       {"an element that is no object", listOutcomeOf<ClassPage>(), R"([[]])",

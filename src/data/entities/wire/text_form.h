@@ -37,4 +37,9 @@ QString show(const QList<T>& records) {
   return QLatin1Char('[') + parts.join(QLatin1String(", ")) + QLatin1Char(']');
 }
 
+template <class T>
+QString show(const std::optional<QList<T>>& records) {
+  return records ? show(*records) : QStringLiteral("null");
+}
+
 }  // namespace wire
