@@ -14,6 +14,9 @@
 #include "data/entities/obtaining_resources.h"
 #include "data/entities/page_config.h"
 #include "data/entities/response_info.h"
+#include "data/entities/store_orders.h"
+#include "data/entities/store_payment.h"
+#include "data/entities/store_recharge.h"
 #include "entity_testing.h"
 
 using namespace entity_testing;
@@ -29,6 +32,8 @@ TEST(DecodingRules, RightTypesDecode) {
       {"file", outcomeOf<ObtainingResourcesResponse>(), R"({"url": "u", "width": 10, "height": 20, "encType": 1})",
        "ok"},
       {"hot words", outcomeOf<HotWordResponse>(), R"({"hotWords": ["a", "b"]})", "ok"},
+      {"membership offers", outcomeOf<QueryVipBuyRespones>(),
+       R"({"iosAudit": true, "options": [{"id": "v", "amount": 300, "recommend": false}]})", "ok"},
       {"sign-in", outcomeOf<LoginResponse>(), R"({"result": "0", "isNewUser": false, "qvUser": {"id": 1}})", "ok"},
   });
 }
@@ -61,6 +66,10 @@ TEST(DecodingRules, WrongTypesFailTheWholeRecord) {
        "fails at isNewUser: expected boolean, found integer"},
       {"text where an object is listed", outcomeOf<LoginResponse>(), R"({"qvUser": "u"})",
        "fails at qvUser: expected object, found text"},
+      {"text where a boolean is listed", outcomeOf<RechargeChannelVO>(), R"({"ish5": "true"})",
+       "fails at ish5: expected boolean, found text"},
+      {"amounts of the store are texts", outcomeOf<OrderItemVO>(), R"({"price": 5})",
+       "fails at price: expected text, found integer"},
       {"any type is taken as it is", outcomeOf<ResponseInfo>(), R"({"code": 1, "data": "text"})", "ok"},
   });
 }
@@ -73,6 +82,8 @@ TEST(DecodingRules, IntegersAndRealsAreNeverTakenForEachOther) {
       {"exponent", outcomeOf<StyleType>(), R"({"styleNo": 1e2})", "fails at styleNo: expected integer, found real"},
       {"real comment id", outcomeOf<CommentsResponse>(), R"({"list": [{"commentId": 11.0}]})",
        "fails at list[0].commentId: expected integer, found real"},
+      {"real price", outcomeOf<QueryVipBuyRespones>(), R"({"options": [{"amount": 3.5}]})",
+       "fails at options[0].amount: expected integer, found real"},
       {"negative integer", outcomeOf<StyleType>(), R"({"styleNo": -4})", "ok"},
       {"beyond 64 bits", outcomeOf<ChapterInfo>(), R"({"size": 18446744073709551615})",
        "fails at size: integer out of range"},
@@ -111,6 +122,12 @@ TEST(DecodingRules, AbsentObjectsFollowEachRecordsPolicy) {
       {"filters", outcomeOf<AllLableResponse>(), "null", "ok"},
       {"history", outcomeOf<HistoryBookChapterResponse>(), "null", "ok"},
       {"page configuration", outcomeOf<PageConfigResponse>(), "null", "ok"},
+      {"payment", outcomeOf<PaymentResponse>(), "null", "fails: expected object, found null"},
+      {"membership offers", outcomeOf<QueryVipBuyRespones>(), "null", "fails: expected object, found null"},
+      {"orders", outcomeOf<QueryOrderPageResponse>(), "null", "fails: expected object, found null"},
+      {"recharge page", outcomeOf<QueryTopUpInfoResponse>(), "null", "ok"},
+      {"recharge order", outcomeOf<PreparePayResponse>(), "null", "ok"},
+      {"recharge result", outcomeOf<ChargeResultResponse>(), "null", "ok"},
       {"comments", outcomeOf<CommentsResponse>(), "null", "fails: expected object, found null"},
       {"paragraph counts", outcomeOf<CountCommentsSectionResponse>(), "null", "fails: expected object, found null"},
       {"profile", outcomeOf<QvUser>(), "null", "ok"},
@@ -131,6 +148,7 @@ TEST(DecodingRules, NullAndMissingListsGiveEmptyLists) {
       {"empty list", listOutcomeOf<ChapterInfo>(), "[]", "ok, 0 elements"},
       {"null channel list", outcomeOf<PageConfigResponse>(), R"({"vwPageVOS": [{"vwChannelVOS": null}]})", "ok"},
       {"menus", listOutcomeOf<Menu>(), "null", "ok, 0 elements"},
+      {"order records", outcomeOf<QueryOrderPageResponse>(), R"({"list": null})", "ok"},
       {"null replies", outcomeOf<CommentsResponse>(), R"({"list": [{"replies": null}]})", "ok"},
       {"no list", listOutcomeOf<Dict>(), "{}", "fails: expected list, found object"},
   });
@@ -160,6 +178,9 @@ TEST(DecodingRules, NullElementsAreEmptyRecordsOnlyWhereTheElementAcceptsThem) {
       {"comments", listOutcomeOf<QvCommentVO>(), "[null]", "fails at [0]: expected object, found null"},
       {"paragraph counts", listOutcomeOf<CountCommentsSectionVO>(), "[null]",
        "fails at [0]: expected object, found null"},
+      {"coin packages", listOutcomeOf<RechargeOptionVO>(), "[null]", "ok, 1 elements"},
+      {"order records", listOutcomeOf<OrderItemVO>(), "[null]", "fails at [0]: expected object, found null"},
+      {"membership offers", listOutcomeOf<VipBuyOptionVO>(), "[null]", "fails at [0]: expected object, found null"},
       {"a bad element fails the page", outcomeOf<ClassPageResponse>(), R"({"list": [{}, {}, {"bookType": 1}]})",
        "fails at list[2].bookType: expected text, found integer"},
       {"an element that is no object", listOutcomeOf<ClassPage>(), R"([[]])",
