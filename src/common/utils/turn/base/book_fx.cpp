@@ -1,0 +1,108 @@
+#include "common/utils/turn/base/book_fx.h"
+
+#include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QtMath>
+
+#include <cmath>
+
+#include "common/utils/turn/base/area_listener.h"
+#include "common/utils/turn/base/book_fx_state.h"
+#include "common/utils/turn/base/cover_book_way.h"
+#include "common/utils/turn/base/imitate_book_way.h"
+#include "common/utils/turn/base/position.h"
+#include "common/utils/turn/base/turn_controller.h"
+#include "common/utils/turn/base/turn_item_builder.h"
+
+BookFx* BookFx::builder(TurnController* controller, TurnItemBuilder* itemBuilder,
+                        std::function<void(int)> onPageChanged, std::function<void(bool)> panelCallback, QSizeF size,
+                        int curl, QWidget* parent) {
+  return new BookFx(controller, itemBuilder, std::move(onPageChanged), std::move(panelCallback), size, curl, parent);
+}
+
+BookFx::BookFx(TurnController* controller, TurnItemBuilder* itemBuilder, std::function<void(int)> onPageChanged,
+               std::function<void(bool)> panelCallback, QSizeF size, int curl, QWidget* parent)
+    : QWidget(parent), controller_(controller), itemBuilder_(itemBuilder) {
+  setFixedSize(QSize(qCeil(size.width()), qCeil(size.height())));
+  state_ =
+      std::make_unique<BookFxState>(controller, makeWay(size, curl, controller), itemBuilder,
+                                    BookFxState::Callbacks{std::move(onPageChanged), std::move(panelCallback)}, this);
+  connect(state_.get(), &BookFxState::changed, this, &BookFx::sync);
+  AreaListener::builder(this, 1,
+                        {[this](const AreaPointerEvent& e) { state_->onPointerDown(e.localPosition); },
+                         [this](const AreaPointerEvent& e) { state_->onPointerMove(e.localPosition); },
+                         [this](const AreaPointerEvent& e) { state_->onPointerUp(e.localPosition); }});
+  sync();
+}
+
+BookFx::~BookFx() = default;
+
+std::unique_ptr<TurnWay> BookFx::makeWay(QSizeF size, int curl, TurnController* controller) {
+  if (curl != 0) return std::make_unique<ImitateBookWay>(size, controller);
+  return std::make_unique<CoverBookWay>(size, controller);
+}
+
+void BookFx::rebuild(QSizeF size, int curl) {
+  setFixedSize(QSize(qCeil(size.width()), qCeil(size.height())));
+  snapshots_.clear();
+  state_->updateWay(makeWay(size, curl, controller_));
+}
+
+// At rest the live current page shows; during a turn the frame is painted
+// from snapshots. A page shown when the turn starts is moved out of sight
+// rather than hidden: it may hold the pointer of the drag that started the
+// turn (Qt drops the rest of a gesture whose widget hides), and it keeps its
+// focus and selection.
+void BookFx::sync() {
+  const bool rest = state_->atRest();
+  if (rest) snapshots_.clear();
+  const int current = controller_ ? controller_->index() : -1;
+  const QRect page(QPoint(0, 0), size());
+  for (const auto& [index, view] : state_->cache().pages()) {
+    if (!view) continue;
+    if (rest && index == current) {
+      view->setGeometry(page);
+      view->show();
+      view->raise();
+    } else if (!rest && view->isVisible()) {
+      view->setGeometry(page.translated(-2 * page.width(), 0));
+    } else {
+      view->hide();
+    }
+  }
+  update();
+}
+
+const QPixmap* BookFx::snapshot(int index, qreal dpr) {
+  auto found = snapshots_.find(index);
+  if (found != snapshots_.end() && qFuzzyCompare(found->second.devicePixelRatio(), dpr)) return &found->second;
+  QWidget* view = state_->cache().getWidget(index);
+  if (!view) return nullptr;
+  view->resize(size());
+  QPixmap picture(QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
+  picture.setDevicePixelRatio(dpr);
+  picture.fill(Qt::transparent);
+  view->render(&picture);
+  return &(snapshots_[index] = std::move(picture));
+}
+
+void BookFx::paintEvent(QPaintEvent*) {
+  if (state_->atRest() || !controller_) return;
+  QPainter painter(this);
+  // The device actually painted on: a render() target can differ from the screen.
+  const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+  const qreal dpr = device ? device->devicePixelRatioF() : devicePixelRatioF();
+  const int index = controller_->index();
+  TurnPages pages;
+  pages.current = snapshot(index, dpr);
+  pages.next = snapshot(index + 1, dpr);
+  pages.background = itemBuilder_ ? itemBuilder_->background(index) : QColor(Qt::white);
+  state_->way().builder(painter, state_->position(), pages);
+}
+
+// Accepted so the press stays with the engine; the gestures themselves come
+// through the area listener, which also sees presses that a page accepts.
+void BookFx::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void BookFx::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+void BookFx::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }

@@ -1,0 +1,54 @@
+#pragma once
+// The view of the paged novel modes: shows the current page and turns pages
+// under taps and drags with the cover or the curl animation. At rest the live
+// page view shows; during a turn the pages are painted from snapshots.
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class BookFxState;
+class TurnController;
+class TurnItemBuilder;
+class TurnWay;
+
+class BookFx : public QWidget {
+  Q_OBJECT
+
+ public:
+  // curl non-zero turns with the curl, else with the cover.
+  static BookFx* builder(TurnController* controller, TurnItemBuilder* itemBuilder,
+                         std::function<void(int)> onPageChanged, std::function<void(bool)> panelCallback, QSizeF size,
+                         int curl, QWidget* parent = nullptr);
+  ~BookFx() override;
+
+  // The reader made the view again (new pages, colours, font size, page size
+  // or turn setting): the same kind of way builds every page again, another
+  // kind or size swaps the way and keeps the current page.
+  void rebuild(QSizeF size, int curl);
+
+  BookFxState& state() const { return *state_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  BookFx(TurnController* controller, TurnItemBuilder* itemBuilder, std::function<void(int)> onPageChanged,
+         std::function<void(bool)> panelCallback, QSizeF size, int curl, QWidget* parent);
+  static std::unique_ptr<TurnWay> makeWay(QSizeF size, int curl, TurnController* controller);
+
+  void sync();
+  const QPixmap* snapshot(int index, qreal dpr);
+
+  TurnController* controller_;
+  TurnItemBuilder* itemBuilder_;
+  std::unique_ptr<BookFxState> state_;
+  // Pictures of the pages of the running turn; dropped at rest.
+  std::map<int, QPixmap> snapshots_;  // node-based: pointers stay valid
+};

@@ -1,0 +1,246 @@
+// The page-turn view on an offscreen window, driven by synthetic mouse events
+// as a user's presses, drags and releases; and the two-area touch arbitration.
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <QVariantAnimation>
+
+#include "common/utils/turn/base/area_listener.h"
+#include "common/utils/turn/base/area_pointer.h"
+#include "common/utils/turn/base/book_fx.h"
+#include "common/utils/turn/base/book_fx_state.h"
+#include "common/utils/turn/base/turn_controller.h"
+#include "platform/clock.h"
+#include "support/async.h"
+#include "turn_test_pages.h"
+
+namespace {
+
+using testing_support::spinUntil;
+
+constexpr double W = 375;
+constexpr double H = 812;
+
+class BookFxWidgetTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    AreaPointer::clean();
+    platform::Clock::setScale(50);  // a 500 ms turn takes 10 ms
+    controller.setTotal(6);
+    controller.setIndex(2);
+    view = BookFx::builder(
+        &controller, &pages, [this](int i) { pageChanged.push_back(i); }, [this](bool b) { panel.push_back(b); },
+        QSizeF(W, H), GetParam());
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  }
+  void TearDown() override { delete view; }
+
+  QWindow* window() const { return view->windowHandle(); }
+  bool settled() const { return view->state().atRest(); }
+
+  void tap(QPoint at) {
+    QTest::mouseClick(window(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(spinUntil([this] { return settled(); }));
+  }
+  void drag(QPoint from, QPoint to) {
+    QTest::mousePress(window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step) QTest::mouseMove(window(), from + (to - from) * step / 8);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, to);
+    ASSERT_TRUE(spinUntil([this] { return settled(); }));
+  }
+
+  // The page view that shows, if any.
+  QWidget* livePage() const {
+    for (QWidget* child : view->findChildren<QWidget*>()) {
+      if (child->isVisible() && view->rect().intersects(child->geometry())) return child;
+    }
+    return nullptr;
+  }
+
+  TurnController controller;
+  turn_test::ColourPages pages;
+  std::vector<int> pageChanged;
+  std::vector<bool> panel;
+  BookFx* view = nullptr;
+};
+
+TEST_P(BookFxWidgetTest, TapsAndDragsTurnForwardAndBack) {
+  ASSERT_NE(livePage(), nullptr);
+  EXPECT_EQ(livePage()->objectName(), QStringLiteral("2"));
+
+  tap(QPoint(320, 400));
+  EXPECT_EQ(controller.index(), 3);
+  tap(QPoint(60, 400));
+  EXPECT_EQ(controller.index(), 2);
+  drag(QPoint(300, 100), QPoint(80, 120));
+  EXPECT_EQ(controller.index(), 3);
+  drag(QPoint(100, 700), QPoint(330, 690));
+  EXPECT_EQ(controller.index(), 2);
+  tap(QPoint(187, 400));
+  EXPECT_EQ(controller.index(), 2);
+
+  EXPECT_EQ(pageChanged, (std::vector<int>{3, 2, 3, 2}));
+  EXPECT_EQ(panel, (std::vector<bool>{false, false, false, false, true}));
+  // At rest the live page view is the current one, in place.
+  ASSERT_NE(livePage(), nullptr);
+  EXPECT_EQ(livePage()->objectName(), QStringLiteral("2"));
+  EXPECT_EQ(livePage()->geometry(), QRect(0, 0, int(W), int(H)));
+  EXPECT_EQ(AreaPointer::sign, (std::array<int, 2>{0, 0}));
+}
+
+TEST_P(BookFxWidgetTest, DuringATurnThePagesArePaintedFromSnapshots) {
+  QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(300, 100));
+  QTest::mouseMove(window(), QPoint(250, 100));
+  QTest::mouseMove(window(), QPoint(150, 100));
+  EXPECT_FALSE(controller.idle());
+  EXPECT_EQ(livePage(), nullptr);
+
+  QImage frame(QSize(int(W) * 2, int(H) * 2), QImage::Format_ARGB32_Premultiplied);
+  frame.setDevicePixelRatio(2);
+  frame.fill(Qt::black);
+  view->render(&frame);
+  EXPECT_EQ(frame.pixel(20, 200), turn_test::colour(2).rgba());    // the moving page
+  EXPECT_EQ(frame.pixel(740, 1600), turn_test::colour(3).rgba());  // the next page, uncovered
+
+  QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(150, 100));
+  ASSERT_TRUE(spinUntil([this] { return settled(); }));
+  EXPECT_EQ(controller.index(), 3);
+  ASSERT_NE(livePage(), nullptr);
+  EXPECT_EQ(livePage()->objectName(), QStringLiteral("3"));
+}
+
+// Quick taps arrive as a press, a release, a double click and a release.
+TEST_P(BookFxWidgetTest, DoubleClickTurnsTwice) {
+  QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(320, 400));
+  ASSERT_TRUE(spinUntil([this] { return settled(); }));
+  QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(320, 400), view->mapToGlobal(QPointF(320, 400)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(320, 400), view->mapToGlobal(QPointF(320, 400)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &press);
+  QApplication::sendEvent(view, &release);
+  ASSERT_TRUE(spinUntil([this] { return settled(); }));
+  EXPECT_EQ(controller.index(), 4);
+}
+
+TEST_P(BookFxWidgetTest, JumpShowsThePageAtOnce) {
+  controller.jumpTo(5);
+  EXPECT_EQ(controller.index(), 5);
+  ASSERT_NE(livePage(), nullptr);
+  EXPECT_EQ(livePage()->objectName(), QStringLiteral("5"));
+  EXPECT_TRUE(pageChanged.empty());
+}
+
+// A small control inside the page claims area 0: its taps never turn the page.
+TEST_P(BookFxWidgetTest, PressOnAControlInsideThePageIsNotAPageGesture) {
+  QWidget* page = livePage();
+  ASSERT_NE(page, nullptr);
+  auto* control = new QWidget(page);
+  control->setGeometry(300, 380, 60, 40);
+  control->show();
+  int downs = 0;
+  int ups = 0;
+  AreaListener::builder(control, 0,
+                        {[&](const AreaPointerEvent& e) {
+                           ++downs;
+                           EXPECT_EQ(e.localPosition, QPointF(20, 20));
+                         },
+                         nullptr, [&](const AreaPointerEvent&) { ++ups; }});
+
+  tap(QPoint(320, 400));
+  EXPECT_EQ(controller.index(), 2);
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(ups, 1);
+  EXPECT_TRUE(panel.empty());
+
+  tap(QPoint(320, 300));  // beside the control: the page turns
+  EXPECT_EQ(controller.index(), 3);
+  EXPECT_EQ(downs, 1);
+}
+
+TEST_P(BookFxWidgetTest, DisabledViewIgnoresEveryGesture) {
+  controller.disable();
+  tap(QPoint(320, 400));
+  drag(QPoint(300, 100), QPoint(80, 100));
+  tap(QPoint(187, 400));
+  EXPECT_EQ(controller.index(), 2);
+  EXPECT_TRUE(panel.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, BookFxWidgetTest, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param ? "curl" : "cover"; });
+
+TEST(AreaPointerTest, AnAreaIsClaimedOnlyWhileTheOtherIsFree) {
+  AreaPointer::clean();
+  AreaPointer::setUp(0);
+  EXPECT_TRUE(AreaPointer::can(0));
+  AreaPointer::setUp(1);
+  EXPECT_FALSE(AreaPointer::can(1));
+  AreaPointer::reset(1);
+  AreaPointer::reset(0);
+  AreaPointer::setUp(1);
+  EXPECT_TRUE(AreaPointer::can(1));
+  AreaPointer::setUp(0);
+  EXPECT_FALSE(AreaPointer::can(0));
+  AreaPointer::setUp(2);  // no such area
+  EXPECT_FALSE(AreaPointer::can(2));
+  AreaPointer::clean();
+  EXPECT_EQ(AreaPointer::sign, (std::array<int, 2>{0, 0}));
+}
+
+// Both listeners see an event once, innermost first, even when the inner
+// widget accepts it (a widget that handles presses itself).
+TEST(AreaListenerTest, EveryListenerOnTheWaySeesTheEventOnce) {
+  AreaPointer::clean();
+  class Accepting : public QWidget {
+   public:
+    using QWidget::QWidget;
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  };
+  QWidget outer;
+  outer.resize(200, 200);
+  auto* middle = new QWidget(&outer);  // ignores events: Qt hands them on to outer
+  middle->setGeometry(0, 0, 200, 200);
+  auto* inner = new Accepting(middle);
+  inner->setGeometry(50, 50, 50, 50);
+  std::vector<std::string> order;
+  AreaListener::builder(&outer, 1,
+                        {[&](const AreaPointerEvent& e) {
+                           order.push_back("outer down");
+                           EXPECT_EQ(e.localPosition, QPointF(60, 70));
+                         },
+                         [&](const AreaPointerEvent&) { order.push_back("outer move"); },
+                         [&](const AreaPointerEvent&) { order.push_back("outer up"); }});
+  outer.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&outer));
+
+  // Area 1 alone: the outer listener gets the whole gesture on the plain middle widget.
+  QTest::mousePress(outer.windowHandle(), Qt::LeftButton, {}, QPoint(60, 70));
+  QTest::mouseMove(outer.windowHandle(), QPoint(70, 70));
+  QTest::mouseRelease(outer.windowHandle(), Qt::LeftButton, {}, QPoint(70, 70));
+  EXPECT_EQ(order, (std::vector<std::string>{"outer down", "outer move", "outer up"}));
+
+  order.clear();
+  AreaListener::builder(inner, 0,
+                        {[&](const AreaPointerEvent& e) {
+                           order.push_back("inner down");
+                           EXPECT_EQ(e.localPosition, QPointF(10, 20));
+                         },
+                         nullptr, [&](const AreaPointerEvent&) { order.push_back("inner up"); }});
+  QTest::mousePress(outer.windowHandle(), Qt::LeftButton, {}, QPoint(60, 70));
+  QTest::mouseMove(outer.windowHandle(), QPoint(65, 70));
+  QTest::mouseRelease(outer.windowHandle(), Qt::LeftButton, {}, QPoint(65, 70));
+  EXPECT_EQ(order, (std::vector<std::string>{"inner down", "inner up"}));
+  EXPECT_EQ(AreaPointer::sign, (std::array<int, 2>{0, 0}));
+
+  // The right button is no touch.
+  order.clear();
+  QTest::mouseClick(outer.windowHandle(), Qt::RightButton, {}, QPoint(60, 70));
+  EXPECT_TRUE(order.empty());
+}
+
+}  // namespace
