@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTimer>
 #include <QtMath>
 
 #include <cmath>
@@ -14,6 +15,15 @@
 #include "common/utils/turn/base/position.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/base/turn_item_builder.h"
+#include "platform/clock.h"
+
+namespace {
+
+// A live page that repaints (a selection, a highlight) is pictured again once
+// it has been still for this long.
+constexpr int kRepaintSettleMs = 100;
+
+}  // namespace
 
 BookFx* BookFx::builder(TurnController* controller, TurnItemBuilder* itemBuilder,
                         std::function<void(int)> onPageChanged, std::function<void(bool)> panelCallback, QSizeF size,
@@ -23,7 +33,9 @@ BookFx* BookFx::builder(TurnController* controller, TurnItemBuilder* itemBuilder
 
 BookFx::BookFx(TurnController* controller, TurnItemBuilder* itemBuilder, std::function<void(int)> onPageChanged,
                std::function<void(bool)> panelCallback, QSizeF size, int curl, QWidget* parent)
-    : QWidget(parent), controller_(controller), itemBuilder_(itemBuilder) {
+    : QWidget(parent), controller_(controller), itemBuilder_(itemBuilder), snapshotTimer_(new QTimer(this)) {
+  snapshotTimer_->setSingleShot(true);
+  connect(snapshotTimer_, &QTimer::timeout, this, &BookFx::prepareSnapshots);
   setFixedSize(QSize(qCeil(size.width()), qCeil(size.height())));
   state_ =
       std::make_unique<BookFxState>(controller, makeWay(size, curl, controller), itemBuilder,
@@ -56,12 +68,14 @@ void BookFx::rebuild(QSizeF size, int curl) {
 // focus and selection.
 void BookFx::sync() {
   const bool rest = state_->atRest();
-  if (rest) snapshots_.clear();
   const int current = controller_ ? controller_->index() : -1;
   const QRect page(QPoint(0, 0), size());
+  QWidget* live = nullptr;
   for (const auto& [index, view] : state_->cache().pages()) {
     if (!view) continue;
     if (rest && index == current) {
+      live = view;
+      if (view != live_ || !view->isVisible() || view->geometry() != page) liveJustShown_ = true;
       view->setGeometry(page);
       view->show();
       view->raise();
@@ -71,21 +85,44 @@ void BookFx::sync() {
       view->hide();
     }
   }
+  if (rest) {
+    if (live_ != live) {
+      if (live_) live_->removeEventFilter(this);
+      if (live) live->installEventFilter(this);
+      live_ = live;
+    }
+    snapshots_.keepOnly(current - 1, current + 1);
+    snapshotTimer_->start(0);
+  }
   update();
 }
 
-const QPixmap* BookFx::snapshot(int index, qreal dpr) {
-  auto found = snapshots_.find(index);
-  if (found != snapshots_.end() && qFuzzyCompare(found->second.devicePixelRatio(), dpr)) return &found->second;
-  QWidget* view = state_->cache().getWidget(index);
-  if (!view) return nullptr;
-  view->resize(size());
-  QPixmap picture(QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
-  picture.setDevicePixelRatio(dpr);
-  picture.fill(Qt::transparent);
-  view->render(&picture);
-  return &(snapshots_[index] = std::move(picture));
+bool BookFx::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == live_ && event->type() == QEvent::Paint && !snapshots_.taking()) {
+    if (liveJustShown_) {
+      liveJustShown_ = false;
+    } else {
+      snapshots_.markStale(live_);
+      snapshotTimer_->start(platform::Clock::timerMs(kRepaintSettleMs));
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
+
+// One page per pass, so that input is never held up for long: the current
+// page first, then the next one, then the previous one.
+void BookFx::prepareSnapshots() {
+  if (!controller_ || !state_->atRest()) return;
+  const int index = controller_->index();
+  for (int page : {index, index + 1, index - 1}) {
+    if (snapshots_.prepare(page, state_->cache().getWidget(page), size(), devicePixelRatioF(), ground(page))) {
+      snapshotTimer_->start(0);
+      return;
+    }
+  }
+}
+
+QColor BookFx::ground(int index) const { return itemBuilder_ ? itemBuilder_->background(index) : QColor(); }
 
 void BookFx::paintEvent(QPaintEvent*) {
   if (state_->atRest() || !controller_) return;
@@ -94,10 +131,11 @@ void BookFx::paintEvent(QPaintEvent*) {
   const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
   const qreal dpr = device ? device->devicePixelRatioF() : devicePixelRatioF();
   const int index = controller_->index();
+  ItemBuilderDelegate& cache = state_->cache();
   TurnPages pages;
-  pages.current = snapshot(index, dpr);
-  pages.next = snapshot(index + 1, dpr);
-  pages.background = itemBuilder_ ? itemBuilder_->background(index) : QColor(Qt::white);
+  pages.current = snapshots_.get(index, cache.getWidget(index), size(), dpr, ground(index));
+  pages.next = snapshots_.get(index + 1, cache.getWidget(index + 1), size(), dpr, ground(index + 1));
+  pages.background = itemBuilder_ ? ground(index) : QColor(Qt::white);
   state_->way().builder(painter, state_->position(), pages);
 }
 

@@ -3,14 +3,16 @@
 // under taps and drags with the cover or the curl animation. At rest the live
 // page view shows; during a turn the pages are painted from snapshots.
 
-#include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 
+#include "common/utils/turn/base/page_snapshots.h"
+
 class BookFxState;
+class QTimer;
 class TurnController;
 class TurnItemBuilder;
 class TurnWay;
@@ -33,6 +35,7 @@ class BookFx : public QWidget {
   BookFxState& state() const { return *state_; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -44,11 +47,16 @@ class BookFx : public QWidget {
   static std::unique_ptr<TurnWay> makeWay(QSizeF size, int curl, TurnController* controller);
 
   void sync();
-  const QPixmap* snapshot(int index, qreal dpr);
+  void prepareSnapshots();
+  QColor ground(int index) const;
 
   TurnController* controller_;
   TurnItemBuilder* itemBuilder_;
   std::unique_ptr<BookFxState> state_;
-  // Pictures of the pages of the running turn; dropped at rest.
-  std::map<int, QPixmap> snapshots_;  // node-based: pointers stay valid
+  // Pictures of the current page and its two neighbours.
+  PageSnapshots snapshots_;
+  QTimer* snapshotTimer_;
+  // The page view shown at rest, and whether its next paint only shows it.
+  QPointer<QWidget> live_;
+  bool liveJustShown_ = false;
 };

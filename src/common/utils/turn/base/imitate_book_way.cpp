@@ -27,19 +27,26 @@ void ImitateBookWay::builder(QPainter& painter, Position& position, const TurnPa
   overlay_->setPosition(curl);
   overlay_->setColor(pages.background);
 
-  if (pages.next) painter.drawPixmap(QPointF(0, 0), *pages.next);
-  if (pages.current) {
-    if (curl->atRest()) {
-      painter.drawPixmap(QPointF(0, 0), *pages.current);
-    } else {
-      const QPainterPath clip = SideCClip(*curl).getClip(size());
-      if (!clip.isEmpty()) {
-        painter.save();
-        painter.setClipPath(clip, Qt::IntersectClip);
-        painter.drawPixmap(QPointF(0, 0), *pages.current);
-        painter.restore();
-      }
-    }
+  const QPointF origin(0, 0);
+  if (curl->atRest()) {
+    if (const QPixmap* top = pages.current ? pages.current : pages.next) painter.drawPixmap(origin, *top);
+    return;
   }
-  overlay_->paint(painter);
+  const SideCClip clip(*curl);
+  if (!pages.next) {
+    // Nothing to uncover: cut the curl region out of the current page.
+    if (pages.current) {
+      painter.save();
+      painter.setClipPath(clip.getClip(size()), Qt::IntersectClip);
+      painter.drawPixmap(origin, *pages.current);
+      painter.restore();
+    }
+    overlay_->paint(painter, nullptr);
+    return;
+  }
+  // The overlay uncovers the next page in the curl region, which costs less
+  // than clipping the current page by it.
+  const bool showsCurrent = pages.current && !clip.turnedOver(size());
+  painter.drawPixmap(origin, showsCurrent ? *pages.current : *pages.next);
+  overlay_->paint(painter, pages.next);
 }

@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include <cmath>
-
 #include "common/utils/turn/base/imitate_position.h"
 #include "common/utils/turn/base/side_b_painter.h"
 
@@ -21,13 +19,13 @@ void MyCustomPaint::setPosition(ImitatePosition* position) {
 }
 
 void MyCustomPaint::onPositionChanged() {
-  const bool curling = position_ && position_->a().y() != position_->f().y() && std::isfinite(position_->b().x());
+  const bool curling = position_ && SideBPainter::curling(*position_);
   if (curling == curling_) return;
   curling_ = curling;
   emit curlingChanged(curling_);
 }
 
-void MyCustomPaint::paint(QPainter& painter) const {
+void MyCustomPaint::paint(QPainter& painter, const QPixmap* beneath) const {
   if (!curling_ || !position_) return;
-  SideBPainter(*position_, color_).paint(painter, paintSize());
+  SideBPainter(*position_, color_).paint(painter, paintSize(), beneath);
 }

@@ -9,6 +9,7 @@
 
 class ImitatePosition;
 class QPainter;
+class QPixmap;
 
 class MyCustomPaint : public QObject {
   Q_OBJECT
@@ -23,7 +24,8 @@ class MyCustomPaint : public QObject {
   bool curling() const { return curling_; }
   // The page size while curling, else empty.
   QSizeF paintSize() const { return curling_ ? size_ : QSizeF(0, 0); }
-  void paint(QPainter& painter) const;
+  // `beneath` is the page the curl uncovers (see SideBPainter).
+  void paint(QPainter& painter, const QPixmap* beneath) const;
 
  signals:
   void curlingChanged(bool curling);

@@ -1,7 +1,5 @@
 #include "common/utils/turn/base/page_clip.h"
 
-#include <QPolygonF>
-
 #include <cmath>
 
 namespace page_clip {
@@ -44,51 +42,70 @@ void flatten(const Cubic& c, const QRectF& rect, int depth, QPolygonF& out) {
   flatten({mid, p123, p23, c.p3}, rect, depth + 1, out);
 }
 
-// One side of the rectangle: Sutherland-Hodgman against a half-plane.
-template <typename Inside, typename Cross>
-QPolygonF cutSide(const QPolygonF& polygon, Inside inside, Cross cross) {
-  QPolygonF out;
-  if (polygon.isEmpty()) return out;
-  QPointF previous = polygon.last();
-  bool previousIn = inside(previous);
-  for (const QPointF& point : polygon) {
-    const bool in = inside(point);
-    if (in != previousIn) out << cross(previous, point);
-    if (in) out << point;
-    previous = point;
-    previousIn = in;
-  }
-  return out;
-}
-
-QPolygonF cut(QPolygonF polygon, const QRectF& rect) {
-  const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();
-  auto atX = [](QPointF a, QPointF b, double x) {
-    return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
-  };
-  auto atY = [](QPointF a, QPointF b, double y) {
-    return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
-  };
-  polygon = cutSide(
-      polygon, [&](QPointF p) { return p.x() >= left; }, [&](QPointF a, QPointF b) { return atX(a, b, left); });
-  polygon = cutSide(
-      polygon, [&](QPointF p) { return p.x() <= right; }, [&](QPointF a, QPointF b) { return atX(a, b, right); });
-  polygon = cutSide(
-      polygon, [&](QPointF p) { return p.y() >= top; }, [&](QPointF a, QPointF b) { return atY(a, b, top); });
-  polygon = cutSide(
-      polygon, [&](QPointF p) { return p.y() <= bottom; }, [&](QPointF a, QPointF b) { return atY(a, b, bottom); });
-  return polygon;
+double cross(QPointF o, QPointF a, QPointF b) {
+  return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
 }
 
 }  // namespace
 
-QPainterPath intersected(const QPainterPath& path, const QRectF& rect) {
+// Sutherland-Hodgman, one side of the window at a time.
+QPolygonF cut(QPolygonF polygon, const QPolygonF& window) {
+  double area = 0;
+  for (int n = 0; n < window.size(); ++n) area += cross(QPointF(), window[n], window[(n + 1) % window.size()]);
+  if (area == 0) return {};
+  const double side = area > 0 ? 1 : -1;
+  for (int n = 0; n < window.size() && !polygon.isEmpty(); ++n) {
+    const QPointF s = window[n];
+    const QPointF e = window[(n + 1) % window.size()];
+    auto inside = [&](QPointF p) { return side * cross(s, e, p) >= 0; };
+    QPolygonF out;
+    QPointF previous = polygon.last();
+    bool previousIn = inside(previous);
+    for (const QPointF& point : polygon) {
+      const bool in = inside(point);
+      if (in != previousIn) {
+        const double from = cross(s, e, previous);
+        const double to = cross(s, e, point);
+        out << previous + (point - previous) * (from / (from - to));
+      }
+      if (in) out << point;
+      previous = point;
+      previousIn = in;
+    }
+    polygon = out;
+  }
+  return polygon;
+}
+
+QPolygonF gradientPart(QPointF from, QPointF to, const QRectF& rect, double t0, double t1) {
+  QPolygonF part({rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()});
+  const QPointF along = to - from;
+  const double length = std::hypot(along.x(), along.y());
+  if (length == 0) return part;
+  // Each bound is a half-plane, made a window far larger than the page.
+  const double reach = 4 * (rect.width() + rect.height() + length) / length;
+  const QPointF across(-along.y() * reach, along.x() * reach);
+  const QPointF ahead = along * reach;
+  if (std::isfinite(t1)) {
+    const QPointF end = from + along * t1;
+    part = cut(part, QPolygonF({end + across, end - across, end - across - ahead, end + across - ahead}));
+  }
+  if (std::isfinite(t0)) {
+    const QPointF start = from + along * t0;
+    part = cut(part, QPolygonF({start + across, start - across, start - across + ahead, start + across + ahead}));
+  }
+  return part;
+}
+
+QPainterPath intersected(const QPainterPath& path, const QRectF& rect, const QPolygonF& convex) {
+  const QPolygonF window({rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()});
   QPainterPath result;
   result.setFillRule(path.fillRule());
   QPolygonF polygon;
   auto closePolygon = [&] {
     if (polygon.size() >= 3) {
-      const QPolygonF inside = cut(polygon, rect);
+      QPolygonF inside = cut(polygon, window);
+      if (convex.size() >= 3) inside = cut(inside, convex);
       if (inside.size() >= 3) {
         result.addPolygon(inside);
         result.closeSubpath();

@@ -2,8 +2,10 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
+#include <limits>
 
 #include "common/utils/turn/base/imitate_position.h"
 #include "common/utils/turn/base/page_clip.h"
@@ -11,11 +13,11 @@
 
 namespace {
 
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+
 QPainterPath polygon(std::initializer_list<QPointF> points) {
   QPainterPath path;
-  auto it = points.begin();
-  path.moveTo(*it);
-  for (++it; it != points.end(); ++it) path.lineTo(*it);
+  path.addPolygon(QPolygonF(points));
   path.closeSubpath();
   return path;
 }
@@ -30,30 +32,36 @@ QBrush gradient(QPointF from, QPointF to, QRgb color) {
 
 }  // namespace
 
-void SideBPainter::paint(QPainter& canvas, QSizeF size) const {
+bool SideBPainter::curling(const ImitatePosition& position) {
+  return position.a().y() != position.f().y() && std::isfinite(position.b().x());
+}
+
+void SideBPainter::paint(QPainter& canvas, QSizeF size, const QPixmap* beneath) const {
   const ImitatePosition& pos = *position_;
-  if (pos.a().y() == pos.f().y() || !std::isfinite(pos.b().x())) return;
+  if (!curling(pos)) return;
   const QRectF page(QPointF(0, 0), size);
   canvas.save();
   canvas.setClipRect(page, Qt::IntersectClip);
   canvas.setPen(Qt::NoPen);
-  canvas.setRenderHint(QPainter::Antialiasing);
+  // Smoothing a tall shape's edges costs more than the rest of the frame, so
+  // shapes are filled sharp; the back, whose edges show most, gets a smoothed
+  // hairline outline of its own colour instead.
+  canvas.setRenderHint(QPainter::Antialiasing, false);
 
-  const QPainterPath region = page_clip::intersected(SideCClip::curlRegion(pos), page);
-  const QPainterPath triangle = page_clip::intersected(polygon({pos.d(), pos.a(), pos.i()}), page);
+  const QPainterPath curl = SideCClip::curlRegion(pos);
+  drawShadow(canvas, page, curl, beneath);
   // The back: the curl region within the triangle d, a, i.
-  canvas.save();
-  canvas.setClipPath(region, Qt::IntersectClip);
-  canvas.fillPath(triangle, color_.isValid() ? color_ : QColor::fromRgba(kNoColorBack));
-  canvas.restore();
-
-  drawShadow(canvas, page, region, triangle);
+  const QPainterPath back = page_clip::intersected(curl, page, QPolygonF({pos.d(), pos.a(), pos.i()}));
+  const QColor backColor = color_.isValid() ? color_ : QColor::fromRgba(kNoColorBack);
+  canvas.fillPath(back, backColor);
+  canvas.setRenderHint(QPainter::Antialiasing, true);
+  canvas.strokePath(back, QPen(backColor, 0));
   recoupUpperShadow(canvas, page);
   canvas.restore();
 }
 
-void SideBPainter::drawShadow(QPainter& canvas, const QRectF& page, const QPainterPath& region,
-                              const QPainterPath& back) const {
+void SideBPainter::drawShadow(QPainter& canvas, const QRectF& page, const QPainterPath& curl,
+                              const QPixmap* beneath) const {
   const ImitatePosition& pos = *position_;
   const QPointF u = pos.a() - pos.p();
   const QPointF w = pos.a() - pos.p2();
@@ -73,22 +81,36 @@ void SideBPainter::drawShadow(QPainter& canvas, const QRectF& page, const QPaint
   s2.lineTo(pos.f());
   s2.closeSubpath();
 
-  // Both fall outside the curl region, on the current page.
+  // Both show only outside the curl region. Their parts before the gradients
+  // start (beyond the lines a-e and a-h) lie inside it, so only the 10 wide
+  // strips where the gradients run are filled. Their edges lie on the curl
+  // region's or where they are transparent.
+  const QPainterPath region = page_clip::intersected(curl, page);
   canvas.save();
-  canvas.setClipPath(page_clip::outside(region, page), Qt::IntersectClip);
-  canvas.fillPath(page_clip::intersected(s1, page), gradient(pos.a(), pos.p(), kLightShadow));
-  canvas.fillPath(page_clip::intersected(s2, page), gradient(pos.a(), pos.p2(), kLightShadow));
+  if (!beneath) canvas.setClipPath(page_clip::outside(region, page), Qt::IntersectClip);
+  canvas.fillPath(page_clip::intersected(s1, page, page_clip::gradientPart(pos.a(), pos.p(), page, 0, 1)),
+                  gradient(pos.a(), pos.p(), kLightShadow));
+  canvas.fillPath(page_clip::intersected(s2, page, page_clip::gradientPart(pos.a(), pos.p2(), page, 0, 1)),
+                  gradient(pos.a(), pos.p2(), kLightShadow));
   canvas.restore();
+  if (beneath) {
+    // The uncovered page, over the current one and the shadows' inner parts.
+    canvas.save();
+    canvas.setClipPath(region, Qt::IntersectClip);
+    canvas.drawPixmap(QPointF(0, 0), *beneath);
+    canvas.restore();
+  }
 
   // On the uncovered page under the fold: the quadrilateral c, j, h, e inside
-  // the curl region, less the back.
+  // the curl region, less the back. The gradient starts on the back's straight
+  // edge d-i (X lies on it) and ends on the line e-h through g; before it
+  // starts, the curl region lies within the back. So the strip between those
+  // lines is all that shows, and its edges are covered by the back or fade out.
   const QPointF x = pos.toTwoPoint(pos.a(), pos.f(), pos.d(), pos.i());
-  canvas.save();
-  canvas.setClipPath(region, Qt::IntersectClip);
-  canvas.setClipPath(page_clip::outside(back, page), Qt::IntersectClip);
-  canvas.fillPath(page_clip::intersected(polygon({pos.c(), pos.j(), pos.h(), pos.e()}), page),
+  canvas.fillPath(page_clip::intersected(curl, page,
+                                         page_clip::cut(QPolygonF({pos.c(), pos.j(), pos.h(), pos.e()}),
+                                                        page_clip::gradientPart(x, pos.g(), page, 0, 1))),
                   gradient(x, pos.g(), kDarkShadow));
-  canvas.restore();
 }
 
 // Closes the gap between the two shadows at the corner a.
@@ -97,8 +119,10 @@ void SideBPainter::recoupUpperShadow(QPainter& canvas, const QRectF& page) const
   const QPointF q1 = pos.b() - (pos.a() - pos.p());
   const QPointF q2 = pos.k() - (pos.a() - pos.p2());
   const QPointF x = pos.toTwoPoint(q1, pos.p(), pos.p2(), q2);
-  canvas.fillPath(page_clip::intersected(polygon({pos.a(), x, pos.p2()}), page),
+  canvas.fillPath(page_clip::intersected(polygon({pos.a(), x, pos.p2()}), page,
+                                         page_clip::gradientPart(pos.a(), pos.p2(), page, -kUnbounded, 1)),
                   gradient(pos.a(), pos.p2(), kLightShadow));
-  canvas.fillPath(page_clip::intersected(polygon({pos.a(), x, pos.p()}), page),
+  canvas.fillPath(page_clip::intersected(polygon({pos.a(), x, pos.p()}), page,
+                                         page_clip::gradientPart(pos.a(), pos.p(), page, -kUnbounded, 1)),
                   gradient(pos.a(), pos.p(), kLightShadow));
 }

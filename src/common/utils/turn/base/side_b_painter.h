@@ -1,10 +1,14 @@
 #pragma once
-// Paints what a curled sheet shows over the clipped page: the folded-over back
-// in the page's colour and soft shadows along the fold and under the corner.
+// Paints what a curled sheet shows over the current page: the uncovered next
+// page, the folded-over back in the page's colour, and soft shadows along the
+// fold and under the corner.
+//
 // Every filled shape is cut to the page first: near the bottom edge the fold's
-// points lie far outside it, and unclipped shapes would cost whole frames. The
-// shapes are then combined by clipping the painter, not by path operations,
-// which go wrong on the fold's nearly coincident edges.
+// points lie far outside it, and uncut shapes would cost whole frames. Shapes
+// are combined by polygon clipping and by painting order, never by clip masks:
+// the shadows along the curves fall on the current page, the curl region then
+// covers their inner part with the next page, the shadow under the fold follows,
+// and the back covers that shadow's part inside it.
 
 #include <QColor>
 #include <QPainterPath>
@@ -12,6 +16,7 @@
 
 class ImitatePosition;
 class QPainter;
+class QPixmap;
 
 class SideBPainter {
  public:
@@ -22,11 +27,16 @@ class SideBPainter {
   // An invalid colour paints the back grey.
   SideBPainter(const ImitatePosition& position, QColor color) : position_(&position), color_(color) {}
 
-  void paint(QPainter& canvas, QSizeF size) const;
+  // `beneath` is the page the curl uncovers. Without it the caller has already
+  // cut the curl region out of the current page (SideCClip).
+  void paint(QPainter& canvas, QSizeF size, const QPixmap* beneath = nullptr) const;
   bool shouldRepaint(const SideBPainter& old) const { return position_ != old.position_; }
 
+  // Curling: the touch point is off the bottom line and the fold is defined.
+  static bool curling(const ImitatePosition& position);
+
  private:
-  void drawShadow(QPainter& canvas, const QRectF& page, const QPainterPath& region, const QPainterPath& back) const;
+  void drawShadow(QPainter& canvas, const QRectF& page, const QPainterPath& curl, const QPixmap* beneath) const;
   void recoupUpperShadow(QPainter& canvas, const QRectF& page) const;
 
   const ImitatePosition* position_;

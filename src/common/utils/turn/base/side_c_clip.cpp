@@ -25,6 +25,10 @@ QPainterPath SideCClip::getClip(QSizeF size) const {
     full.addRect(page);
     return full;
   }
-  if (DoubleUtils::compare(std::fabs(position_->a().x()), size.width()) >= 0) return {};
+  if (turnedOver(size)) return {};
   return page_clip::outside(page_clip::intersected(curlRegion(*position_), page), page);
+}
+
+bool SideCClip::turnedOver(QSizeF size) const {
+  return DoubleUtils::compare(std::fabs(position_->a().x()), size.width()) >= 0;
 }

@@ -12,6 +12,8 @@ class SideCClip {
 
   // Filled odd-even: the page with the curl region cut out.
   QPainterPath getClip(QSizeF size) const;
+  // The page has turned over completely: nothing of it shows.
+  bool turnedOver(QSizeF size) const;
   // A new clip is needed only for another position object; the same one is
   // clipped again whenever it changes.
   bool shouldReclip(const SideCClip& old) const { return position_ != old.position_; }

@@ -37,10 +37,6 @@ class Frame {
     QPainter painter(&image);
     way.builder(painter, position, TurnPages{&current_, &next_, background});
     painter.end();
-    if (qEnvironmentVariableIsSet("TURN_DUMP")) {
-      static int n = 0;
-      image.save(QStringLiteral("%1/frame%2.png").arg(qEnvironmentVariable("TURN_DUMP")).arg(n++));
-    }
     return image;
   }
 
