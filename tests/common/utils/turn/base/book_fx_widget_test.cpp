@@ -113,6 +113,29 @@ TEST_P(BookFxWidgetTest, DuringATurnThePagesArePaintedFromSnapshots) {
   EXPECT_EQ(livePage()->objectName(), QStringLiteral("3"));
 }
 
+// The pictures are taken ahead; a page that changed at rest must not turn
+// with its old look.
+TEST_P(BookFxWidgetTest, ATurnShowsThePageAsItLooksNow) {
+  QTest::qWait(20);
+  QWidget* page = livePage();
+  ASSERT_NE(page, nullptr);
+  QPalette palette = page->palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  page->setPalette(palette);
+  page->update();
+  QTest::qWait(20);
+
+  QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(300, 100));
+  QTest::mouseMove(window(), QPoint(250, 100));
+  QTest::mouseMove(window(), QPoint(150, 100));
+  QImage frame(QSize(int(W), int(H)), QImage::Format_ARGB32_Premultiplied);
+  frame.fill(Qt::white);
+  view->render(&frame);
+  EXPECT_EQ(frame.pixel(10, 100), QColor(Qt::black).rgba());
+  QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(150, 100));
+  ASSERT_TRUE(spinUntil([this] { return settled(); }));
+}
+
 // Quick taps arrive as a press, a release, a double click and a release.
 TEST_P(BookFxWidgetTest, DoubleClickTurnsTwice) {
   QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(320, 400));
