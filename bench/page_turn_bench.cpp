@@ -143,36 +143,21 @@ void report(benchmark::State& state, const Figures& figures) {
   state.counters["pixel_ratio"] = kScreenScaled ? kDpr : 1;
 }
 
-void BM_CurlTapTurn(benchmark::State& state) {
-  Turn turn(1);
+void BM_PageTurn(benchmark::State& state, int curl, bool drag) {
+  Turn turn(curl);
   Figures figures;
-  for (auto _ : state) turn.tapForward(figures);
+  for (auto _ : state) {
+    if (drag) {
+      turn.bottomEdgeDrag(figures);
+    } else {
+      turn.tapForward(figures);
+    }
+  }
   report(state, figures);
 }
-BENCHMARK(BM_CurlTapTurn)->Unit(benchmark::kMillisecond);
-
-void BM_CurlBottomEdgeDrag(benchmark::State& state) {
-  Turn turn(1);
-  Figures figures;
-  for (auto _ : state) turn.bottomEdgeDrag(figures);
-  report(state, figures);
-}
-BENCHMARK(BM_CurlBottomEdgeDrag)->Unit(benchmark::kMillisecond);
-
-void BM_CoverTapTurn(benchmark::State& state) {
-  Turn turn(0);
-  Figures figures;
-  for (auto _ : state) turn.tapForward(figures);
-  report(state, figures);
-}
-BENCHMARK(BM_CoverTapTurn)->Unit(benchmark::kMillisecond);
-
-void BM_CoverBottomEdgeDrag(benchmark::State& state) {
-  Turn turn(0);
-  Figures figures;
-  for (auto _ : state) turn.bottomEdgeDrag(figures);
-  report(state, figures);
-}
-BENCHMARK(BM_CoverBottomEdgeDrag)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageTurn, curl_tap_turn, 1, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageTurn, curl_bottom_edge_drag, 1, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageTurn, cover_tap_turn, 0, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageTurn, cover_bottom_edge_drag, 0, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
