@@ -44,11 +44,15 @@ bool ScaledHost::forwardWheel(QWheelEvent* event) {
   const QPointF at = ownerToHost_.map(event->position());
   QWidget* target = host_->childAt(at.toPoint());
   if (!target) target = host_.get();
-  const QPointF local = target->mapFrom(host_.get(), at);
-  QWheelEvent copy(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
-                   event->modifiers(), event->phase(), event->inverted());
-  QCoreApplication::sendEvent(target, &copy);
-  return copy.isAccepted();
+  // Qt does not pass a sent wheel event on to the parents: walk up as a real one would.
+  for (QWidget* w = target; w; w = (w == host_.get() ? nullptr : w->parentWidget())) {
+    QWheelEvent copy(w->mapFrom(host_.get(), at), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                     event->buttons(), event->modifiers(), event->phase(), event->inverted());
+    copy.ignore();
+    QCoreApplication::sendEvent(w, &copy);
+    if (copy.isAccepted()) return true;
+  }
+  return false;
 }
 
 bool ScaledHost::eventFilter(QObject* watched, QEvent* event) {
