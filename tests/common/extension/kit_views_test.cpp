@@ -20,31 +20,12 @@
 #include "platform/clock.h"
 #include "platform/scroll_view.h"
 #include "support/async.h"
+#include "support/pointer_input.h"
 
+using testing_support::drag;
 using testing_support::spinUntil;
 
 namespace {
-
-// Sends a mouse event straight to the widget under `pos` with our own time stamp,
-// so that the speed of a drag is what the test says.
-void mouse(QWidget* window, QEvent::Type type, QPoint pos, quint64 timestamp) {
-  QWidget* target = window->childAt(pos);
-  if (!target) target = window;
-  const QPointF local = target->mapFrom(window, QPointF(pos));
-  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent e(type, local, window->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
-  e.setTimestamp(timestamp);
-  QCoreApplication::sendEvent(target, &e);
-}
-
-void drag(QWidget* window, QPoint from, QPoint to, int steps, int msPerStep, quint64& clock) {
-  mouse(window, QEvent::MouseButtonPress, from, clock);
-  for (int i = 1; i <= steps; ++i) {
-    clock += msPerStep;
-    mouse(window, QEvent::MouseMove, from + (to - from) * i / steps, clock);
-  }
-  mouse(window, QEvent::MouseButtonRelease, to, clock);
-}
 
 QImage render(QWidget* w) {
   QImage image(w->size() * 2, QImage::Format_ARGB32_Premultiplied);

@@ -12,7 +12,10 @@
 #include "platform/clock.h"
 #include "platform/scroll_view.h"
 #include "support/async.h"
+#include "support/pointer_input.h"
 
+using testing_support::ctrlWheel;
+using testing_support::Fingers;
 using testing_support::spinUntil;
 
 TEST(ZoomRules, PinchThresholdAndCaps) {
@@ -46,50 +49,6 @@ TEST(ZoomRules, PinchThresholdAndCaps) {
 }
 
 namespace {
-
-// Sends touch points straight to the view, with our own time stamps.
-class Fingers {
- public:
-  explicit Fingers(QWidget* view)
-      : view_(view),
-        device_("zoom test touch", 4711, QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-                QInputDevice::Capability::Position, 10, 0) {}
-  void press(int id, QPointF at) { send(QEvent::TouchBegin, id, QEventPoint::State::Pressed, at); }
-  void move(int id, QPointF at) { send(QEvent::TouchUpdate, id, QEventPoint::State::Updated, at); }
-  void release(int id, QPointF at) { send(QEvent::TouchEnd, id, QEventPoint::State::Released, at); }
-  // Moves two fingers in steps from where they are to a and b.
-  void moveTwo(QPointF a0, QPointF a1, QPointF b0, QPointF b1, int steps) {
-    for (int i = 1; i <= steps; ++i) {
-      move(0, a0 + (a1 - a0) * i / steps);
-      move(1, b0 + (b1 - b0) * i / steps);
-    }
-  }
-  quint64 time = 1000;
-
- private:
-  void send(QEvent::Type type, int id, QEventPoint::State state, QPointF at) {
-    time += 8;
-    const QPointF global = view_->mapToGlobal(at);
-    QTouchEvent e(type, &device_, Qt::NoModifier, {QEventPoint(id, state, at, global)});
-    e.setTimestamp(time);
-    QCoreApplication::sendEvent(view_, &e);
-  }
-  QWidget* view_;
-  QPointingDevice device_;
-};
-
-void mouse(QWidget* w, QEvent::Type type, QPointF at, quint64 time) {
-  QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
-                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-  e.setTimestamp(time);
-  QCoreApplication::sendEvent(w, &e);
-}
-
-void ctrlWheel(QWidget* w, QPointF at, int angle) {
-  QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::ControlModifier,
-                Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(w, &e);
-}
 
 struct ZoomFixture {
   ZoomFixture() {
@@ -181,8 +140,8 @@ TEST(ZoomView, CtrlWheelZoomsAndADoubleTapReturnsToNaturalSize) {
   quint64 t = 5000;
   // A double tap at the natural size does nothing.
   for (int i = 0; i < 2; ++i) {
-    mouse(f.view.get(), QEvent::MouseButtonPress, QPointF(100, 100), t += 40);
-    mouse(f.view.get(), QEvent::MouseButtonRelease, QPointF(100, 100), t += 40);
+    testing_support::mouse(f.view.get(), QEvent::MouseButtonPress, QPoint(100, 100), t += 40);
+    testing_support::mouse(f.view.get(), QEvent::MouseButtonRelease, QPoint(100, 100), t += 40);
   }
   EXPECT_EQ(f.view->factor(), 1.0);
   ctrlWheel(f.view.get(), QPointF(187.5, 0), 240);
@@ -195,8 +154,8 @@ TEST(ZoomView, CtrlWheelZoomsAndADoubleTapReturnsToNaturalSize) {
   const double offset = f.list->pixels();
   t += 1000;
   for (int i = 0; i < 2; ++i) {
-    mouse(f.view.get(), QEvent::MouseButtonPress, QPointF(100, 100), t += 40);
-    mouse(f.view.get(), QEvent::MouseButtonRelease, QPointF(100, 100), t += 40);
+    testing_support::mouse(f.view.get(), QEvent::MouseButtonPress, QPoint(100, 100), t += 40);
+    testing_support::mouse(f.view.get(), QEvent::MouseButtonRelease, QPoint(100, 100), t += 40);
   }
   EXPECT_EQ(f.view->factor(), 1.0);
   // Back around the last focal point (the middle of the view).
