@@ -59,6 +59,14 @@ PageView::PageView(PageController* controller, int count, ItemBuilder builder, d
   }
   setCacheExtent(0);
   rebuild();
+  // The snapping spring settles within a hair of the page: come to rest on it exactly,
+  // so that the page reads as a whole number.
+  connect(this, &Scrollable::becameIdle, this, [this] {
+    const double extent = pageExtent();
+    if (extent <= 0) return;
+    const double exact = std::round(pixels() / extent) * extent;
+    if (exact != pixels() && std::abs(exact - pixels()) < 0.5) correctPixels(exact);
+  });
   connect(this, &Scrollable::scrolled, this, [this] {
     const double p = page();
     if (controller_) emit controller_->scrolled(p);
