@@ -12,7 +12,8 @@ struct ScreenParamsVo {
   std::optional<QString> imageFormat;
   std::optional<bool> thumbnail;
 
-  // The client's first window: its logical size and pixel ratio, "webp", no thumbnail.
+  // The client's first window: its logical size and pixel ratio, "webp", no
+  // thumbnail. Before a window shows, the primary screen. Interface thread only.
   static ScreenParamsVo global();
   // The same from a view's physical size in device pixels and its pixel ratio.
   static ScreenParamsVo ofView(QSizeF physicalSize, double devicePixelRatio);
