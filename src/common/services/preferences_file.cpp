@@ -1,5 +1,6 @@
 #include "common/services/preferences_file.h"
 
+#include "common/values/logger.h"
 #include "platform/clock.h"
 
 #include <QDir>
@@ -21,8 +22,8 @@ nlohmann::json PreferencesFile::load() {
   QFile file(m_path);
   if (!file.exists()) return nlohmann::json::object();
   if (!file.open(QIODevice::ReadOnly)) {
-    qWarning().noquote() << "preferences: cannot read" << m_path << "-" << file.errorString()
-                         << "; starting with defaults";
+    logger().error(
+        QStringLiteral("preferences: cannot read %1 (%2); starting with defaults").arg(m_path, file.errorString()));
     keepDamaged(true);
     return nlohmann::json::object();
   }
@@ -31,7 +32,7 @@ nlohmann::json PreferencesFile::load() {
 
   nlohmann::json parsed = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    qWarning().noquote() << "preferences: damaged file" << m_path << "; starting with defaults";
+    logger().error(QStringLiteral("preferences: damaged file %1; starting with defaults").arg(m_path));
     keepDamaged(true);
     return nlohmann::json::object();
   }
@@ -45,8 +46,8 @@ nlohmann::json PreferencesFile::load() {
     }
   }
   if (!dropped.isEmpty()) {
-    qWarning().noquote() << "preferences: unreadable values of" << dropped.join(QStringLiteral(", ")) << "in" << m_path
-                         << "; they read as their defaults";
+    logger().error(QStringLiteral("preferences: unreadable values of %1 in %2; they read as their defaults")
+                       .arg(dropped.join(QStringLiteral(", ")), m_path));
     keepDamaged(false);
   }
   return values;
@@ -58,9 +59,9 @@ void PreferencesFile::keepDamaged(bool moveAway) {
   for (int n = 1; QFileInfo::exists(target); ++n) target = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
   const bool kept = moveAway ? QFile::rename(m_path, target) : QFile::copy(m_path, target);
   if (kept) {
-    qWarning().noquote() << "preferences: damaged file kept as" << target;
+    logger().error(QStringLiteral("preferences: damaged file kept as %1").arg(target));
   } else {
-    qWarning().noquote() << "preferences: could not keep the damaged file" << m_path;
+    logger().error(QStringLiteral("preferences: could not keep the damaged file %1").arg(m_path));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "common/services/storage_service.h"
 
 #include "common/services/preferences_file.h"
+#include "common/values/logger.h"
 #include "platform/clock.h"
 #include "platform/secret_protector.h"
 
@@ -19,7 +20,8 @@ QPointer<StorageService> g_instance;
 std::string keyOf(const QString& key) { return key.toStdString(); }
 
 void logWrongType(const QString& key, const char* expected) {
-  qWarning().noquote() << "preferences: value of" << key << "is not" << expected << "; reading the default";
+  logger().error(
+      QStringLiteral("preferences: value of %1 is not %2; reading the default").arg(key, QLatin1String(expected)));
 }
 
 }  // namespace
@@ -136,7 +138,7 @@ bool StorageService::flush() {
     d->dirty = false;
   } else {
     // Memory keeps the values for the retry; the waiters of this write learn it failed.
-    qWarning().noquote() << "preferences: cannot write" << d->file->path() << "; trying again later";
+    logger().error(QStringLiteral("preferences: cannot write %1; trying again later").arg(d->file->path()));
     scheduleFlush(kRetryDelayMs);
   }
   if (d->pending) std::exchange(d->pending, {})->finish(ok);
@@ -239,7 +241,7 @@ QString StorageService::getToken() const {
   if (!decoded) return {};
   const std::optional<QByteArray> plain = d->protector->unprotect(*decoded);
   if (!plain) {
-    qWarning() << "preferences: the stored sign-in token cannot be unprotected; signed out";
+    logger().error(QStringLiteral("preferences: the stored sign-in token cannot be unprotected; signed out"));
     return {};
   }
   return QString::fromUtf8(*plain);
@@ -248,7 +250,7 @@ QString StorageService::getToken() const {
 QCoro::Task<bool> StorageService::setToken(const QString& token) {
   const std::optional<QByteArray> sealed = d->protector->protect(token.toUtf8());
   if (!sealed) {
-    qWarning() << "preferences: the sign-in token cannot be protected; it is not stored";
+    logger().error(QStringLiteral("preferences: the sign-in token cannot be protected; it is not stored"));
     return awaitWrite(Write::done(false));
   }
   // Signing in and out is rare and must survive a crash right after it.

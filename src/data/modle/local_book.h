@@ -3,6 +3,9 @@
 
 #include "data/modle/base_model.h"
 
+struct BookDetailResponse;
+struct ClassPage;
+
 class LocalBook : public BaseModel<LocalBook> {
  public:
   static constexpr char kTableName[] = "local_book";
@@ -26,4 +29,9 @@ class LocalBook : public BaseModel<LocalBook> {
                       column("remote", &LocalBook::remote),
                       column("create_time", &LocalBook::createTime)};
   }
+
+  // The book as a card of the book lists, and as a book detail with empty lists
+  // (its chapters come from its local_chapter rows).
+  ClassPage convert2ClassPage() const;
+  BookDetailResponse convert2BookDetailResponse() const;
 };

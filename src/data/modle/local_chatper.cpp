@@ -1,5 +1,6 @@
 #include "data/modle/local_chatper.h"
 
+#include "data/entities/book_detail.h"
 #include "data/modle/model_text.h"
 
 QString LocalChatper::toString() const {
@@ -10,4 +11,15 @@ QString LocalChatper::toString() const {
       .arg(show(id), show(chapterId), show(chatperName), show(bookId), show(chapterCover), show(basePath), show(status),
            show(num), show(size))
       .arg(show(completedSize), show(completedNum), show(sort), show(createTime));
+}
+
+ChapterInfo LocalChatper::convert2Remote() const {
+  ChapterInfo info;
+  info.bookId = bookId;
+  info.chapterId = chapterId;
+  info.chapterName = chatperName;
+  info.sort = sort;
+  info.size = size;
+  info.lockIconStatus = 2;
+  return info;
 }

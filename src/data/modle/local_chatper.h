@@ -3,6 +3,8 @@
 
 #include "data/modle/base_model.h"
 
+struct ChapterInfo;
+
 class LocalChatper : public BaseModel<LocalChatper> {
  public:
   static constexpr char kTableName[] = "local_chapter";
@@ -38,6 +40,10 @@ class LocalChatper : public BaseModel<LocalChatper> {
                       column("sort", &LocalChatper::sort),
                       column("create_time", &LocalChatper::createTime)};
   }
+
+  // The chapter as the server's chapter record, owned (lock icon 2), so that a
+  // downloaded or imported chapter never shows as locked.
+  ChapterInfo convert2Remote() const;
 
   QString toString() const;
 };

@@ -3,6 +3,8 @@
 
 #include "data/modle/base_model.h"
 
+struct ObtainingResourcesResponse;
+
 class LocalResources : public BaseModel<LocalResources> {
  public:
   static constexpr char kTableName[] = "local_resources";
@@ -32,4 +34,8 @@ class LocalResources : public BaseModel<LocalResources> {
                       column("height", &LocalResources::height),
                       column("create_time", &LocalResources::createTime)};
   }
+
+  // The file as a chapter file of the server, marked local, its url the path of
+  // the file in `dir` (the chapter's folder); an empty width or height becomes 0.
+  ObtainingResourcesResponse convert2Remote(const QString& dir) const;
 };

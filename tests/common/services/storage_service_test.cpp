@@ -1,4 +1,5 @@
 #include "common/services/storage_service.h"
+#include "common/values/logger.h"
 #include "common/services/preferences_file.h"
 #include "platform/clock.h"
 #include "platform/secret_protector.h"
@@ -213,7 +214,10 @@ TEST_F(StorageServiceTest, ADamagedFileIsKeptBesideAndTheStartGoesOn) {
       {"binary", QByteArray("\x00\xff\xfe\x01", 4), false},
       {"one unreadable value", "{\"turn_storage\":\"kept\",\"user_profile\":{\"nested\":1},\"l\":[1]}", true},
   };
+  QStringList logged;
+  LogManager::setSink([&](LogLevel, const QStringList& lines) { logged << lines.join(QLatin1Char(' ')); });
   for (const Case& c : cases) {
+    logged.clear();
     Store s;
     {
       QFile f(s.file());
@@ -229,10 +233,12 @@ TEST_F(StorageServiceTest, ADamagedFileIsKeptBesideAndTheStartGoesOn) {
     QFile copy(s.dir.path() + QLatin1Char('/') + kept.first());
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), c.bytes) << c.name;
+    EXPECT_TRUE(logged.join(QLatin1Char('\n')).contains(kept.first())) << c.name << ": the kept copy is logged";
 
     EXPECT_TRUE(await(store->setBool(StorageKeys::kStoragePermission, true)));
     EXPECT_TRUE(s.open()->getBool(StorageKeys::kStoragePermission)) << c.name << ": the store works on";
   }
+  LogManager::setSink({});
 }
 
 // Durability: a child process writes and flushes in a loop and is killed with

@@ -1,3 +1,6 @@
+#include "data/entities/book_detail.h"
+#include "data/entities/class_page.h"
+#include "data/entities/obtaining_resources.h"
 #include "data/modle/downlod_book_view_modle.h"
 #include "data/modle/interface_cache.h"
 #include "data/modle/local_book.h"
@@ -7,6 +10,8 @@
 #include "data/modle/local_resources.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include <sqlite3.h>
 
@@ -96,4 +101,61 @@ TEST(TableModels, DebugTexts) {
             QStringLiteral("LocalChatper(id: null, chapterId: c, chatperName: null, bookId: null, chapterCover: null, "
                            "basePath: null, status: 3, num: null, size: null, completedSize: null, completedNum: null, "
                            "sort: null, createTime: null)"));
+}
+
+TEST(TableModels, LocalRowsConvertToTheServersRecords) {
+  const LocalBook book{.id = 4,
+                       .bookId = QStringLiteral("i_book_2_20240102030405"),
+                       .bookName = QStringLiteral("a.txt"),
+                       .bookCover = QStringLiteral("/d/import/cover.png"),
+                       .bookType = QStringLiteral("2"),
+                       .turnWay = 1,
+                       .remote = 0,
+                       .createTime = 9};
+  ClassPage card;
+  card.cover = book.bookCover;
+  card.bookId = book.bookId;
+  card.title = book.bookName;
+  card.bookType = book.bookType;
+  EXPECT_EQ(book.convert2ClassPage(), card) << "every other field empty";
+
+  BookDetailResponse detail;
+  detail.bookId = book.bookId;
+  detail.title = book.bookName;
+  detail.bookCover = book.bookCover;
+  detail.bookType = book.bookType;
+  detail.turnWay = 1;
+  EXPECT_EQ(book.convert2BookDetailResponse(), detail) << "both lists empty";
+
+  const LocalChatper chapter{.chapterId = QStringLiteral("c1"),
+                             .chatperName = QStringLiteral("第一章"),
+                             .bookId = QStringLiteral("b1"),
+                             .basePath = QStringLiteral("/d/comic"),
+                             .status = 3,
+                             .size = 2048,
+                             .sort = 5};
+  ChapterInfo info;
+  info.bookId = QStringLiteral("b1");
+  info.chapterId = QStringLiteral("c1");
+  info.chapterName = QStringLiteral("第一章");
+  info.sort = 5;
+  info.size = 2048;
+  info.lockIconStatus = 2;
+  EXPECT_EQ(chapter.convert2Remote(), info);
+  EXPECT_EQ(LocalChatper{}.convert2Remote().lockIconStatus, 2) << "never locked";
+
+  const QString dir = QStringLiteral("/d/comic/b1/c1");
+  const LocalResources page{
+      .fileName = QStringLiteral("001.jpg"), .sort = 1, .size = 300, .mediaType = 0, .encType = 1};
+  const ObtainingResourcesResponse file = page.convert2Remote(dir);
+  EXPECT_EQ(file.url, QDir(dir).filePath(QStringLiteral("001.jpg")));
+  EXPECT_EQ(file.fileName, QStringLiteral("001.jpg"));
+  EXPECT_EQ(file.sort, 1);
+  EXPECT_EQ(file.size, 300);
+  EXPECT_EQ(file.mediaType, 0);
+  EXPECT_EQ(file.encType, 1);
+  EXPECT_EQ(file.width, 0) << "an empty width becomes 0";
+  EXPECT_EQ(file.height, 0);
+  EXPECT_TRUE(file.ifDownloaded);
+  EXPECT_EQ((LocalResources{.width = 640, .height = 480}.convert2Remote(dir).width), 640);
 }
