@@ -1,0 +1,209 @@
+#include "common/utils/tools/file_utils.h"
+
+#include "common/utils/tools/string_utils.h"
+#include "common/values/logger.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+[[noreturn]] void fail(const QString& what, const QString& path, const QString& reason) {
+  throw FileError(QStringLiteral("%1 %2: %3").arg(what, path, reason));
+}
+
+void makeFolder(const QString& path) {
+  if (!QDir().mkpath(path)) fail(QStringLiteral("cannot create"), path, QStringLiteral("mkpath failed"));
+}
+
+bool isLink(const QFileInfo& info) { return info.isSymLink() || info.isJunction(); }
+
+void writeFile(QFileDevice& file, const QByteArray& bytes) {
+  if (file.write(bytes) != bytes.size()) fail(QStringLiteral("cannot write"), file.fileName(), file.errorString());
+}
+
+void emptyFolder(const QString& folder) {
+  const QFileInfoList entries =
+      QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir() && !isLink(entry)) {
+      emptyFolder(entry.filePath());
+    } else if (!QFile::remove(entry.filePath()) && !(isLink(entry) && QDir().rmdir(entry.filePath()))) {
+      fail(QStringLiteral("cannot delete"), entry.filePath(), QStringLiteral("remove failed"));
+    }
+  }
+}
+
+}  // namespace
+
+QString FileUtils::findPath(const QString& name) {
+  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  const QString path = downloads + QLatin1Char('/') + name;
+  makeFolder(path);
+  return path;
+}
+
+bool FileUtils::isSafeSegment(QStringView segment) {
+  if (segment.isEmpty() || segment.contains(u"..")) return false;
+  if (segment.contains(u'/') || segment.contains(u'\\') || segment.contains(QChar(0))) return false;
+  // "C:x" names a drive on Windows, whatever the platform we run on.
+  if (segment.size() >= 2 && segment[1] == u':' && segment[0].isLetter()) return false;
+  return !QDir::isAbsolutePath(segment.toString());
+}
+
+QString FileUtils::joinSegments(const QString& base, const QStringList& segments) {
+  QString path = base;
+  for (const QString& segment : segments) {
+    if (!isSafeSegment(segment)) throw FileError(QStringLiteral("refused path segment \"%1\"").arg(segment));
+    path += QLatin1Char('/') + segment;
+  }
+  return path;
+}
+
+QString FileUtils::saveFileByPath(const QByteArray& bytes, const QString& path) {
+  makeFolder(QFileInfo(path).absolutePath());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write"), path, file.errorString());
+  writeFile(file, bytes);
+  if (!file.commit()) fail(QStringLiteral("cannot write"), path, file.errorString());
+  return path;
+}
+
+QString FileUtils::saveImage(const QByteArray& bytes, const QString& name) {
+  return saveFileByPath(bytes, joinSegments(findPath(QLatin1String(kImages)), {name}));
+}
+
+QString FileUtils::readAsString(const QString& path) {
+  if (!QFileInfo::exists(path)) return {};
+  return heuristicDecode(path);
+}
+
+QString FileUtils::heuristicDecode(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    logger().info(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    return QStringLiteral("无法识别编码");
+  }
+  return decodeText(file.readAll());
+}
+
+QString FileUtils::decodeText(const QByteArray& bytes) {
+  if (bytes.isValidUtf8()) return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
+  logger().info(QStringLiteral("text is not UTF-8, trying GBK"));
+  QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
+  if (gbk.isValid()) {
+    QString text = gbk(bytes);
+    if (!gbk.hasError()) return text;
+  }
+  logger().info(QStringLiteral("text is not GBK, reading it as Latin-1"));
+  return QString::fromLatin1(bytes);
+}
+
+QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name) {
+  if (!isSafeSegment(name)) throw FileError(QStringLiteral("refused file name \"%1\"").arg(name));
+  const QString tmp = findPath(QLatin1String(kTmp));
+  const QString text = readAsString(path);
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString base = tmp + QLatin1Char('/') + (dot > 0 ? name.left(dot) : name);
+  const QString extension = dot > 0 ? name.mid(dot) : QString();
+
+  QList<MyFile> parts;
+  const QStringList pieces = StringUtils::splitString(text);
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    const QString partPath = base + QLatin1Char('_') + QString::number(i) + extension;
+    // Parts are made again from the user's file, so a plain write serves; no sync.
+    QFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      fail(QStringLiteral("cannot write"), partPath, part.errorString());
+    writeFile(part, pieces[i].toUtf8());
+    part.close();
+    parts << MyFile::fromPath(partPath);
+  }
+  return parts;
+}
+
+MyFile FileUtils::moveFile(const MyFile& file, const QString& destination) {
+  QFile source(file.path);
+  if (!source.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read"), file.path, source.errorString());
+  makeFolder(QFileInfo(destination).absolutePath());
+  QSaveFile target(destination);
+  if (!target.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write"), destination, target.errorString());
+  constexpr qint64 kChunk = 1 << 20;
+  while (!source.atEnd()) {
+    const QByteArray chunk = source.read(kChunk);
+    if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
+      fail(QStringLiteral("cannot read"), file.path, source.errorString());
+    }
+    writeFile(target, chunk);
+  }
+  if (!target.commit()) fail(QStringLiteral("cannot write"), destination, target.errorString());
+  return MyFile::fromPath(destination);
+}
+
+void FileUtils::remove(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists() && !isLink(info)) return;
+  if (info.isDir() && !isLink(info)) {
+    emptyFolder(path);
+  } else if (!QFile::remove(path) && !(isLink(info) && QDir().rmdir(path))) {
+    fail(QStringLiteral("cannot delete"), path, QStringLiteral("remove failed"));
+  }
+}
+
+QString FileUtils::formatSize(double size, const QString& unit) {
+  if (size < 1) return {};
+  size_t at = 0;
+  while (at < unitArr.size() && unit != QLatin1String(unitArr[at])) ++at;
+  if (at == unitArr.size()) at = 0;
+  while (size > 1024 && at + 1 < unitArr.size()) {
+    size /= 1024;
+    ++at;
+  }
+  return QString::number(size, 'f', 2) + QLatin1Char(' ') + QLatin1String(unitArr[at]);
+}
+
+QString FileUtils::tempDirectory() {
+  // Per user: the system's temporary location may be shared by every account.
+  QString name = QStringLiteral("orvelle");
+#ifdef Q_OS_UNIX
+  name += QLatin1Char('-') + QString::number(::getuid());
+#endif
+  const QString path = QDir::tempPath() + QLatin1Char('/') + name;
+  const QFileInfo info(path);
+  if (isLink(info) || (info.exists() && !info.isDir())) {
+    fail(QStringLiteral("refused temporary directory"), path, QStringLiteral("not a folder of ours"));
+  }
+  if (!info.exists()) {
+    makeFolder(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+#ifdef Q_OS_UNIX
+  if (QFileInfo(path).ownerId() != ::getuid()) {
+    fail(QStringLiteral("refused temporary directory"), path, QStringLiteral("owned by another user"));
+  }
+#endif
+  return path;
+}
+
+qint64 FileUtils::total() {
+  qint64 bytes = 0;
+  QDirIterator it(tempDirectory(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    const QFileInfo info = it.fileInfo();
+    if (!isLink(info) && info.isFile()) bytes += info.size();
+  }
+  return bytes;
+}
+
+void FileUtils::clearTmp() { remove(tempDirectory()); }

@@ -1,0 +1,79 @@
+#pragma once
+// The client's file operations: the folders under the user's Downloads folder,
+// reading text in any of several encodings, cutting long texts into parts,
+// saving, copying and deleting files, sizes and the temporary directory.
+// Static and thread-safe: the import worker calls them on its own thread.
+// File-system failures throw FileError.
+
+#include "common/utils/tools/my_file.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  QString message() const { return QString::fromUtf8(what()); }
+};
+
+class FileUtils {
+ public:
+  static constexpr std::array<const char*, 4> unitArr = {"B", "K", "M", "G"};
+
+  // Folders under Downloads.
+  static constexpr char kComic[] = "comic";    // downloads: bookId/chapterId/fileName
+  static constexpr char kImport[] = "import";  // imported books
+  static constexpr char kTmp[] = "tmp";        // parts of imported text files
+  static constexpr char kImages[] = "images";  // saved pictures
+
+  // Downloads + "/" + name, created when missing.
+  static QString findPath(const QString& name);
+
+  // Whether `segment` may become one segment of a path: refused when it is empty,
+  // absolute, or holds a separator or "..". Ids and names from the server pass here
+  // before they name a file, so that nothing lands outside its folder.
+  static bool isSafeSegment(QStringView segment);
+  // `base` joined with each segment; FileError when one is not a safe segment.
+  static QString joinSegments(const QString& base, const QStringList& segments);
+
+  // Writes `bytes` to `path` (parent folders created, the file replaced atomically).
+  static QString saveFileByPath(const QByteArray& bytes, const QString& path);
+  // Saves into "images"; `name` must be a safe segment.
+  static QString saveImage(const QByteArray& bytes, const QString& name);
+
+  // "" for a missing file, else heuristicDecode of it.
+  static QString readAsString(const QString& path);
+  // The file decoded as UTF-8 (strict), else GBK, else Latin-1; "无法识别编码" when it cannot be read.
+  static QString heuristicDecode(const QString& path);
+  // The same for bytes in memory.
+  static QString decodeText(const QByteArray& bytes);
+
+  // Cuts the text of `path` into parts of 100,000 units written as UTF-8 to
+  // tmp/<name without extension>_<n><extension>; `name` must be a safe segment.
+  static QList<MyFile> splitTxt(const QString& path, const QString& name);
+
+  // Places a copy of `file` at `destination`; the source stays untouched.
+  static MyFile moveFile(const MyFile& file, const QString& destination);
+
+  // A file (or link) is removed; a folder is emptied below, keeping its folders.
+  // Links are removed, never followed. A missing path is no failure.
+  static void remove(const QString& path);
+
+  // "" below 1; else the value in the first unit (from `unit` on) at which it is at
+  // most 1024, with two decimals, a space and the unit: 1536 gives "1.50 K".
+  static QString formatSize(double size, const QString& unit = QStringLiteral("B"));
+
+  // The client's own folder in the system's temporary location (created, private).
+  static QString tempDirectory();
+  // Bytes of all files below the temporary directory.
+  static qint64 total();
+  // Empties the temporary directory.
+  static void clearTmp();
+};

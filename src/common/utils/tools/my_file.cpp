@@ -1,0 +1,5 @@
+#include "common/utils/tools/my_file.h"
+
+#include <QFileInfo>
+
+MyFile MyFile::fromPath(const QString& path) { return {path, QFileInfo(path).fileName()}; }
