@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -93,10 +94,18 @@ QString FileUtils::heuristicDecode(const QString& path) {
     logger().info(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     return QStringLiteral("无法识别编码");
   }
+  // Mapped rather than read: a long book is decoded straight from the page cache.
+  if (file.size() > 0) {
+    if (const uchar* mapped = file.map(0, file.size())) {
+      QString text = decodeText(QByteArrayView(mapped, file.size()));
+      file.unmap(const_cast<uchar*>(mapped));
+      return text;
+    }
+  }
   return decodeText(file.readAll());
 }
 
-QString FileUtils::decodeText(const QByteArray& bytes) {
+QString FileUtils::decodeText(QByteArrayView bytes) {
   if (bytes.isValidUtf8()) return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
   logger().info(QStringLiteral("text is not UTF-8, trying GBK"));
   QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
@@ -105,7 +114,7 @@ QString FileUtils::decodeText(const QByteArray& bytes) {
     if (!gbk.hasError()) return text;
   }
   logger().info(QStringLiteral("text is not GBK, reading it as Latin-1"));
-  return QString::fromLatin1(bytes);
+  return QString::fromLatin1(bytes.data(), bytes.size());
 }
 
 QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name) {

@@ -8,6 +8,7 @@
 #include "common/utils/tools/my_file.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,7 +54,7 @@ class FileUtils {
   // The file decoded as UTF-8 (strict), else GBK, else Latin-1; "无法识别编码" when it cannot be read.
   static QString heuristicDecode(const QString& path);
   // The same for bytes in memory.
-  static QString decodeText(const QByteArray& bytes);
+  static QString decodeText(QByteArrayView bytes);
 
   // Cuts the text of `path` into parts of 100,000 units written as UTF-8 to
   // tmp/<name without extension>_<n><extension>; `name` must be a safe segment.
