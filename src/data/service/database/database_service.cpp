@@ -236,15 +236,14 @@ QCoro::Task<qint64> DatabaseService::removeFields(const char* table, DbFields ex
 QCoro::Task<> DatabaseService::insertBatchFields(const char* table, std::vector<DbFields> rows) {
   return doneOf(LocalDatabase::run([table, rows = std::move(rows)](SqliteConnection& db) {
     db.transaction([&] {
-      std::string sql;
-      const DbFields* shape = nullptr;
-      std::vector<DbValue> args;
-      for (const DbFields& row : rows) {
-        if (!shape || !sameColumns(*shape, row)) sql = insertSql("INSERT INTO ", table, row);
-        shape = &row;
-        args.clear();
-        for (const DbField& f : row) args.push_back(f.value);
-        db.execute(sql, args);
+      // Runs of rows with the same columns share one statement.
+      std::vector<const DbFields*> run;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        run.push_back(&rows[i]);
+        if (i + 1 == rows.size() || !sameColumns(rows[i], rows[i + 1])) {
+          db.executeEach(insertSql("INSERT INTO ", table, rows[i]), run);
+          run.clear();
+        }
       }
     });
     return DbAnswer{};

@@ -11,13 +11,11 @@ namespace {
 // many something builds statements it should not, and the cache starts over.
 constexpr size_t kStatementCacheLimit = 256;
 
-// Resets a cached statement however the step ends.
+// Resets a cached statement however the step ends. Bindings stay: every use binds
+// every parameter again (the count is checked), and nothing steps in between.
 struct StatementUse {
   sqlite3_stmt* statement;
-  ~StatementUse() {
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-  }
+  ~StatementUse() { sqlite3_reset(statement); }
 };
 
 DbValue columnValue(sqlite3_stmt* s, int i) {
@@ -91,27 +89,7 @@ DbRows SqliteConnection::query(std::string_view sql, const std::vector<DbValue>&
         SQLITE_RANGE,
         QStringLiteral("%1 values for %2 parameters").arg(args.size()).arg(sqlite3_bind_parameter_count(s)));
   }
-  for (size_t i = 0; i < args.size(); ++i) {
-    const int at = static_cast<int>(i) + 1;
-    int rc = SQLITE_OK;
-    std::visit(
-        [&](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, std::monostate>) {
-            rc = sqlite3_bind_null(s, at);
-          } else if constexpr (std::is_same_v<T, qint64>) {
-            rc = sqlite3_bind_int64(s, at, v);
-          } else if constexpr (std::is_same_v<T, double>) {
-            rc = sqlite3_bind_double(s, at, v);
-          } else if constexpr (std::is_same_v<T, QString>) {
-            rc = sqlite3_bind_text16(s, at, v.utf16(), static_cast<int>(v.size() * 2), SQLITE_TRANSIENT);
-          } else {
-            rc = sqlite3_bind_blob(s, at, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-          }
-        },
-        args[i]);
-    if (rc != SQLITE_OK) fail(rc);
-  }
+  for (size_t i = 0; i < args.size(); ++i) bind(s, static_cast<int>(i) + 1, args[i]);
 
   DbRows rows;
   DbRow::Names names;
@@ -132,6 +110,41 @@ DbRows SqliteConnection::query(std::string_view sql, const std::vector<DbValue>&
     if (maxRows > 0 && static_cast<int>(rows.size()) >= maxRows) break;
   }
   return rows;
+}
+
+// Texts and blobs are bound without a copy: the values outlive the step.
+void SqliteConnection::bind(sqlite3_stmt* s, int at, const DbValue& value) {
+  int rc = SQLITE_OK;
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          rc = sqlite3_bind_null(s, at);
+        } else if constexpr (std::is_same_v<T, qint64>) {
+          rc = sqlite3_bind_int64(s, at, v);
+        } else if constexpr (std::is_same_v<T, double>) {
+          rc = sqlite3_bind_double(s, at, v);
+        } else if constexpr (std::is_same_v<T, QString>) {
+          rc = sqlite3_bind_text16(s, at, v.utf16(), static_cast<int>(v.size() * 2), SQLITE_STATIC);
+        } else {
+          rc = sqlite3_bind_blob(s, at, v.constData(), static_cast<int>(v.size()), SQLITE_STATIC);
+        }
+      },
+      value);
+  if (rc != SQLITE_OK) fail(rc);
+}
+
+void SqliteConnection::executeEach(std::string_view sql, const std::vector<const DbFields*>& rows) {
+  sqlite3_stmt* s = prepared(sql);
+  for (const DbFields* row : rows) {
+    StatementUse use{s};
+    if (sqlite3_bind_parameter_count(s) != static_cast<int>(row->size())) {
+      throw DatabaseError(SQLITE_RANGE, QStringLiteral("values do not match the statement"));
+    }
+    for (size_t i = 0; i < row->size(); ++i) bind(s, static_cast<int>(i) + 1, (*row)[i].value);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc);
+  }
 }
 
 qint64 SqliteConnection::execute(std::string_view sql, const std::vector<DbValue>& args) {

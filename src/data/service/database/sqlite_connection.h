@@ -29,6 +29,10 @@ class SqliteConnection {
   void executeScript(const std::string& sql);
   qint64 lastInsertRowId() const;
 
+  // Runs one statement per element of `rows` (each the values of one row, all of
+  // the same columns) through one prepared statement: the batch insert's path.
+  void executeEach(std::string_view sql, const std::vector<const DbFields*>& rows);
+
   // Runs `work` inside one transaction: committed when it returns, rolled back when it throws.
   void transaction(const std::function<void()>& work);
 
@@ -38,6 +42,7 @@ class SqliteConnection {
 
  private:
   sqlite3_stmt* prepared(std::string_view sql);
+  void bind(sqlite3_stmt* s, int at, const DbValue& value);
   [[noreturn]] void fail(int code) const;
 
   sqlite3* m_db = nullptr;
