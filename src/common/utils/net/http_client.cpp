@@ -1,0 +1,372 @@
+#include "common/utils/net/http_client.h"
+
+#include "data/entities/wire/json_reader.h"
+#include "data/entities/wire/json_writer.h"
+#include "platform/clock.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <iterator>
+
+namespace {
+
+// The one table from the network layer's errors to the transport kinds. Errors
+// that come with an HTTP status never get here: the status decides first.
+struct ReplyErrorKind {
+  QNetworkReply::NetworkError error;
+  TransportFailure kind;
+};
+
+constexpr ReplyErrorKind kReplyErrorKinds[] = {
+    {QNetworkReply::ConnectionRefusedError, TransportFailure::connectionError},
+    {QNetworkReply::RemoteHostClosedError, TransportFailure::connectionError},
+    {QNetworkReply::HostNotFoundError, TransportFailure::connectionError},
+    {QNetworkReply::TimeoutError, TransportFailure::connectionTimeout},
+    {QNetworkReply::OperationCanceledError, TransportFailure::cancel},
+    {QNetworkReply::SslHandshakeFailedError, TransportFailure::badCertificate},
+    {QNetworkReply::TemporaryNetworkFailureError, TransportFailure::connectionError},
+    {QNetworkReply::NetworkSessionFailedError, TransportFailure::connectionError},
+    {QNetworkReply::BackgroundRequestNotAllowedError, TransportFailure::connectionError},
+    {QNetworkReply::UnknownNetworkError, TransportFailure::connectionError},
+    {QNetworkReply::ProxyConnectionRefusedError, TransportFailure::connectionError},
+    {QNetworkReply::ProxyConnectionClosedError, TransportFailure::connectionError},
+    {QNetworkReply::ProxyNotFoundError, TransportFailure::connectionError},
+    {QNetworkReply::ProxyTimeoutError, TransportFailure::connectionTimeout},
+    {QNetworkReply::ProxyAuthenticationRequiredError, TransportFailure::connectionError},
+    {QNetworkReply::UnknownProxyError, TransportFailure::connectionError},
+    // Everything else (protocol faults, redirect loops, TLS set-up, unknown
+    // content and server errors without a status) is unclassified.
+};
+
+TransportFailure kindOf(QNetworkReply::NetworkError error) {
+  for (const ReplyErrorKind& entry : kReplyErrorKinds) {
+    if (entry.error == error) return entry.kind;
+  }
+  return TransportFailure::unknown;
+}
+
+// Query text as the service expects it: unreserved characters kept, a space as
+// "+", everything else percent-encoded UTF-8.
+void appendEncoded(QByteArray& out, const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += ch;
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+}
+
+std::string scalarText(const wire::Json& value) {
+  if (value.is_string()) return value.get_ref<const std::string&>();
+  return wire::dump(value);
+}
+
+// A list sends its key once per element; a nested object becomes key[sub]; a
+// null sends the key alone.
+void appendQuery(QByteArray& out, const QByteArray& key, const wire::Json& value) {
+  if (value.is_array()) {
+    for (const wire::Json& element : value) appendQuery(out, key, element);
+    return;
+  }
+  if (value.is_object()) {
+    for (const auto& [name, inner] : value.items()) {
+      QByteArray sub;
+      appendEncoded(sub, name);
+      appendQuery(out, key.isEmpty() ? sub : key + '[' + sub + ']', inner);
+    }
+    return;
+  }
+  if (key.isEmpty()) return;
+  if (!out.isEmpty()) out += '&';
+  out += key;
+  if (!value.is_null()) {
+    out += '=';
+    appendEncoded(out, scalarText(value));
+  }
+}
+
+bool isJsonContentType(const QString& contentType) {
+  const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+  return type == QLatin1String("application/json") ||
+         (type.startsWith(QLatin1String("application/")) && type.endsWith(QLatin1String("+json")));
+}
+
+// The timer of one request, and what ended it when it did not end by itself.
+class PhaseTimer : public QObject {
+ public:
+  PhaseTimer(QNetworkReply* reply, const HttpRequest& request, CancelToken* token)
+      : QObject(reply),
+        reply_(reply),
+        connectTimeout_(request.connectTimeout),
+        sendTimeout_(request.sendTimeout),
+        receiveTimeout_(request.receiveTimeout) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      expired_ = kindOf(phase_);
+      reply_->abort();
+    });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+      if (phase_ == Phase::connect && sendTimeout_ && sent > 0)
+        enter(Phase::send);
+      else if (phase_ == Phase::send)
+        arm();
+    });
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+      if (phase_ != Phase::receive) enter(Phase::receive);
+    });
+    auto received = [this] { phase_ == Phase::receive ? arm() : enter(Phase::receive); };
+    connect(reply, &QNetworkReply::metaDataChanged, this, received);
+    connect(reply, &QNetworkReply::readyRead, this, received);
+    connect(reply, &QNetworkReply::finished, this, [this] { timer_.stop(); });
+    if (token) {
+      connect(token, &CancelToken::cancelled, this, [this] {
+        if (reply_->isFinished()) return;
+        cancelled_ = true;
+        reply_->abort();
+      });
+    }
+    enter(Phase::connect);
+  }
+
+  std::optional<TransportFailure> expired() const { return expired_; }
+  bool cancelled() const { return cancelled_; }
+  std::chrono::milliseconds expiredAfter() const { return duration(phase_); }
+
+ private:
+  enum class Phase { connect, send, receive };
+
+  static TransportFailure kindOf(Phase phase) {
+    switch (phase) {
+      case Phase::connect:
+        return TransportFailure::connectionTimeout;
+      case Phase::send:
+        return TransportFailure::sendTimeout;
+      case Phase::receive:
+        break;
+    }
+    return TransportFailure::receiveTimeout;
+  }
+
+  std::chrono::milliseconds duration(Phase phase) const {
+    switch (phase) {
+      case Phase::connect:
+        return connectTimeout_;
+      case Phase::send:
+        return sendTimeout_.value_or(std::chrono::milliseconds(0));
+      case Phase::receive:
+        break;
+    }
+    return receiveTimeout_;
+  }
+
+  void enter(Phase phase) {
+    phase_ = phase;
+    arm();
+  }
+
+  void arm() {
+    const std::chrono::milliseconds wait = duration(phase_);
+    if (wait.count() > 0) {
+      timer_.start(platform::Clock::timer(wait));
+    } else {
+      timer_.stop();
+    }
+  }
+
+  QNetworkReply* reply_;
+  QTimer timer_;
+  Phase phase_ = Phase::connect;
+  std::chrono::milliseconds connectTimeout_;
+  std::optional<std::chrono::milliseconds> sendTimeout_;
+  std::chrono::milliseconds receiveTimeout_;
+  std::optional<TransportFailure> expired_;
+  bool cancelled_ = false;
+};
+
+// The reply lives until the coroutine that awaits it is done with it; deleted
+// later, because the coroutine may resume inside one of the reply's own signals.
+struct ReplyGuard {
+  QPointer<QNetworkReply> reply;
+  ~ReplyGuard() {
+    if (reply) reply->deleteLater();
+  }
+};
+
+}  // namespace
+
+void CancelToken::cancel() {
+  if (cancelled_) return;
+  cancelled_ = true;
+  emit cancelled();
+}
+
+QUrl HttpRequest::uri() const {
+  QString text;
+  if (!QUrl(path).isRelative()) {
+    text = path;
+  } else {
+    text = baseUrl;
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('/'))) text += QLatin1Char('/');
+    text += path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
+  }
+  QUrl url(text);
+  QByteArray query;
+  appendQuery(query, {}, queryParameters);
+  if (!query.isEmpty()) {
+    const QString existing = url.query(QUrl::FullyEncoded);
+    url.setQuery(existing.isEmpty() ? QString::fromLatin1(query)
+                                    : existing + QLatin1Char('&') + QString::fromLatin1(query));
+  }
+  return url;
+}
+
+HttpClient::HttpClient(HttpClientOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), manager_(new QNetworkAccessManager(this)) {
+  manager_->setProxy(QNetworkProxy::NoProxy);
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::addInterceptor(std::unique_ptr<Interceptor> interceptor) {
+  interceptors_.push_back(std::move(interceptor));
+}
+
+HttpRequest HttpClient::request(QByteArray method, QString path, const HttpOptions& options) const {
+  HttpRequest r;
+  r.method = std::move(method);
+  r.baseUrl = options_.baseUrl;
+  r.path = std::move(path);
+  r.headers = options.headers;
+  r.connectTimeout = options_.connectTimeout;
+  r.receiveTimeout = options.receiveTimeout.value_or(options_.receiveTimeout);
+  r.sendTimeout = options.sendTimeout ? options.sendTimeout : options_.sendTimeout;
+  r.responseType = options.responseType.value_or(options_.responseType);
+  if (options.extra) r.extra = *options.extra;
+  return r;
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path, wire::Json queryParameters, HttpOptions options) {
+  HttpRequest r = request("GET", std::move(path), options);
+  r.queryParameters = std::move(queryParameters);
+  co_return co_await send(std::move(r));
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, std::optional<wire::Json> data, HttpOptions options) {
+  HttpRequest r = request("POST", std::move(path), options);
+  r.data = std::move(data);
+  co_return co_await send(std::move(r));
+}
+
+QCoro::Task<HttpResponse> HttpClient::head(QString path, HttpOptions options) {
+  co_return co_await send(request("HEAD", std::move(path), options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* cancelToken) {
+  for (const auto& interceptor : interceptors_) interceptor->onRequest(request);
+  request.sentUrl = request.uri();
+  const QUrl& url = request.sentUrl;
+  const QString urlText = url.toString(QUrl::FullyEncoded);
+
+  std::optional<HttpFailure> failure;
+  std::optional<HttpResponse> response;
+  QPointer<HttpClient> self(this);
+
+  if (cancelToken && cancelToken->isCancelled()) {
+    failure.emplace(TransportFailure::cancel, urlText, QStringLiteral("cancelled before it was sent"));
+  } else {
+    QNetworkRequest outgoing(url);
+    outgoing.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
+      outgoing.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+    }
+    QByteArray body;
+    if (request.data) {
+      const std::string text = wire::dump(*request.data);
+      body = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+      if (!outgoing.hasRawHeader("Content-Type")) {
+        outgoing.setRawHeader("Content-Type", "application/json; charset=utf-8");
+      }
+    }
+
+    QNetworkReply* sent = nullptr;
+    if (request.method == "GET" && !request.data) {
+      sent = manager_->get(outgoing);
+    } else if (request.method == "HEAD") {
+      sent = manager_->head(outgoing);
+    } else if (request.method == "POST") {
+      sent = manager_->post(outgoing, body);
+    } else {
+      sent = manager_->sendCustomRequest(outgoing, request.method, body);
+    }
+    const ReplyGuard guard{sent};
+    const auto* timer = new PhaseTimer(sent, request, cancelToken);
+
+    co_await sent;
+    if (!self || !guard.reply) {
+      // The client went away with its manager; nobody is left to run the hooks.
+      throw HttpFailure(TransportFailure::cancel, urlText, QStringLiteral("client destroyed"));
+    }
+
+    std::optional<int> status;
+    const QVariant statusAttribute = sent->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (statusAttribute.isValid()) status = statusAttribute.toInt();
+
+    if (const auto expired = timer->expired()) {
+      failure.emplace(*expired, urlText, QStringLiteral("no progress within %1 ms").arg(timer->expiredAfter().count()),
+                      status);
+    } else if (timer->cancelled()) {
+      failure.emplace(TransportFailure::cancel, urlText, QStringLiteral("cancelled"), status);
+    } else if (status && !options_.validateStatus(*status)) {
+      failure.emplace(TransportFailure::badResponse, urlText, QStringLiteral("HTTP status %1").arg(*status), status);
+    } else if (sent->error() != QNetworkReply::NoError) {
+      failure.emplace(kindOf(sent->error()), urlText, sent->errorString(), status);
+    } else if (!status) {
+      failure.emplace(TransportFailure::badResponse, urlText, QStringLiteral("no HTTP status"));
+    } else {
+      const QByteArray bytes = sent->readAll();
+      HttpResponse accepted;
+      accepted.status = *status;
+      const bool json = request.responseType == ResponseType::json &&
+                        isJsonContentType(sent->header(QNetworkRequest::ContentTypeHeader).toString());
+      if (bytes.isEmpty()) {
+        accepted.body = nullptr;
+      } else if (json) {
+        auto parsed = wire::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        if (parsed) {
+          accepted.body = std::move(parsed).value();
+        } else {
+          failure.emplace(TransportFailure::unknown, urlText,
+                          QStringLiteral("body is not JSON: ") + parsed.error().text(), status);
+        }
+      } else {
+        // Text that is not UTF-8 gets replacement characters, so that it stays
+        // valid wherever the body is written again (the response cache).
+        accepted.body = QString::fromUtf8(bytes).toStdString();
+      }
+      if (!failure) response = std::move(accepted);
+    }
+  }
+
+  if (failure) {
+    for (const auto& interceptor : interceptors_) interceptor->onError(request, *failure);
+    throw *failure;
+  }
+  for (const auto& interceptor : interceptors_) interceptor->onResponse(request, *response);
+  co_return std::move(*response);
+}

@@ -1,0 +1,124 @@
+#include "common/utils/net/http_interceptors.h"
+
+#include "common/services/user_service.h"
+#include "common/utils/error/error_event.h"
+#include "common/utils/net/domain_failover_manager.h"
+#include "common/values/domain_config.h"
+#include "common/values/logger.h"
+#include "platform/clock.h"
+
+#include <limits>
+
+namespace {
+
+int portOf(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host() == b.host() && portOf(a) == portOf(b);
+}
+
+// Under the root: same origin, and the path inside the root's path.
+bool isUnder(const QUrl& url, const QString& root) {
+  if (root.isEmpty()) return false;
+  const QUrl base(root);
+  if (!sameOrigin(url, base)) return false;
+  QString prefix = base.path();
+  if (!prefix.endsWith(QLatin1Char('/'))) prefix += QLatin1Char('/');
+  const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
+  return path.startsWith(prefix) || path + QLatin1Char('/') == prefix;
+}
+
+// Only answers from the root in use speak for or against it: a file host's
+// failure, or a late failure of a root already left behind, must not switch roots.
+bool isUnderCurrentRoot(const HttpRequest& request) { return isUnder(request.sentUrl, DomainConfig::apiRoot()); }
+
+bool isApiHost(const QUrl& url) {
+  if (const DomainFailoverManager* manager = DomainFailoverManager::find()) {
+    for (const QString& root : manager->api()) {
+      if (sameOrigin(url, QUrl(root))) return true;
+    }
+  }
+  return sameOrigin(url, QUrl(DomainConfig::apiRoot()));
+}
+
+QString fullUri(const HttpRequest& request) { return request.sentUrl.toString(QUrl::FullyEncoded); }
+
+}  // namespace
+
+void DomainFailoverInterceptor::onRequest(HttpRequest& request) { request.baseUrl = DomainConfig::apiRoot(); }
+
+void DomainFailoverInterceptor::onResponse(const HttpRequest& request, HttpResponse& response) {
+  Q_UNUSED(response);
+  DomainFailoverManager* manager = DomainFailoverManager::find();
+  if (manager && isUnderCurrentRoot(request)) manager->clearFailureTimes();
+}
+
+void DomainFailoverInterceptor::onError(const HttpRequest& request, const HttpFailure& failure) {
+  DomainFailoverManager* manager = DomainFailoverManager::find();
+  if (!manager || !failure.isConnectionFailure() || !isUnderCurrentRoot(request)) return;
+  manager->reportFailure();  // not awaited: the caller gets its failure now
+}
+
+void RequestAuthInterceptors::onRequest(HttpRequest& request) {
+  if (!UserService::hasToken()) return;
+  // The token is the user's credential for the service: never to file hosts or cloud drives.
+  if (!isApiHost(request.uri())) return;
+  request.headers.insert(QStringLiteral("token"), UserService::token());
+}
+
+void ResponseLogInterceptors::onRequest(HttpRequest& request) {
+  request.extra.requestStartTime = platform::Clock::nowMs();
+}
+
+void ResponseLogInterceptors::onResponse(const HttpRequest& request, HttpResponse& response) {
+  Q_UNUSED(response);
+  if (!request.extra.requestStartTime) return;
+  const qint64 elapsed = platform::Clock::nowMs() - *request.extra.requestStartTime;
+  if (elapsed <= kSlowRequestMs) return;
+  logger().info(QLatin1Char('[') + QString::fromLatin1(request.method) + QStringLiteral("] ") + fullUri(request) +
+                QStringLiteral(" takes ") + QString::number(elapsed) + QStringLiteral(" ms"));
+}
+
+void ResponseErrorInterceptors::onResponse(const HttpRequest& request, HttpResponse& response) {
+  if (!response.body.is_object()) return;
+  const auto code = response.body.find("code");
+  // An object without an integer code cannot be classified; the envelope
+  // interceptor hands it on without a code, which no caller takes for success.
+  if (code == response.body.end() || !code->is_number_integer()) return;
+  const qint64 value = code->get<qint64>();
+  if (value == 200) return;
+  const bool inRange = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+  const CommonError& kind = inRange ? CommonError::fromCode(static_cast<int>(value)) : CommonError::unknown();
+  if (!kind.isReported()) return;
+  ErrorPasser::on(ErrorEvent{kind, request.extra, fullUri(request)});
+}
+
+void ResponseErrorInterceptors::onError(const HttpRequest& request, const HttpFailure& failure) {
+  ErrorPasser::on(ErrorEvent{failure.error(), request.extra, fullUri(request)});
+}
+
+void ResponseDataInterceptors::onResponse(const HttpRequest& request, HttpResponse& response) {
+  Q_UNUSED(request);
+  ResponseInfo info;
+  if (response.body.is_null()) {
+    info.code = 200;
+  } else if (response.body.is_object()) {
+    // Keys of the wrong type are left out rather than failing the answer: the
+    // caller still gets the envelope, and without a code 200 it is no success.
+    wire::Json& body = response.body;
+    if (const auto code = body.find("code"); code != body.end() && code->is_number_integer()) {
+      info.code = code->get<qint64>();
+    }
+    if (const auto message = body.find("message"); message != body.end() && message->is_string()) {
+      info.message = QString::fromStdString(message->get_ref<const std::string&>());
+    }
+    if (const auto data = body.find("data"); data != body.end()) info.data = std::move(*data);
+  } else {
+    info.code = 200;
+    info.data = std::move(response.body);
+  }
+  response.envelope = std::move(info);
+}

@@ -1,0 +1,52 @@
+#include "common/utils/net/http_util.h"
+
+#include "common/utils/net/http_interceptors.h"
+#include "common/values/domain_config.h"
+
+#include <QCoreApplication>
+
+HttpUtil& HttpUtil::instance() {
+  static HttpUtil util;
+  return util;
+}
+
+HttpUtil::HttpUtil() {
+  HttpClientOptions options;
+  options.baseUrl = DomainConfig::apiRoot();
+  // Lives as long as the application; the manager below it goes with it.
+  client_ = new HttpClient(std::move(options), QCoreApplication::instance());
+  cancelToken_ = new CancelToken(client_);
+  client_->addInterceptor(std::make_unique<DomainFailoverInterceptor>());
+  client_->addInterceptor(std::make_unique<RequestAuthInterceptors>());
+  client_->addInterceptor(std::make_unique<ResponseLogInterceptors>());
+  client_->addInterceptor(std::make_unique<ResponseErrorInterceptors>());
+  client_->addInterceptor(std::make_unique<ResponseDataInterceptors>());
+}
+
+HttpOptions HttpUtil::withTips(std::optional<HttpOptions> options, QList<ErrorEntity> tipUseErrors) {
+  HttpOptions made = options ? std::move(*options) : HttpOptions{};
+  if (!made.extra) made.extra.emplace();
+  made.extra->tipUseErrors = std::move(tipUseErrors);
+  return made;
+}
+
+QCoro::Task<ResponseInfo> HttpUtil::get(QString path, wire::Json queryParameters, std::optional<HttpOptions> options,
+                                        QList<ErrorEntity> tipUseErrors) {
+  HttpRequest request = client_->request("GET", std::move(path), withTips(std::move(options), std::move(tipUseErrors)));
+  request.queryParameters = std::move(queryParameters);
+  co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ResponseInfo> HttpUtil::post(QString path, std::optional<wire::Json> data,
+                                         std::optional<HttpOptions> options, QList<ErrorEntity> tipUseErrors) {
+  HttpRequest request =
+      client_->request("POST", std::move(path), withTips(std::move(options), std::move(tipUseErrors)));
+  request.data = std::move(data);
+  co_return co_await send(std::move(request));
+}
+
+QCoro::Task<ResponseInfo> HttpUtil::send(HttpRequest request) {
+  HttpResponse response = co_await client_->send(std::move(request), cancelToken_);
+  // The last interceptor always sets it; without one, no code makes it no success.
+  co_return response.envelope ? std::move(*response.envelope) : ResponseInfo{};
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The one client of the service's JSON API. Every repository, the response cache
+// and the readers' text files go through it. Each answer comes back as the
+// envelope; a failed request throws HttpFailure (its kind in kind() and error())
+// after the error event has been fired and the failover manager has been told.
+
+#include "common/utils/error/error_entity.h"
+#include "common/utils/net/http_client.h"
+#include "data/entities/response_info.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class HttpUtil {
+ public:
+  // The one instance, made on first use with the current API root as its base.
+  static HttpUtil& instance();
+
+  // `path` is "portal/" + an endpoint under the current API root, or an absolute
+  // URL. `queryParameters` is an object; a list value repeats its key once per element.
+  QCoro::Task<ResponseInfo> get(QString path, wire::Json queryParameters = {},
+                                std::optional<HttpOptions> options = std::nullopt,
+                                QList<ErrorEntity> tipUseErrors = {});
+  // `data`, an object or an array, is the JSON body; none sends no body.
+  QCoro::Task<ResponseInfo> post(QString path, std::optional<wire::Json> data = std::nullopt,
+                                 std::optional<HttpOptions> options = std::nullopt,
+                                 QList<ErrorEntity> tipUseErrors = {});
+
+  HttpClient& client() { return *client_; }
+
+ private:
+  HttpUtil();
+  static HttpOptions withTips(std::optional<HttpOptions> options, QList<ErrorEntity> tipUseErrors);
+  QCoro::Task<ResponseInfo> send(HttpRequest request);
+
+  HttpClient* client_;
+  // Passed with every request; nothing in the client cancels it.
+  CancelToken* cancelToken_;
+};
