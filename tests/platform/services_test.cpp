@@ -1,0 +1,177 @@
+#include "platform/services.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/route.h"
+#include "support/async.h"
+
+#include <QStringList>
+
+namespace {
+
+using platform::Services;
+
+// What the services below did, in order.
+QStringList& journal() {
+  static QStringList lines;
+  return lines;
+}
+
+template <int N>
+struct Hooked {
+  explicit Hooked(QString tag = {}) : tag(std::move(tag)) {
+    journal() << QStringLiteral("make %1%2").arg(N).arg(this->tag);
+  }
+  ~Hooked() { journal() << QStringLiteral("destroy %1%2").arg(N).arg(tag); }
+  void onInit() { journal() << QStringLiteral("init %1%2").arg(N).arg(tag); }
+  void onClose() { journal() << QStringLiteral("close %1%2").arg(N).arg(tag); }
+  QString tag;
+};
+
+struct Plain {
+  int value = 7;
+};
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { journal().clear(); }
+  void TearDown() override { Services::reset(); }
+};
+
+TEST_F(ServicesTest, PutRegistersOnceRunsInitAndFindsByType) {
+  Hooked<1>& first = Services::put(std::make_unique<Hooked<1>>(QStringLiteral("a")));
+  EXPECT_EQ(journal(), QStringList({"make 1a", "init 1a"}));
+  EXPECT_EQ(&Services::find<Hooked<1>>(), &first);
+
+  // The first registration stays; the second instance is dropped uninitialised.
+  journal().clear();
+  Hooked<1>& again = Services::put(std::make_unique<Hooked<1>>(QStringLiteral("b")));
+  EXPECT_EQ(&again, &first);
+  EXPECT_EQ(journal(), QStringList({"make 1b", "destroy 1b"}));
+
+  // Types without hooks work as well.
+  EXPECT_EQ(Services::put(std::make_unique<Plain>()).value, 7);
+  EXPECT_TRUE(Services::isRegistered<Plain>());
+}
+
+TEST_F(ServicesTest, LookupOfAnUnregisteredTypeFailsClearly) {
+  EXPECT_THROW(Services::find<Plain>(), platform::ServiceNotFound);
+  EXPECT_EQ(Services::tryFind<Plain>(), nullptr);
+  EXPECT_FALSE(Services::isRegistered<Plain>());
+  EXPECT_FALSE(Services::remove<Plain>());
+}
+
+TEST_F(ServicesTest, LazyRegistrationMakesOnFirstLookupOnly) {
+  int made = 0;
+  Services::lazyPut<Hooked<2>>([&made] {
+    ++made;
+    return std::make_unique<Hooked<2>>();
+  });
+  EXPECT_TRUE(Services::isRegistered<Hooked<2>>());
+  EXPECT_FALSE(Services::isMade<Hooked<2>>());
+  EXPECT_EQ(made, 0);
+
+  Hooked<2>& one = Services::find<Hooked<2>>();
+  Hooked<2>& two = Services::find<Hooked<2>>();
+  EXPECT_EQ(&one, &two);
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(Services::isMade<Hooked<2>>());
+  EXPECT_EQ(journal(), QStringList({"make 2", "init 2"}));
+
+  // A second lazy registration of the same type changes nothing.
+  Services::lazyPut<Hooked<2>>([] { return std::make_unique<Hooked<2>>(QStringLiteral("x")); });
+  EXPECT_EQ(&Services::find<Hooked<2>>(), &one);
+}
+
+TEST_F(ServicesTest, PutOverAnUnmadeLazyRegistrationAnswersTheLazyOne) {
+  Services::lazyPut<Hooked<3>>([] { return std::make_unique<Hooked<3>>(QStringLiteral("lazy")); });
+  Hooked<3>& got = Services::put(std::make_unique<Hooked<3>>(QStringLiteral("eager")));
+  EXPECT_EQ(got.tag, QStringLiteral("lazy"));
+}
+
+TEST_F(ServicesTest, AFactoryThatNeedsItselfFailsInsteadOfRecursing) {
+  Services::lazyPut<Plain>([]() -> std::unique_ptr<Plain> {
+    Services::find<Plain>();
+    return std::make_unique<Plain>();
+  });
+  EXPECT_THROW(Services::find<Plain>(), platform::ServiceNotFound);
+  EXPECT_FALSE(Services::isMade<Plain>());
+}
+
+TEST_F(ServicesTest, InitMayRegisterAndFindOthers) {
+  struct Chain {
+    void onInit() {
+      for (int i = 0; i < 50; ++i) Services::lazyPut<Hooked<4>>([] { return std::make_unique<Hooked<4>>(); });
+      found = &Services::find<Hooked<4>>();
+    }
+    Hooked<4>* found = nullptr;
+  };
+  Chain& chain = Services::put(std::make_unique<Chain>());
+  EXPECT_EQ(chain.found, &Services::find<Hooked<4>>());
+}
+
+QCoro::Task<std::unique_ptr<Hooked<5>>> makeAfter(platform::RouteResult gate) {
+  auto service = std::make_unique<Hooked<5>>();
+  co_await gate;  // stands for the service's own asynchronous start
+  journal() << QStringLiteral("started 5");
+  co_return service;
+}
+
+TEST_F(ServicesTest, AsynchronousRegistrationWaitsForTheStart) {
+  platform::RouteResult gate;
+  bool registered = false;
+  // Kept in a variable: the coroutine reads its captures after the first suspension.
+  auto register5 = [&]() -> QCoro::Task<> {
+    Hooked<5>* service = co_await Services::putAsync(makeAfter(gate));
+    registered = service == &Services::find<Hooked<5>>();
+  };
+  auto task = register5();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Services::isRegistered<Hooked<5>>());
+
+  gate.complete({});
+  ASSERT_TRUE(testing_support::spinUntil([&] { return registered; }));
+  EXPECT_EQ(journal(), QStringList({"make 5", "started 5", "init 5"}));
+}
+
+TEST_F(ServicesTest, ClosingAScopeClosesItsRegistrationsNewestFirst) {
+  const Services::Scope route = Services::newScope();
+  const Services::Scope other = Services::newScope();
+  EXPECT_NE(route, other);
+  Services::put(std::make_unique<Hooked<1>>());
+  Services::lazyPut<Hooked<2>>([] { return std::make_unique<Hooked<2>>(); }, route);
+  Services::lazyPut<Hooked<3>>([] { return std::make_unique<Hooked<3>>(); }, route);
+  Services::lazyPut<Hooked<4>>([] { return std::make_unique<Hooked<4>>(); }, route);
+  Services::put(std::make_unique<Hooked<5>>(), other);
+  Services::find<Hooked<3>>();
+  Services::find<Hooked<2>>();
+  journal().clear();
+
+  Services::closeScope(route);
+  // Newest registration first; the one never looked up is just forgotten.
+  EXPECT_EQ(journal(), QStringList({"close 3", "destroy 3", "close 2", "destroy 2"}));
+  EXPECT_FALSE(Services::isRegistered<Hooked<2>>());
+  EXPECT_FALSE(Services::isRegistered<Hooked<3>>());
+  EXPECT_FALSE(Services::isRegistered<Hooked<4>>());
+  EXPECT_TRUE(Services::isRegistered<Hooked<1>>());
+  EXPECT_TRUE(Services::isRegistered<Hooked<5>>());
+
+  // The type may be registered again afterwards.
+  Services::lazyPut<Hooked<2>>([] { return std::make_unique<Hooked<2>>(QStringLiteral("new")); });
+  EXPECT_EQ(Services::find<Hooked<2>>().tag, QStringLiteral("new"));
+}
+
+TEST_F(ServicesTest, RemoveAndResetCloseWhatWasMade) {
+  Services::put(std::make_unique<Hooked<1>>());
+  Services::put(std::make_unique<Hooked<2>>());
+  Services::put(std::make_unique<Hooked<3>>());
+  journal().clear();
+  EXPECT_TRUE(Services::remove<Hooked<2>>());
+  EXPECT_EQ(journal(), QStringList({"close 2", "destroy 2"}));
+  journal().clear();
+  Services::reset();
+  EXPECT_EQ(journal(), QStringList({"close 3", "destroy 3", "close 1", "destroy 1"}));
+  EXPECT_FALSE(Services::isRegistered<Hooked<1>>());
+}
+
+}  // namespace
