@@ -1,14 +1,16 @@
 // orvelle-sample-service: the loopback service for the demo and for manual runs.
 //   orvelle-sample-service [--free-ports]
 // Prints one line per listener ("api0 http://127.0.0.1:18081/") and runs until
-// SIGINT or SIGTERM.
+// SIGINT or SIGTERM. The featured books' media are made in the background, so
+// that the demo's first chapters open at once.
 
 #include "sample_service.h"
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <thread>
 
 int main(int argc, char** argv) {
   bool freePorts = false;
@@ -36,8 +38,10 @@ int main(int argc, char** argv) {
   for (const std::string& name : service.listeners()) std::printf("%s %s\n", name.c_str(), service.root(name).c_str());
   std::fflush(stdout);
 
+  std::thread warmUp([&service] { service.warmUpMedia(); });
   int signal = 0;
   sigwait(&stopSignals, &signal);
   service.stop();
+  warmUp.join();
   return 0;
 }

@@ -4,7 +4,17 @@ namespace sample {
 
 void installAllRoutes(SampleService& service) {
   installConfigRoutes(service);
+  installI18nRoutes(service);
+  installBookRoutes(service);
+  installChapterRoutes(service);
+  installCommentRoutes(service);
+  installMessageRoutes(service);
+  installUserRoutes(service);
+  installStoreRoutes(service);
+  installShelfRoutes(service);
   installStaticRoutes(service);
+  installWebRoutes(service);
+  installCheckoutRoutes(service);
 }
 
 }  // namespace sample

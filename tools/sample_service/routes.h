@@ -8,6 +8,16 @@ class SampleService;
 void installAllRoutes(SampleService& service);
 
 void installConfigRoutes(SampleService& service);
+void installI18nRoutes(SampleService& service);
+void installBookRoutes(SampleService& service);
+void installChapterRoutes(SampleService& service);
+void installCommentRoutes(SampleService& service);
+void installMessageRoutes(SampleService& service);
+void installUserRoutes(SampleService& service);
+void installStoreRoutes(SampleService& service);
+void installShelfRoutes(SampleService& service);
 void installStaticRoutes(SampleService& service);
+void installWebRoutes(SampleService& service);
+void installCheckoutRoutes(SampleService& service);
 
 }  // namespace sample

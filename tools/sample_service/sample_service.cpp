@@ -1,11 +1,15 @@
 #include "sample_service.h"
 
+#include "catalogue.h"
 #include "fault_server.h"
+#include "media.h"
 #include "routes.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 namespace sample {
@@ -21,12 +25,30 @@ thread_local int t_dripMs = -1;
 const char* const kLoggedHeaders[] = {"token", "device", "encType", "Range", "User-Agent"};
 constexpr const char* kControlPrefix = "/__control";
 
+// "*" in a pattern stands for one non-empty path segment; the rest must be equal.
+bool pathMatches(std::string_view pattern, std::string_view path) {
+  while (!pattern.empty() && !path.empty()) {
+    if (pattern.front() == '*') {
+      const size_t segment = std::min(path.find('/'), path.size());
+      if (segment == 0) return false;
+      pattern.remove_prefix(1);
+      path.remove_prefix(segment);
+    } else if (pattern.front() == path.front()) {
+      pattern.remove_prefix(1);
+      path.remove_prefix(1);
+    } else {
+      return false;
+    }
+  }
+  return pattern.empty() && path.empty();
+}
+
 }  // namespace
 
 std::optional<FaultKind> faultKindFromName(const std::string& name) {
   static const std::map<std::string, FaultKind> kinds = {
-      {"ok", FaultKind::Ok},       {"refuse", FaultKind::Refuse}, {"blackhole", FaultKind::Blackhole},
-      {"stall", FaultKind::Stall}, {"delay", FaultKind::Delay},   {"drip", FaultKind::Drip},
+      {"ok", FaultKind::Ok},         {"refuse", FaultKind::Refuse}, {"blackhole", FaultKind::Blackhole},
+      {"stall", FaultKind::Stall},   {"delay", FaultKind::Delay},   {"drip", FaultKind::Drip},
       {"status", FaultKind::Status}, {"reset", FaultKind::Reset}};
   const auto it = kinds.find(name);
   if (it == kinds.end()) return std::nullopt;
@@ -35,14 +57,22 @@ std::optional<FaultKind> faultKindFromName(const std::string& name) {
 
 std::string faultKindName(FaultKind kind) {
   switch (kind) {
-    case FaultKind::Ok: return "ok";
-    case FaultKind::Refuse: return "refuse";
-    case FaultKind::Blackhole: return "blackhole";
-    case FaultKind::Stall: return "stall";
-    case FaultKind::Delay: return "delay";
-    case FaultKind::Drip: return "drip";
-    case FaultKind::Status: return "status";
-    case FaultKind::Reset: return "reset";
+    case FaultKind::Ok:
+      return "ok";
+    case FaultKind::Refuse:
+      return "refuse";
+    case FaultKind::Blackhole:
+      return "blackhole";
+    case FaultKind::Stall:
+      return "stall";
+    case FaultKind::Delay:
+      return "delay";
+    case FaultKind::Drip:
+      return "drip";
+    case FaultKind::Status:
+      return "status";
+    case FaultKind::Reset:
+      return "reset";
   }
   return "ok";
 }
@@ -74,7 +104,10 @@ struct SampleService::Listener {
   FaultKind connectState = FaultKind::Ok;
 };
 
-SampleService::SampleService(ServiceOptions options) : options_(std::move(options)) {
+SampleService::SampleService(ServiceOptions options)
+    : options_(std::move(options)),
+      catalogue_(std::make_unique<Catalogue>()),
+      media_(std::make_unique<MediaStore>(options_.speech)) {
   auto add = [this](std::string name, Role role, int port) {
     auto l = std::make_unique<Listener>();
     l->name = std::move(name);
@@ -93,7 +126,12 @@ SampleService::SampleService(ServiceOptions options) : options_(std::move(option
 
 SampleService::~SampleService() { stop(); }
 
-void SampleService::installBuiltIns() { installAllRoutes(*this); }
+void SampleService::installBuiltIns() {
+  const Handler noContent = [](const httplib::Request&, httplib::Response& res) { res.status = 204; };
+  for (Role role : {Role::Api, Role::Backup, Role::Static, Role::Web, Role::Probe})
+    addRoute(role, "GET", "/", noContent);
+  installAllRoutes(*this);
+}
 
 bool SampleService::start(std::string* error) {
   {
@@ -163,37 +201,44 @@ void SampleService::installRoutes(Listener& l) {
   FaultServer& s = *l.server;
   Listener* self = &l;
   s.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) { postRoute(req, res); });
-
-  // Every route goes through dispatch(), which runs after the body was read.
-  auto add = [&](const std::string& method, const std::string& pattern, Handler handler) {
-    Handler wrapped = [this, self, handler](const httplib::Request& req, httplib::Response& res) {
-      dispatch(*self, req, res, handler);
-    };
-    if (method == "GET") s.Get(pattern, wrapped);
-    else if (method == "POST") s.Post(pattern, wrapped);
-    else if (method == "PUT") s.Put(pattern, wrapped);
-    else if (method == "DELETE") s.Delete(pattern, wrapped);
+  // One catch-all per method: our own table picks the handler, and paths
+  // without a route still get logged, faulted and canned. Every request goes
+  // through dispatch(), which runs after the body was read.
+  const httplib::Server::Handler any = [this, self](const httplib::Request& req, httplib::Response& res) {
+    const Handler* handler = routeFor(self->role, req);
+    dispatch(*self, req, res, handler ? *handler : Handler());
   };
-  add("GET", "/", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
-  const auto it = routes_.find(l.role);
-  if (it != routes_.end()) {
-    for (const Route& r : it->second) add(r.method, r.pattern, r.handler);
+  s.Get(".*", any);
+  s.Post(".*", any);
+  s.Put(".*", any);
+  s.Delete(".*", any);
+}
+
+void SampleService::addRoute(Role role, const std::string& method, const std::string& pattern, Handler handler) {
+  routes_[role].push_back({method, pattern, std::move(handler)});
+}
+
+const SampleService::Handler* SampleService::routeFor(Role role, const httplib::Request& req) const {
+  const auto it = routes_.find(role);
+  if (it == routes_.end()) return nullptr;
+  for (const Route& r : it->second) {
+    if (r.method != req.method) continue;
+    if (pathMatches(r.pattern, req.path)) return &r.handler;
   }
-  // Paths without a route still get logged, faulted and canned.
-  for (const char* method : {"GET", "POST", "PUT", "DELETE"}) add(method, ".*", nullptr);
+  return nullptr;
 }
 
 void SampleService::onApi(const std::string& method, const std::string& path, Handler handler) {
-  routes_[Role::Api].push_back({method, path, std::move(handler)});
+  addRoute(Role::Api, method, path, std::move(handler));
 }
 void SampleService::onBackup(const std::string& method, const std::string& path, Handler handler) {
-  routes_[Role::Backup].push_back({method, path, std::move(handler)});
+  addRoute(Role::Backup, method, path, std::move(handler));
 }
 void SampleService::onStatic(const std::string& method, const std::string& pattern, Handler handler) {
-  routes_[Role::Static].push_back({method, pattern, std::move(handler)});
+  addRoute(Role::Static, method, pattern, std::move(handler));
 }
 void SampleService::onWeb(const std::string& method, const std::string& pattern, Handler handler) {
-  routes_[Role::Web].push_back({method, pattern, std::move(handler)});
+  addRoute(Role::Web, method, pattern, std::move(handler));
 }
 
 std::vector<std::string> SampleService::listeners() const {
@@ -237,8 +282,10 @@ void SampleService::setFault(const std::string& listener, const std::string& pat
   {
     std::lock_guard lock(mutex_);
     if (mode.connectLevel() || path.empty()) {
-      if (mode.kind == FaultKind::Ok) faults_[listener].erase("");
-      else if (!mode.connectLevel()) faults_[listener][""] = mode;
+      if (mode.kind == FaultKind::Ok)
+        faults_[listener].erase("");
+      else if (!mode.connectLevel())
+        faults_[listener][""] = mode;
     } else if (mode.kind == FaultKind::Ok) {
       faults_[listener].erase(path);
     } else {
@@ -316,9 +363,33 @@ void SampleService::clearAnswer(const std::string& path) {
   answers_.erase(path);
 }
 
+void SampleService::setFilter(const std::string& path, AnswerFilter filter) {
+  std::lock_guard lock(mutex_);
+  filters_[path] = std::move(filter);
+}
+
 void SampleService::clearAnswers() {
   std::lock_guard lock(mutex_);
   answers_.clear();
+  filters_.clear();
+}
+
+void SampleService::warmUpMedia() {
+  std::vector<Book> featured;
+  catalogue_->with([&](CatalogueData& d) {
+    for (const Book& b : d.books)
+      if (b.featured) featured.push_back(b);
+  });
+  for (const Book& b : featured) {
+    media_->picture(b.cover());
+    for (const Chapter& c : b.chapters) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+      }
+      media_->chapterFiles(b, c);
+    }
+  }
 }
 
 std::vector<LoggedRequest> SampleService::requests() const {
@@ -354,8 +425,7 @@ void SampleService::log(const Listener& l, const httplib::Request& req) {
   log_.push_back(std::move(r));
 }
 
-void SampleService::dispatch(Listener& l, const httplib::Request& req, httplib::Response& res,
-                             const Handler& handler) {
+void SampleService::dispatch(Listener& l, const httplib::Request& req, httplib::Response& res, const Handler& handler) {
   t_dripMs = -1;
   if (req.path.rfind(kControlPrefix, 0) == 0) {
     handleControl(l, req, res);
@@ -394,24 +464,26 @@ void SampleService::dispatch(Listener& l, const httplib::Request& req, httplib::
       break;
   }
 
+  std::optional<CannedAnswer> canned;
+  AnswerFilter filter;
   if (l.role == Role::Api) {
-    std::optional<CannedAnswer> canned;
-    {
-      std::lock_guard lock(mutex_);
-      const auto it = answers_.find(req.path);
-      if (it != answers_.end()) canned = it->second;
-    }
-    if (canned) {
-      res.status = canned->status;
-      res.set_content(canned->body, canned->contentType);
-      return;
-    }
+    std::lock_guard lock(mutex_);
+    const auto answer = answers_.find(req.path);
+    if (answer != answers_.end()) canned = answer->second;
+    const auto f = filters_.find(req.path);
+    if (f != filters_.end()) filter = f->second;
   }
-  if (handler) {
-    handler(req, res);
-  } else {
+  if (canned) {
+    res.status = canned->status;
+    res.set_content(canned->body, canned->contentType);
+    return;
+  }
+  if (!handler) {
     res.status = 404;
+    return;
   }
+  handler(req, res);
+  if (filter) res.body = filter(res.body);
 }
 
 void SampleService::postRoute(const httplib::Request&, httplib::Response& res) {
@@ -457,12 +529,13 @@ void SampleService::handleControl(const Listener& self, const httplib::Request& 
     if (body.value("clear", false)) {
       clearAnswer(path);
     } else {
-      setAnswer(path, CannedAnswer{body.value("status", 200),
-                                   body.value("contentType", "application/json; charset=utf-8"),
-                                   body.value("body", "")});
+      setAnswer(path,
+                CannedAnswer{body.value("status", 200), body.value("contentType", "application/json; charset=utf-8"),
+                             body.value("body", "")});
     }
     res.status = 204;
   } else if (what == "/reset") {
+    catalogue_->reset();
     clearAnswers();
     clearLog();
     clearFaults();
@@ -470,8 +543,13 @@ void SampleService::handleControl(const Listener& self, const httplib::Request& 
   } else if (what == "/log") {
     json out = json::array();
     for (const auto& r : requests()) {
-      out.push_back({{"listener", r.listener}, {"method", r.method}, {"path", r.path}, {"query", r.query},
-                     {"headers", r.headers}, {"body", r.body}, {"time", r.timeMs}});
+      out.push_back({{"listener", r.listener},
+                     {"method", r.method},
+                     {"path", r.path},
+                     {"query", r.query},
+                     {"headers", r.headers},
+                     {"body", r.body},
+                     {"time", r.timeMs}});
     }
     res.set_content(out.dump(), "application/json");
   } else if (what == "/ports") {

@@ -1,8 +1,9 @@
 #pragma once
 // The loopback stand-in for the reading service: several listeners on 127.0.0.1
 // (API roots, backup roots, the static-resource and web hosts, the outside probe
-// site), a log of every request, fault modes per listener and path, and canned
-// answers that tests put in place of the built-in ones.
+// site), a log of every request, fault modes per listener and path, canned
+// answers that tests put in place of the built-in ones, and a small catalogue
+// (books, chapters, users, comments, messages, orders) behind the built-in API.
 
 #include "fault_mode.h"
 
@@ -27,6 +28,8 @@ struct ServiceOptions {
   int staticPort = 0;
   int webPort = 0;
   int probePort = 0;
+  // Speech audio through espeak-ng; off gives sine tones of the same layout.
+  bool speech = true;
 
   // The fixed ports that the client's default build settings point at.
   static ServiceOptions defaultPorts();
@@ -36,7 +39,7 @@ struct LoggedRequest {
   std::string listener;
   std::string method;
   std::string path;
-  std::string query;  // raw, without "?"
+  std::string query;                           // raw, without "?"
   std::map<std::string, std::string> headers;  // token, device, encType, Range, User-Agent
   std::string body;
   int64_t timeMs = 0;  // wall clock, ms since the epoch
@@ -50,6 +53,12 @@ struct CannedAnswer {
   std::string contentType = "application/json; charset=utf-8";
   std::string body;
 };
+
+// Rewrites the body of a built-in API answer (see canned.h for ready ones).
+using AnswerFilter = std::function<std::string(const std::string& body)>;
+
+class Catalogue;
+class MediaStore;
 
 class SampleService {
  public:
@@ -77,7 +86,17 @@ class SampleService {
   // Replaces the built-in answer of an API path ("/portal/pageConfig") on every API root.
   void setAnswer(const std::string& path, CannedAnswer answer);
   void clearAnswer(const std::string& path);
-  void clearAnswers();
+  // Keeps the built-in answer of an API path but passes its body through `filter`.
+  void setFilter(const std::string& path, AnswerFilter filter);
+  void clearAnswers();  // canned answers and filters
+
+  // The state behind the built-in API, and the generated media of the static host.
+  Catalogue& catalogue() { return *catalogue_; }
+  MediaStore& media() { return *media_; }
+  const ServiceOptions& options() const { return options_; }
+  // Makes the media of the featured books now rather than on first request;
+  // returns early when stop() is called meanwhile.
+  void warmUpMedia();
 
   std::vector<LoggedRequest> requests() const;
   std::vector<LoggedRequest> requestsTo(const std::string& path) const;
@@ -86,6 +105,7 @@ class SampleService {
   // Routes. API routes answer on every API root, backup routes on every backup root.
   void onApi(const std::string& method, const std::string& path, Handler handler);
   void onBackup(const std::string& method, const std::string& path, Handler handler);
+  // A pattern is a path in which "*" stands for one whole segment: "/files/*/*/*".
   void onStatic(const std::string& method, const std::string& pattern, Handler handler);
   void onWeb(const std::string& method, const std::string& pattern, Handler handler);
 
@@ -106,6 +126,8 @@ class SampleService {
   struct Listener;
 
   void installRoutes(Listener& listener);
+  void addRoute(Role role, const std::string& method, const std::string& pattern, Handler handler);
+  const Handler* routeFor(Role role, const httplib::Request& req) const;
   bool startListener(Listener& listener, std::string* error);
   void stopListener(Listener& listener);
   void applyConnectFault(Listener& listener);
@@ -120,6 +142,8 @@ class SampleService {
   void installBuiltIns();
 
   ServiceOptions options_;
+  std::unique_ptr<Catalogue> catalogue_;
+  std::unique_ptr<MediaStore> media_;
   std::vector<std::unique_ptr<Listener>> listeners_;
   std::map<Role, std::vector<Route>> routes_;
 
@@ -129,6 +153,7 @@ class SampleService {
   bool stopping_ = false;
   std::map<std::string, std::map<std::string, FaultMode>> faults_;
   std::map<std::string, CannedAnswer> answers_;
+  std::map<std::string, AnswerFilter> filters_;
   std::vector<LoggedRequest> log_;
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+// Ready answers for the failures the client must survive, to put in place of a
+// built-in answer with SampleService::setAnswer (or, for the filters, setFilter):
+//   service.setAnswer("/portal/comments", sample::canned::code(500));
+//   service.setFilter("/portal/bookDetail", sample::canned::wrongTypes());
+
+#include "sample_service.h"
+
+#include <string>
+#include <vector>
+
+namespace sample::canned {
+
+// The business codes the client tells apart: 200, 401, 500, 501, 600, 801, 802.
+const std::vector<int>& businessCodes();
+
+// An envelope with that code, the service's message for it and no data.
+CannedAnswer code(int code);
+// An envelope with that code and the given data (JSON text).
+CannedAnswer envelope(int code, const std::string& dataJson);
+// 200 with a message and no "data" key at all.
+CannedAnswer noData();
+// A JSON array where the envelope belongs.
+CannedAnswer jsonArray();
+// Plain text, no JSON at all.
+CannedAnswer plainText();
+// 200 with an empty body.
+CannedAnswer emptyBody();
+
+// The built-in answer with every scalar in its "data" of the other type:
+// integers and booleans become texts, texts become integers.
+AnswerFilter wrongTypes();
+// The built-in answer, its data kept, under another business code.
+AnswerFilter withCode(int code);
+
+}  // namespace sample::canned
