@@ -45,6 +45,15 @@ constexpr ReplyErrorKind kReplyErrorKinds[] = {
     // content and server errors without a status) is unclassified.
 };
 
+// Qt turns an HTTP status of 400 and above into one of these errors. Where the
+// status itself was accepted (the probe takes anything below 500), the answer
+// is a good one.
+bool isStatusError(QNetworkReply::NetworkError error) {
+  return error == QNetworkReply::ProtocolInvalidOperationError ||
+         (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+         (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
 TransportFailure kindOf(QNetworkReply::NetworkError error) {
   for (const ReplyErrorKind& entry : kReplyErrorKinds) {
     if (entry.error == error) return entry.kind;
@@ -334,7 +343,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
       failure.emplace(TransportFailure::cancel, urlText, QStringLiteral("cancelled"), status);
     } else if (status && !options_.validateStatus(*status)) {
       failure.emplace(TransportFailure::badResponse, urlText, QStringLiteral("HTTP status %1").arg(*status), status);
-    } else if (sent->error() != QNetworkReply::NoError) {
+    } else if (sent->error() != QNetworkReply::NoError && !(status && isStatusError(sent->error()))) {
       failure.emplace(kindOf(sent->error()), urlText, sent->errorString(), status);
     } else if (!status) {
       failure.emplace(TransportFailure::badResponse, urlText, QStringLiteral("no HTTP status"));

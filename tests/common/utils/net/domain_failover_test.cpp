@@ -160,6 +160,7 @@ TEST_P(ProbeTest, AnOfflineProbeChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Probes, ProbeTest,
                          ::testing::Values(ProbeCase{"Refused", {FaultKind::Refuse}, false},
                                            ProbeCase{"Blackholed", {FaultKind::Blackhole}, false},
+                                           ProbeCase{"Status404", {FaultKind::Status, 404}, true},
                                            ProbeCase{"Status503", {FaultKind::Status, 503}, true},
                                            ProbeCase{"Stalled", {FaultKind::Stall}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
