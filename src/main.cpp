@@ -1,8 +1,9 @@
+#include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
+#include "pages/global/startup.h"
+#include "platform/services.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 #include <cstdio>
 
@@ -16,14 +17,14 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "orvelle: %s\n", error->toLocal8Bit().constData());
     return 2;
   }
-  LaunchOptions::setCurrent(std::get<LaunchOptions>(parsed));
+  const LaunchOptions& options = std::get<LaunchOptions>(parsed);
+  LaunchOptions::setCurrent(options);
+  // Files opened with the client wait for the local shelf to take them.
+  if (!options.files.isEmpty()) ReceiveSharing::share(options.files);
 
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Orvelle漫画"));
-  auto* title = new QLabel(QStringLiteral("Orvelle漫画"), &window);
-  title->setAlignment(Qt::AlignCenter);
-  window.setCentralWidget(title);
-  window.resize(375, 812);
-  window.show();
-  return QApplication::exec();
+  Startup::launch();
+  const int code = QApplication::exec();
+  // The services close while the application still exists, newest first.
+  platform::Services::reset();
+  return code;
 }

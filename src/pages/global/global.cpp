@@ -1,0 +1,23 @@
+#include "pages/global/global.h"
+
+#include "common/services/storage_service.h"
+#include "common/utils/net/domain_failover_manager.h"
+#include "common/utils/net/smart_user_agent_client.h"
+#include "common/utils/tools/system_status_utils.h"
+#include "common/values/launch_options.h"
+#include "platform/pdf_engine.h"
+#include "platform/system_ui.h"
+
+#include <QCoreApplication>
+
+QCoro::Task<> Global::init() {
+  // The reader may turn the window to landscape later; everything else stands upright.
+  platform::SystemUi::instance().setPreferredOrientations({platform::DeviceOrientation::portraitUp});
+  SystemStatusUtils::showAll();
+
+  StorageService* storage = co_await StorageService::init();
+  auto* failover = new DomainFailoverManager(LaunchOptions::current(), QCoreApplication::instance());
+  co_await failover->init(storage);
+
+  platform::PdfEngine::init([](QObject* parent) { return SmartUserAgentClient::build(parent); });
+}

@@ -1,0 +1,21 @@
+#include "pages/global/global_sync.h"
+
+#include "common/utils/player/player_manager.h"
+#include "common/utils/tools/detached.h"
+#include "data/service/database/local_database.h"
+#include "pages/download/download_ctrl.h"
+#include "pages/local/import_ctrl.h"
+#include "pages/payment/wx_sdk_util.h"
+
+QCoro::Task<bool> GlobalSync::init() {
+  co_await LocalDatabase::init();
+  // Unfinished downloads are queued again in the background; start-up does not wait.
+  detached(DownloadCtrl::getInstance().start(), QStringLiteral("download engine start"));
+  co_await ImportCtrl::getInstance().start();
+  co_return true;
+}
+
+void GlobalSync::agreeProtocolAfterInit() {
+  detached(PlayerManager::getInstance().initAudio(), QStringLiteral("audio service start"));
+  detached(WxSdkUtil::getInstance().initIfNeed(), QStringLiteral("WeChat registration"));
+}

@@ -1,0 +1,32 @@
+#include "pages/global/my_app.h"
+
+#include "common/routers/app_pages.h"
+#include "common/routers/route_observers.h"
+#include "common/values/app_theme.h"
+#include "pages/global/page_plugins.h"
+#include "platform/navigator.h"
+#include "platform/screen_adaptation.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+MyApp::MyApp(QWidget* parent) : QWidget(parent), navigator_(new platform::Navigator(this)) {
+  setWindowTitle(QString::fromUtf8(kTitle));
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) AppTheme::light().apply(*app);
+  PagePlugins::install();
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(navigator_);
+  navigator_->setRoutes(AppPages::routes());
+  navigator_->addObserver(&AppPages::observer());
+  platform::Navigator::setRoot(navigator_);
+
+  resize(platform::ScreenAdaptation::windowSize(screen()));
+  navigator_->pushNamed(AppRoutes::application);
+}
+
+MyApp::~MyApp() {
+  if (platform::Navigator::root() == navigator_) platform::Navigator::setRoot(nullptr);
+}

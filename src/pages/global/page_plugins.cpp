@@ -1,0 +1,16 @@
+#include "pages/global/page_plugins.h"
+
+#include "common/routers/app_bindings.h"
+#include "pages/home/plus_home_controller.h"
+#include "pages/local/localbook_controller.h"
+#include "pages/mine/mine_controller.h"
+
+void PagePlugins::install() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+
+  ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
+  ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
+  ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
+}
