@@ -14,8 +14,8 @@ constexpr QSize kFrameAllowance{16, 48};
 
 QSize ScreenAdaptation::fit(QSize design, QSize available) {
   if (design.isEmpty() || available.isEmpty()) return design;
-  const double scale = std::min({1.0, double(available.width()) / design.width(),
-                                 double(available.height()) / design.height()});
+  const double scale =
+      std::min({1.0, double(available.width()) / design.width(), double(available.height()) / design.height()});
   return {std::max(1, int(std::floor(design.width() * scale))), std::max(1, int(std::floor(design.height() * scale)))};
 }
 

@@ -126,8 +126,8 @@ TEST_F(StartupOrderTest, TheFirstPhaseSetsTheScreenAndBringsUpStorageFailoverAnd
 TEST_F(StartupOrderTest, TheSecondPhaseOpensTheDatabaseThenStartsDownloadsWithoutWaitingAndWaitsForImports) {
   auto& downloads = static_cast<RecordingDownloadCtrl&>(
       Services::put<DownloadCtrl>(std::make_unique<RecordingDownloadCtrl>(journal)));
-  auto& imports = static_cast<RecordingImportCtrl&>(
-      Services::put<ImportCtrl>(std::make_unique<RecordingImportCtrl>(journal)));
+  auto& imports =
+      static_cast<RecordingImportCtrl&>(Services::put<ImportCtrl>(std::make_unique<RecordingImportCtrl>(journal)));
   await(Global::init());
 
   std::optional<bool> answer;
