@@ -34,6 +34,8 @@ inline constexpr char kLanguageInfo[] = "language_info";
 inline constexpr char kCurrentLanguage[] = "current_language";
 inline constexpr char kUpgradeSkipVersion[] = "upgrade_skip_version_key";
 inline constexpr char kUserCollectsBookIds[] = "user_collects_bookids_key";
+// The user id of the account whose shelf ids the key above holds.
+inline constexpr char kUserCollectsBookIdsOwner[] = "user_collects_bookids_owner";
 inline constexpr char kUserCommonClickLike[] = "user_common_clicklike_key";
 inline constexpr char kUserCommonBoredom[] = "user_common_boredom_key";
 inline constexpr char kCurrentChapterOfBook[] = "current_chapter_of_book";          // + book id

@@ -1,6 +1,15 @@
 #include "common/services/user_service.h"
 
+#include "common/routers/app_pages.h"
+#include "common/services/collection_service.h"
 #include "common/services/storage_service.h"
+#include "common/utils/net/http_failure.h"
+#include "common/utils/net/http_util.h"
+#include "common/values/logger.h"
+#include "data/entities/wire/json_reader.h"
+#include "data/entities/wire/json_writer.h"
+#include "platform/navigator.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -9,11 +18,106 @@ QString& currentToken() {
   return token;
 }
 
+inline const QString kMemberGrade = QStringLiteral("2");
+constexpr qint64 kSignInRestriction = 1;
+
 }  // namespace
+
+UserService::UserService(QObject* parent) : QObject(parent) {}
+
+UserService::~UserService() = default;
+
+UserService& UserService::to() { return platform::Services::find<UserService>(); }
 
 const QString& UserService::token() { return currentToken(); }
 
 QCoro::Task<> UserService::setToken(QString token) {
   co_await StorageService::to().setToken(token);
   currentToken() = std::move(token);
+}
+
+void UserService::onInit() {
+  StorageService& storage = StorageService::to();
+  currentToken() = storage.getToken();
+  const QString stored = storage.getString(QLatin1String(StorageKeys::kUserProfile));
+  if (!stored.isEmpty()) {
+    // A damaged profile must not stop the start: the user is then signed out.
+    auto json = wire::parse(stored.toStdString());
+    auto user = json ? QvUser::fromJson(*json) : wire::Decoded<QvUser>(json.error());
+    if (user) {
+      setProfile(std::move(user.value()), true);
+    } else {
+      logger().error(QStringLiteral("the stored profile cannot be read, signed out: %1").arg(user.error().text()));
+    }
+  }
+}
+
+bool UserService::ifVip() const { return profile_.grade == kMemberGrade; }
+
+bool UserService::ifNeedLoginJump() const {
+  if (isLogin_) return false;
+  if (platform::Navigator* navigator = platform::Navigator::root()) navigator->pushNamed(AppRoutes::signIn);
+  return true;
+}
+
+bool UserService::verifyPermissions(std::optional<qint64> restriction) const {
+  if (restriction != kSignInRestriction) return true;
+  return !ifNeedLoginJump();
+}
+
+void UserService::saveProfile(const QvUser& user) {
+  setProfile(user, true);
+  // The profile record has no password field, so none can reach the file.
+  StorageService::to().setString(QLatin1String(StorageKeys::kUserProfile),
+                                 QString::fromStdString(wire::dump(user.toJson())));
+}
+
+QCoro::Task<> UserService::refreshProfile() {
+  if (!hasToken()) co_return;
+  QPointer<UserService> self(this);
+  ResponseInfo answer;
+  try {
+    answer = co_await HttpUtil::instance().post(QStringLiteral("portal/getUserInfo"));
+  } catch (const HttpFailure&) {
+    co_return;  // nothing changes; the request lists no error kinds, so no tip either
+  }
+  if (!self) co_return;
+  if (answer.code == 401) {
+    co_await onLogout();
+  } else if (answer.code == 200) {
+    auto user = QvUser::fromJson(answer.data);
+    if (user) {
+      saveProfile(user.value());
+    } else {
+      logger().error(QStringLiteral("the refreshed profile cannot be read: %1").arg(user.error().text()));
+    }
+  }
+}
+
+QCoro::Task<> UserService::onLogout() {
+  QPointer<UserService> self(this);
+  StorageService& storage = StorageService::to();
+  co_await storage.remove(QLatin1String(StorageKeys::kUserToken));
+  co_await storage.remove(QLatin1String(StorageKeys::kUserProfile));
+  currentToken().clear();
+  if (!self) co_return;
+  setProfile(QvUser{}, false);
+  if (auto* collection = platform::Services::tryFind<CollectionService>()) collection->markNotLoaded();
+}
+
+QCoro::Task<ResponseInfo> UserService::deleteAccount() {
+  // The request takes the token when it starts, so it is started before the sign-out,
+  // which may forget the token at once (the stored removals are written straight away).
+  QCoro::Task<ResponseInfo> request = HttpUtil::instance().post(QStringLiteral("portal/deleteAccount"));
+  onLogout();
+  ResponseInfo answer = co_await std::move(request);
+  co_return answer;
+}
+
+void UserService::setProfile(QvUser user, bool isLogin) {
+  profile_ = std::move(user);
+  const bool loginChangedNow = isLogin_ != isLogin;
+  isLogin_ = isLogin;
+  emit profileChanged(profile_);
+  if (loginChangedNow) emit loginChanged(isLogin_);
 }

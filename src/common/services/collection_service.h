@@ -1,0 +1,32 @@
+#pragma once
+// The ids of the books on the user's shelf, so that any page can tell at once
+// whether a book is collected, and the adding and removing of books. The list is
+// kept on the device and loaded from the service once per sign-in. Imported
+// books can be collected too; they never reach the service.
+
+#include <QString>
+#include <QStringList>
+
+class CollectionService {
+ public:
+  CollectionService();
+  ~CollectionService();
+
+  // The registered service.
+  static CollectionService& to();
+
+  // Restores the stored list. It counts as loaded only for the account that stored it.
+  void onInit();
+
+  bool ifContains(const QString& bookId) const { return ids_.contains(bookId); }
+  // In the order the books were added.
+  const QStringList& ids() const { return ids_; }
+  // The list has been loaded (or restored) for the signed-in account since the last sign-out.
+  bool isLoaded() const { return loaded_; }
+  // Sign-out: the next signed-in user's first operation loads that user's list.
+  void markNotLoaded() { loaded_ = false; }
+
+ private:
+  bool loaded_ = false;
+  QStringList ids_;
+};
