@@ -1,11 +1,13 @@
 #include "pages/global/global.h"
 
 #include "common/services/storage_service.h"
+#include "common/services/user_service.h"
 #include "common/utils/net/domain_failover_manager.h"
 #include "common/utils/net/smart_user_agent_client.h"
 #include "common/utils/tools/system_status_utils.h"
 #include "common/values/launch_options.h"
 #include "platform/pdf_engine.h"
+#include "platform/services.h"
 #include "platform/system_ui.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,9 @@ QCoro::Task<> Global::init() {
   StorageService* storage = co_await StorageService::init();
   auto* failover = new DomainFailoverManager(LaunchOptions::current(), QCoreApplication::instance());
   co_await failover->init(storage);
+
+  // Restores the signed-in user from the store; the HTTP client sends its token from here on.
+  platform::Services::put(std::make_unique<UserService>());
 
   platform::PdfEngine::init([](QObject* parent) { return SmartUserAgentClient::build(parent); });
 }

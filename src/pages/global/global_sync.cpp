@@ -1,13 +1,19 @@
 #include "pages/global/global_sync.h"
 
+#include "common/services/collection_service.h"
+#include "common/services/comment_service.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
 #include "data/service/database/local_database.h"
 #include "pages/download/download_ctrl.h"
 #include "pages/local/import_ctrl.h"
 #include "pages/payment/wx_sdk_util.h"
+#include "platform/services.h"
 
 QCoro::Task<bool> GlobalSync::init() {
+  // Both load the ids they keep from the store.
+  platform::Services::put(std::make_unique<CommentService>());
+  platform::Services::put(std::make_unique<CollectionService>());
   co_await LocalDatabase::init();
   // Unfinished downloads are queued again in the background; start-up does not wait.
   detached(DownloadCtrl::getInstance().start(), QStringLiteral("download engine start"));

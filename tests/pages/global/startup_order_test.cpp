@@ -3,6 +3,9 @@
 // the later services are recording fakes registered before start-up, which then
 // keeps them in place of its do-nothing ones.
 
+#include "common/services/collection_service.h"
+#include "common/services/comment_service.h"
+#include "common/services/user_service.h"
 #include "common/utils/net/domain_failover_manager.h"
 #include "common/utils/net/smart_user_agent_client.h"
 #include "common/utils/player/player_manager.h"
@@ -22,6 +25,7 @@
 
 #include <QNetworkAccessManager>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -49,13 +53,18 @@ class RecordingDownloadCtrl final : public DownloadCtrl {
  public:
   explicit RecordingDownloadCtrl(Journal& journal) : journal_(journal) {}
   QCoro::Task<> start() override {
-    const bool open = co_await databaseIsOpen();
-    journal_.steps << (open ? QStringLiteral("download start, database open") : QStringLiteral("download start"));
+    journal_.steps << QStringLiteral("download start");
+    // Every service of both phases is there before the engines start.
+    servicesReady = Services::isRegistered<UserService>() && Services::isRegistered<CommentService>() &&
+                    Services::isRegistered<CollectionService>();
+    databaseOpen = co_await databaseIsOpen();
     // Runs on until the test lets it end: start-up must not wait for it.
     co_await gate;
     journal_.steps << QStringLiteral("download started");
   }
   platform::RouteResult gate;
+  std::optional<bool> databaseOpen;
+  bool servicesReady = false;
 
  private:
   Journal& journal_;
@@ -134,7 +143,7 @@ TEST_F(StartupOrderTest, TheSecondPhaseOpensTheDatabaseThenStartsDownloadsWithou
   auto phase = [&]() -> QCoro::Task<> { answer = co_await GlobalSync::init(); };
   auto running = phase();
   ASSERT_TRUE(spinUntil([&] { return journal.steps.contains(QStringLiteral("import start")); }));
-  EXPECT_EQ(journal.steps, QStringList({"download start, database open", "import start"}));
+  EXPECT_EQ(journal.steps, QStringList({"download start", "import start"}));
   // The import engine's start holds the phase; the download engine's never ending does not.
   QCoreApplication::processEvents();
   EXPECT_FALSE(answer.has_value());
@@ -143,7 +152,9 @@ TEST_F(StartupOrderTest, TheSecondPhaseOpensTheDatabaseThenStartsDownloadsWithou
   ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
   EXPECT_TRUE(*answer);
   EXPECT_EQ(journal.steps.last(), QStringLiteral("import started"));
-  EXPECT_TRUE(await(databaseIsOpen()));
+  ASSERT_TRUE(spinUntil([&] { return downloads.databaseOpen.has_value(); }));
+  EXPECT_TRUE(*downloads.databaseOpen);
+  EXPECT_TRUE(downloads.servicesReady);
 
   downloads.gate.complete({});
   EXPECT_TRUE(spinUntil([&] { return journal.steps.contains(QStringLiteral("download started")); }));
