@@ -1,0 +1,21 @@
+#pragma once
+// Book, chapter and paragraph comments: lists, posts, deletion, likes, reports
+// and the per-paragraph counts of a chapter.
+
+#include "data/entities/comment_entities.h"
+
+#include <QCoro/QCoroTask>
+
+class CommentRepository {
+ public:
+  // Each of these needs an object as data; anything else fails the call.
+  static QCoro::Task<CommentsResponse> comments(CommentsRequest request);
+  static QCoro::Task<QvCommentVO> postComments(PostCommentsRequest request);
+  static QCoro::Task<QvCommentVO> postSectionComments(PostCommentsRequest request);
+  static QCoro::Task<CountCommentsSectionResponse> countSectionComments(CountCommentsSectionRequest request);
+
+  // Complete once the answer has come, whatever its code.
+  static QCoro::Task<> delComments(DelCommentsRequest request);
+  static QCoro::Task<> evaluate(EvaluateRequest request);
+  static QCoro::Task<> tipOff(TipOffRequest request);
+};

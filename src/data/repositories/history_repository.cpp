@@ -1,0 +1,20 @@
+#include "data/repositories/history_repository.h"
+
+#include "common/utils/net/http_util.h"
+#include "data/entities/wire/json_writer.h"
+#include "data/repositories/answer.h"
+
+namespace {
+const QString kHistoryBookChapter = QStringLiteral("portal/historyBookChapter");
+const QString kDoHistory = QStringLiteral("portal/doHistory");
+}  // namespace
+
+QCoro::Task<HistoryBookChapterResponse> HistoryRepository::historyBookChapter() {
+  const ResponseInfo info = co_await HttpUtil::instance().post(kHistoryBookChapter);
+  co_return answer::record<HistoryBookChapterResponse>(info, kHistoryBookChapter);
+}
+
+QCoro::Task<> HistoryRepository::doHistory(QString bookId, QString chapterId) {
+  co_await HttpUtil::instance().get(kDoHistory,
+                                    wire::Writer().text("bookId", bookId).text("chapterId", chapterId).take());
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The account endpoints: profile, sign-in, SMS code, nickname, account deletion.
+
+#include "data/entities/login_entities.h"
+#include "data/entities/response_info.h"
+
+#include <QCoro/QCoroTask>
+
+class UserRepository {
+ public:
+  // The envelope as it came: the user service tests its code (401 signs out).
+  static QCoro::Task<ResponseInfo> getUserInfo();
+  // Also for a code other than 200: the record then holds whatever data came.
+  static QCoro::Task<LoginResponse> login(LoginRequest request);
+  static QCoro::Task<LoginResponse> wxLogin(WxLoginRequest request);
+  static QCoro::Task<> getMobileCode(GetMobileCodeRequest request);
+  static QCoro::Task<> editUserInfo(EditUserInfoRequest request);
+  static QCoro::Task<ResponseInfo> deleteAccount();
+};

@@ -1,0 +1,109 @@
+#pragma once
+// The repositories against the sample service: the API client over its roots,
+// a preferences store for the sign-in token, the request log read back, and
+// each call's outcome (value, transport failure or refused answer) caught.
+
+#include "canned.h"
+#include "catalogue.h"
+#include "common/services/storage_service.h"
+#include "common/services/user_service.h"
+#include "common/utils/net/net_fixture.h"
+#include "data/repositories/answer.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace repo_testing {
+
+using testing_support::await;
+
+template <typename T>
+struct Outcome {
+  std::optional<T> value;
+  std::optional<HttpFailure> transport;
+  std::optional<AnswerError> refused;
+
+  bool failed() const { return transport || refused; }
+};
+
+namespace detail {
+template <typename T>
+QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T>* outcome) {
+  try {
+    // On a line of its own: GCC 12 destroys a co_await result inside a braced initialiser twice.
+    T value = co_await std::move(task);
+    outcome->value.emplace(std::move(value));
+  } catch (const HttpFailure& failure) {
+    outcome->transport.emplace(failure);
+  } catch (const AnswerError& error) {
+    outcome->refused.emplace(error);
+  }
+}
+
+inline QCoro::Task<> capture(QCoro::Task<> task, Outcome<bool>* outcome) {
+  try {
+    co_await std::move(task);
+    outcome->value = true;
+  } catch (const HttpFailure& failure) {
+    outcome->transport.emplace(failure);
+  } catch (const AnswerError& error) {
+    outcome->refused.emplace(error);
+  }
+}
+}  // namespace detail
+
+template <typename T>
+Outcome<T> run(QCoro::Task<T>&& task) {
+  Outcome<T> outcome;
+  await(detail::capture(std::move(task), &outcome));
+  return outcome;
+}
+
+inline Outcome<bool> run(QCoro::Task<>&& task) {
+  Outcome<bool> outcome;
+  await(detail::capture(std::move(task), &outcome));
+  return outcome;
+}
+
+// The same with the value dropped, for tables of calls of different types.
+template <typename T>
+Outcome<bool> settle(QCoro::Task<T>&& task) {
+  Outcome<T> full = run(std::move(task));
+  return {full.value.has_value() ? std::optional<bool>(true) : std::nullopt, full.transport, full.refused};
+}
+inline Outcome<bool> settle(QCoro::Task<>&& task) { return run(std::move(task)); }
+
+using Call = std::function<Outcome<bool>()>;
+
+class RepositoryTest : public net_testing::NetTest {
+ protected:
+  void SetUp() override {
+    NetTest::SetUp();
+    startManager();
+    await(StorageService::init());
+  }
+
+  // Signs the catalogue's user in without a request: the client carries its token.
+  std::string signIn(const std::string& mobile = sample::ids::kUserMobile) {
+    const std::string token = service.catalogue().tokenFor(mobile);
+    await(UserService::setToken(QString::fromStdString(token)));
+    return token;
+  }
+
+  // The one request the service logged for `path`.
+  sample::LoggedRequest only(const std::string& path) {
+    const auto logged = service.requestsTo(path);
+    EXPECT_EQ(logged.size(), 1u) << path;
+    return logged.empty() ? sample::LoggedRequest{} : logged.front();
+  }
+
+  // The tip kinds the request carried, as its error event shows them.
+  std::optional<QList<ErrorEntity>> tipsOfLastEvent() {
+    deliverEvents();
+    if (events.empty()) return std::nullopt;
+    return events.back().extra.tipUseErrors;
+  }
+};
+
+}  // namespace repo_testing
