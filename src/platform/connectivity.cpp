@@ -1,0 +1,63 @@
+#include "platform/connectivity.h"
+
+#include <QNetworkInformation>
+
+namespace platform {
+namespace {
+
+// One result per state: no reachability at all is `none`, else the medium.
+ConnectivityResults resultsOf(const QNetworkInformation& info) {
+  if (info.reachability() == QNetworkInformation::Reachability::Disconnected) return {ConnectivityResult::none};
+  switch (info.transportMedium()) {
+    case QNetworkInformation::TransportMedium::Ethernet:
+      return {ConnectivityResult::ethernet};
+    case QNetworkInformation::TransportMedium::WiFi:
+      return {ConnectivityResult::wifi};
+    case QNetworkInformation::TransportMedium::Cellular:
+      return {ConnectivityResult::mobile};
+    case QNetworkInformation::TransportMedium::Bluetooth:
+      return {ConnectivityResult::bluetooth};
+    case QNetworkInformation::TransportMedium::Unknown:
+      break;
+  }
+  return {ConnectivityResult::other};
+}
+
+class SystemConnectivity final : public Connectivity {
+ public:
+  SystemConnectivity() {
+    if (!QNetworkInformation::instance()) QNetworkInformation::loadDefaultBackend();
+    if (QNetworkInformation* info = QNetworkInformation::instance()) {
+      connect(info, &QNetworkInformation::reachabilityChanged, this, &SystemConnectivity::report);
+      connect(info, &QNetworkInformation::transportMediumChanged, this, &SystemConnectivity::report);
+    }
+  }
+
+  QCoro::Task<ConnectivityResults> checkConnectivity() override {
+    const QNetworkInformation* info = QNetworkInformation::instance();
+    if (!info) throw ConnectivityError("no network information backend");
+    co_return resultsOf(*info);
+  }
+
+ private:
+  void report() {
+    if (const QNetworkInformation* info = QNetworkInformation::instance()) emit connectivityChanged(resultsOf(*info));
+  }
+};
+
+std::unique_ptr<Connectivity>& installed() {
+  static std::unique_ptr<Connectivity> connectivity;
+  return connectivity;
+}
+
+}  // namespace
+
+Connectivity& Connectivity::instance() {
+  std::unique_ptr<Connectivity>& current = installed();
+  if (!current) current = std::make_unique<SystemConnectivity>();
+  return *current;
+}
+
+void Connectivity::install(std::unique_ptr<Connectivity> connectivity) { installed() = std::move(connectivity); }
+
+}  // namespace platform
