@@ -201,17 +201,19 @@ QCoro::Task<qint64> DatabaseService::updateFields(const char* table, DbFields va
 }
 
 QCoro::Task<std::optional<qint64>> DatabaseService::saveFields(const char* table, DbFields where, DbFields model,
-                                                               bool updateFound) {
-  return foundIdOf(LocalDatabase::run(
-      [table, where = std::move(where), model = std::move(model), updateFound](SqliteConnection& db) {
-        const std::optional<qint64> id = findId(db, table, where);
-        if (!id) {
-          insertRow(db, table, model);
-          return DbAnswer{{}, -1};
-        }
-        if (updateFound) updateRows(db, table, model, {{"id", *id}});
-        return DbAnswer{{}, *id};
-      }));
+                                                               bool updateFound, DbFields onInsert) {
+  return foundIdOf(LocalDatabase::run([table, where = std::move(where), model = std::move(model), updateFound,
+                                       onInsert = std::move(onInsert)](SqliteConnection& db) {
+    const std::optional<qint64> id = findId(db, table, where);
+    if (!id) {
+      DbFields inserted = model;
+      inserted.insert(inserted.end(), onInsert.begin(), onInsert.end());
+      insertRow(db, table, inserted);
+      return DbAnswer{{}, -1};
+    }
+    if (updateFound) updateRows(db, table, model, {{"id", *id}});
+    return DbAnswer{{}, *id};
+  }));
 }
 
 QCoro::Task<qint64> DatabaseService::countFields(const char* table, DbFields example) {

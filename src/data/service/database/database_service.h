@@ -65,11 +65,12 @@ class DatabaseService {
 
   // Updates the row matching the where-example, or inserts the model when none
   // does. Returns the found row (its id only), or none when the model was inserted.
-  // Both steps run as one job, so no other statement comes between them.
+  // Both steps run as one job, so no other statement comes between them. The set
+  // fields of `onInsert` are written with a new row only (a creation time).
   template <typename M>
-  static QCoro::Task<std::optional<M>> saveOrUpdate(M where, M model) {
+  static QCoro::Task<std::optional<M>> saveOrUpdate(M where, M model, M onInsert = {}) {
     const std::optional<qint64> found =
-        co_await saveFields(M::kTableName, where.toDatabase(), model.toDatabase(), true);
+        co_await saveFields(M::kTableName, where.toDatabase(), model.toDatabase(), true, onInsert.toDatabase());
     if (!found) co_return std::nullopt;
     M row;
     row.id = *found;
@@ -143,7 +144,7 @@ class DatabaseService {
   static QCoro::Task<qint64> insertFields(const char* table, DbFields fields);
   static QCoro::Task<qint64> updateFields(const char* table, DbFields values, DbFields where);
   static QCoro::Task<std::optional<qint64>> saveFields(const char* table, DbFields where, DbFields model,
-                                                       bool updateFound);
+                                                       bool updateFound, DbFields onInsert = {});
   static QCoro::Task<qint64> countFields(const char* table, DbFields example);
   static QCoro::Task<qint64> removeFields(const char* table, DbFields example);
   static QCoro::Task<> insertBatchFields(const char* table, std::vector<DbFields> rows);

@@ -287,6 +287,20 @@ TEST_F(DatabaseTest, SaveOrUpdateAndSaveIfNotExist) {
   EXPECT_EQ(await(DatabaseService::count(LocalResources{})), 2);
 }
 
+TEST_F(DatabaseTest, SaveOrUpdateWritesInsertOnlyFieldsWithANewRowOnly) {
+  const InterfaceCache where{.key = QStringLiteral("portal/classPage"), .param = QStringLiteral("{}")};
+  InterfaceCache model = where;
+  model.body = QStringLiteral("first");
+  EXPECT_FALSE(await(DatabaseService::saveOrUpdate(where, model, InterfaceCache{.createTime = 100})));
+  model.body = QStringLiteral("second");
+  EXPECT_TRUE(await(DatabaseService::saveOrUpdate(where, model, InterfaceCache{.createTime = 200})));
+
+  const auto rows = await(DatabaseService::selectList(InterfaceCache{}));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].body, QStringLiteral("second"));
+  EXPECT_EQ(rows[0].createTime, 100);
+}
+
 TEST_F(DatabaseTest, SumCountsUnreadMessages) {
   EXPECT_EQ(await(DatabaseService::sum(LocalMessageSubject{})), 0) << "no rows";
   await(DatabaseService::insert(LocalMessageSubject{.subject = QStringLiteral("a"), .unreadNum = 0}));
