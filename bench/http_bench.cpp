@@ -1,8 +1,11 @@
 // The API client's own cost: HttpUtil.get of a small JSON answer on loopback
-// against a bare QNetworkAccessManager GET of the same URL.
+// against a bare QNetworkAccessManager GET of the same URL; and a response-cache
+// hit (offline policy, fresh row) against the same request from the network.
 
 #include "common/utils/net/domain_failover_manager.h"
 #include "common/utils/net/http_util.h"
+#include "data/service/api/proxy_interface_service.h"
+#include "data/service/database/local_database.h"
 #include "sample_service.h"
 
 #include <benchmark/benchmark.h>
@@ -10,12 +13,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 
 #include <QCoro/QCoroNetworkReply>
 
 namespace {
 
 const char kPath[] = "/portal/ping";
+const char kCachedPath[] = "/portal/classPage";
 
 // One service and one failover manager for the whole run; never torn down.
 struct Loopback {
@@ -25,6 +30,7 @@ struct Loopback {
   Loopback() {
     service.setAnswer(kPath, {200, "application/json; charset=utf-8",
                               sample::SampleService::envelope(200, "success", R"({"bookId":"1001","title":"t"})")});
+    service.setAnswer(kCachedPath, {200, "application/json; charset=utf-8", classPage()});
     if (!service.start()) std::abort();
     LaunchOptions options;
     for (const std::string& root : service.apiRoots()) options.apiRoots << QString::fromStdString(root);
@@ -36,6 +42,18 @@ struct Loopback {
   }
 
   QString url() const { return QString::fromStdString(service.apiRoots().front()) + QString(kPath).mid(1); }
+
+  // A page of ten book cards, the size of a classification page's answer.
+  static std::string classPage() {
+    std::string list;
+    for (int i = 0; i < 10; ++i) {
+      if (i) list += ',';
+      list += R"({"id":)" + std::to_string(i) + R"(,"bookId":")" + std::to_string(5001 + i) +
+              R"(","title":"书名","cover":"http://127.0.0.1/covers/)" + std::to_string(5001 + i) +
+              R"(.jpg","updateTo":"第3话","bookStatus":"1","bookType":"1","styleName":"热血","styles":"1,2"})";
+    }
+    return sample::SampleService::envelope(200, "success", R"({"title":"","list":[)" + list + R"(],"total":"40"})");
+  }
 };
 
 Loopback& loopback() {
@@ -76,5 +94,50 @@ void BM_BareManagerGet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareManagerGet)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+const wire::Json& classPageRequest() {
+  static const wire::Json request{{"pageNum", 1}, {"pageSize", 10}, {"bookType", "1"}};
+  return request;
+}
+
+// The database file of the cache benchmarks, opened once.
+void openDatabase() {
+  static QTemporaryDir* dir = [] {
+    auto* made = new QTemporaryDir;
+    QCoro::waitFor(LocalDatabase::init(made->path() + QStringLiteral("/my_database.db")));
+    return made;
+  }();
+  (void)dir;
+}
+
+void BM_CacheHitOffline(benchmark::State& state) {
+  loopback();
+  openDatabase();
+  const QString path = QString(kCachedPath).mid(1);
+  // The first call stores the row; every later one finds it fresh.
+  QCoro::waitFor(ProxyInterfaceService::offline(path, classPageRequest(), QStringLiteral("GET"),
+                                                ProxyInterfaceService::kClassPageLifetimeMs));
+  const size_t asked = loopback().service.requestsTo(kCachedPath).size();
+  for (auto _ : state) {
+    ResponseInfo info = QCoro::waitFor(ProxyInterfaceService::offline(path, classPageRequest(), QStringLiteral("GET"),
+                                                                      ProxyInterfaceService::kClassPageLifetimeMs));
+    if (info.code != 200) state.SkipWithError("unexpected answer");
+    benchmark::DoNotOptimize(info);
+  }
+  if (loopback().service.requestsTo(kCachedPath).size() != asked) state.SkipWithError("the network was asked");
+}
+BENCHMARK(BM_CacheHitOffline)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_CachedRequestFromNetwork(benchmark::State& state) {
+  loopback();
+  HttpUtil& http = HttpUtil::instance();
+  const QString path = QString(kCachedPath).mid(1);
+  for (auto _ : state) {
+    ResponseInfo info = QCoro::waitFor(http.get(path, classPageRequest()));
+    if (info.code != 200) state.SkipWithError("unexpected answer");
+    benchmark::DoNotOptimize(info);
+  }
+}
+BENCHMARK(BM_CachedRequestFromNetwork)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
