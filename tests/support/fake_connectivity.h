@@ -26,7 +26,8 @@ class FakeConnectivity final : public platform::Connectivity {
     ++checks;
     if (hold) co_await qCoro(this, &FakeConnectivity::released);
     if (!answer) throw platform::ConnectivityError("no backend");
-    co_return *answer;
+    platform::ConnectivityResults answered = *answer;  // co_return of a member would move from it
+    co_return answered;
   }
 
   void release() { emit released(); }
@@ -50,7 +51,8 @@ class FakeDeviceInfo final : public platform::DeviceInfo {
   QCoro::Task<platform::DeviceDescription> describe() override {
     ++calls;
     if (fail) throw platform::DeviceInfoError("registry unreadable");
-    co_return description;
+    platform::DeviceDescription answered = description;  // co_return of a member would move from it
+    co_return answered;
   }
 };
 

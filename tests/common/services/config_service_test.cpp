@@ -12,12 +12,19 @@
 
 #include <QCoreApplication>
 
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
 #include <string>
 
 using platform::ConnectivityResult;
 using platform::ConnectivityResults;
 using platform::Services;
 using testing_support::await;
+
+// Readable headers in failure messages.
+void PrintTo(const HeadDeviceInfo& info, std::ostream* os) { *os << info.toJson().dump(); }
 
 namespace {
 
@@ -57,6 +64,8 @@ struct EnvCase {
   QString env;
   int networkStatus;
 };
+
+void PrintTo(const EnvCase& c, std::ostream* os) { *os << c.name; }
 
 class ConnectivityTable : public ConfigServiceTest, public ::testing::WithParamInterface<EnvCase> {};
 

@@ -96,8 +96,11 @@ QCoro::Task<ResponseInfo> send(QString path, std::optional<wire::Json> parameter
         co_await http.post(std::move(path), std::move(parameters), std::move(options), std::move(tipUseErrors));
     co_return answer;
   }
-  ResponseInfo answer = co_await http.get(std::move(path), parameters ? std::move(*parameters) : wire::Json(),
-                                          std::move(options), std::move(tipUseErrors));
+  // A named query: GCC 12 destroys a conditional's temporary inside co_await twice.
+  wire::Json query;
+  if (parameters) query = std::move(*parameters);
+  ResponseInfo answer =
+      co_await http.get(std::move(path), std::move(query), std::move(options), std::move(tipUseErrors));
   co_return answer;
 }
 
@@ -133,7 +136,9 @@ QCoro::Task<ResponseInfo> ProxyInterfaceService::offline(QString path, wire::Jso
   if (stored && (stored->expirTime >= now || isOffline())) co_return std::move(stored->envelope);
 
   try {
-    ResponseInfo answer = co_await send(std::move(path), std::move(parameters), std::move(method), {}, std::nullopt);
+    QList<ErrorEntity> noTips;
+    ResponseInfo answer = co_await send(std::move(path), std::move(parameters), std::move(method), std::move(noTips),
+                                        std::optional<HttpOptions>());
     storeBehind(key, answer, lifetimeMs);
     co_return answer;
   } catch (const HttpFailure&) {

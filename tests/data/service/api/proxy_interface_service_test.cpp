@@ -35,7 +35,8 @@ struct Streamed {
   std::optional<HttpFailure> failure;
 };
 
-QCoro::Task<Streamed> collect(QCoro::AsyncGenerator<ResponseInfo> stream, size_t atMost = 2) {
+// Reads to the end, or leaves after `atMost` values (0: never).
+QCoro::Task<Streamed> collect(QCoro::AsyncGenerator<ResponseInfo> stream, size_t atMost) {
   Streamed out;
   try {
     auto it = co_await stream.begin();
@@ -49,7 +50,7 @@ QCoro::Task<Streamed> collect(QCoro::AsyncGenerator<ResponseInfo> stream, size_t
   co_return out;
 }
 
-Streamed stream(QString path, std::optional<wire::Json> parameters, size_t atMost = 2) {
+Streamed stream(QString path, std::optional<wire::Json> parameters, size_t atMost = 0) {
   return await(
       collect(ProxyInterfaceService::streamOffline(std::move(path), std::move(parameters), QString()), atMost));
 }
