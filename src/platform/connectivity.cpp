@@ -1,5 +1,7 @@
 #include "platform/connectivity.h"
 
+#include "platform/replaceable.h"
+
 #include <QNetworkInformation>
 
 namespace platform {
@@ -45,19 +47,12 @@ class SystemConnectivity final : public Connectivity {
   }
 };
 
-std::unique_ptr<Connectivity>& installed() {
-  static std::unique_ptr<Connectivity> connectivity;
-  return connectivity;
-}
+using Installed = Replaceable<Connectivity, SystemConnectivity>;
 
 }  // namespace
 
-Connectivity& Connectivity::instance() {
-  std::unique_ptr<Connectivity>& current = installed();
-  if (!current) current = std::make_unique<SystemConnectivity>();
-  return *current;
-}
+Connectivity& Connectivity::instance() { return Installed::instance(); }
 
-void Connectivity::install(std::unique_ptr<Connectivity> connectivity) { installed() = std::move(connectivity); }
+void Connectivity::install(std::unique_ptr<Connectivity> connectivity) { Installed::install(std::move(connectivity)); }
 
 }  // namespace platform

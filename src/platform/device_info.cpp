@@ -1,5 +1,7 @@
 #include "platform/device_info.h"
 
+#include "platform/replaceable.h"
+
 #include <QOperatingSystemVersion>
 #include <QSysInfo>
 #include <QVersionNumber>
@@ -27,17 +29,12 @@ class SystemDeviceInfo final : public DeviceInfo {
   }
 };
 
-std::unique_ptr<DeviceInfo>& installed() {
-  static std::unique_ptr<DeviceInfo> info = std::make_unique<SystemDeviceInfo>();
-  return info;
-}
+using Installed = Replaceable<DeviceInfo, SystemDeviceInfo>;
 
 }  // namespace
 
-DeviceInfo& DeviceInfo::instance() { return *installed(); }
+DeviceInfo& DeviceInfo::instance() { return Installed::instance(); }
 
-void DeviceInfo::install(std::unique_ptr<DeviceInfo> info) {
-  installed() = info ? std::move(info) : std::make_unique<SystemDeviceInfo>();
-}
+void DeviceInfo::install(std::unique_ptr<DeviceInfo> info) { Installed::install(std::move(info)); }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/url_opener.h"
 
+#include "platform/replaceable.h"
+
 #include <QDesktopServices>
 
 namespace platform {
@@ -10,17 +12,12 @@ class SystemUrlOpener final : public UrlOpener {
   bool open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
-std::unique_ptr<UrlOpener>& installed() {
-  static std::unique_ptr<UrlOpener> opener = std::make_unique<SystemUrlOpener>();
-  return opener;
-}
+using Installed = Replaceable<UrlOpener, SystemUrlOpener>;
 
 }  // namespace
 
-UrlOpener& UrlOpener::instance() { return *installed(); }
+UrlOpener& UrlOpener::instance() { return Installed::instance(); }
 
-void UrlOpener::install(std::unique_ptr<UrlOpener> opener) {
-  installed() = opener ? std::move(opener) : std::make_unique<SystemUrlOpener>();
-}
+void UrlOpener::install(std::unique_ptr<UrlOpener> opener) { Installed::install(std::move(opener)); }
 
 }  // namespace platform
