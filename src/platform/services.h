@@ -68,6 +68,14 @@ class Services {
     return *static_cast<T*>(instance(std::type_index(typeid(T)), typeid(T).name()));
   }
 
+  // As find; a default-made T is registered lazily first when the type is not.
+  // Facades whose real implementation registers itself later use it.
+  template <typename T>
+  static T& findOrMake() {
+    lazyPut<T>([] { return std::make_unique<T>(); });
+    return find<T>();
+  }
+
   // As find, or null when the type is not registered.
   template <typename T>
   static T* tryFind() {

@@ -2,9 +2,6 @@
 
 #include "platform/services.h"
 
-DownloadCtrl& DownloadCtrl::getInstance() {
-  platform::Services::lazyPut<DownloadCtrl>([] { return std::make_unique<DownloadCtrl>(); });
-  return platform::Services::find<DownloadCtrl>();
-}
+DownloadCtrl& DownloadCtrl::getInstance() { return platform::Services::findOrMake<DownloadCtrl>(); }
 
 QCoro::Task<> DownloadCtrl::start() { co_return; }

@@ -2,9 +2,6 @@
 
 #include "platform/services.h"
 
-ImportCtrl& ImportCtrl::getInstance() {
-  platform::Services::lazyPut<ImportCtrl>([] { return std::make_unique<ImportCtrl>(); });
-  return platform::Services::find<ImportCtrl>();
-}
+ImportCtrl& ImportCtrl::getInstance() { return platform::Services::findOrMake<ImportCtrl>(); }
 
 QCoro::Task<> ImportCtrl::start() { co_return; }

@@ -2,9 +2,6 @@
 
 #include "platform/services.h"
 
-WxSdkUtil& WxSdkUtil::getInstance() {
-  platform::Services::lazyPut<WxSdkUtil>([] { return std::make_unique<WxSdkUtil>(); });
-  return platform::Services::find<WxSdkUtil>();
-}
+WxSdkUtil& WxSdkUtil::getInstance() { return platform::Services::findOrMake<WxSdkUtil>(); }
 
 QCoro::Task<> WxSdkUtil::initIfNeed() { co_return; }

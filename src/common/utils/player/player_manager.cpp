@@ -2,9 +2,6 @@
 
 #include "platform/services.h"
 
-PlayerManager& PlayerManager::getInstance() {
-  platform::Services::lazyPut<PlayerManager>([] { return std::make_unique<PlayerManager>(); });
-  return platform::Services::find<PlayerManager>();
-}
+PlayerManager& PlayerManager::getInstance() { return platform::Services::findOrMake<PlayerManager>(); }
 
 QCoro::Task<> PlayerManager::initAudio() { co_return; }
