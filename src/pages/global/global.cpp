@@ -1,5 +1,6 @@
 #include "pages/global/global.h"
 
+#include "common/services/config_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/domain_failover_manager.h"
@@ -20,6 +21,8 @@ QCoro::Task<> Global::init() {
   StorageService* storage = co_await StorageService::init();
   auto* failover = new DomainFailoverManager(LaunchOptions::current(), QCoreApplication::instance());
   co_await failover->init(storage);
+  // Connectivity, the device header and the first-launch flag, before anything sends a request.
+  co_await platform::Services::putAsync(ConfigService::create());
 
   // Restores the signed-in user from the store; the HTTP client sends its token from here on.
   platform::Services::put(std::make_unique<UserService>());
