@@ -2,6 +2,7 @@
 
 #include "common/routers/app_pages.h"
 #include "common/services/collection_service.h"
+#include "common/services/config_service.h"
 #include "common/services/storage_service.h"
 #include "common/utils/net/http_failure.h"
 #include "common/utils/net/http_util.h"
@@ -34,6 +35,7 @@ const QString& UserService::token() { return currentToken(); }
 QCoro::Task<> UserService::setToken(QString token) {
   co_await StorageService::to().setToken(token);
   currentToken() = std::move(token);
+  if (auto* user = platform::Services::tryFind<UserService>()) user->syncDeviceHeader();
 }
 
 void UserService::onInit() {
@@ -118,6 +120,15 @@ void UserService::setProfile(QvUser user, bool isLogin) {
   profile_ = std::move(user);
   const bool loginChangedNow = isLogin_ != isLogin;
   isLogin_ = isLogin;
+  syncDeviceHeader();
   emit profileChanged(profile_);
   if (loginChangedNow) emit loginChanged(isLogin_);
+}
+
+void UserService::syncDeviceHeader() const {
+  auto* config = platform::Services::tryFind<ConfigService>();
+  if (!config) return;
+  HeadDeviceInfo& device = config->device();
+  device.cookie = isLogin_ && !currentToken().isEmpty() ? std::optional<QString>(currentToken()) : std::nullopt;
+  device.userId = isLogin_ ? profile_.userId : std::nullopt;
 }

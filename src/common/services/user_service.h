@@ -69,6 +69,9 @@ class UserService : public QObject {
 
  private:
   void setProfile(QvUser user, bool isLogin);
+  // Requests name the signed-in user in their device header: it follows every
+  // sign-in, sign-out and restore, so a signed-out header keeps no token.
+  void syncDeviceHeader() const;
 
   QvUser profile_;
   bool isLogin_ = false;

@@ -7,12 +7,14 @@
 #include "common/routers/app_pages.h"
 #include "common/services/collection_service.h"
 #include "common/services/comment_service.h"
+#include "common/services/config_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/net_fixture.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 #include "support/async.h"
+#include "support/fake_connectivity.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,7 @@ class AccountTest : public net_testing::NetTest {
 
   // The registered services, in start-up order.
   virtual void putServices() {
+    testing_support::await(platform::Services::putAsync(ConfigService::create()));
     platform::Services::put(std::make_unique<UserService>());
     platform::Services::put(std::make_unique<CommentService>());
     platform::Services::put(std::make_unique<CollectionService>());
@@ -95,6 +98,8 @@ class AccountTest : public net_testing::NetTest {
     return testing_support::spinUntil([&] { return service.requestsTo(path).size() >= count; });
   }
 
+  // Made before the services and gone after them: the configuration service watches it.
+  testing_support::ScopedFakeMachine machine;
   std::unique_ptr<QWidget> window;
   platform::Navigator* navigator = nullptr;
   PushedRoutes pushed;

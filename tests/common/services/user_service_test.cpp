@@ -1,5 +1,7 @@
 #include "common/services/user_service.h"
 
+#include "common/services/config_service.h"
+
 #include "account_fixture.h"
 #include "canned.h"
 #include "data/entities/wire/json_reader.h"
@@ -86,6 +88,23 @@ TEST_F(UserServiceTest, SignOutRemovesBothKeysAndForgetsTokenProfileAndLoadedShe
   restart();
   EXPECT_FALSE(UserService::to().isLogin());
   EXPECT_FALSE(UserService::hasToken());
+}
+
+TEST_F(UserServiceTest, TheDeviceHeaderNamesTheSignedInUserOnlyWhileSignedIn) {
+  const HeadDeviceInfo& device = ConfigService::to().device();
+  signIn();
+  EXPECT_EQ(device.cookie, UserService::token());
+  EXPECT_EQ(device.userId, QStringLiteral("10001"));
+
+  restart();  // restored from the store at start
+  const HeadDeviceInfo& restored = ConfigService::to().device();
+  EXPECT_FALSE(UserService::token().isEmpty());
+  EXPECT_EQ(restored.cookie, UserService::token());
+  EXPECT_EQ(restored.userId, QStringLiteral("10001"));
+
+  await(UserService::to().onLogout());
+  EXPECT_FALSE(restored.cookie);
+  EXPECT_FALSE(restored.userId);
 }
 
 TEST_F(UserServiceTest, SignInIsAskedForOnlyWhileSignedOut) {
