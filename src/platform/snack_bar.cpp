@@ -1,0 +1,161 @@
+#include "platform/snack_bar.h"
+
+#include "platform/animation_controller.h"
+#include "platform/clock.h"
+#include "platform/overlay_host.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace platform {
+
+// The snack bars of one window: the one on screen and those waiting behind it.
+class SnackBarQueue : public QObject {
+ public:
+  static SnackBarQueue* of(QWidget* window, bool make) {
+    static const QString kName = QStringLiteral("SnackBarQueue");
+    if (auto* queue = window->findChild<SnackBarQueue*>(kName, Qt::FindDirectChildrenOnly)) return queue;
+    if (!make) return nullptr;
+    auto* queue = new SnackBarQueue(window);
+    queue->setObjectName(kName);
+    return queue;
+  }
+
+  void add(SnackBarOptions options) {
+    waiting_.push_back(std::move(options));
+    if (!current_) next();
+  }
+
+  SnackBar* current() const { return current_; }
+  int waiting() const { return static_cast<int>(waiting_.size()); }
+
+ private:
+  explicit SnackBarQueue(QWidget* window) : QObject(window), window_(window) {}
+
+  void next() {
+    if (waiting_.empty()) return;
+    current_ = new SnackBar(std::move(waiting_.front()), window_);
+    waiting_.pop_front();
+    connect(current_, &QObject::destroyed, this, [this] { next(); });
+    current_->start();
+  }
+
+  QWidget* window_;
+  QPointer<SnackBar> current_;
+  std::deque<SnackBarOptions> waiting_;
+};
+
+void SnackBar::show(QWidget* widget, SnackBarOptions options) {
+  if (!widget) return;
+  SnackBarQueue::of(widget->window(), true)->add(std::move(options));
+}
+
+SnackBar* SnackBar::current(const QWidget* widget) {
+  SnackBarQueue* queue = widget ? SnackBarQueue::of(widget->window(), false) : nullptr;
+  return queue ? queue->current() : nullptr;
+}
+
+int SnackBar::waiting(const QWidget* widget) {
+  SnackBarQueue* queue = widget ? SnackBarQueue::of(widget->window(), false) : nullptr;
+  return queue ? queue->waiting() : 0;
+}
+
+SnackBar::SnackBar(SnackBarOptions options, QWidget* window)
+    : QWidget(window),
+      options_(std::move(options)),
+      window_(window),
+      title_(new QLabel(this)),
+      message_(new QLabel(this)),
+      slide_(new AnimationController(this, kSlideMs)) {
+  setObjectName(QStringLiteral("SnackBar"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(4);
+  for (QLabel* label : {title_, message_}) {
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    column->addWidget(label);
+  }
+  title_->setObjectName(QStringLiteral("SnackBarTitle"));
+  message_->setObjectName(QStringLiteral("SnackBarMessage"));
+  title_->setText(options_.title);
+  message_->setText(options_.message);
+  QFont bold = title_->font();
+  bold.setPixelSize(16);
+  bold.setBold(true);
+  title_->setFont(bold);
+  QFont plain = message_->font();
+  plain.setPixelSize(14);
+  message_->setFont(plain);
+  const QString text = QStringLiteral("color: white; background: transparent;");
+  title_->setStyleSheet(text);
+  message_->setStyleSheet(text);
+  title_->setVisible(!options_.title.isEmpty());
+  message_->setVisible(!options_.message.isEmpty());
+}
+
+SnackBar::~SnackBar() {
+  // The slide ends as it dies with its children; this is no longer a snack bar then.
+  QObject::disconnect(slide_, nullptr, nullptr, nullptr);
+}
+
+void SnackBar::start() {
+  OverlayHost* host = OverlayHost::of(window_);
+  connect(host, &OverlayHost::windowResized, this, [this] { place(); });
+  connect(slide_, &AnimationController::valueChanged, this, [this] { place(); });
+  host->show(this, OverlayHost::Kind::floating);
+  place();
+  slide_->animateTo(1.0, kSlideMs, Curve::easeOut);
+  // The stay is counted from the end of the slide, so a short one is still seen whole.
+  auto* stay = new QTimer(this);
+  stay->setSingleShot(true);
+  connect(slide_, &AnimationController::ended, stay, [this, stay] {
+    if (!leaving_ && slide_->value() >= 1.0 && !stay->isActive()) stay->start(Clock::timerMs(options_.durationMs));
+  });
+  connect(stay, &QTimer::timeout, this, [this] {
+    leaving_ = true;
+    slide_->animateTo(0.0, kSlideMs, Curve::easeIn);
+  });
+  connect(slide_, &AnimationController::ended, this, [this] {
+    if (!leaving_ || slide_->value() > 0.0) return;
+    emit dismissed();
+    deleteLater();
+  });
+}
+
+QRect SnackBar::restingGeometry() const {
+  if (!window_) return {};
+  const QSize area = window_->size();
+  const int width = std::max(0, area.width() - options_.margin.left() - options_.margin.right());
+  const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+  const int y = options_.position == SnackPosition::top ? options_.margin.top()
+                                                        : area.height() - options_.margin.bottom() - height;
+  return QRect(options_.margin.left(), y, width, height);
+}
+
+void SnackBar::place() {
+  const QRect rest = restingGeometry();
+  if (rest.isNull()) return;
+  // Slides in from beyond its edge of the window.
+  const int hidden = options_.position == SnackPosition::top ? -rest.height() : window_->height();
+  const double shown = slide_->value();
+  setGeometry(rest.translated(0, static_cast<int>(std::lround((hidden - rest.y()) * (1.0 - shown)))));
+}
+
+void SnackBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath card;
+  card.addRoundedRect(QRectF(rect()), 15, 15);
+  painter.fillPath(card, QColor(48, 48, 48, 230));
+}
+
+}  // namespace platform
