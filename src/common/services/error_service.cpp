@@ -4,6 +4,7 @@
 #include "common/utils/error/error_event.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/logger.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -28,15 +29,9 @@ bool isNetworkTrouble(const ErrorEntity& kind) {
          kind == HttpError::receiveTimeout() || kind == HttpError::networkError();
 }
 
-// A business 401 ends the session of a signed-in user.
-QCoro::Task<> signOutIfSignedIn() {
-  if (!UserService::hasToken()) co_return;
-  co_await UserService::setToken(QString());
-}
-
 }  // namespace
 
-ErrorService::ErrorService(QObject* parent) : QObject(parent) {}
+ErrorService::ErrorService(QObject* parent) : QObject(parent), user_(platform::Services::tryFind<UserService>()) {}
 
 ErrorService::~ErrorService() = default;
 
@@ -67,5 +62,6 @@ void ErrorService::onClose() { subscription_.cancel(); }
 void ErrorService::handle(const ErrorEvent& event) {
   logger().info(event.toString());
   if (const std::optional<Tip> tip = tipFor(event)) Tips::throttleTip(tip->title, tip->message);
-  if (event.errorEntity == CommonError::notLogin()) signOutIfSignedIn();  // not awaited
+  // A business 401 ends the session of a signed-in user, whatever the request listed.
+  if (event.errorEntity == CommonError::notLogin() && user_ && user_->isLogin()) user_->onLogout();  // not awaited
 }

@@ -8,11 +8,13 @@
 #include "common/utils/tools/event_bus.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
 
 struct ErrorEvent;
+class UserService;
 
 class ErrorService : public QObject {
   Q_OBJECT
@@ -23,6 +25,7 @@ class ErrorService : public QObject {
     friend bool operator==(const Tip&, const Tip&) = default;
   };
 
+  // Takes the registered UserService, if there is one yet.
   explicit ErrorService(QObject* parent = nullptr);
   ~ErrorService() override;
 
@@ -36,5 +39,6 @@ class ErrorService : public QObject {
  private:
   void handle(const ErrorEvent& event);
 
+  QPointer<UserService> user_;
   EventBus::Subscription subscription_;
 };

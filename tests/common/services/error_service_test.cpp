@@ -12,6 +12,7 @@
 #include "platform/snack_bar.h"
 #include "support/async.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -91,6 +92,7 @@ class ErrorServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     await(StorageService::init());
+    platform::Services::put(std::make_unique<UserService>());
     platform::Services::put(std::make_unique<ErrorService>());
     window.resize(375, 812);
     navigator = new platform::Navigator(&window);
@@ -110,6 +112,13 @@ class ErrorServiceTest : public ::testing::Test {
     if (SnackBar* bar = SnackBar::current(&window)) titles.append(bar->options().title);
     for (int i = 0; i < SnackBar::waiting(&window); ++i) titles.append(QStringLiteral("(waiting)"));
     return titles;
+  }
+
+  static void signIn() {
+    await(UserService::setToken(QStringLiteral("sample-token-10001-1")));
+    QvUser user;
+    user.userId = QStringLiteral("10001");
+    UserService::to().saveProfile(user);
   }
 
   // Lets the bus deliver what was fired.
@@ -139,24 +148,34 @@ TEST_F(ErrorServiceTest, TimeOutsWithinAMinuteShowOneTipAndTheNextMinuteAnother)
 }
 
 TEST_F(ErrorServiceTest, ABusiness401SignsASignedInUserOutListedOrNot) {
+  UserService& user = UserService::to();
   for (const bool listed : {false, true}) {
-    await(UserService::setToken(QStringLiteral("sample-token-10001-1")));
-    ASSERT_TRUE(UserService::hasToken());
+    signIn();
+    ASSERT_TRUE(user.isLogin());
     QList<ErrorEntity> tips;
     if (listed) tips.append(CommonError::all());
     ErrorPasser::on(eventOf(CommonError::notLogin(), tips));
-    EXPECT_TRUE(spinUntil([] { return !UserService::hasToken(); })) << "listed " << listed;
+    EXPECT_TRUE(spinUntil([&] { return !user.isLogin(); })) << "listed " << listed;
+    EXPECT_FALSE(UserService::hasToken());
     EXPECT_EQ(StorageService::to().getToken(), QString());
+    EXPECT_FALSE(StorageService::to().containsKey(StorageKeys::kUserProfile));
     EXPECT_EQ(titlesShown(), listed ? QStringList{QStringLiteral("哎呦")} : QStringList{}) << "listed " << listed;
   }
+
+  // Signed out already: nothing happens to the account.
+  QSignalSpy changes(&user, &UserService::loginChanged);
+  ErrorPasser::on(eventOf(CommonError::notLogin(), {}));
+  deliver();
+  EXPECT_EQ(changes.count(), 0);
 }
 
 TEST_F(ErrorServiceTest, OtherFailuresLeaveTheUserSignedIn) {
-  await(UserService::setToken(QStringLiteral("sample-token-10001-1")));
+  signIn();
   ErrorPasser::on(eventOf(CommonError::systemError(), {CommonError::all()}));
   ErrorPasser::on(eventOf(HttpError::unauthorized(), {HttpError::all()}));
   deliver();
   EXPECT_EQ(titlesShown().size(), 1) << "one title, throttled";
+  EXPECT_TRUE(UserService::to().isLogin());
   EXPECT_TRUE(UserService::hasToken());
 }
 
