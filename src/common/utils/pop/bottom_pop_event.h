@@ -1,0 +1,59 @@
+#pragma once
+// The request, sent over the global bus, for a sheet to come up from the bottom
+// of a reader: a locked chapter to buy, or the comments of a chapter or of a
+// paragraph. Whoever needs the sheet fires one; the pop-up over each reader page
+// (and the player page, for purchases) listens.
+
+#include "common/utils/section/section_md5.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+struct BookDetailResponse;
+
+enum class BottomPopEventType { payLimiting, chapterComment, sectionComment, sectionInfoComment };
+
+// "BottomPopEventType.payLimiting" and so on.
+QString toString(BottomPopEventType type);
+
+// A locked chapter of a book. The book is shared with whoever fired the event, so
+// locks that the purchase sheet lifts show wherever the book is shown.
+struct PurchaseResourcesObject {
+  std::shared_ptr<BookDetailResponse> pb;
+  int chapterIndex = 0;  // in pb's chapter list
+
+  // "PurchaseResourcesObject{bookId: 12, chapterIndex: 3}"
+  QString toString() const;
+};
+
+// Where comments are asked for: a chapter (its own sign) or one of its paragraphs.
+// The sign is the one the reader shows, so a count raised here shows there.
+struct CommentsObject {
+  QString bookId;
+  QString chapterId;
+  SectionSignPtr sign;
+
+  // "CommentsObject{bookId: 12, chapterId: 7, sign: 12_7_…}"
+  QString toString() const;
+};
+
+struct BottomPopEvent {
+  using Data = std::variant<PurchaseResourcesObject, CommentsObject>;
+
+  BottomPopEventType type = BottomPopEventType::payLimiting;
+  Data data;
+
+  static BottomPopEvent payLimiting(PurchaseResourcesObject purchase);
+  // For the three comment types.
+  static BottomPopEvent comment(BottomPopEventType type, CommentsObject comments);
+
+  // The payload of its kind, or null when the event carries the other kind.
+  const PurchaseResourcesObject* purchase() const { return std::get_if<PurchaseResourcesObject>(&data); }
+  const CommentsObject* comments() const { return std::get_if<CommentsObject>(&data); }
+
+  // "BottomPopEvent{type: BottomPopEventType.payLimiting, data: PurchaseResourcesObject{…}}"
+  QString toString() const;
+};
