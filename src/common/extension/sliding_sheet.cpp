@@ -76,6 +76,10 @@ namespace {
 class PanelSurface : public QWidget {
  public:
   PanelSurface(QWidget* parent, bool render) : QWidget(parent), render_(render) {}
+  void setRender(bool render) {
+    render_ = render;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -111,16 +115,8 @@ SlidingSheet::SlidingSheet(SlidingSheetController* controller, const PanelBuilde
       panel_(new PanelSurface(this, options.renderPanelSheet)) {
   if (controller) controller->sheet_ = this;
   panel_->setObjectName(QStringLiteral("slidingSheetPanel"));
-  if (panelBuilder) content_ = panelBuilder(scrollController_, panel_);
-  if (content_) {
-    content_->setParent(panel_);
-    content_->show();
-  }
-  bar_ = options_.bar;
-  if (bar_) {
-    bar_->setParent(this);
-    bar_->show();
-  }
+  setContent(panelBuilder);
+  adoptBar();
   connect(animation_, &platform::AnimationController::valueChanged, this, &SlidingSheet::place);
   connect(scrollController_, &platform::ScrollController::changed, this, [this](double offset) {
     // Once the list has been scrolled, drags scroll it until it is back at its top.
@@ -142,6 +138,41 @@ double SlidingSheet::openFraction() const { return animation_->value(); }
 void SlidingSheet::setMaxHeight(double height) {
   maxHeight_ = height;
   place();
+}
+
+void SlidingSheet::setOptions(Options options) {
+  if (bar_ && bar_ != options.bar) {
+    bar_->hide();
+    bar_->deleteLater();
+  }
+  options_ = options;
+  static_cast<PanelSurface*>(panel_)->setRender(options_.renderPanelSheet);
+  if (!options_.isDraggable) panelPointer_.reset();
+  adoptBar();
+  applyScrolling();
+  place();
+}
+
+void SlidingSheet::setContent(const PanelBuilder& panelBuilder) {
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  content_ = panelBuilder ? panelBuilder(scrollController_, panel_) : nullptr;
+  if (content_) {
+    content_->setParent(panel_);
+    content_->show();
+  }
+  applyScrolling();
+  place();
+}
+
+void SlidingSheet::adoptBar() {
+  bar_ = options_.bar;
+  if (bar_) {
+    bar_->setParent(this);
+    bar_->show();
+  }
 }
 
 void SlidingSheet::setScrollingEnabled(bool enabled) {

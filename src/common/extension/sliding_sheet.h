@@ -85,6 +85,11 @@ class SlidingSheet : public QWidget, public platform::PointerHandler {
   double openFraction() const;
   double maxHeight() const { return maxHeight_; }
   void setMaxHeight(double height);
+  const Options& options() const { return options_; }
+  // For a sheet whose build changes with its owner's state: new switches and bar
+  // (a bar no longer given is deleted), and new content in place of the old one.
+  void setOptions(Options options);
+  void setContent(const PanelBuilder& panelBuilder);
   bool isSheetVisible() const { return visible_; }
   bool scrollingEnabled() const { return scrolling_; }
   void setScrollingEnabled(bool enabled);
@@ -107,6 +112,7 @@ class SlidingSheet : public QWidget, public platform::PointerHandler {
  private:
   friend class SlidingSheetController;
   void setSheetVisible(bool visible);
+  void adoptBar();
   void place();
   void applyScrolling();
   QRect panelRect() const;

@@ -1,0 +1,123 @@
+#pragma once
+// The readers' bottom pop-up. Laid over a reader page as the last child of its
+// stack, it answers the bus's bottom pop-up events: the purchase sheet for a
+// locked chapter, the paragraph comment sheet for the comment events, or just
+// the comment input for a new paragraph comment.
+//
+// The sheets, the comment controller and the reader's header come from other
+// parts of the client, which register their factories at start-up. What is not
+// registered yet opens nothing.
+
+#include "common/extension/sliding_sheet.h"
+#include "common/utils/pop/bottom_pop_event.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class NewPullRefresherOrdinaryController;
+class ReadController;
+
+namespace platform {
+class ScrollController;
+}  // namespace platform
+
+// What the pop-up asks of the paragraph comment controller.
+class PopUpCommentsController {
+ public:
+  virtual ~PopUpCommentsController() = default;
+  // The comments' subject becomes the event's sign; posts take its book and chapter.
+  virtual void setBottomPopEvent(const BottomPopEvent& event) = 0;
+  // The next post answers nobody.
+  virtual void clearReplyTarget() = 0;
+  // Opens the comment input over `context` with the default hint and posts what
+  // comes back; a signed-out user is sent to sign in instead.
+  virtual void popUpKeyboard(QWidget* context) = 0;
+  // The paging list of the comments.
+  virtual NewPullRefresherOrdinaryController& pullRefresherOrdinaryController() = 0;
+  virtual void dispose() = 0;
+};
+
+class BottomPopUpSheets {
+ public:
+  // Made on first need, one per pop-up, for its reader.
+  using CommentsControllerFactory = std::function<std::unique_ptr<PopUpCommentsController>(ReadController* reader)>;
+  // The purchase sheet for a payLimiting event; it calls `bought` after a successful payment.
+  using PurchaseSheetFactory = std::function<QWidget*(const BottomPopEvent& event, SlidingSheetController* sheet,
+                                                      std::function<void()> bought, QWidget* parent)>;
+  // The paragraph comment sheet, whose list attaches to `scroll`.
+  using CommentsSheetFactory = std::function<QWidget*(PopUpCommentsController& comments, SlidingSheetController* sheet,
+                                                      platform::ScrollController* scroll, QWidget* parent)>;
+  // The reader's header with its current chapter's title, kept above the purchase sheet.
+  using ReadHeaderFactory = std::function<QWidget*(ReadController* reader, QWidget* parent)>;
+  // Loads the chapter at `chapterIndex` anew, shown from its start.
+  using ChapterReloader = std::function<void(ReadController* reader, int chapterIndex)>;
+
+  static void setCommentsController(CommentsControllerFactory factory);
+  static void setPurchaseSheet(PurchaseSheetFactory factory);
+  static void setCommentsSheet(CommentsSheetFactory factory);
+  static void setReadHeader(ReadHeaderFactory factory);
+  static void setChapterReloader(ChapterReloader reloader);
+  // Forgets every registration.
+  static void clear();
+
+ private:
+  friend class BottomPopUpWidget;
+  struct Registry;
+  static Registry& registry();
+};
+
+// How the sheet is built for the last event, apart from any widget.
+struct BottomPopUpRules {
+  static constexpr double kPurchaseHeight = 430;
+  static constexpr double kCommentsShare = 0.7;  // of the screen's height
+
+  enum class Content { none, purchase, comments };
+  struct Sheet {
+    Content content = Content::none;
+    double openHeight = 0;
+    bool isDraggable = true;
+    bool backdropTapClosesPanel = true;
+    bool hasBar = false;
+
+    friend bool operator==(const Sheet&, const Sheet&) = default;
+  };
+  static Sheet sheetFor(std::optional<BottomPopEventType> last, double screenHeight, double keyboardInset);
+  // A new paragraph comment opens only the comment input.
+  static bool opensSheet(BottomPopEventType type) { return type != BottomPopEventType::sectionComment; }
+};
+
+class BottomPopUpWidget : public SlidingSheet {
+  Q_OBJECT
+ public:
+  // Fills `parent`; listens to the bus from here on.
+  BottomPopUpWidget(ReadController* readController, QWidget* parent);
+  ~BottomPopUpWidget() override;
+
+  SlidingSheetController* sheetController() const { return controller_; }
+  const std::optional<BottomPopEvent>& lastEvent() const { return last_; }
+  // Null until the first comment event.
+  PopUpCommentsController* commentController() const { return commentController_.get(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  BottomPopUpWidget(ReadController* readController, QWidget* parent, SlidingSheetController* controller);
+  QCoro::Task<> handle(BottomPopEvent event);
+  void remember(const BottomPopEvent& event);
+  PopUpCommentsController* comments();
+  void rebuild();
+  void onBought(int chapterIndex);
+
+  ReadController* readController_;
+  SlidingSheetController* controller_;
+  std::unique_ptr<PopUpCommentsController> commentController_;
+  std::optional<BottomPopEvent> last_;
+  quint64 lastSerial_ = 0;  // raised by every event remembered
+  // What the content was built for: its kind and, for a purchase, its event.
+  BottomPopUpRules::Content builtContent_ = BottomPopUpRules::Content::none;
+  quint64 builtSerial_ = 0;
+};

@@ -1,0 +1,313 @@
+#include "common/utils/pop/bottom_pop_up_widget.h"
+
+#include "common/extension/new_pull_refresher_ordinary_controller.h"
+#include "common/utils/tools/event_bus.h"
+#include "data/entities/book_detail.h"
+#include "platform/animation_controller.h"
+#include "platform/clock.h"
+#include "platform/system_ui.h"
+#include "support/async.h"
+#include "support/qt_warnings.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using testing_support::spinUntil;
+using Content = BottomPopUpRules::Content;
+using Sheet = BottomPopUpRules::Sheet;
+
+TEST(BottomPopUpRules, SheetForTheLastEvent) {
+  struct Case {
+    std::optional<BottomPopEventType> last;
+    double keyboard;
+    Sheet sheet;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0, {Content::none, 0, true, true, false}},
+      {std::nullopt, 300, {Content::none, 0, true, true, false}},
+      {BottomPopEventType::payLimiting, 0, {Content::purchase, 430, false, false, true}},
+      {BottomPopEventType::payLimiting, 300, {Content::purchase, 730, false, false, true}},
+      {BottomPopEventType::chapterComment, 0, {Content::comments, 0.7 * 812, true, true, false}},
+      {BottomPopEventType::sectionInfoComment, 300, {Content::comments, 0.7 * 812, true, true, false}},
+      {BottomPopEventType::sectionComment, 0, {Content::comments, 0.7 * 812, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BottomPopUpRules::sheetFor(c.last, 812, c.keyboard), c.sheet)
+        << (c.last ? toString(*c.last).toStdString() : "none") << " keyboard " << c.keyboard;
+  }
+  EXPECT_FALSE(BottomPopUpRules::opensSheet(BottomPopEventType::sectionComment));
+  for (auto type :
+       {BottomPopEventType::payLimiting, BottomPopEventType::chapterComment, BottomPopEventType::sectionInfoComment}) {
+    EXPECT_TRUE(BottomPopUpRules::opensSheet(type));
+  }
+}
+
+// The paragraph comment controller as the pop-up sees it; records what it is asked.
+class FakeComments final : public PopUpCommentsController {
+ public:
+  FakeComments()
+      : list([this](int page) -> QCoro::Task<std::optional<QVariantList>> {
+          pagesAsked.append(page);
+          co_return QVariantList{QStringLiteral("comment %1").arg(page)};
+        }) {}
+  void setBottomPopEvent(const BottomPopEvent& event) override { events.append(event.type); }
+  void clearReplyTarget() override { ++replyTargetsCleared; }
+  void popUpKeyboard(QWidget* context) override { keyboardContexts.append(context); }
+  NewPullRefresherOrdinaryController& pullRefresherOrdinaryController() override { return list; }
+  void dispose() override {
+    if (disposals) ++*disposals;
+    list.dispose();
+  }
+
+  NewPullRefresherOrdinaryController list;
+  QList<BottomPopEventType> events;
+  QList<int> pagesAsked;
+  QList<QWidget*> keyboardContexts;
+  int replyTargetsCleared = 0;
+  int* disposals = nullptr;
+};
+
+int readerMarker = 0;
+// Only passed through to the factories, never used.
+ReadController* const kReader = reinterpret_cast<ReadController*>(&readerMarker);
+
+class BottomPopUpWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Clock::setScale(25);
+    platform::SystemUi::instance().setBars(platform::SystemBars::none);
+    page = new QWidget;
+    page->resize(375, 812);
+    popUp = new BottomPopUpWidget(kReader, page);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+  }
+  void TearDown() override {
+    delete page;
+    BottomPopUpSheets::clear();
+  }
+
+  void registerAll() {
+    BottomPopUpSheets::setCommentsController([this](ReadController* reader) {
+      EXPECT_EQ(reader, kReader);
+      auto made = std::make_unique<FakeComments>();
+      made->disposals = &disposals;
+      comments = made.get();
+      ++controllersMade;
+      return made;
+    });
+    BottomPopUpSheets::setPurchaseSheet([this](const BottomPopEvent& event, SlidingSheetController* sheet,
+                                               std::function<void()> onBought, QWidget* parent) {
+      EXPECT_EQ(sheet, popUp->sheetController());
+      bought = std::move(onBought);
+      auto* view = new QLabel(event.toString(), parent);
+      view->setObjectName(QStringLiteral("purchase"));
+      return view;
+    });
+    BottomPopUpSheets::setCommentsSheet([this](PopUpCommentsController& controller, SlidingSheetController* sheet,
+                                               platform::ScrollController* scroll, QWidget* parent) {
+      EXPECT_EQ(&controller, comments);
+      EXPECT_EQ(sheet, popUp->sheetController());
+      EXPECT_EQ(scroll, popUp->scrollController());
+      auto* view = new QLabel(QStringLiteral("comments"), parent);
+      view->setObjectName(QStringLiteral("comments"));
+      return view;
+    });
+    BottomPopUpSheets::setReadHeader([](ReadController*, QWidget* parent) {
+      auto* header = new QLabel(QStringLiteral("第3章 夜雨"), parent);
+      header->setObjectName(QStringLiteral("header"));
+      return header;
+    });
+    BottomPopUpSheets::setChapterReloader([this](ReadController* reader, int chapterIndex) {
+      EXPECT_EQ(reader, kReader);
+      reloaded.append(chapterIndex);
+    });
+  }
+
+  static std::shared_ptr<BookDetailResponse> lockedBook() {
+    auto pb = std::make_shared<BookDetailResponse>();
+    pb->bookId = QStringLiteral("42");
+    for (int i = 0; i < 5; ++i) {
+      pb->chapterInfos.append(ChapterInfo{.chapterId = QString::number(i), .lockIconStatus = i >= 3 ? 3 : 2});
+    }
+    return pb;
+  }
+  static BottomPopEvent pay(int chapterIndex) { return BottomPopEvent::payLimiting({lockedBook(), chapterIndex}); }
+  static BottomPopEvent comment(BottomPopEventType type) {
+    return BottomPopEvent::comment(
+        type, {QStringLiteral("42"), QStringLiteral("7"), std::make_shared<SectionSign>(SectionSign{"42_7_ab", 2})});
+  }
+
+  // Fires, waits until the pop-up has heard it, and lets the sheet come to rest.
+  void fire(const BottomPopEvent& event) {
+    // Listeners hear an event in the order they subscribed: this one after the pop-up.
+    QObject probe;
+    bool heard = false;
+    BUS().on<BottomPopEvent>(&probe, [&heard](const BottomPopEvent&) { heard = true; });
+    BUS().fire(event);
+    ASSERT_TRUE(spinUntil([&] { return heard; }));
+    settle();
+  }
+  void settle() {
+    ASSERT_TRUE(spinUntil([&] { return !popUp->animation()->isAnimating(); }));
+    QCoreApplication::processEvents();
+  }
+
+  QString contentName() const { return popUp->content() ? popUp->content()->objectName() : QStringLiteral("none"); }
+
+  QWidget* page = nullptr;
+  BottomPopUpWidget* popUp = nullptr;
+  FakeComments* comments = nullptr;
+  int controllersMade = 0;
+  int disposals = 0;
+  std::function<void()> bought;
+  QList<int> reloaded;
+};
+
+TEST_F(BottomPopUpWidgetTest, EachEventBuildsItsSheet) {
+  registerAll();
+  struct Step {
+    BottomPopEvent event;
+    const char* content;
+    double fraction;
+    double openHeight;
+    bool draggable;
+    bool bar;
+  };
+  const double comments07 = 0.7 * 812;
+  const Step steps[] = {
+      {pay(3), "purchase", 1.0, 430, false, true},
+      // Right after a purchase: a draggable comment sheet of 0.7 of the screen, no header.
+      {comment(BottomPopEventType::chapterComment), "comments", 1.0, comments07, true, false},
+      {comment(BottomPopEventType::sectionInfoComment), "comments", 1.0, comments07, true, false},
+      {pay(4), "purchase", 1.0, 430, false, true},
+  };
+  for (const Step& step : steps) {
+    fire(step.event);
+    const std::string what = step.event.toString().toStdString();
+    EXPECT_EQ(contentName(), QString::fromUtf8(step.content)) << what;
+    EXPECT_DOUBLE_EQ(popUp->openFraction(), step.fraction) << what;
+    EXPECT_TRUE(popUp->sheetController()->isPanelOpen()) << what;
+    EXPECT_DOUBLE_EQ(popUp->maxHeight(), step.openHeight) << what;
+    EXPECT_EQ(popUp->options().isDraggable, step.draggable) << what;
+    EXPECT_EQ(popUp->options().backdropTapClosesPanel, step.draggable) << what;
+    EXPECT_FALSE(popUp->options().renderPanelSheet) << what;
+    ASSERT_EQ(popUp->bar() != nullptr, step.bar) << what;
+    if (step.bar) {
+      EXPECT_EQ(popUp->bar()->objectName(), QStringLiteral("header"));
+      EXPECT_TRUE(popUp->bar()->isVisible());
+      EXPECT_EQ(popUp->bar()->y(), 0);
+    }
+  }
+  EXPECT_EQ(platform::SystemUi::instance().bars(), platform::SystemBars::top);
+  EXPECT_EQ(controllersMade, 1);
+  EXPECT_EQ(comments->events, (QList{BottomPopEventType::chapterComment, BottomPopEventType::sectionInfoComment}));
+  EXPECT_EQ(comments->pagesAsked, (QList{1, 1})) << "each comment sheet starts again from page 1";
+  EXPECT_EQ(comments->keyboardContexts.size(), 0);
+  EXPECT_TRUE(reloaded.isEmpty());
+}
+
+TEST_F(BottomPopUpWidgetTest, TheCommentSheetIsKeptAcrossCommentEventsAndAPurchaseSheetIsNewForEachEvent) {
+  registerAll();
+  fire(comment(BottomPopEventType::chapterComment));
+  QPointer<QWidget> first = popUp->content();
+  fire(comment(BottomPopEventType::sectionInfoComment));
+  EXPECT_EQ(popUp->content(), first.data());
+
+  fire(pay(3));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(first.isNull());
+  QPointer<QWidget> purchase = popUp->content();
+  ASSERT_TRUE(purchase);
+  EXPECT_TRUE(static_cast<QLabel*>(purchase.data())->text().contains(QStringLiteral("chapterIndex: 3")));
+  fire(pay(4));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(purchase.isNull());
+  EXPECT_TRUE(static_cast<QLabel*>(popUp->content())->text().contains(QStringLiteral("chapterIndex: 4")));
+}
+
+TEST_F(BottomPopUpWidgetTest, ANewParagraphCommentOpensOnlyTheInput) {
+  registerAll();
+  fire(comment(BottomPopEventType::sectionComment));
+  EXPECT_DOUBLE_EQ(popUp->openFraction(), 0.0);
+  ASSERT_NE(comments, nullptr);
+  EXPECT_EQ(comments->events, QList{BottomPopEventType::sectionComment});
+  EXPECT_EQ(comments->replyTargetsCleared, 1);
+  EXPECT_EQ(comments->keyboardContexts, QList<QWidget*>{popUp});
+  EXPECT_TRUE(comments->pagesAsked.isEmpty());
+  // The page beneath the closed sheet still takes presses.
+  EXPECT_TRUE(popUp->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(BottomPopUpWidgetTest, ABoughtChapterIsLoadedAgainThroughTheReader) {
+  registerAll();
+  fire(pay(3));
+  ASSERT_TRUE(bought);
+  bought();
+  EXPECT_EQ(reloaded, QList{3});
+
+  // The purchase sheet may call back late, once the page is gone: nothing happens.
+  std::function<void()> late = bought;
+  delete page;
+  page = nullptr;
+  late();
+  EXPECT_EQ(reloaded, QList{3});
+}
+
+TEST_F(BottomPopUpWidgetTest, WithoutRegisteredSheetsNothingOpens) {
+  testing_support::QtWarningRecorder warnings;
+  for (const BottomPopEvent& event :
+       {pay(3), comment(BottomPopEventType::chapterComment), comment(BottomPopEventType::sectionComment)}) {
+    fire(event);
+    EXPECT_DOUBLE_EQ(popUp->openFraction(), 0.0) << event.toString().toStdString();
+    EXPECT_EQ(popUp->content(), nullptr);
+  }
+  EXPECT_FALSE(popUp->lastEvent().has_value());
+  // Only the comment controller: the input opens, no sheet.
+  BottomPopUpSheets::setCommentsController([this](ReadController*) {
+    auto made = std::make_unique<FakeComments>();
+    comments = made.get();
+    return made;
+  });
+  fire(comment(BottomPopEventType::chapterComment));
+  EXPECT_DOUBLE_EQ(popUp->openFraction(), 0.0);
+  fire(comment(BottomPopEventType::sectionComment));
+  ASSERT_NE(comments, nullptr);
+  EXPECT_EQ(comments->keyboardContexts.size(), 1);
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+TEST_F(BottomPopUpWidgetTest, ClosingThePageDisposesTheCommentControllerAndStopsListening) {
+  registerAll();
+  fire(comment(BottomPopEventType::sectionInfoComment));
+  ASSERT_EQ(controllersMade, 1);
+  EXPECT_EQ(disposals, 0);
+  delete popUp;
+  popUp = nullptr;
+  EXPECT_EQ(disposals, 1);
+  BUS().fire(comment(BottomPopEventType::chapterComment));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(controllersMade, 1) << "a closed pop-up must not hear the bus";
+}
+
+TEST_F(BottomPopUpWidgetTest, RendersTheOpenPurchaseSheetAtDesignSizeWithoutWarnings) {
+  testing_support::QtWarningRecorder warnings;
+  registerAll();
+  fire(pay(3));
+  EXPECT_EQ(popUp->size(), QSize(375, 812));
+  const QRect panel = popUp->panel()->geometry();
+  EXPECT_EQ(panel, QRect(0, 812 - 430, 375, 430));
+  const QImage frame = page->grab().toImage();
+  EXPECT_EQ(frame.size(), QSize(375, 812) * page->devicePixelRatio());
+  // The backdrop dims the page above the sheet.
+  EXPECT_LT(QColor(frame.pixel(10, 200)).lightness(), 200);
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+}  // namespace
