@@ -310,7 +310,7 @@ void Scrollable::pointerMove(const PointerEvent& event) {
   if (!dragging_) {
     const double travel = along(event.position - pressPosition_);
     const bool canScroll = alwaysScrollable_ || maxScrollExtent_ > 0;
-    if (std::abs(travel) <= touchSlop_ || !canScroll) return;
+    if (std::abs(travel) < touchSlop_ || !canScroll) return;
     PointerRouter::instance().claim(event.pointer, this);
     if (!PointerRouter::instance().isClaimedBy(event.pointer, this)) return;
     dragging_ = true;

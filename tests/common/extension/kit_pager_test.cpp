@@ -3,12 +3,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QPushButton>
 #include <QTouchEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "common/extension/cacheable_page_view.h"
 #include "common/extension/my_photo_view_gallery.h"
+#include "common/extension/tab_bar_view.h"
 #include "common/utils/tools/page_view_scroll_utils.h"
 #include "platform/clock.h"
 #include "platform/photo_view.h"
@@ -235,4 +237,76 @@ TEST(MyPhotoViewGallery, AZoomedPagePansToItsEdgeBeforeThePagerTurns) {
   testing_support::drag(g.gallery.get(), {350, 400}, {250, 400}, 10, 8, clock);
   ASSERT_TRUE(settle(g.gallery->pageView()));
   EXPECT_EQ(g.gallery->pageView()->currentPage(), 1);
+}
+
+// The home tabs' pages take a sideways drag only after 30 px, so that a slightly
+// crooked tap or vertical swipe on a tab's content stays with the content.
+TEST(TabBarView, ASidewaysDragMovesThePagesOnlyFromThirtyPixelsOn) {
+  platform::Clock::setScale(20);
+  platform::TabController tabs(3);
+  platform::PageController pages;
+  std::vector<QWidget*> children;
+  int clicks = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto* button = new QPushButton(QStringLiteral("tab %1").arg(i));
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    children.push_back(button);
+  }
+  TabBarView view(&tabs, children, &pages);
+  view.resize(375, 812);
+  view.show();
+  pages.jumpToPage(1);
+  QCoreApplication::processEvents();
+  ASSERT_DOUBLE_EQ(view.pageView()->pixels(), 375.0);
+
+  struct Case {
+    int travel;  // along x, negative towards the next page
+    bool pagesTakeIt;
+  };
+  const Case cases[] = {{-29, false}, {29, false}, {-30, true}, {30, true}};
+  quint64 clock = 1000;
+  for (const Case& c : cases) {
+    const QPoint from(190, 400);
+    testing_support::mouse(&view, QEvent::MouseButtonPress, from, clock);
+    const int step = c.travel < 0 ? -1 : 1;
+    for (int x = step; x != c.travel + step; x += step) {
+      clock += 60;
+      testing_support::mouse(&view, QEvent::MouseMove, from + QPoint(x, 0), clock);
+    }
+    EXPECT_DOUBLE_EQ(view.pageView()->pixels(), 375.0) << c.travel << ": the drag starts where the slop ends";
+    EXPECT_EQ(view.pageView()->isScrolling(), c.pagesTakeIt) << c.travel;
+    if (c.pagesTakeIt) {
+      clock += 60;
+      testing_support::mouse(&view, QEvent::MouseMove, from + QPoint(c.travel + step, 0), clock);
+      EXPECT_DOUBLE_EQ(view.pageView()->pixels(), 375.0 - step) << c.travel;
+    }
+    const int clicksBefore = clicks;
+    clock += 60;
+    testing_support::mouse(&view, QEvent::MouseButtonRelease, from + QPoint(c.travel, 0), clock);
+    EXPECT_EQ(clicks - clicksBefore, c.pagesTakeIt ? 0 : 1) << c.travel << ": the tap belongs to the page's content";
+    ASSERT_TRUE(settle(view.pageView()));
+    EXPECT_EQ(view.pageView()->currentPage(), 1) << c.travel;
+    clock += 1000;
+  }
+}
+
+// A tab's page keeps its widgets (and what the user did there) while other tabs show.
+TEST(TabBarView, ATabPageLivesOnWhileOtherTabsShowAndFillsTheViewWhenBack) {
+  platform::TabController tabs(3);
+  platform::PageController pages;
+  std::vector<QWidget*> children;
+  for (int i = 0; i < 3; ++i) children.push_back(label(QStringLiteral("tab %1").arg(i), nullptr));
+  QPointer<QWidget> first = children[0];
+  TabBarView view(&tabs, children, &pages);
+  view.resize(375, 812);
+  view.show();
+  QCoreApplication::processEvents();
+  for (int page : {2, 0, 1, 0}) {
+    pages.jumpToPage(page);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(first) << "tab 0 deleted while tab " << page << " showed";
+  }
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->size(), QSize(375, 812));
+  EXPECT_EQ(view.pageView()->pageWidget(0)->childAt(10, 10), first.data());
 }
