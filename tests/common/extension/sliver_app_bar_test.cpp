@@ -87,12 +87,13 @@ TEST(SliverAppBar, CollapsesToItsTabBarFrameByFrameAndFloatsBack) {
   drag->update(30);
   EXPECT_EQ(h.header->appBar()->height(), 60);  // 94 − (94 − 60)
   EXPECT_GT(h.view.pixels(), 400);
-  // Let go there: it snaps open in 200 ms (of real time here), frame by frame.
-  platform::Clock::setScale(1);
+  // Let go there: it snaps open in 200 ms, frame by frame. Slowed to 800 ms of real
+  // time, so that a busy machine still gets several frames into it.
+  platform::Clock::setScale(0.25);
   h.fractions.clear();
   drag->end(0);
   drag.reset();
-  ASSERT_TRUE(spinUntil([&] { return !h.header->isSnapping() && h.header->appBar()->height() == 94; }, 3000));
+  ASSERT_TRUE(spinUntil([&] { return !h.header->isSnapping() && h.header->appBar()->height() == 94; }, 8000));
   EXPECT_GE(h.fractions.size(), 2u);
   EXPECT_EQ(h.fractions.back(), 0.0);
   EXPECT_EQ(h.header->appBar()->toolbarOpacity(), 1.0);
