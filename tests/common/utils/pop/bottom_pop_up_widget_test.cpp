@@ -154,9 +154,14 @@ class BottomPopUpWidgetTest : public ::testing::Test {
     ASSERT_TRUE(spinUntil([&] { return heard; }));
     settle();
   }
+  // The handler goes on from each animation's end on a later turn of the loop, so
+  // the sheet is at rest only once it stays still over a few turns.
   void settle() {
-    ASSERT_TRUE(spinUntil([&] { return !popUp->animation()->isAnimating(); }));
-    QCoreApplication::processEvents();
+    int stillTurns = 0;
+    ASSERT_TRUE(spinUntil([&] {
+      stillTurns = popUp->animation()->isAnimating() ? 0 : stillTurns + 1;
+      return stillTurns >= 5;
+    }));
   }
 
   QString contentName() const { return popUp->content() ? popUp->content()->objectName() : QStringLiteral("none"); }
