@@ -1,0 +1,28 @@
+#pragma once
+// The toolkit's indeterminate progress ring: an arc that turns while its view
+// waits (a cover that is still loading). It moves only while it is shown.
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+
+class CircularProgress : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSize = 36;
+  static constexpr double kStrokeWidth = 4.0;
+  static constexpr int kTurnMs = 1333;
+
+  explicit CircularProgress(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {kSize, kSize}; }
+  bool isTurning() const { return frames_.isActive(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QTimer frames_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// A book cover from the network at 150 x 170 (the player's cover): a turning ring
+// while it loads, the packaged "no face" picture when it cannot be had.
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class CircularProgress;
+
+class PNetworkImage : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 150;
+  static constexpr int kHeight = 170;
+  static const QString& fallbackAsset();
+
+  enum class State { loading, loaded, failed };
+
+  explicit PNetworkImage(QString bookCover, QWidget* parent = nullptr);
+
+  State state() const { return state_; }
+  const QString& bookCover() const { return bookCover_; }
+
+ signals:
+  void stateChanged(PNetworkImage::State state);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QCoro::Task<> load();
+  void finish(std::optional<QImage> image);
+
+  QString bookCover_;
+  State state_ = State::loading;
+  QImage image_;
+  CircularProgress* progress_;
+};
+
+// Draws `image` over all of `box`, cut to the box's shape around its middle
+// (the toolkit's "cover" fit).
+void paintCover(QPainter& painter, const QRectF& box, const QImage& image);
