@@ -36,6 +36,11 @@ ContainerTransition::ContainerTransition(QWidget* parent, QRectF closedRect, QPi
   connect(animation_, &AnimationController::ended, this, &ContainerTransition::finished);
 }
 
+void ContainerTransition::setBackdrop(QPixmap backdrop) {
+  backdrop_ = std::move(backdrop);
+  update();
+}
+
 void ContainerTransition::open() {
   show();
   raise();
@@ -56,6 +61,7 @@ void ContainerTransition::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (!backdrop_.isNull()) p.drawPixmap(QRectF(rect()), backdrop_, backdrop_.rect());
   QPainterPath clip;
   clip.addRoundedRect(f.rect, f.radius, f.radius);
   p.setClipPath(clip);

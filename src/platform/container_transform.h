@@ -31,6 +31,9 @@ class ContainerTransition : public QWidget {
 
   ContainerTransition(QWidget* parent, QRectF closedRect, QPixmap closedFace, QPixmap openFace, double closedRadius,
                       int durationMs = kDurationMs);
+  // What the window showed beneath the card, drawn around the moving container: the
+  // navigator switches pages at once, so the page under the overlay is already the new one.
+  void setBackdrop(QPixmap backdrop);
   void open();
   void close();
   double progress() const;
@@ -43,7 +46,7 @@ class ContainerTransition : public QWidget {
 
  private:
   QRectF closedRect_;
-  QPixmap closedFace_, openFace_;
+  QPixmap closedFace_, openFace_, backdrop_;
   double closedRadius_;
   AnimationController* animation_;
 };

@@ -1,0 +1,113 @@
+#include "common/widgets/two_list.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include "common/widgets/network_image_loader.h"
+#include "common/widgets/p_network_image.h"
+
+namespace {
+
+QFont cardFont(int pixelSize, QFont::Weight weight) {
+  QFont f;
+  f.setPixelSize(pixelSize);
+  f.setWeight(weight);
+  return f;
+}
+
+constexpr double kTextInset = 4;
+
+}  // namespace
+
+std::optional<QString> TwoList::typeLabel(const std::optional<QString>& bookType) {
+  if (!bookType) return std::nullopt;
+  if (*bookType == QLatin1String("1")) return QStringLiteral("漫画");
+  if (*bookType == QLatin1String("2")) return QStringLiteral("电子书");
+  if (*bookType == QLatin1String("3")) return QStringLiteral("听书");
+  if (*bookType == QLatin1String("4")) return QStringLiteral("音频");
+  return QString();
+}
+
+std::optional<QString> TwoList::updateLine(const std::optional<QString>& updateTo,
+                                           const std::optional<QString>& bookStatus) {
+  if (!updateTo) return std::nullopt;
+  if (bookStatus == QStringLiteral("1")) return QStringLiteral("完结");
+  return QStringLiteral("更新至:") + *updateTo;
+}
+
+TwoList::TwoList(Fields fields, QWidget* parent) : QWidget(parent), fields_(std::move(fields)) {
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  if (isNetworkCover(fields_.cover)) {
+    if (auto image = NetworkImageLoader::instance().cached(fields_.cover)) {
+      cover_ = *image;
+    } else {
+      loadCover();  // not awaited: the card repaints when the picture arrives
+    }
+  } else if (!fields_.cover.isEmpty()) {
+    cover_ = QImage(fields_.cover);
+  }
+}
+
+QCoro::Task<> TwoList::loadCover() {
+  QPointer<TwoList> self(this);
+  const QString address = fields_.cover;
+  std::optional<QImage> image = co_await NetworkImageLoader::instance().load(address);
+  if (!self || !image) co_return;
+  self->cover_ = std::move(*image);
+  self->update();
+  emit self->coverReady();
+}
+
+void TwoList::setCornerRadius(double radius) {
+  radius_ = radius;
+  update();
+}
+
+QRectF TwoList::coverRect() const {
+  return QRectF(0, 0, width(), height() * double(kCoverParts) / (kCoverParts + kTextParts));
+}
+
+void TwoList::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (radius_ > 0) {
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), radius_, radius_);
+    p.setClipPath(clip);
+  }
+  const QRectF coverBox = coverRect();
+  if (cover_.isNull()) {
+    p.fillRect(coverBox, QColor(255, 255, 255, 128));
+  } else {
+    paintCover(p, coverBox, cover_);
+  }
+
+  // The texts, one line each, from the top of their part down.
+  double y = coverBox.bottom() + 2;
+  const double textWidth = width() - 2 * kTextInset;
+  const auto line = [&](const QString& text, const QFont& font) {
+    const QFontMetrics metrics(font);
+    p.setFont(font);
+    p.setPen(QColor(0x33, 0x33, 0x33));
+    p.drawText(QRectF(kTextInset, y, textWidth, metrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               metrics.elidedText(text, Qt::ElideRight, static_cast<int>(textWidth)));
+    y += metrics.height();
+  };
+  line(fields_.title, cardFont(kTitleFontSize, QFont::Medium));
+  const QFont small = cardFont(kLineFontSize, QFont::ExtraLight);
+  if (const auto update = updateLine(fields_.updateTo, fields_.bookStatus)) line(*update, small);
+  if (fields_.recommendation) line(*fields_.recommendation, small);
+
+  if (const auto label = typeLabel(fields_.bookType)) {
+    const QFont font = cardFont(10, QFont::Normal);
+    const double w = QFontMetrics(font).horizontalAdvance(*label) + 2 * kTextInset;
+    const QRectF box(width() - w, height() - kLabelHeight, w, kLabelHeight);
+    p.fillRect(box, QColor(Qt::red));
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, *label);
+  }
+}

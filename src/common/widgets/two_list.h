@@ -1,0 +1,62 @@
+#pragma once
+// The book card of every list: the cover over two parts in eleven of texts (title,
+// update state, recommendation) and a small red label with the book's type.
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class TwoList : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kCoverParts = 9;
+  static constexpr int kTextParts = 2;
+  static constexpr int kLabelHeight = 17;
+  static constexpr int kTitleFontSize = 12;
+  static constexpr int kLineFontSize = 9;
+
+  struct Fields {
+    std::optional<QString> bookType;
+    QString cover;
+    QString title;
+    std::optional<QString> recommendation;
+    std::optional<QString> updateTo;
+    std::optional<QString> bookStatus;
+  };
+
+  // "漫画", "电子书", "听书", "音频" for "1" to "4", "" for any other type; none without one.
+  static std::optional<QString> typeLabel(const std::optional<QString>& bookType);
+  // "完结" for a finished book, else "更新至:" and where it has got to; none without `updateTo`.
+  static std::optional<QString> updateLine(const std::optional<QString>& updateTo,
+                                           const std::optional<QString>& bookStatus);
+  // A cover that starts with "http" comes from the network; any other is a local file.
+  static bool isNetworkCover(const QString& cover) { return cover.startsWith(QLatin1String("http")); }
+
+  explicit TwoList(Fields fields, QWidget* parent = nullptr);
+
+  const Fields& fields() const { return fields_; }
+  bool hasCover() const { return !cover_.isNull(); }
+  // The card around clips the cover to its rounded corners.
+  void setCornerRadius(double radius);
+  QRectF coverRect() const;
+
+  QSize sizeHint() const override { return {110, 170}; }
+
+ signals:
+  void coverReady();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QCoro::Task<> loadCover();
+
+  Fields fields_;
+  QImage cover_;
+  double radius_ = 0;
+};
