@@ -1,0 +1,27 @@
+#pragma once
+// Icons of the Material Design icon font, named by their ligature ("search",
+// "open_in_new", "public_off"): the font turns the name into the glyph.
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+class QPainter;
+class QRectF;
+class QToolButton;
+
+class MaterialIcon {
+ public:
+  static constexpr int kDefaultSize = 24;
+  // The icon button's tap target around a default icon.
+  static constexpr int kButtonSize = 48;
+
+  static QFont font(int pixelSize = kDefaultSize);
+  // Makes the button a flat icon button of `kButtonSize` showing the icon.
+  static void applyTo(QToolButton* button, const QString& name, int pixelSize = kDefaultSize);
+  // The glyph as an icon for buttons that show an icon beside their text.
+  static QIcon icon(const QString& name, const QColor& color, int pixelSize = kDefaultSize);
+  static void paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& color,
+                    int pixelSize = kDefaultSize);
+};
