@@ -1,0 +1,456 @@
+// The views that show pictures from the network: the image loader, the player's
+// cover, the coloured headers behind the home app bar with their sliding stack,
+// and the book card that opens the details page.
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include "common/routers/app_pages.h"
+#include "common/services/storage_service.h"
+#include "common/widgets/app_bar_bg_wiew.h"
+#include "common/widgets/appbar_header_pages.h"
+#include "common/widgets/circular_progress.h"
+#include "common/widgets/network_image_loader.h"
+#include "common/widgets/open_container_wrapper.h"
+#include "common/widgets/p_network_image.h"
+#include "common/widgets/two_list.h"
+#include "platform/clock.h"
+#include "platform/container_transform.h"
+#include "platform/navigator.h"
+#include "platform/tab_controller.h"
+#include "sample_service.h"
+#include "support/async.h"
+#include "support/pointer_input.h"
+#include "support/warning_catcher.h"
+
+using testing_support::await;
+using testing_support::spinUntil;
+
+namespace {
+
+QByteArray png(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// Half red, half blue, left and right: sharp at the seam until it is blurred.
+QImage twoColours() {
+  QImage image(200, 100, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.fillRect(0, 0, 100, 100, QColor(220, 30, 30));
+  p.fillRect(100, 0, 100, 100, QColor(30, 30, 220));
+  return image;
+}
+
+QImage filled(QColor color) {
+  QImage image(64, 64, QImage::Format_RGB32);
+  image.fill(color);
+  return image;
+}
+
+QImage render(QWidget* w) {
+  QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);  // what the view itself paints
+  return image;
+}
+
+class NetworkViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pictures["red.png"] = png(filled(QColor(200, 40, 40)));
+    pictures["white.png"] = png(filled(Qt::white));  // no colour a palette can take
+    pictures["seam.png"] = png(twoColours());
+    service.onStatic("GET", "/pictures/*", [this](const httplib::Request& req, httplib::Response& res) {
+      const std::string name = req.path.substr(std::string("/pictures/").size());
+      const auto it = pictures.find(name);
+      if (it == pictures.end()) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(it->second.toStdString(), "image/png");
+    });
+    std::string error;
+    ASSERT_TRUE(service.start(&error)) << error;
+    platform::Clock::setScale(20);
+    window.resize(375, 812);
+    window.show();
+  }
+  void TearDown() override {
+    // Views that went away leave their fetches running; let them end before the service does.
+    EXPECT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
+    NetworkImageLoader::instance().clear();
+    HeaderColorCache::instance().clear();
+    QCoreApplication::processEvents();
+    service.stop();
+  }
+
+  QString url(const std::string& path) const { return QString::fromStdString(service.root("static") + path); }
+  size_t requestsFor(const std::string& path) const { return service.requestsTo("/" + path).size(); }
+
+  sample::SampleService service;
+  std::map<std::string, QByteArray> pictures;
+  QWidget window;
+};
+
+}  // namespace
+
+// --- the loader ------------------------------------------------------------------------------
+
+TEST_F(NetworkViewsTest, TheLoaderAsksOnceForAPictureAndKeepsOnlySuccesses) {
+  NetworkImageLoader& loader = NetworkImageLoader::instance();
+  const QString red = url("pictures/red.png");
+
+  // Two askers at once share one request; a third later answers from memory.
+  std::optional<QImage> first, second;
+  auto a = [&]() -> QCoro::Task<> { first = co_await loader.load(red); };
+  auto b = [&]() -> QCoro::Task<> { second = co_await loader.load(red); };
+  a();
+  b();
+  ASSERT_TRUE(spinUntil([&] { return first && second; }));
+  EXPECT_EQ(first->size(), QSize(64, 64));
+  EXPECT_EQ(*first, *second);
+  EXPECT_EQ(requestsFor("pictures/red.png"), 1u);
+  EXPECT_TRUE(loader.cached(red));
+  EXPECT_TRUE(await(loader.load(red)));
+  EXPECT_EQ(requestsFor("pictures/red.png"), 1u);
+
+  // A missing picture, one that is no picture, and addresses of other kinds answer none.
+  pictures["broken.png"] = "not a picture";
+  for (const QString& bad : {url("pictures/missing.png"), url("pictures/broken.png"), QStringLiteral("/tmp/x.png"),
+                             QStringLiteral("ftp://example.com/a.png"), QString()}) {
+    EXPECT_FALSE(await(loader.load(bad))) << bad.toStdString();
+    EXPECT_FALSE(loader.cached(bad));
+  }
+  // Failures are not kept: the picture is asked for again.
+  EXPECT_FALSE(await(loader.load(url("pictures/missing.png"))));
+  EXPECT_EQ(requestsFor("pictures/missing.png"), 2u);
+}
+
+TEST_F(NetworkViewsTest, TheLoaderGivesUpOnAStalledHost) {
+  service.setFault("static", "/pictures/red.png", {sample::FaultKind::Stall, 0});
+  platform::Clock::setScale(200);  // the 15 s limit passes in 75 ms
+  EXPECT_FALSE(await(NetworkImageLoader::instance().load(url("pictures/red.png"))));
+  service.clearFaults();
+}
+
+// --- the player's cover ------------------------------------------------------------------------
+
+TEST_F(NetworkViewsTest, TheCoverSpinsWhileLoadingAndFallsBackToTheNoFacePicture) {
+  testing_support::WarningCatcher warnings;
+  auto* cover = new PNetworkImage(url("covers/1001.jpg"), &window);
+  cover->show();
+  EXPECT_EQ(cover->size(), QSize(150, 170));
+  EXPECT_EQ(cover->state(), PNetworkImage::State::loading);
+  auto* ring = cover->findChild<CircularProgress*>();
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->isVisible());
+  EXPECT_TRUE(ring->isTurning());
+  ASSERT_TRUE(spinUntil([&] { return cover->state() != PNetworkImage::State::loading; }));
+  EXPECT_EQ(cover->state(), PNetworkImage::State::loaded);
+  EXPECT_FALSE(ring->isVisible());
+
+  auto* missing = new PNetworkImage(url("pictures/none.png"), &window);
+  missing->move(0, 200);
+  missing->show();
+  ASSERT_TRUE(spinUntil([&] { return missing->state() != PNetworkImage::State::loading; }));
+  EXPECT_EQ(missing->state(), PNetworkImage::State::failed);
+  ASSERT_FALSE(QImage(PNetworkImage::fallbackAsset()).isNull());
+  const QImage shown = render(missing);
+  EXPECT_NE(shown.pixelColor(75, 85).alpha(), 0);  // the packaged picture fills the box
+  EXPECT_NE(shown.pixelColor(2, 2).alpha(), 0);
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
+}
+
+// --- the sliding stack of backgrounds ------------------------------------------------------------
+
+TEST(AppBarBgWiew, PlacesBackgroundsByTheTabPosition) {
+  using Offsets = std::vector<std::optional<double>>;
+  const struct {
+    double value;
+    int selected;
+    Offsets offsets;
+  } cases[] = {
+      {0, 0, {0.0, std::nullopt, std::nullopt}},  // at rest: only the selected one
+      {1, 1, {std::nullopt, 0.0, std::nullopt}},  //
+      {0.5, 0, {-187.5, 187.5, 562.5}},           // half-way: 0 is half off to the left
+      {0.25, 1, {-93.75, 281.25, 656.25}},        // the index may already have moved on
+      {1, 0, {-375.0, 0.0, 375.0}},               // passing tab 1 on the way to 2 still slides
+      {2, 2, {std::nullopt, std::nullopt, 0.0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AppBarBgWiew::leftOffsets(c.value, c.selected, 3, 375), c.offsets) << c.value << " " << c.selected;
+  }
+}
+
+TEST(AppBarBgWiew, FollowsASwipeBetweenChannels) {
+  QWidget window;
+  window.resize(375, 812);
+  platform::TabController tabs(2);
+  auto* white = new AppbarColorBgHeaderPage;
+  auto* other = new AppbarColorBgHeaderPage;
+  auto* stack = new AppBarBgWiew(&tabs, {white, other}, &window);
+  stack->setGeometry(0, 0, 375, 406);
+  window.show();
+  EXPECT_TRUE(white->isVisible());
+  EXPECT_FALSE(other->isVisible());
+  EXPECT_EQ(white->geometry(), QRect(0, 0, 375, 406));  // the screen's width, half its height
+
+  tabs.followPages(0.5, false);
+  EXPECT_TRUE(other->isVisible());
+  EXPECT_EQ(white->x(), -188);
+  EXPECT_EQ(other->x(), 188);
+  tabs.followPages(1.0, true);
+  EXPECT_FALSE(white->isVisible());
+  EXPECT_EQ(other->x(), 0);
+}
+
+// --- the three headers ----------------------------------------------------------------------------
+
+TEST_F(NetworkViewsTest, TheBlurredHeaderShowsTheBannerSoftlyAndNothingWithout) {
+  testing_support::WarningCatcher warnings;
+  HeaderImage image;
+  auto* header = new AppbarImageHeaderPage(&image, &window);
+  header->setGeometry(QRect(QPoint(0, 0), header->sizeHint()));
+  header->show();
+  EXPECT_EQ(header->size(), QSize(375, 406));
+  EXPECT_TRUE(header->shownImage().isNull());
+  EXPECT_EQ(render(header).pixelColor(187, 200).alpha(), 0);
+
+  image.set(NetworkImageRef{url("pictures/seam.png")});
+  ASSERT_TRUE(spinUntil([&] { return !header->shownImage().isNull(); }));
+  const QImage shown = render(header);
+  // Red on the left, blue on the right, and a soft seam: colours mix well away from the middle.
+  EXPECT_GT(shown.pixelColor(20, 200).red(), 150);
+  EXPECT_GT(shown.pixelColor(355, 200).blue(), 150);
+  const QColor nearSeam = shown.pixelColor(187 - 15, 200);
+  EXPECT_GT(nearSeam.blue(), 50);
+  EXPECT_GT(nearSeam.red(), 50);
+
+  image.set(std::nullopt);
+  EXPECT_TRUE(header->shownImage().isNull());
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
+}
+
+TEST_F(NetworkViewsTest, TheColourHeaderPaintsTheCachedColourAtEightyPercent) {
+  HeaderImage image;
+  auto* header = new AppbarImageColorBgHeaderPage(&image, 24, &window);
+  header->show();
+  EXPECT_EQ(header->sizeHint(), QSize(0, 0));  // nothing without a picture
+
+  const NetworkImageRef banner{url("pictures/red.png")};
+  image.set(banner);
+  EXPECT_EQ(header->sizeHint(), QSize(375, 24 + 101));
+  header->resize(header->sizeHint());
+  EXPECT_EQ(header->shownColor(), QColor(Qt::transparent));  // the map has no colour yet
+
+  AppbarImageColorBgHeaderPage::cacheColor().put(banner, QColor(10, 120, 200));
+  EXPECT_EQ(header->shownColor().rgb(), QColor(10, 120, 200).rgb());
+  EXPECT_NEAR(header->shownColor().alphaF(), 0.8, 0.01);
+  EXPECT_NEAR(render(header).pixelColor(100, 60).alphaF(), 0.8, 0.01);
+
+  // Same address at another scale is another picture.
+  image.set(NetworkImageRef{banner.url, 2.0});
+  EXPECT_EQ(header->shownColor(), QColor(Qt::transparent));
+}
+
+TEST_F(NetworkViewsTest, TheColourIsTakenOnceAndReadFromThePreferencesOnTheNextRun) {
+  StorageService* storage = await(StorageService::init());
+  const NetworkImageRef banner{url("pictures/red.png")};
+  const QString id = banner.url;
+
+  const std::optional<QColor> color = await(AppbarImageColorBgHeaderPage::calculationCache(banner, id));
+  ASSERT_TRUE(color);
+  EXPECT_GT(color->red(), 150);
+  EXPECT_LT(color->green(), 100);
+  EXPECT_EQ(storage->loadColor(QStringLiteral("image_bg_:") + id), color);
+  ASSERT_TRUE(storage->flush());
+
+  // The next run: a new store over the same file, and the picture gone from the host.
+  NetworkImageLoader::instance().clear();
+  pictures.erase("red.png");
+  service.clearLog();
+  await(StorageService::init());
+  EXPECT_EQ(await(AppbarImageColorBgHeaderPage::calculationCache(banner, id)), color);
+  EXPECT_EQ(requestsFor("pictures/red.png"), 0u);
+}
+
+TEST_F(NetworkViewsTest, APictureWithoutADominantColourStoresNothing) {
+  StorageService* storage = await(StorageService::init());
+  for (const char* name : {"pictures/white.png", "pictures/missing.png"}) {
+    const NetworkImageRef picture{url(name)};
+    EXPECT_FALSE(await(AppbarImageColorBgHeaderPage::calculationCache(picture, picture.url))) << name;
+    EXPECT_FALSE(storage->containsKey(QStringLiteral("image_bg_:") + picture.url)) << name;
+  }
+}
+
+TEST(AppbarColorBgHeaderPage, IsWhiteAcrossHalfTheScreen) {
+  QWidget window;
+  window.resize(375, 812);
+  auto* page = new AppbarColorBgHeaderPage(&window);
+  page->resize(page->sizeHint());
+  window.show();
+  EXPECT_EQ(page->size(), QSize(375, 406));
+  EXPECT_EQ(render(page).pixelColor(100, 100), QColor(Qt::white));
+}
+
+// --- the book card ----------------------------------------------------------------------------------
+
+TEST(TwoList, LabelsAndUpdateLines) {
+  const std::optional<QString> none;
+  const struct {
+    std::optional<QString> type;
+    std::optional<QString> label;
+  } types[] = {{QString("1"), QString("漫画")}, {QString("2"), QString("电子书")}, {QString("3"), QString("听书")},
+               {QString("4"), QString("音频")}, {QString("9"), QString("")},       {none, none}};
+  for (const auto& t : types) EXPECT_EQ(TwoList::typeLabel(t.type), t.label) << t.type.value_or("-").toStdString();
+
+  const struct {
+    std::optional<QString> updateTo, status, line;
+  } lines[] = {{QString("第12话"), QString("1"), QString("完结")},
+               {QString("第12话"), QString("0"), QString("更新至:第12话")},
+               {QString("第12话"), none, QString("更新至:第12话")},
+               {none, QString("1"), none}};
+  for (const auto& l : lines) EXPECT_EQ(TwoList::updateLine(l.updateTo, l.status), l.line);
+
+  EXPECT_TRUE(TwoList::isNetworkCover("http://a/b.jpg"));
+  EXPECT_TRUE(TwoList::isNetworkCover("https://a/b.jpg"));
+  EXPECT_FALSE(TwoList::isNetworkCover("/home/u/Downloads/import/i_book_1/cover.png"));
+}
+
+const QColor kPageColour(250, 240, 200);
+const QColor kDetailsColour(20, 160, 60);
+
+class BookCardTest : public NetworkViewsTest {
+ protected:
+  void SetUp() override {
+    NetworkViewsTest::SetUp();
+    navigator = new platform::Navigator(&window);
+    navigator->setGeometry(window.rect());
+    navigator->setRoutes({{QStringLiteral("/application"),
+                           [this](const platform::Route&) -> QWidget* {
+                             auto* page = new QWidget;
+                             page->setAutoFillBackground(true);
+                             QPalette look;
+                             look.setColor(QPalette::Window, kPageColour);
+                             page->setPalette(look);
+                             auto* list = new QWidget(page);
+                             list->setGeometry(0, 100, 375, 400);
+                             card = new OpenContainerWrapper(
+                                 {QStringLiteral("1001"), url("covers/1001.jpg"), QString("1"), QString("星港漫游"),
+                                  QString("第6话"), QString("一段推荐语"), QString("1")},
+                                 list);
+                             card->setGeometry(20, 20, 110, 171);
+                             return page;
+                           },
+                           nullptr}});
+    platform::Navigator::setRoot(navigator);
+    navigator->pushNamed(QStringLiteral("/application"));
+    navigator->show();
+  }
+  void TearDown() override {
+    OpenContainerWrapper::setDetailsPageFactory({});
+    platform::Navigator::setRoot(nullptr);
+    delete navigator;
+    NetworkViewsTest::TearDown();
+  }
+
+  void tapCard(QPoint at = QPoint(50, 60)) {
+    quint64 t = 1000;
+    const QPoint inWindow = card->mapTo(&window, at);
+    testing_support::mouse(&window, QEvent::MouseButtonPress, inWindow, t);
+    testing_support::mouse(&window, QEvent::MouseButtonRelease, inWindow, t + 60);
+  }
+
+  platform::Navigator* navigator = nullptr;
+  QPointer<OpenContainerWrapper> card;
+};
+
+TEST_F(BookCardTest, ATapGrowsTheCardIntoTheDetailsPageAndBack) {
+  testing_support::WarningCatcher warnings;
+  QStringList built;
+  OpenContainerWrapper::setDetailsPageFactory([&](const QString& bookId, const QString& cover) -> QWidget* {
+    built << bookId + " " + cover;
+    auto* page = new QLabel(QStringLiteral("详情"));
+    page->setAutoFillBackground(true);
+    QPalette look;
+    look.setColor(QPalette::Window, kDetailsColour);
+    page->setPalette(look);
+    return page;
+  });
+  auto* face = qobject_cast<TwoList*>(card->closedFace());
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->fields().title, "星港漫游");
+  ASSERT_TRUE(spinUntil([&] { return face->hasCover(); }));
+
+  QSignalSpy opened(card.data(), &OpenContainerWrapper::detailsOpened);
+  tapCard();
+  ASSERT_EQ(opened.count(), 1);
+  EXPECT_EQ(built, QStringList{"1001 " + url("covers/1001.jpg")});
+  ASSERT_NE(navigator->current(), nullptr);
+  EXPECT_EQ(navigator->current()->name(), "/details");
+  EXPECT_EQ(navigator->current()->argument<QString>("bookId"), "1001");
+  EXPECT_EQ(navigator->current()->argument<QString>("cover"), url("covers/1001.jpg"));
+
+  // The transform runs over the navigator for 500 ms and goes away.
+  QPointer<platform::ContainerTransition> opening = card->transition();
+  ASSERT_TRUE(opening);
+  EXPECT_EQ(opening->parentWidget(), navigator);
+  // At its start the card's page still shows around the card, although the navigator shows the new page.
+  const QImage start = opening->grab().toImage();
+  EXPECT_EQ(start.pixelColor(5, 790).rgb(), kPageColour.rgb());
+  ASSERT_TRUE(spinUntil([&] { return !opening; }));
+  EXPECT_EQ(navigator->grab().toImage().pixelColor(5, 790).rgb(), kDetailsColour.rgb());
+  tapCard();  // the card is beneath the page now: nothing opens twice
+  EXPECT_EQ(built.size(), 1);
+
+  // Back, the page shrinks into the card.
+  QSignalSpy closed(card.data(), &OpenContainerWrapper::detailsClosed);
+  navigator->pop();
+  ASSERT_TRUE(spinUntil([&] { return closed.count() == 1; }));
+  EXPECT_EQ(navigator->current()->name(), "/application");
+  QPointer<platform::ContainerTransition> closing = card->transition();
+  ASSERT_TRUE(closing);
+  ASSERT_TRUE(spinUntil([&] { return !closing; }));
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
+}
+
+TEST_F(BookCardTest, NoFactoryOrADragOpensNothing) {
+  tapCard();  // the details page has not been plugged in yet
+  EXPECT_EQ(navigator->current()->name(), "/application");
+  EXPECT_EQ(card->transition(), nullptr);
+
+  int built = 0;
+  OpenContainerWrapper::setDetailsPageFactory([&](const QString&, const QString&) -> QWidget* {
+    ++built;
+    return new QWidget;
+  });
+  quint64 t = 1000;
+  const QPoint from = card->mapTo(&window, QPoint(50, 60));
+  testing_support::drag(&window, from, from + QPoint(0, 300), 6, 16, t);
+  EXPECT_EQ(built, 0);
+  EXPECT_EQ(navigator->current()->name(), "/application");
+}
+
+TEST_F(BookCardTest, AClosedBuilderGivesTheFace) {
+  auto* wrapper = new OpenContainerWrapper(
+      {QStringLiteral("2001"), url("banners/2001.jpg"), {}, {}, {}, {}, {}, 20, [] { return new QLabel("横幅"); }},
+      &window);
+  wrapper->setGeometry(0, 600, 375, 150);
+  wrapper->show();
+  auto* face = qobject_cast<QLabel*>(wrapper->closedFace());
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->text(), "横幅");
+  EXPECT_FALSE(face->mask().isEmpty());  // corners of radius 20 are cut
+  EXPECT_FALSE(face->mask().contains(QPoint(1, 1)));
+  EXPECT_TRUE(face->mask().contains(QPoint(187, 75)));
+}
