@@ -21,32 +21,16 @@
 #include "platform/scroll_view.h"
 #include "support/async.h"
 #include "support/pointer_input.h"
+#include "support/rendering.h"
 
 using testing_support::drag;
 using testing_support::spinUntil;
 
 namespace {
 
-QImage render(QWidget* w) {
-  QImage image(w->size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::transparent);
-  w->render(&image);
-  return image;
-}
+QImage render(QWidget* w) { return testing_support::renderView(w); }
 
-// Share of pixels that differ by more than a little.
-double difference(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return 1.0;
-  long differ = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-      if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 24) ++differ;
-    }
-  }
-  return static_cast<double>(differ) / (a.width() * a.height());
-}
+double difference(const QImage& a, const QImage& b) { return testing_support::pixelDifference(a, b); }
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "sample_service.h"
 #include "support/async.h"
 #include "support/pointer_input.h"
+#include "support/rendering.h"
 #include "support/warning_catcher.h"
 
 using testing_support::await;
@@ -57,12 +58,8 @@ QImage filled(QColor color) {
   return image;
 }
 
-QImage render(QWidget* w) {
-  QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);  // what the view itself paints
-  return image;
-}
+// What the view itself paints, at pixel ratio 1.
+QImage render(QWidget* w) { return testing_support::renderView(w, 1, Qt::transparent, QWidget::DrawChildren); }
 
 class NetworkViewsTest : public ::testing::Test {
  protected:

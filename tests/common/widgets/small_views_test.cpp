@@ -14,19 +14,14 @@
 #include "support/async.h"
 #include "support/fake_url_opener.h"
 #include "support/pointer_input.h"
+#include "support/rendering.h"
 #include "support/warning_catcher.h"
 
 using testing_support::spinUntil;
 
 namespace {
 
-QImage render(QWidget* w) {
-  QImage image(w->size() * 2, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(2);
-  image.fill(Qt::white);
-  w->render(&image);
-  return image;
-}
+QImage render(QWidget* w) { return testing_support::renderView(w, 2, Qt::white); }
 
 bool hasInk(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {
