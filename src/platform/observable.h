@@ -37,11 +37,14 @@ class Observable : public ObservableBase {
   template <typename Fn>
   QMetaObject::Connection bind(QObject* context, Fn fn) {
     fn(value_);
-    return QObject::connect(this, &ObservableBase::changed, context, [this, fn] { fn(value_); });
+    return QObject::connect(this, &ObservableBase::changed, context, [this, fn]() mutable { fn(value_); });
   }
 
  private:
   T value_;
 };
+
+using ObservableInt = Observable<int>;
+using ObservableBool = Observable<bool>;
 
 }  // namespace platform
