@@ -1,5 +1,7 @@
 #include "common/widgets/lottie_face.h"
 
+#include "platform/lottie_view.h"
+
 #include <QPainter>
 
 namespace {
@@ -36,11 +38,19 @@ class PlaceholderFace : public QWidget {
 
 void LottieFaces::setFactory(Factory f) { factory() = std::move(f); }
 
+QString LottieFaces::resource(const QString& asset) { return QStringLiteral(":/assets/lottie/") + asset; }
+
 QWidget* LottieFaces::create(const LottieFaceSpec& spec, QWidget* parent) {
   if (factory()) {
     if (QWidget* w = factory()(spec, parent)) return w;
   }
-  return placeholder(spec, parent);
+  auto* view = new platform::LottieView(resource(spec.asset), spec.loop, parent);
+  if (!view->isLoaded()) {
+    delete view;
+    return placeholder(spec, parent);
+  }
+  view->setFixedSize(spec.width, spec.height > 0 ? spec.height : spec.width);
+  return view;
 }
 
 QWidget* LottieFaces::placeholder(const LottieFaceSpec& spec, QWidget* parent) {

@@ -1,7 +1,7 @@
 #pragma once
-// The animated faces of lists and pages (loading, empty, network error). They are
-// made through one factory, so that the bodymovin player can take the place of the
-// still placeholder without the views that show them changing.
+// The animated faces of lists and pages (loading, empty, network error), played
+// from our bodymovin files under assets/lottie. Made through one factory, so a
+// test or a page can put a face of its own in their place.
 
 #include <QString>
 #include <QWidget>
@@ -18,8 +18,11 @@ struct LottieFaceSpec {
 class LottieFaces {
  public:
   using Factory = std::function<QWidget*(const LottieFaceSpec& spec, QWidget* parent)>;
-  // The application sets the player's factory at start; until then a still placeholder is shown.
+  // The resource folder of the three animations.
+  static QString resource(const QString& asset);
+  // Replaces the player (an empty factory brings it back).
   static void setFactory(Factory factory);
+  // The face from the factory, else the player; a still ring when the animation cannot load.
   static QWidget* create(const LottieFaceSpec& spec, QWidget* parent);
   static QWidget* placeholder(const LottieFaceSpec& spec, QWidget* parent);
 };
