@@ -43,6 +43,8 @@ double ease(Curve curve, double t) {
       return cubicBezier(0.4, 0, 0.2, 1, t);
     case Curve::decelerate:
       return 1.0 - (1.0 - t) * (1.0 - t);
+    case Curve::easeOutBack:
+      return cubicBezier(0.175, 0.885, 0.32, 1.275, t);
   }
   return t;
 }

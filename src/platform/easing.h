@@ -10,9 +10,11 @@ enum class Curve {
   easeInOut,      // cubic (0.42, 0, 0.58, 1)
   fastOutSlowIn,  // cubic (0.4, 0, 0.2, 1): the container transform
   decelerate,     // 1 - (1 - t)^2: cross-fades that settle
+  easeOutBack,    // cubic (0.175, 0.885, 0.32, 1.275): grows a little past the end, then settles
 };
 
-// The eased progress for a linear progress t; t is clamped to 0..1 and the ends are exact.
+// The eased progress for a linear progress t; t is clamped to 0..1 and the ends are exact
+// (easeOutBack goes above 1 on the way).
 double ease(Curve curve, double t);
 
 // A cubic Bezier from (0, 0) to (1, 1) with the two inner control points.
