@@ -4,7 +4,7 @@
 
 #include "platform/clock.h"
 #include "support/async.h"
-#include "support/qt_messages.h"
+#include "support/warning_catcher.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -29,7 +29,7 @@ int paintedPixels(const QImage& image) {
 }
 
 TEST(LottieView, OurThreeFacesLoadAndDrawDifferentFramesAtThePixelRatio) {
-  testing_support::QtWarnings warnings;
+  testing_support::WarningCatcher warnings;
   for (const char* name : {"page_loading_anim.json", "new_work_error.json", "refresh_empty_page.json"}) {
     SCOPED_TRACE(name);
     LottieView view(asset(name), true);
@@ -47,7 +47,7 @@ TEST(LottieView, OurThreeFacesLoadAndDrawDifferentFramesAtThePixelRatio) {
     EXPECT_NEAR(paintedPixels(sharp), 4 * paintedPixels(later),
                 paintedPixels(later) / 2);  // edges aside, 4x the pixels
   }
-  EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.text().toStdString();
 }
 
 TEST(LottieView, FramesFollowTheClockLoopingOrStoppingOnTheLast) {
@@ -96,17 +96,17 @@ TEST(LottieView, AShownViewRepaintsOnClockFramesAndAOnceViewEndsOnce) {
 }
 
 TEST(LottieView, AMissingOrBrokenFileLeavesAnEmptyViewAndSaysWhy) {
-  testing_support::QtWarnings warnings;
+  testing_support::WarningCatcher warnings;
   LottieView missing(asset("no_such_face.json"), true);
   EXPECT_FALSE(missing.isLoaded());
   EXPECT_EQ(missing.frameCount(), 0);
   EXPECT_TRUE(missing.renderFrame(0, {100, 100}, 1.0).isNull());
   EXPECT_EQ(missing.currentFrame(), 0);
-  ASSERT_EQ(warnings.messages().size(), 1);
-  EXPECT_TRUE(warnings.messages()[0].contains(QStringLiteral("no_such_face.json")));
+  ASSERT_EQ(warnings.warnings().size(), 1);
+  EXPECT_TRUE(warnings.warnings()[0].contains(QStringLiteral("no_such_face.json")));
   missing.resize(100, 100);
   missing.grab();  // paints nothing, without complaint
-  EXPECT_EQ(warnings.messages().size(), 1);
+  EXPECT_EQ(warnings.warnings().size(), 1);
 
   QTemporaryDir dir;
   for (const QByteArray& text : {QByteArray("{\"v\":\"5.7.0\",\"layers\":["), QByteArray("not json at all")}) {
@@ -117,7 +117,7 @@ TEST(LottieView, AMissingOrBrokenFileLeavesAnEmptyViewAndSaysWhy) {
     LottieView view(broken.fileName(), true);
     EXPECT_FALSE(view.isLoaded()) << text.constData();
   }
-  EXPECT_EQ(warnings.messages().size(), 3);
+  EXPECT_EQ(warnings.warnings().size(), 3);
 }
 
 }  // namespace

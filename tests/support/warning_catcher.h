@@ -26,6 +26,8 @@ class WarningCatcher {
     QMutexLocker lock(&mutex_);
     return warnings_;
   }
+  // The warnings one per line, for a failure message.
+  QString text() const { return warnings().join(QLatin1Char('\n')); }
 
  private:
   static WarningCatcher*& current() {

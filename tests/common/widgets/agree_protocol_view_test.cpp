@@ -8,7 +8,7 @@
 #include "platform/overlay_host.h"
 #include "platform/services.h"
 #include "support/async.h"
-#include "support/qt_messages.h"
+#include "support/warning_catcher.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -82,7 +82,7 @@ class AgreeProtocolTest : public ::testing::Test {
 };
 
 TEST_F(AgreeProtocolTest, TheCardReadsTheNoticeLetterForLetterAtTheDesignSize) {
-  testing_support::QtWarnings warnings;
+  testing_support::WarningCatcher warnings;
   auto closed = open();
   ASSERT_TRUE(dialogUp());
   QCoreApplication::processEvents();
@@ -105,7 +105,7 @@ TEST_F(AgreeProtocolTest, TheCardReadsTheNoticeLetterForLetterAtTheDesignSize) {
   plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
   EXPECT_EQ(plain, AgreeProtocolView::noticeRuns().join(QString()));
   EXPECT_TRUE(plain.contains(QStringLiteral("通过 用户协议  和  隐私协议帮助"))) << "the links keep their blanks";
-  EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.text().toStdString();
   view()->agreeButton()->click();
   await(std::move(closed));
 }

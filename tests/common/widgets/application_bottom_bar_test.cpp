@@ -9,7 +9,7 @@
 #include "platform/page_view.h"
 #include "platform/services.h"
 #include "support/async.h"
-#include "support/qt_messages.h"
+#include "support/warning_catcher.h"
 
 #include <QLabel>
 #include <QTest>
@@ -123,7 +123,7 @@ class BottomBarPageTest : public ::testing::Test {
 };
 
 TEST_F(BottomBarPageTest, RendersAtTheDesignSizeWithTheRowSharedEvenly) {
-  testing_support::QtWarnings warnings;
+  testing_support::WarningCatcher warnings;
   const QImage shot = window->grab().toImage();
   EXPECT_EQ(shot.size(), QSize(375, 812) * window->devicePixelRatio());
   EXPECT_EQ(bar()->height(), 56);
@@ -142,7 +142,7 @@ TEST_F(BottomBarPageTest, RendersAtTheDesignSizeWithTheRowSharedEvenly) {
   QCoreApplication::processEvents();
   EXPECT_EQ(bar()->height(), 84);
   EXPECT_EQ(bar()->itemButton(0)->height(), 44) << "the inset goes under the items, not into them";
-  EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.text().toStdString();
 }
 
 TEST_F(BottomBarPageTest, TheBadgeFollowsItsCountAndSitsRightOfTheItemCentre) {

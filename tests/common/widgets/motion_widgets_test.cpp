@@ -12,7 +12,7 @@
 #include "platform/navigator.h"
 #include "platform/services.h"
 #include "support/async.h"
-#include "support/qt_messages.h"
+#include "support/warning_catcher.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -88,7 +88,7 @@ TEST(EaseOutBack, OvershootsALittleThenSettlesOnTheEnd) {
 }
 
 TEST_F(MotionTest, TheLoadingOverlayBlursDimsAndTakesEveryPointerUntilRemoved) {
-  testing_support::QtWarnings warnings;
+  testing_support::WarningCatcher warnings;
   Clock::setScale(0.25);  // slowed, so the growth is seen frame by frame however busy the machine
   OverlayManager::injectOverlay(new CustomLoadingContainer(QStringLiteral("清除缓存")), OverlayKey::clean);
   auto* overlay = window->findChild<CustomLoadingContainer*>();
@@ -118,7 +118,7 @@ TEST_F(MotionTest, TheLoadingOverlayBlursDimsAndTakesEveryPointerUntilRemoved) {
   QCoreApplication::processEvents();
   clickWindowAt(beneath);
   EXPECT_EQ(beneathClicks, 1);
-  EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.text().toStdString();
 }
 
 TEST(GradientRing, ThreeQuartersFromTheTopAndOneTurnEvery1100Ms) {
@@ -169,10 +169,10 @@ TEST_F(MotionTest, RotatingWidgetTurnsHalfATurnAtEveryPointerDown) {
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(toggle->angle(), RotatingWidget::kHalfTurn);
   ASSERT_TRUE(spinUntil([&] { return toggle->turns() > 0.2; }));
-  testing_support::QtWarnings warnings;
+  testing_support::WarningCatcher warnings;
   const QImage turned = button->grab().toImage();  // painted turned, without complaint
   EXPECT_FALSE(turned.isNull());
-  EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.text().toStdString();
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.text().toStdString();
 }
 
 TEST(ShakeAnimation, TheOffsetShakesFourTimesWithinTwoAndRestsAtBothEnds) {
@@ -263,7 +263,7 @@ TEST_F(MotionTest, TheListFacesAreOurAnimations) {
     EXPECT_EQ(view->objectName(), QString::fromUtf8(f.asset));
     delete face;
   }
-  testing_support::QtWarnings warnings;
+  testing_support::WarningCatcher warnings;
   QWidget* missing = LottieFaces::create({QStringLiteral("gone.json"), 100, 0, true}, window);
   EXPECT_EQ(qobject_cast<platform::LottieView*>(missing), nullptr) << "a face that cannot load falls back to the ring";
   EXPECT_EQ(missing->size(), QSize(100, 100));

@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 #include "platform/overlay_host.h"
 #include "support/async.h"
-#include "support/qt_warnings.h"
+#include "support/warning_catcher.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ TEST_F(InputDialogTest, LeavingAnswersNothing) {
 }
 
 TEST_F(InputDialogTest, ShowsTheBarAtTheBottomOverTheVisiblePage) {
-  testing_support::QtWarningRecorder warnings;
+  testing_support::WarningCatcher warnings;
   auto answer = InputDialog::show(page, std::nullopt);
   InputOverlay* open = overlay();
   ASSERT_NE(open, nullptr);

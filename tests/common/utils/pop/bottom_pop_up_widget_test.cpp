@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/system_ui.h"
 #include "support/async.h"
-#include "support/qt_warnings.h"
+#include "support/warning_catcher.h"
 
 #include <gtest/gtest.h>
 
@@ -266,7 +266,7 @@ TEST_F(BottomPopUpWidgetTest, ABoughtChapterIsLoadedAgainThroughTheReader) {
 }
 
 TEST_F(BottomPopUpWidgetTest, WithoutRegisteredSheetsNothingOpens) {
-  testing_support::QtWarningRecorder warnings;
+  testing_support::WarningCatcher warnings;
   for (const BottomPopEvent& event :
        {pay(3), comment(BottomPopEventType::chapterComment), comment(BottomPopEventType::sectionComment)}) {
     fire(event);
@@ -302,7 +302,7 @@ TEST_F(BottomPopUpWidgetTest, ClosingThePageDisposesTheCommentControllerAndStops
 }
 
 TEST_F(BottomPopUpWidgetTest, RendersTheOpenPurchaseSheetAtDesignSizeWithoutWarnings) {
-  testing_support::QtWarningRecorder warnings;
+  testing_support::WarningCatcher warnings;
   registerAll();
   fire(pay(3));
   EXPECT_EQ(popUp->size(), QSize(375, 812));
