@@ -67,9 +67,9 @@ TEST_F(InterceptorTest, AnswersSlowerThan500MsAreLoggedWithMethodUriAndTime) {
   LogManager::setSink([&](LogLevel level, const QStringList& lines) {
     if (level == LogLevel::info) logged << lines.mid(1).join(QLatin1Char('\n')).trimmed();
   });
-  // Real time at its own pace here; the request is on its way when the call
-  // returns its task, and time moves on meanwhile.
-  platform::Clock::setScale(1);
+  // Time nearly stands still (a virtual millisecond per real second), so the
+  // times logged are the ones advanced here, however busy the machine is.
+  platform::Clock::setScale(0.001);
   auto slow = HttpUtil::instance().get(QStringLiteral("portal/pageConfig"), {{"mobileId", "m 1"}});
   platform::Clock::advance(501);
   ASSERT_TRUE(run(std::move(slow)).info);
