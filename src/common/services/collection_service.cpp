@@ -4,6 +4,8 @@
 #include "common/services/user_service.h"
 #include "common/values/logger.h"
 #include "data/entities/wire/json_reader.h"
+#include "data/entities/wire/json_writer.h"
+#include "data/repositories/collection_repository.h"
 #include "platform/services.h"
 
 namespace {
@@ -19,6 +21,12 @@ std::optional<QStringList> decodeIds(const QString& text) {
     ids << QString::fromStdString(id.get<std::string>());
   }
   return ids;
+}
+
+QString encodeIds(const QStringList& ids) {
+  wire::Json json = wire::Json::array();
+  for (const QString& id : ids) json.push_back(id.toStdString());
+  return QString::fromStdString(wire::dump(json));
 }
 
 }  // namespace
@@ -41,4 +49,23 @@ void CollectionService::onInit() {
   // Another account's list, or one stored before anybody signed in, is only shown until the next load.
   const std::optional<QString> userId = UserService::to().userId();
   loaded_ = UserService::to().isLogin() && userId && !userId->isEmpty() && *userId == storedOwner();
+}
+
+QCoro::Task<> CollectionService::obtainUserCollectsBookIds() {
+  if (!UserService::to().isLogin() || loaded_) co_return;
+  const std::optional<QString> askedFor = UserService::to().userId();
+  QStringList ids = co_await CollectionRepository::obtainUserCollectsBookIds();
+  // An answer that arrives after another load, or after the account changed, would
+  // overwrite newer changes or another account's list.
+  if (loaded_ || !UserService::to().isLogin() || UserService::to().userId() != askedFor) co_return;
+  ids_ = std::move(ids);
+  store();
+  loaded_ = true;
+}
+
+void CollectionService::store() const {
+  StorageService& storage = StorageService::to();
+  storage.setString(QLatin1String(StorageKeys::kUserCollectsBookIds), encodeIds(ids_));
+  storage.setString(QLatin1String(StorageKeys::kUserCollectsBookIdsOwner),
+                    UserService::to().userId().value_or(QString()));
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
 class CollectionService {
  public:
   CollectionService();
@@ -26,7 +28,13 @@ class CollectionService {
   // Sign-out: the next signed-in user's first operation loads that user's list.
   void markNotLoaded() { loaded_ = false; }
 
+  // Signed in and not loaded yet: replaces the list with the service's and stores it.
+  // Throws as the request does; the list then stays not loaded.
+  QCoro::Task<> obtainUserCollectsBookIds();
+
  private:
+  void store() const;
+
   bool loaded_ = false;
   QStringList ids_;
 };

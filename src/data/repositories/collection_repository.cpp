@@ -1,13 +1,36 @@
 #include "data/repositories/collection_repository.h"
 
+#include "common/services/collection_service.h"
+#include "common/services/user_service.h"
 #include "common/utils/net/http_util.h"
+#include "common/values/book_type.h"
 #include "data/entities/wire/json_writer.h"
+#include "data/modle/local_book.h"
 #include "data/repositories/answer.h"
+#include "data/service/database/database_service.h"
 
 namespace {
 const QString kObtainUserCollectsBookIds = QStringLiteral("portal/obtainUserCollectsBookIds");
 const QString kDoCollect = QStringLiteral("portal/doCollect");
 const QString kCancelCollection = QStringLiteral("portal/cancelCollection");
+const QString kClassPageByBookIds = QStringLiteral("portal/classPageByBookIds");
+
+QCoro::Task<QList<ClassPage>> serviceCards(QStringList bookIds) {
+  if (bookIds.isEmpty() || !UserService::to().isLogin()) co_return QList<ClassPage>();
+  const ClassPageByBookIdsRequest request{.bookIds = std::move(bookIds)};
+  const ResponseInfo info = co_await HttpUtil::instance().get(kClassPageByBookIds, request.toJson());
+  co_return answer::record<ClassPageResponse>(info, kClassPageByBookIds).list;
+}
+
+QCoro::Task<QList<ClassPage>> localCards(QStringList bookIds) {
+  QList<ClassPage> cards;
+  if (bookIds.isEmpty()) co_return cards;
+  std::vector<DbValue> ids(bookIds.begin(), bookIds.end());
+  const std::vector<LocalBook> rows =
+      co_await DatabaseService::selectIn(LocalBook{}, std::move(ids), QStringLiteral("book_id"));
+  for (const LocalBook& row : rows) cards << row.convert2ClassPage();
+  co_return cards;
+}
 }  // namespace
 
 QCoro::Task<QStringList> CollectionRepository::obtainUserCollectsBookIds() {
@@ -21,4 +44,26 @@ QCoro::Task<> CollectionRepository::doCollect(QString bookId) {
 
 QCoro::Task<> CollectionRepository::cancelCollection(QString bookId) {
   co_await HttpUtil::instance().get(kCancelCollection, wire::Writer().text("bookId", bookId).take());
+}
+
+QCoro::Task<ClassPageResponse> CollectionRepository::collects(CollectsRequest request) {
+  co_await CollectionService::to().obtainUserCollectsBookIds();
+  const QStringList& collected = CollectionService::to().ids();
+  const qint64 pageNum = request.pageNum.value_or(1);
+  const qint64 first = (pageNum - 1) * kPageSize;
+  if (pageNum < 1 || first >= collected.size()) co_return ClassPageResponse{};
+  const QStringList page = collected.mid(first, kPageSize);
+
+  QStringList remote;
+  QStringList local;
+  for (const QString& id : page) (BookType::isLocalBook(id) ? local : remote) << id;
+  QList<ClassPage> cards = co_await serviceCards(remote);
+  QList<ClassPage> imported = co_await localCards(local);
+  cards << imported;
+
+  // A card the page did not ask for comes first, as its position is unknown.
+  const auto position = [&page](const ClassPage& card) { return card.bookId ? page.indexOf(*card.bookId) : -1; };
+  std::stable_sort(cards.begin(), cards.end(),
+                   [&](const ClassPage& a, const ClassPage& b) { return position(a) < position(b); });
+  co_return ClassPageResponse{.list = std::move(cards)};
 }

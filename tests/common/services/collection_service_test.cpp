@@ -1,6 +1,7 @@
 #include "common/services/collection_service.h"
 
 #include "account_fixture.h"
+#include "canned.h"
 
 namespace {
 
@@ -51,6 +52,34 @@ TEST_F(CollectionServiceTest, AStoredShelfCountsAsLoadedOnlyForTheAccountThatSto
     for (const QString& id : c.ids) EXPECT_TRUE(CollectionService::to().ifContains(id)) << c.stored;
     await(UserService::to().onLogout());
   }
+}
+
+TEST_F(CollectionServiceTest, TheShelfLoadsOncePerSignInAndAFailedLoadIsTriedAgain) {
+  // Signed out nobody is asked.
+  await(CollectionService::to().obtainUserCollectsBookIds());
+  EXPECT_FALSE(CollectionService::to().isLoaded());
+  EXPECT_TRUE(service.requests().empty());
+
+  signIn();
+  service.setFault("api0", "/portal/obtainUserCollectsBookIds", {sample::FaultKind::Status, 503});
+  EXPECT_THROW(await(CollectionService::to().obtainUserCollectsBookIds()), HttpFailure);
+  EXPECT_FALSE(CollectionService::to().isLoaded());
+  service.clearFaults();
+  await(CollectionService::to().obtainUserCollectsBookIds());
+  await(CollectionService::to().obtainUserCollectsBookIds());
+  EXPECT_EQ(CollectionService::to().ids(), QStringList({"2001", "1001", "5003"}));
+  EXPECT_EQ(service.requestsTo("/portal/obtainUserCollectsBookIds").size(), 2u);
+  restart();
+  EXPECT_TRUE(CollectionService::to().isLoaded());  // stored for this account
+
+  // The next sign-in loads again; an answer without data is an empty shelf.
+  await(UserService::to().onLogout());
+  signIn();
+  service.setAnswer("/portal/obtainUserCollectsBookIds", sample::canned::noData());
+  await(CollectionService::to().obtainUserCollectsBookIds());
+  EXPECT_TRUE(CollectionService::to().isLoaded());
+  EXPECT_TRUE(CollectionService::to().ids().isEmpty());
+  EXPECT_EQ(service.requestsTo("/portal/obtainUserCollectsBookIds").size(), 3u);
 }
 
 }  // namespace
