@@ -1,0 +1,41 @@
+#include "data/repositories/home_repository.h"
+
+#include "common/services/config_service.h"
+#include "data/repositories/answer.h"
+#include "data/service/api/proxy_interface_service.h"
+
+#include <stdexcept>
+
+namespace {
+const QString kPageConfig = QStringLiteral("portal/pageConfig");
+}  // namespace
+
+QCoro::Task<PageConfigResponse> HomeRepository::pageConfig() {
+  const ConfigService& config = ConfigService::to();
+  PageConfigRequest request;
+  request.mobileId = config.device().mobileId;
+  request.channelId = QStringLiteral("web");
+  request.version = config.version().isEmpty() ? QStringLiteral("-") : config.version();
+  const ResponseInfo info = co_await ProxyInterfaceService::online(kPageConfig, request.toJson());
+  co_return answer::record<PageConfigResponse>(info, kPageConfig);
+}
+
+QCoro::Task<ClassPageResponse> HomeRepository::request(qint64 pageNum, QString callName, QString callParam,
+                                                       qint64 clientCacheType, QString httpMethod, qint64 pageSize) {
+  wire::Json parameters = wire::Json::parse(callParam.toStdString(), nullptr, false);
+  if (!parameters.is_object())
+    throw std::invalid_argument("callParam of " + callName.toStdString() + " is not a JSON object");
+  // An ordered object: keys already there keep their place.
+  parameters["pageNum"] = pageNum;
+  parameters["pageSize"] = pageSize;
+
+  const QString path = QStringLiteral("portal/") + callName;
+  ResponseInfo info;
+  if (clientCacheType == 0) {
+    info = co_await ProxyInterfaceService::offline(path, std::move(parameters), httpMethod,
+                                                   ProxyInterfaceService::kHomeSubjectLifetimeMs);
+  } else {
+    info = co_await ProxyInterfaceService::online(path, std::move(parameters), httpMethod);
+  }
+  co_return answer::record<ClassPageResponse>(info, path);
+}
