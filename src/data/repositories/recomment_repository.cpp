@@ -1,22 +1,12 @@
 #include "data/repositories/recomment_repository.h"
 
 #include "common/utils/net/http_util.h"
-#include "common/values/logger.h"
 #include "data/repositories/answer.h"
+#include "data/repositories/unawaited_post.h"
 
 namespace {
 const QString kRecommendByBookId = QStringLiteral("portal/recommendByBookId");
 const QString kReadFeedback = QStringLiteral("portal/readFeedback");
-
-// A free function, not a lambda: the body must own its argument for the whole run.
-QCoro::Task<> sendFeedback(wire::Json body) {
-  try {
-    co_await HttpUtil::instance().post(kReadFeedback, std::move(body));
-  } catch (const std::exception& failure) {
-    // The error event has been fired already; nobody waits for this answer.
-    logger().debug(QStringLiteral("readFeedback: ") + QString::fromUtf8(failure.what()));
-  }
-}
 }  // namespace
 
 QCoro::Task<ClassPageResponse> RecommentRepository::recommendByBookId(RecommendByBookidRequest request) {
@@ -27,5 +17,5 @@ QCoro::Task<ClassPageResponse> RecommentRepository::recommendByBookId(RecommendB
 void RecommentRepository::readFeedback(QStringList bookIds) {
   wire::Json body = wire::Json::array();
   for (const QString& id : bookIds) body.push_back(id.toStdString());
-  sendFeedback(std::move(body));
+  answer::postUnawaited(kReadFeedback, std::move(body));
 }

@@ -1,14 +1,31 @@
 #pragma once
-// Site messages and the support chat.
+// Site messages and the support chat: pulled from the service into the tables
+// message_subject (one row a conversation) and message_body (one row a message,
+// known by its message id and subject, so a message pulled twice stays one row).
+
+#include "data/modle/local_message_subject.h"
 
 #include <QString>
 
+#include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
 class SiteMessageRepository {
  public:
+  // The unread count before the pull when it is above 0, then the count after
+  // it when that differs; at most two values. A failed pull ends the stream
+  // with its failure after the first value.
+  static QCoro::AsyncGenerator<int> pullMessage();
+  static QCoro::Task<qint64> getUnreadNum();
+  // Stores the conversation by its subject; answers the row as it was before, or none.
+  static QCoro::Task<std::optional<LocalMessageSubject>> saveOrUpdateSubject(LocalMessageSubject subject);
+  static QCoro::Task<> setReaded(QString subject);
+
   // The new message's id, or none when the answer has none.
   static QCoro::Task<std::optional<qint64>> sendMessage(QString content, QString toUserId);
+  // The user's own message, stored read before it is sent.
+  static QCoro::Task<> saveLocalMessage(QString content, QString fromUserId, qint64 messageId, QString subject);
+  static QCoro::Task<> updateLocalMessageId(qint64 newId, qint64 oldId, QString subject);
 };

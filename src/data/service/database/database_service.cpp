@@ -157,6 +157,12 @@ QCoro::Task<std::optional<qint64>> foundIdOf(QCoro::Task<DbAnswer> task) {
   co_return answer.number;
 }
 
+QCoro::Task<std::optional<DbRow>> firstRowOf(QCoro::Task<DbAnswer> task) {
+  DbAnswer answer = co_await task;
+  if (answer.rows.empty()) co_return std::nullopt;
+  co_return std::move(answer.rows.front());
+}
+
 QCoro::Task<> doneOf(QCoro::Task<DbAnswer> task) { co_await task; }
 
 QCoro::Task<DbAnswer> queryJob(std::string sql, std::vector<DbValue> args, int maxRows = 0) {
@@ -214,6 +220,20 @@ QCoro::Task<std::optional<qint64>> DatabaseService::saveFields(const char* table
     if (updateFound) updateRows(db, table, model, {{"id", *id}});
     return DbAnswer{{}, *id};
   }));
+}
+
+QCoro::Task<std::optional<DbRow>> DatabaseService::saveFieldsFound(const char* table, DbFields where, DbFields model) {
+  return firstRowOf(
+      LocalDatabase::run([table, where = std::move(where), model = std::move(model)](SqliteConnection& db) {
+        const Conditions c = conditionsOf(where);
+        DbRows found = db.query(selectSql(table, {}, c.text), c.args, 1);
+        if (found.empty()) {
+          insertRow(db, table, model);
+        } else {
+          updateRows(db, table, model, {{"id", found.front().integer("id").value_or(0)}});
+        }
+        return DbAnswer{std::move(found), 0};
+      }));
 }
 
 QCoro::Task<qint64> DatabaseService::countFields(const char* table, DbFields example) {

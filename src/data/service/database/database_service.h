@@ -77,6 +77,14 @@ class DatabaseService {
     co_return row;
   }
 
+  // As saveOrUpdate, but answers the whole row as it was before the update.
+  template <typename M>
+  static QCoro::Task<std::optional<M>> saveOrUpdateFound(M where, M model) {
+    const std::optional<DbRow> found = co_await saveFieldsFound(M::kTableName, where.toDatabase(), model.toDatabase());
+    if (!found) co_return std::nullopt;
+    co_return M::fromDatabase(*found);
+  }
+
   // Inserts the model only when no row matches the where-example; true when inserted.
   template <typename M>
   static QCoro::Task<bool> saveIfNotExist(M where, M model) {
@@ -145,6 +153,7 @@ class DatabaseService {
   static QCoro::Task<qint64> updateFields(const char* table, DbFields values, DbFields where);
   static QCoro::Task<std::optional<qint64>> saveFields(const char* table, DbFields where, DbFields model,
                                                        bool updateFound, DbFields onInsert = {});
+  static QCoro::Task<std::optional<DbRow>> saveFieldsFound(const char* table, DbFields where, DbFields model);
   static QCoro::Task<qint64> countFields(const char* table, DbFields example);
   static QCoro::Task<qint64> removeFields(const char* table, DbFields example);
   static QCoro::Task<> insertBatchFields(const char* table, std::vector<DbFields> rows);
