@@ -9,5 +9,7 @@
 namespace answer {
 
 void postUnawaited(QString path, wire::Json body);
+// The unawaited posts that have not ended yet; a clean shutdown waits for 0.
+int unawaitedPostsInFlight();
 
 }  // namespace answer

@@ -4,6 +4,7 @@
 #include "data/repositories/site_message_repository.h"
 #include "data/modle/local_message_body.h"
 #include "data/modle/local_message_subject.h"
+#include "data/repositories/unawaited_post.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
 #include "platform/services.h"
@@ -50,6 +51,7 @@ class SiteMessageTest : public RepositoryTest {
     await(LocalDatabase::init(folder.filePath(q("my_database.db"))));
   }
   void TearDown() override {
+    EXPECT_TRUE(marksSettled());
     platform::Services::reset();
     await(LocalDatabase::close());
     RepositoryTest::TearDown();
@@ -71,9 +73,18 @@ class SiteMessageTest : public RepositoryTest {
     EXPECT_TRUE(outcome.value) << (outcome.transport ? outcome.transport->detail().toStdString() : "");
     return counts;
   }
+  // The marks are not awaited: none may still be on its way when a test looks or ends.
+  static bool marksSettled() {
+    return testing_support::spinUntil([] { return answer::unawaitedPostsInFlight() == 0; });
+  }
+  // Starts a fresh request log once the marks sent so far are answered.
+  void clearLog() {
+    ASSERT_TRUE(marksSettled());
+    service.clearLog();
+  }
   // The marks sent since the log was cleared; markPull is not awaited.
   std::vector<json> marks() {
-    testing_support::spinUntil([&] { return !service.requestsTo("/portal/markPull").empty(); }, 300);
+    EXPECT_TRUE(marksSettled());
     std::vector<json> sent;
     for (const auto& r : service.requestsTo("/portal/markPull")) sent.push_back(json::parse(r.body));
     return sent;
@@ -109,7 +120,7 @@ TEST_F(SiteMessageTest, PullStoresTheCataloguesThreadsAndMarksThem) {
     EXPECT_EQ(b.status, b.fromUserId == q(sample::ids::kUserId) ? 1 : 0) << b.content->toStdString();
   EXPECT_EQ(chat[1].content, q("在吗"));
 
-  service.clearLog();
+  clearLog();
   EXPECT_EQ(pullCounts(), std::vector<int>({6})) << "marked threads do not come again: the count stays";
   EXPECT_TRUE(service.requestsTo("/portal/markPull").empty());
   EXPECT_EQ(await(SiteMessageRepository::getUnreadNum()), 6);
@@ -165,7 +176,7 @@ TEST_F(SiteMessageTest, OnlyNewOrChangedThreadsAreMarked) {
                   R"({"lastMessageId":5,"messageType":1}]})");
   EXPECT_EQ(sent[0], expected);
 
-  service.clearLog();
+  clearLog();
   service.setAnswer("/portal/pullMessage", pulled(json::array({subject("same", 5)})));
   pullCounts();
   EXPECT_TRUE(marks().empty()) << "nothing to mark sends nothing";

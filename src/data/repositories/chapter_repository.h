@@ -1,0 +1,33 @@
+#pragma once
+// A chapter's files: from disk when the chapter is downloaded or imported, from
+// the service otherwise; and the local sums the download and import engines use.
+
+#include "data/entities/obtaining_resources.h"
+#include "data/modle/downlod_book_view_modle.h"
+#include "data/repositories/answer.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+using ChapterFiles = TypedResponseInfo<QList<ObtainingResourcesResponse>>;
+
+class ChapterRepository {
+ public:
+  // The local_chapter status of a chapter whose files are all on disk.
+  static constexpr qint64 kOnDisk = 3;
+
+  // A chapter on disk answers code 200, "success" and its files as paths (marked
+  // local); FileError when an id or file name is no plain path segment. Any other
+  // chapter is asked of the service.
+  static QCoro::Task<ChapterFiles> loadRepository(QString bookId, QString chapterId);
+  // Always from the service, with the automatic-purchase setting and the screen.
+  static QCoro::Task<ChapterFiles> obtainingResources(QString bookId, QString chapterId);
+  // Number and size of the book's chapters that are running, stopped by the network or done.
+  static QCoro::Task<std::optional<DownlodBookViewModle>> sumDownloadCountAndSize(QString bookId);
+  // The highest sort of the book's chapters; none for a book without chapters.
+  static QCoro::Task<std::optional<qint64>> findSortChapter(QString bookId);
+};
