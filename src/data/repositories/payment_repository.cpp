@@ -2,10 +2,12 @@
 
 #include "common/utils/net/http_util.h"
 #include "data/repositories/answer.h"
+#include "data/service/api/proxy_interface_service.h"
 
 namespace {
 const QString kPayment = QStringLiteral("portal/payment");
 const QString kQueryOrderPage = QStringLiteral("portal/queryOrderPage");
+const QString kQueryVipBuy = QStringLiteral("portal/queryVipBuy");
 
 using answer::Data;
 }  // namespace
@@ -18,4 +20,13 @@ QCoro::Task<PaymentResponse> PaymentRepository::payment(PaymentRequest request) 
 QCoro::Task<QueryOrderPageResponse> PaymentRepository::queryOrderPage(QueryOrderPageRequest request) {
   const ResponseInfo info = co_await HttpUtil::instance().post(kQueryOrderPage, request.toJson());
   co_return answer::record<QueryOrderPageResponse>(info, kQueryOrderPage, Data::objectRequired);
+}
+
+QCoro::AsyncGenerator<QueryVipBuyRespones> PaymentRepository::queryVipBuy() {
+  QCoro::AsyncGenerator<ResponseInfo> answers =
+      ProxyInterfaceService::streamOffline(kQueryVipBuy, std::nullopt, QStringLiteral("post"));
+  // Advancing the cache's stream after a value was taken is what stores a fresh answer.
+  for (auto it = co_await answers.begin(); it != answers.end(); co_await ++it) {
+    co_yield answer::record<QueryVipBuyRespones>(*it, kQueryVipBuy, Data::objectRequired);
+  }
 }

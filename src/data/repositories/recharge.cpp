@@ -1,11 +1,20 @@
 #include "data/repositories/recharge.h"
 
 #include "common/utils/net/http_util.h"
+#include "data/repositories/device_header.h"
+#include "data/service/api/proxy_interface_service.h"
 
 namespace {
+const QString kQueryTopUpInfo = QStringLiteral("portal/queryTopUpInfo");
 const QString kPreparePay = QStringLiteral("portal/preparePay");
 const QString kQueryPayResult = QStringLiteral("portal/queryPayResult");
 }  // namespace
+
+QCoro::Task<QueryTopUpInfoResponse> Recharge::queryTopUpInfo() {
+  const ResponseInfo info = co_await ProxyInterfaceService::online(kQueryTopUpInfo, std::nullopt,
+                                                                   QStringLiteral("post"), {}, deviceHeader::options());
+  co_return answer::record<QueryTopUpInfoResponse>(info, kQueryTopUpInfo);
+}
 
 QCoro::Task<TypedResponseInfo<PreparePayResponse>> Recharge::preparePay(QString aggrPayType, QString id,
                                                                         QString payType) {

@@ -2,17 +2,38 @@
 
 #include "common/utils/net/http_util.h"
 #include "data/repositories/answer.h"
+#include "data/repositories/device_header.h"
 
 namespace {
 const QString kGetUserInfo = QStringLiteral("portal/getUserInfo");
+const QString kMobileLogin = QStringLiteral("portal/mobileLogin");
+const QString kWxLogin = QStringLiteral("portal/wxLogin");
 const QString kGetMobileCode = QStringLiteral("portal/getMobileCode");
 const QString kEditUserInfo = QStringLiteral("portal/editUserInfo");
 const QString kDeleteAccount = QStringLiteral("portal/deleteAccount");
+
+// Both sign-ins describe the device, so that the service ties the session to it.
+QCoro::Task<LoginResponse> signIn(QString path, wire::Json request) {
+  const ResponseInfo info =
+      co_await HttpUtil::instance().post(path, std::move(request), deviceHeader::options(), answer::transportTips());
+  co_return answer::record<LoginResponse>(info, path);
+}
+
 }  // namespace
 
 QCoro::Task<ResponseInfo> UserRepository::getUserInfo() {
   ResponseInfo info = co_await HttpUtil::instance().post(kGetUserInfo);
   co_return info;
+}
+
+QCoro::Task<LoginResponse> UserRepository::login(LoginRequest request) {
+  LoginResponse response = co_await signIn(kMobileLogin, request.toJson());
+  co_return response;
+}
+
+QCoro::Task<LoginResponse> UserRepository::wxLogin(WxLoginRequest request) {
+  LoginResponse response = co_await signIn(kWxLogin, request.toJson());
+  co_return response;
 }
 
 QCoro::Task<> UserRepository::getMobileCode(GetMobileCodeRequest request) {

@@ -1,0 +1,17 @@
+#pragma once
+// The "device" header of the sign-in, update and top-up calls: the configuration
+// service's description of this client as compact JSON text, read at the time of the call.
+
+#include "common/utils/net/http_client.h"
+
+#include <QString>
+
+namespace deviceHeader {
+
+inline const QString kName = QStringLiteral("device");
+
+QString text();
+// Request options carrying only that header.
+HttpOptions options();
+
+}  // namespace deviceHeader
