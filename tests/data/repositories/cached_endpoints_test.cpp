@@ -11,16 +11,12 @@
 #include "data/repositories/payment_repository.h"
 #include "data/repositories/recharge.h"
 #include "data/repositories/user_repository.h"
+#include "data/service/api/cache_fixture.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
-#include "platform/services.h"
 #include "repository_fixture.h"
-#include "support/fake_connectivity.h"
-
-#include <QTemporaryDir>
 
 using namespace repo_testing;
-using platform::ConnectivityResult;
 using sample::FaultKind;
 
 namespace {
@@ -82,20 +78,15 @@ class CachedEndpointsTest : public RepositoryTest {
  protected:
   void SetUp() override {
     RepositoryTest::SetUp();
-    // Lifetimes pass only through Clock::advance, so a busy machine cannot age a row between two calls.
-    platform::Clock::setScale(1e-4);
-    await(LocalDatabase::init(dir.path() + QStringLiteral("/databases/my_database.db")));
-    await(platform::Services::putAsync(ConfigService::create()));
-    QCoreApplication::processEvents();  // the first connectivity answer
+    cache.open();
   }
   void TearDown() override {
-    platform::Services::reset();
-    await(LocalDatabase::close());
+    cache.close();
     RepositoryTest::TearDown();
   }
 
-  void goOffline() { machine.connectivity().change({ConnectivityResult::none}); }
-  void goOnline() { machine.connectivity().change({ConnectivityResult::wifi}); }
+  void goOffline() { cache.goOffline(); }
+  void goOnline() { cache.goOnline(); }
   size_t hits(const std::string& path) const { return service.requestsTo(path).size(); }
   void failNetwork(const std::string& path) { service.setFault("api0", path, {FaultKind::Status, 500}); }
 
@@ -105,8 +96,7 @@ class CachedEndpointsTest : public RepositoryTest {
     return await(DatabaseService::selectList(example));
   }
 
-  testing_support::ScopedFakeMachine machine;  // before the configuration service, whose watcher hears it
-  QTemporaryDir dir;
+  cache_testing::CacheEnvironment cache;
 };
 
 struct Sent {
@@ -160,15 +150,7 @@ TEST_F(CachedEndpointsTest, EachCallSendsItsRequestTipsAndDeviceHeader) {
   ConfigService::to().device() = describedDevice();
   for (const Sent& row : sentTable()) {
     SCOPED_TRACE(row.name);
-    service.clearLog();
-    events.clear();
-    service.setAnswer(row.path, sample::canned::code(500));
-    row.call();
-    const sample::LoggedRequest sent = only(row.path);
-    EXPECT_EQ(sent.method, row.method);
-    EXPECT_EQ(sent.query, row.query);
-    EXPECT_EQ(sent.body, row.body);
-    EXPECT_EQ(sent.header("token"), token);
+    const sample::LoggedRequest sent = expectSent(row.call, row.method, row.path, row.query, row.body, token);
     if (row.describesDevice) {
       EXPECT_EQ(sent.header("device"), kDescribedDeviceHeader);
     } else {

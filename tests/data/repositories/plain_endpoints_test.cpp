@@ -148,15 +148,7 @@ TEST_F(PlainEndpointsTest, EachCallSendsItsRequestWithItsTips) {
   const std::string token = signIn();
   for (const Wire& row : wireTable()) {
     SCOPED_TRACE(row.name);
-    service.clearLog();
-    events.clear();
-    service.setAnswer(row.path, sample::canned::code(500));
-    row.call();
-    const sample::LoggedRequest sent = only(row.path);
-    EXPECT_EQ(sent.method, row.method);
-    EXPECT_EQ(sent.query, row.query);
-    EXPECT_EQ(sent.body, row.body);
-    EXPECT_EQ(sent.header("token"), token);
+    const sample::LoggedRequest sent = expectSent(row.call, row.method, row.path, row.query, row.body, token);
     EXPECT_FALSE(sent.hasHeader("device")) << "only the sign-in, update and top-up calls describe the device";
     const std::optional<QList<ErrorEntity>> tips = tipsOfLastEvent();
     ASSERT_TRUE(tips) << "a business 500 is reported";

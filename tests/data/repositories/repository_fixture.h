@@ -98,6 +98,22 @@ class RepositoryTest : public net_testing::NetTest {
     return logged.empty() ? sample::LoggedRequest{} : logged.front();
   }
 
+  // Runs a call whose endpoint answers a reported business failure, so that its
+  // error event shows the tips the request carried; checks the one request it sent.
+  sample::LoggedRequest expectSent(const Call& call, const std::string& method, const std::string& path,
+                                   const std::string& query, const std::string& body, const std::string& token) {
+    service.clearLog();
+    events.clear();
+    service.setAnswer(path, sample::canned::code(500));
+    call();
+    const sample::LoggedRequest sent = only(path);
+    EXPECT_EQ(sent.method, method);
+    EXPECT_EQ(sent.query, query);
+    EXPECT_EQ(sent.body, body);
+    EXPECT_EQ(sent.header("token"), token);
+    return sent;
+  }
+
   // The tip kinds the request carried, as its error event shows them.
   std::optional<QList<ErrorEntity>> tipsOfLastEvent() {
     deliverEvents();

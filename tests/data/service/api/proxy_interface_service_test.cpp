@@ -4,6 +4,7 @@
 
 #include "data/service/api/proxy_interface_service.h"
 
+#include "cache_fixture.h"
 #include "canned.h"
 #include "common/services/config_service.h"
 #include "common/services/storage_service.h"
@@ -16,10 +17,7 @@
 #include "platform/services.h"
 #include "support/fake_connectivity.h"
 
-#include <QTemporaryDir>
-
 using namespace net_testing;
-using platform::ConnectivityResult;
 using sample::FaultKind;
 using testing_support::await;
 
@@ -68,24 +66,18 @@ class CacheTest : public NetTest {
  protected:
   void SetUp() override {
     NetTest::SetUp();
-    // Time stands nearly still: lifetimes pass only through Clock::advance, so a
-    // busy machine cannot age a row between two calls.
-    platform::Clock::setScale(1e-4);
     startManager();
     await(StorageService::init());
-    await(LocalDatabase::init(dir.path() + QStringLiteral("/databases/my_database.db")));
-    await(platform::Services::putAsync(ConfigService::create()));
-    QCoreApplication::processEvents();  // the first connectivity answer
+    cache.open();
   }
   void TearDown() override {
-    platform::Services::reset();
-    await(LocalDatabase::close());
+    cache.close();
     delete &StorageService::to();
     NetTest::TearDown();
   }
 
-  void goOffline() { machine.connectivity().change({ConnectivityResult::none}); }
-  void goOnline() { machine.connectivity().change({ConnectivityResult::wifi}); }
+  void goOffline() { cache.goOffline(); }
+  void goOnline() { cache.goOnline(); }
   size_t hits(const std::string& path = kClassPagePath) const { return service.requestsTo(path).size(); }
   void failNetwork(const std::string& path = kClassPagePath) {
     service.setFault("api0", path, {FaultKind::Status, 500});
@@ -110,8 +102,7 @@ class CacheTest : public NetTest {
     return run(ProxyInterfaceService::offline(kClassPage, parameters, QStringLiteral("GET"), lifetimeMs));
   }
 
-  testing_support::ScopedFakeMachine machine;
-  QTemporaryDir dir;
+  cache_testing::CacheEnvironment cache;
   const wire::Json request{{"pageNum", 1}, {"pageSize", 20}, {"bookType", "1"}};
 };
 
