@@ -1,14 +1,13 @@
 #include "common/values/i18n/translation.h"
 
 #include "common/services/storage_service.h"
-#include "common/utils/net/http_failure.h"
-#include "common/utils/net/http_util.h"
 #include "common/utils/tools/maps.h"
 #include "common/values/i18n/zh_cn.h"
 #include "common/values/logger.h"
 #include "data/entities/language.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
+#include "data/repositories/i18n_repository.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -59,16 +58,6 @@ QMap<QString, Translation::Table> storedTables() {
     tables.insert(code, Maps::convertToStringMapStrict(it.value()));
   }
   return tables;
-}
-
-// The language's tables from the server.
-QCoro::Task<QList<LanguageResponse>> loadLanguageInfo(LanguageRequest request) {
-  QList<ErrorEntity> tips{HttpError::all()};
-  ResponseInfo answer = co_await HttpUtil::instance().get(QStringLiteral("portal/loadLanguageInfo"), request.toJson(),
-                                                          std::nullopt, std::move(tips));
-  wire::Decoded<QList<LanguageResponse>> list = LanguageResponse::listFromJson(answer.data);
-  if (!list.ok()) throw std::runtime_error(list.error().text().toStdString());
-  co_return std::move(list).value();
 }
 
 }  // namespace
@@ -219,7 +208,8 @@ QCoro::Task<> Translation::loadTables(Language language, AppLocale target, quint
   QPointer<Translation> self(this);
   QList<LanguageResponse> answers;
   try {
-    answers = co_await loadLanguageInfo(LanguageRequest{language.code, language.language, language.country});
+    answers =
+        co_await i18nRepository::loadLanguageInfo(LanguageRequest{language.code, language.language, language.country});
   } catch (const std::exception& failure) {
     // The choice stays stored; the locale changes at the next start.
     logger().info(
