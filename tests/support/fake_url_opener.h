@@ -5,7 +5,7 @@
 
 #include <QList>
 
-#include <memory>
+#include "support/scoped_fake.h"
 
 namespace testing_support {
 
@@ -20,23 +20,7 @@ class FakeUrlOpener final : public platform::UrlOpener {
   bool accept = true;
 };
 
-// Installs a fake opener for the scope and restores the system's afterwards.
-class ScopedFakeUrlOpener {
- public:
-  ScopedFakeUrlOpener() {
-    auto fake = std::make_unique<FakeUrlOpener>();
-    opener_ = fake.get();
-    platform::UrlOpener::install(std::move(fake));
-  }
-  ~ScopedFakeUrlOpener() { platform::UrlOpener::install(nullptr); }
-  ScopedFakeUrlOpener(const ScopedFakeUrlOpener&) = delete;
-  ScopedFakeUrlOpener& operator=(const ScopedFakeUrlOpener&) = delete;
-
-  FakeUrlOpener& operator*() const { return *opener_; }
-  FakeUrlOpener* operator->() const { return opener_; }
-
- private:
-  FakeUrlOpener* opener_;
-};
+// Installs the fake for the scope and restores the system's afterwards.
+using ScopedFakeUrlOpener = ScopedFake<platform::UrlOpener, FakeUrlOpener>;
 
 }  // namespace testing_support

@@ -1,0 +1,31 @@
+#include "platform/share.h"
+
+#include "platform/replaceable.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+namespace platform {
+namespace {
+
+class ClipboardShare final : public Share {
+ public:
+  QCoro::Task<bool> shareImage(QString path) override {
+    const QImage image(path);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (image.isNull() || !clipboard) co_return false;
+    clipboard->setImage(image);
+    co_return true;
+  }
+};
+
+using Installed = Replaceable<Share, ClipboardShare>;
+
+}  // namespace
+
+Share& Share::instance() { return Installed::instance(); }
+
+void Share::install(std::unique_ptr<Share> share) { Installed::install(std::move(share)); }
+
+}  // namespace platform
