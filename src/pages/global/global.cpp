@@ -1,17 +1,21 @@
 #include "pages/global/global.h"
 
 #include "common/services/config_service.h"
+#include "common/services/error_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/domain_failover_manager.h"
 #include "common/utils/net/smart_user_agent_client.h"
 #include "common/utils/tools/system_status_utils.h"
+#include "common/values/i18n/translation.h"
 #include "common/values/launch_options.h"
 #include "platform/pdf_engine.h"
 #include "platform/services.h"
 #include "platform/system_ui.h"
 
 #include <QCoreApplication>
+
+Translation* Global::translation = nullptr;
 
 QCoro::Task<> Global::init() {
   // The reader may turn the window to landscape later; everything else stands upright.
@@ -26,6 +30,8 @@ QCoro::Task<> Global::init() {
 
   // Restores the signed-in user from the store; the HTTP client sends its token from here on.
   platform::Services::put(std::make_unique<UserService>());
+  platform::Services::put(std::make_unique<ErrorService>());
+  translation = co_await Translation::getInstance();
 
   platform::PdfEngine::init([](QObject* parent) { return SmartUserAgentClient::build(parent); });
 }

@@ -4,8 +4,13 @@
 
 #include <QCoro/QCoroTask>
 
+class Translation;
+
 class Global {
  public:
+  // The translation tables of the run, set by init.
+  static Translation* translation;
+
   // Runs once per process, before the root view exists. Catches nothing: a
   // service that cannot start ends start-up.
   static QCoro::Task<> init();

@@ -2,6 +2,7 @@
 
 #include "common/services/collection_service.h"
 #include "common/services/comment_service.h"
+#include "common/services/config_service.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
 #include "data/service/database/local_database.h"
@@ -22,6 +23,9 @@ QCoro::Task<bool> GlobalSync::init() {
 }
 
 void GlobalSync::agreeProtocolAfterInit() {
+  // Later launches described the device during start-up already.
+  auto* config = platform::Services::tryFind<ConfigService>();
+  if (config && config->isFirstOpen()) detached(config->getDevicesInfo(), QStringLiteral("device description"));
   detached(PlayerManager::getInstance().initAudio(), QStringLiteral("audio service start"));
   detached(WxSdkUtil::getInstance().initIfNeed(), QStringLiteral("WeChat registration"));
 }

@@ -3,6 +3,7 @@
 #include "common/routers/app_pages.h"
 #include "common/routers/route_observers.h"
 #include "common/values/app_theme.h"
+#include "common/values/i18n/translation.h"
 #include "pages/global/page_plugins.h"
 #include "platform/navigator.h"
 #include "platform/screen_adaptation.h"
@@ -13,6 +14,10 @@
 
 MyApp::MyApp(QWidget* parent) : QWidget(parent), navigator_(new platform::Navigator(this)) {
   setWindowTitle(QString::fromUtf8(kTitle));
+  // The stored language's locale from the first frame on, else the device's.
+  const QLocale locale(Translation::getDefault().name());
+  QLocale::setDefault(locale);
+  setLocale(locale);
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) AppTheme::light().apply(*app);
   PagePlugins::install();
 

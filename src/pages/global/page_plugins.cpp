@@ -1,6 +1,9 @@
 #include "pages/global/page_plugins.h"
 
 #include "common/routers/app_bindings.h"
+#include "common/routers/app_pages.h"
+#include "pages/application/application_controller.h"
+#include "pages/application/application_page.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/mine/mine_controller.h"
@@ -10,6 +13,8 @@ void PagePlugins::install() {
   if (installed) return;
   installed = true;
 
+  AppPages::setPageBuilder(AppRoutes::application, [](const platform::Route&) { return new ApplicationPage; });
+  ApplicationBinding::lazyController<ApplicationController>([] { return std::make_unique<ApplicationController>(); });
   ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });

@@ -1,0 +1,3 @@
+#include "pages/global/update_check.h"
+
+void UpdateCheck::start() {}
