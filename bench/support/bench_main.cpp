@@ -1,5 +1,8 @@
 // The main of every benchmark program: the offscreen platform and a QApplication,
-// so that text layout, painting and sockets work as in the client.
+// so that text layout, painting and sockets work as in the client; or, when asked
+// for one, a child program that a benchmark starts as a process of its own.
+
+#include "child_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +11,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (const bench_support::ChildMain child = bench_support::childFor(argc, argv)) return child(argc, argv);
   ::benchmark::Initialize(&argc, argv);
   if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   ::benchmark::RunSpecifiedBenchmarks();
