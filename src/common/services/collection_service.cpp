@@ -2,6 +2,9 @@
 
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/tips.h"
+#include "common/values/book_type.h"
 #include "common/values/logger.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
@@ -61,6 +64,40 @@ QCoro::Task<> CollectionService::obtainUserCollectsBookIds() {
   ids_ = std::move(ids);
   store();
   loaded_ = true;
+}
+
+QCoro::Task<bool> CollectionService::prepareData() {
+  if (!UserService::to().isLogin()) {
+    Tips::tip(QStringLiteral("未登录"), QStringLiteral("您需要先登录吆!"));
+    co_return false;
+  }
+  try {
+    co_await obtainUserCollectsBookIds();
+  } catch (const std::exception& error) {
+    logger().info(QStringLiteral("the shelf ids did not load: ") + QString::fromUtf8(error.what()));
+  }
+  co_return loaded_;
+}
+
+QCoro::Task<bool> CollectionService::doCollection(QString bookId) {
+  const bool ready = co_await prepareData();
+  if (!ready) co_return false;
+  // The shelf is a set: a book collected twice would stay on the shelf after one removal.
+  if (!ids_.contains(bookId)) ids_.append(bookId);
+  store();
+  if (!BookType::isLocalBook(bookId)) detached(CollectionRepository::doCollect(bookId), QStringLiteral("doCollect"));
+  co_return true;
+}
+
+QCoro::Task<bool> CollectionService::cancelCollection(QString bookId) {
+  const bool ready = co_await prepareData();
+  if (!ready) co_return false;
+  ids_.removeOne(bookId);
+  store();
+  if (!BookType::isLocalBook(bookId)) {
+    detached(CollectionRepository::cancelCollection(bookId), QStringLiteral("cancelCollection"));
+  }
+  co_return true;
 }
 
 void CollectionService::store() const {

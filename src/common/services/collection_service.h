@@ -31,6 +31,13 @@ class CollectionService {
   // Signed in and not loaded yet: replaces the list with the service's and stores it.
   // Throws as the request does; the list then stays not loaded.
   QCoro::Task<> obtainUserCollectsBookIds();
+  // Signed out: the tip "未登录" and false. Signed in: loads the list when needed and
+  // answers whether it is loaded (false when the load failed).
+  QCoro::Task<bool> prepareData();
+  // Answer true once the list has changed. The service is told without waiting, and
+  // only of books that are not imported; its failure does not undo the change.
+  QCoro::Task<bool> doCollection(QString bookId);
+  QCoro::Task<bool> cancelCollection(QString bookId);
 
  private:
   void store() const;

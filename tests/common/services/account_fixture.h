@@ -13,12 +13,15 @@
 #include "common/utils/net/net_fixture.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
+#include "platform/snack_bar.h"
 #include "support/async.h"
 #include "support/fake_connectivity.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStringList>
 #include <QWidget>
 
@@ -58,6 +61,7 @@ class AccountTest : public net_testing::NetTest {
   }
 
   void TearDown() override {
+    settleRequests();
     platform::Services::reset();
     navigator->removeObserver(&pushed);
     platform::Navigator::setRoot(nullptr);
@@ -91,6 +95,24 @@ class AccountTest : public net_testing::NetTest {
     testing_support::await(UserService::setToken(QString::fromStdString(service.catalogue().tokenFor(phone))));
     UserService::to().saveProfile(
         QvUser{.userId = userId, .nickname = QStringLiteral("书友"), .grade = QStringLiteral("1")});
+  }
+
+  // Requests that nobody awaits (shelf changes, history reports) finish before the test
+  // ends; a coroutine still waiting for its answer would outlive the test.
+  static void settleRequests() {
+    QNetworkAccessManager* manager = HttpUtil::instance().client().manager();
+    testing_support::spinUntil([manager] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return manager->findChildren<QNetworkReply*>().isEmpty();
+    });
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  // The title and message of the tip on screen, or none.
+  std::optional<std::pair<QString, QString>> tipShown() const {
+    const platform::SnackBar* bar = platform::SnackBar::current(window.get());
+    if (!bar) return std::nullopt;
+    return std::pair(bar->options().title, bar->options().message);
   }
 
   // Requests not awaited by the code under test have reached the service.
