@@ -4,6 +4,7 @@
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "data/repositories/home_repository.h"
+#include "data/repositories/site_message_repository.h"
 #include "pages/home/plus_home_page.h"
 #include "pages/local/local_book_page.h"
 #include "pages/local/localbook_controller.h"
@@ -21,11 +22,6 @@ namespace {
 constexpr qint64 kHome = 1;
 constexpr qint64 kLocal = 2;
 constexpr qint64 kShelf = 3;
-
-// The unread totals of a message pull: the stored count, then the count once the
-// server's messages are stored. The pull joins here when the message store
-// lands; until then the badge keeps the count it has.
-QCoro::AsyncGenerator<int> pulledUnreadCounts() { co_return; }
 
 }  // namespace
 
@@ -129,7 +125,7 @@ platform::ObservableInt* ApplicationController::badge() const {
 QCoro::Task<> ApplicationController::handlePullMessage() {
   if (!UserService::to().isLogin() || !badge()) co_return;
   const QPointer<ApplicationController> self(this);
-  QCoro::AsyncGenerator<int> counts = pulledUnreadCounts();
+  QCoro::AsyncGenerator<int> counts = SiteMessageRepository::pullMessage();
   QCORO_FOREACH(int count, counts) {
     if (!self) co_return;
     notifyMessage(count);

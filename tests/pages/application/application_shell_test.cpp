@@ -3,6 +3,7 @@
 // files opened with the client, the unread badge and the sign-in-gated tabs.
 
 #include "canned.h"
+#include "catalogue.h"
 #include "common/routers/app_pages.h"
 #include "common/services/config_service.h"
 #include "common/services/storage_service.h"
@@ -13,6 +14,9 @@
 #include "common/values/launch_options.h"
 #include "common/widgets/agree_protocol_view.h"
 #include "common/widgets/application_bottom_bar_page.h"
+#include "data/entities/qv_user.h"
+#include "data/entities/wire/json_writer.h"
+#include "data/repositories/unawaited_post.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
 #include "pages/global/global.h"
@@ -194,6 +198,60 @@ TEST_F(ShellTest, SignedOutAGatedTabOpensSignInAndTheBarKeepsItsTab) {
   bar->navigation()->tap(1);  // 本地 needs nobody
   EXPECT_TRUE(spinUntil([&] { return bar->pageView()->currentPage() == 1; }));
   EXPECT_EQ(bar->selectedIndex().value(), 1);
+}
+
+// A user signed in on an earlier run: the token and the profile the store keeps.
+void storeSignedInUser(const std::string& token) {
+  StorageService* earlier = await(StorageService::init());
+  await(UserService::setToken(q(token)));
+  QvUser user;
+  user.userId = q(sample::ids::kUserId);
+  await(earlier->setString(QLatin1String(StorageKeys::kUserProfile), q(wire::dump(user.toJson()))));
+}
+
+sample::CannedAnswer pulledMessages() {
+  return sample::canned::envelope(200, R"({"messageSubjects":[{"subject":"notice","title":"通知","messageType":1,
+      "lastNoticeTime":"2024-01-02 03:04:05","lastMessageId":12,"messageBodies":[
+      {"messageId":11,"title":"t","noticeTime":"2024-01-02 03:04:05","jumpType":0,"jumpParam":"","content":"c",
+       "messageEventType":0,"fromUserId":"10000"},
+      {"messageId":12,"title":"t","noticeTime":"2024-01-02 03:04:05","jumpType":0,"jumpParam":"","content":"c",
+       "messageEventType":0,"fromUserId":"10000"}]}]})");
+}
+
+TEST_F(ShellTest, SignedInTheMineTabsBadgeShowsTheUnreadCountOfTheMessagePull) {
+  storeSignedInUser(service.catalogue().tokenFor(sample::ids::kUserMobile));
+  service.setAnswer("/portal/pullMessage", pulledMessages());
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  platform::ObservableInt* badge = controller().tabs()[3].item.badge;
+  ASSERT_NE(badge, nullptr);
+  EXPECT_TRUE(spinUntil([&] { return badge->value() == 2; }));
+  auto* bar = qobject_cast<ApplicationBottomBarPage*>(shell()->content());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(dynamic_cast<MinePage*>(bar->page(3))->unread(), badge) << "the mine page counts with its tab";
+
+  // The message page reading its messages sets the count directly.
+  controller().notifyMessage(0);
+  EXPECT_EQ(badge->value(), 0);
+  EXPECT_TRUE(spinUntil([] { return answer::unawaitedPostsInFlight() == 0; }));
+}
+
+TEST_F(ShellTest, SignedOutNoMessagesArePulled) {
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_NE(controller().tabs()[3].item.badge, nullptr);
+  await(controller().handlePullMessage());
+  EXPECT_TRUE(service.requestsTo("/portal/pullMessage").empty());
+}
+
+TEST_F(ShellTest, AMineTabWithoutABadgePullsNoMessages) {
+  storeSignedInUser(service.catalogue().tokenFor(sample::ids::kUserMobile));
+  service.setAnswer("/portal/pageConfig", sample::canned::envelope(200, R"({"vwPageVOS":[
+      {"pageName":"首页","pageType":1},{"pageName":"我的","pageType":4,"myPageConfig":{"ifPaid":0}}]})"));
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  await(controller().handlePullMessage());
+  EXPECT_TRUE(service.requestsTo("/portal/pullMessage").empty());
 }
 
 class RecordingLocalbookController final : public LocalbookController {
