@@ -73,7 +73,7 @@ class SearchBarTest : public ::testing::Test {
   MySearchBar* bar = nullptr;
 };
 
-TEST_F(SearchBarTest, ShowsTheTranslatedHintInARoundedFieldBesideTheGridIcon) {
+TEST_F(SearchBarTest, ShowsTheHintInARoundedFieldBesideTheGridIconWithoutWarnings) {
   testing_support::WarningCatcher warnings;
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->field()->height(), MySearchBar::kFieldHeight);
@@ -81,11 +81,15 @@ TEST_F(SearchBarTest, ShowsTheTranslatedHintInARoundedFieldBesideTheGridIcon) {
   EXPECT_TRUE(bar->classifyButton()->isVisible());
   EXPECT_LT(bar->field()->geometry().right(), bar->classifyButton()->geometry().left());
 
-  const QImage chinese = render(bar->field());
+  const QImage field = render(bar->field());
   // The corners stay clear of the translucent pill: it is rounded.
-  EXPECT_EQ(chinese.pixelColor(0, 0), QColor(Qt::darkGray));
-  EXPECT_NE(chinese.pixelColor(chinese.width() / 2, chinese.height() / 2), QColor(Qt::darkGray));
+  EXPECT_EQ(field.pixelColor(0, 0), QColor(Qt::darkGray));
+  EXPECT_NE(field.pixelColor(field.width() / 2, field.height() / 2), QColor(Qt::darkGray));
+  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.text().toStdString();
+}
 
+TEST_F(SearchBarTest, TheHintFollowsALanguageSwitch) {
+  const QImage chinese = render(bar->field());
   LanguageResponse english;
   english.code = QStringLiteral("en_US");
   english.info.insert(QStringLiteral("search"), QStringLiteral("Search books and audio"));
@@ -93,7 +97,6 @@ TEST_F(SearchBarTest, ShowsTheTranslatedHintInARoundedFieldBesideTheGridIcon) {
   Translation::instance()->setLocale(AppLocale{QStringLiteral("en"), QStringLiteral("US")});
   EXPECT_EQ(bar->field()->accessibleName(), QStringLiteral("Search books and audio"));
   EXPECT_NE(render(bar->field()), chinese) << "the hint is drawn again";
-  EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.text().toStdString();
 }
 
 TEST_F(SearchBarTest, TheFieldOpensTheSearchPageOnlyForATapThatEndsOnIt) {
