@@ -1,35 +1,6 @@
 #include "common/extension/tab_bar_view.h"
 
-#include <QVBoxLayout>
-
-namespace {
-
-// Holds one tab page while the pager shows it. The pager deletes slots that leave
-// its cache; the page goes back to the view then, with its state.
-class PageSlot : public QWidget {
- public:
-  PageSlot(QWidget* page, QWidget* keeper, QWidget* parent) : QWidget(parent), page_(page), keeper_(keeper) {
-    // A layout, so that a page placed after the view was sized still fills its slot.
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    if (page_) {
-      fill->addWidget(page_);
-      page_->show();
-    }
-  }
-  ~PageSlot() override {
-    if (page_ && keeper_ && page_->parentWidget() == this) {
-      page_->hide();
-      page_->setParent(keeper_);
-    }
-  }
-
- private:
-  QPointer<QWidget> page_;
-  QPointer<QWidget> keeper_;
-};
-
-}  // namespace
+#include "platform/kept_page_slot.h"
 
 TabBarView::TabBarView(platform::TabController* tabController, std::vector<QWidget*> children,
                        platform::PageController* pageController, QWidget* parent)
@@ -45,7 +16,7 @@ TabBarView::TabBarView(platform::TabController* tabController, std::vector<QWidg
   pageView_ = new platform::PageView(
       pageController, static_cast<int>(children_.size()),
       [this](int index, QWidget* parentWidget) -> QWidget* {
-        return new PageSlot(children_[static_cast<size_t>(index)], this, parentWidget);
+        return new platform::KeptPageSlot(children_[static_cast<size_t>(index)], this, parentWidget);
       },
       0.0, this);
   pageView_->setTouchSlop(kTouchSlop);

@@ -1,38 +1,9 @@
 #include "common/widgets/application_bottom_bar_page.h"
 
+#include "platform/kept_page_slot.h"
 #include "platform/page_view.h"
 
 #include <QVBoxLayout>
-
-namespace {
-
-// The pager builds a page only while it is in view and deletes what it built when
-// the page leaves; this holder gives the tab page back to the keeper first, so a
-// tab keeps its state (scroll position, loaded lists) while another one shows.
-class PageHolder : public QWidget {
- public:
-  PageHolder(QWidget* page, QWidget* keeper, QWidget* parent) : QWidget(parent), page_(page), keeper_(keeper) {
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    if (page_) {
-      page_->setParent(this);
-      fill->addWidget(page_);
-      page_->show();
-    }
-  }
-  ~PageHolder() override {
-    if (page_ && keeper_) {
-      page_->hide();
-      page_->setParent(keeper_);
-    }
-  }
-
- private:
-  QPointer<QWidget> page_;
-  QPointer<QWidget> keeper_;
-};
-
-}  // namespace
 
 ApplicationBottomBarPage::ApplicationBottomBarPage(QList<ApplicationBottomNavigationItem> items,
                                                    platform::PageController* pageController, QList<QWidget*> pages,
@@ -51,7 +22,7 @@ ApplicationBottomBarPage::ApplicationBottomBarPage(QList<ApplicationBottomNaviga
   const auto count = static_cast<int>(pages_.size());
   pageView_ = new platform::PageView(
       pageController, count,
-      [this](int index, QWidget* parent) -> QWidget* { return new PageHolder(pages_.value(index), keeper_, parent); },
+      [this](int index, QWidget* parent) -> QWidget* { return new platform::KeptPageSlot(pages_.value(index), keeper_, parent); },
       0.0, this);
   pageView_->setObjectName(QStringLiteral("ApplicationPageView"));
   pageView_->setUserScrollEnabled(false);
