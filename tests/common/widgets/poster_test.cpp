@@ -27,6 +27,7 @@
 #include "sample_service.h"
 #include "support/async.h"
 #include "support/fake_share.h"
+#include "support/page_window.h"
 #include "support/rendering.h"
 #include "support/warning_catcher.h"
 
@@ -172,21 +173,11 @@ TEST(PosterCardTest, RendersTheSamePictureEachTimeWithoutWarnings) {
 }
 
 // A window with a page under a root navigator, the web root set, time sped up and a recording sharer.
-class PosterShare : public ::testing::Test {
+class PosterShare : public ::testing::Test, protected testing_support::PageWindow {
  protected:
   void SetUp() override {
     Clock::setScale(10);
     DomainConfig::resetDomains(QStringLiteral("https://api.example/"), kWeb, QStringLiteral("https://static.example/"));
-    window.resize(375, 812);
-    navigator = new platform::Navigator(&window);
-    navigator->setGeometry(window.rect());
-    navigator->push({"/page",
-                     [this](const platform::Route&) -> QWidget* {
-                       auto* page = new QPushButton(QStringLiteral("page"));
-                       QObject::connect(page, &QPushButton::clicked, [this] { ++pageClicks; });
-                       return page;
-                     },
-                     nullptr});
     platform::Navigator::setRoot(navigator);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -206,10 +197,7 @@ class PosterShare : public ::testing::Test {
     return bar ? bar->titleLabel()->text() : QString();
   }
 
-  QWidget window;
-  platform::Navigator* navigator = nullptr;
   testing_support::ScopedFakeShare share;
-  int pageClicks = 0;
 };
 
 TEST_F(PosterShare, SavesTheRenderedCardSharesItAndTakesThePosterDown) {

@@ -17,6 +17,7 @@
 #include "support/async.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_url_opener.h"
+#include "support/page_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -84,19 +85,9 @@ TEST(AppUpdateRules, AnOfferNeedsATitleAndAnAddressAndIsForcedOnlyByOne) {
 
 // A window under the root navigator, for the tips and the dialog, with a page
 // beneath that counts the clicks reaching it.
-class RootWindow {
+class RootWindow : public testing_support::PageWindow {
  public:
   RootWindow() {
-    window.resize(375, 812);
-    navigator = new platform::Navigator(&window);
-    navigator->setGeometry(window.rect());
-    navigator->push({"/page",
-                     [this](const platform::Route&) -> QWidget* {
-                       page = new QPushButton(QStringLiteral("page"));
-                       QObject::connect(page, &QPushButton::clicked, [this] { ++pageClicks; });
-                       return page;
-                     },
-                     nullptr});
     platform::Navigator::setRoot(navigator);
     window.show();
   }
@@ -112,11 +103,6 @@ class RootWindow {
   }
 
   UpdateAppPopWidget* dialog() const { return window.findChild<UpdateAppPopWidget*>(); }
-
-  QWidget window;
-  platform::Navigator* navigator = nullptr;
-  QPushButton* page = nullptr;
-  int pageClicks = 0;
 };
 
 class UpdateInWindow : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
+#include "support/page_window.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,19 +17,9 @@ using platform::Navigator;
 using platform::OverlayHost;
 
 // A window whose page is one big button, under a root navigator.
-class OverlayManagerTest : public ::testing::Test {
+class OverlayManagerTest : public ::testing::Test, protected testing_support::PageWindow {
  protected:
   void SetUp() override {
-    window.resize(375, 812);
-    navigator = new Navigator(&window);
-    navigator->setGeometry(window.rect());
-    navigator->push({"/page",
-                     [this](const platform::Route&) -> QWidget* {
-                       page = new QPushButton(QStringLiteral("page"));
-                       QObject::connect(page, &QPushButton::clicked, [this] { ++pageClicks; });
-                       return page;
-                     },
-                     nullptr});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
@@ -46,11 +37,6 @@ class OverlayManagerTest : public ::testing::Test {
     (*card)->setGeometry(275, 700, 90, 60);
     return view;
   }
-
-  QWidget window;
-  Navigator* navigator = nullptr;
-  QPushButton* page = nullptr;
-  int pageClicks = 0;
 };
 
 TEST_F(OverlayManagerTest, NothingGoesUpBeforeTheRootNavigatorExists) {
