@@ -1,6 +1,6 @@
 #pragma once
-// Where the shell starts the update check, a few seconds after consent. The
-// check itself plugs in here; until then nothing is asked.
+// Where the shell starts the update check, a few seconds after consent; it
+// runs on by itself and nobody waits for it.
 
 class UpdateCheck {
  public:

@@ -9,6 +9,7 @@
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/http_util.h"
+#include "common/utils/tools/app_update_util.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
@@ -67,6 +68,8 @@ class ShellTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The update check runs on by itself; its request must end before the run does.
+    EXPECT_TRUE(spinUntil([] { return !AppUpdateUtil::instance().running(); }));
     delete app;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Services::reset();
@@ -333,6 +336,7 @@ TEST_F(ShellTest, OnTheFirstLaunchTheUserAgreesAndThenSwitchesTabs) {
   EXPECT_EQ(machine.device().calls, 0);
   EXPECT_EQ(audio.started, 0);
 
+  EXPECT_TRUE(service.requestsTo("/portal/checkUpdate").empty()) << "no update check before consent";
   QTest::mouseClick(consentDialog(app)->agreeButton(), Qt::LeftButton);
   ASSERT_TRUE(spinUntil([&] { return consentDialog(app) == nullptr; }));
   ASSERT_TRUE(spinUntil([&] { return ConfigService::to().device().mobileId.has_value(); }));
@@ -347,6 +351,7 @@ TEST_F(ShellTest, OnTheFirstLaunchTheUserAgreesAndThenSwitchesTabs) {
   ASSERT_TRUE(spinUntil([&] { return bar->pageView()->currentPage() == 1; }));
   EXPECT_EQ(bar->selectedIndex().value(), 1);
   EXPECT_TRUE(dynamic_cast<LocalBookPage*>(bar->page(1))->isVisibleTo(app));
+  EXPECT_TRUE(spinUntil([&] { return service.requestsTo("/portal/checkUpdate").size() == 1; }));
 }
 
 TEST_F(ShellTest, OnALaterLaunchTheDeviceIsDescribedAtStartAndNoConsentIsAsked) {
@@ -364,6 +369,7 @@ TEST_F(ShellTest, OnALaterLaunchTheDeviceIsDescribedAtStartAndNoConsentIsAsked) 
   QCoreApplication::processEvents();
   EXPECT_EQ(consentDialog(app), nullptr);
   EXPECT_EQ(machine.device().calls, 1);
+  EXPECT_TRUE(spinUntil([&] { return service.requestsTo("/portal/checkUpdate").size() == 1; }));
 }
 
 }  // namespace

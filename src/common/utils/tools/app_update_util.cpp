@@ -48,6 +48,11 @@ std::optional<UpdateOffer> AppUpdateUtil::offerOf(const CheckUpdateResponse& ans
 }
 
 QCoro::Task<> AppUpdateUtil::run() {
+  running_ = true;
+  struct Done {
+    bool& running;
+    ~Done() { running = false; }
+  } done{running_};
   std::optional<CheckUpdateResponse> answer;
   try {
     CheckUpdateResponse received = co_await AppRepository::checkUpdate();

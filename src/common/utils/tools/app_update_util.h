@@ -27,6 +27,8 @@ class AppUpdateUtil {
   // Asks the server and puts the dialog up when there is something to offer.
   // A failed request ends the check silently.
   QCoro::Task<> run();
+  // True while a check is on its way; whoever ends the run early can wait for it.
+  bool running() const { return running_; }
 
   // Versions are compared as texts, character by character, a longer text being
   // greater when the shorter one begins it: "1.10.0" is below "1.9.0".
@@ -37,6 +39,7 @@ class AppUpdateUtil {
 
  private:
   AppUpdateUtil() = default;
+  bool running_ = false;
 };
 
 // What the dialog's "升级" does, by the channel this build is distributed through.
