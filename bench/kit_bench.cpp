@@ -1,7 +1,9 @@
 // Frame work of the shared kit's animations on the design page (375 x 812) at device
 // pixel ratio 2: 60 frames of a chapter-list sheet opening over a page, and 60 frames
 // of a pager flung on to its next page. Each frame moves the animation value and paints
-// the whole view. Goal: every frame under 8 ms.
+// the whole view. Goal: every frame under 8 ms. The page under the sheet has been on
+// screen before the sheet opens, so its first paint (the glyph cache of its font) is
+// done before timing; BM_PageUnderneath is that page alone, the share that is not the kit's.
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +89,7 @@ void BM_SheetOpening(benchmark::State& state) {
       0.7 * H, &page);
   page.show();
   QImage image = frameImage();
+  page.render(&image);
   Frames frames;
   for (auto _ : state) {
     sheet.animation()->setValue(0);
@@ -102,6 +105,25 @@ void BM_SheetOpening(benchmark::State& state) {
 }
 BENCHMARK(BM_SheetOpening)->Unit(benchmark::kMillisecond);
 
+void BM_PageUnderneath(benchmark::State& state) {
+  TextPage page(0, nullptr);
+  page.resize(W, H);
+  page.show();
+  QImage image = frameImage();
+  page.render(&image);
+  Frames frames;
+  for (auto _ : state) {
+    for (int n = 0; n < kFrames; ++n) {
+      QElapsedTimer timer;
+      timer.start();
+      page.render(&image);
+      frames.ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+  }
+  frames.report(state);
+}
+BENCHMARK(BM_PageUnderneath)->Unit(benchmark::kMillisecond);
+
 void BM_PagerFling(benchmark::State& state) {
   platform::PageController controller;
   std::unique_ptr<CacheablePageView> pager(CacheablePageView::builder(
@@ -109,6 +131,7 @@ void BM_PagerFling(benchmark::State& state) {
   pager->resize(W, H);
   pager->show();
   QImage image = frameImage();
+  pager->render(&image);
   Frames frames;
   for (auto _ : state) {
     // Released at 2000 px/s a page away from the next: the snapping spring carries it on.

@@ -72,6 +72,9 @@ void SlidingSheetController::setScrollingEnabled(bool enabled) {
 
 namespace {
 
+constexpr int kSheetRadius = 8;
+constexpr int kShadowBlur = 8;
+
 // The surface: white, top corners rounded.
 class PanelSurface : public QWidget {
  public:
@@ -85,10 +88,14 @@ class PanelSurface : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (!render_) return;
     QPainter p(this);
+    const QRectF r = rect();
+    // The body is a plain rectangle; only the band of the rounded corners needs
+    // antialiased filling, which over the whole surface would cost each frame.
+    p.fillRect(r.adjusted(0, kSheetRadius, 0, 0), Qt::white);
+    p.setClipRect(r.adjusted(0, 0, 0, kSheetRadius + 1 - r.height()));
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    const QRectF r = rect();
-    const double radius = 8;
+    const double radius = kSheetRadius;
     path.moveTo(r.left(), r.bottom() + 1);
     path.lineTo(r.left(), r.top() + radius);
     path.quadTo(r.left(), r.top(), r.left() + radius, r.top());
@@ -234,17 +241,24 @@ void SlidingSheet::paintEvent(QPaintEvent*) {
   const double fraction = openFraction();
   if (fraction <= 0) return;
   QPainter p(this);
-  p.fillRect(rect(),
-             QColor(0, 0, 0, static_cast<int>(std::lround(255 * SlidingSheetRules::kBackdropOpacity * fraction))));
-  if (options_.renderPanelSheet && visible_) {
-    // One soft shadow around the surface: black at 25 %, blur radius 8.
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QRectF r = panelRect();
-    for (int i = 8; i >= 1; --i) {
-      p.setBrush(QColor(0, 0, 0, 64 / 8));
-      p.drawRoundedRect(r.adjusted(-i, -i, i, i), 8 + i, 8 + i);
-    }
+  const QColor backdrop(0, 0, 0, static_cast<int>(std::lround(255 * SlidingSheetRules::kBackdropOpacity * fraction)));
+  if (!(options_.renderPanelSheet && visible_)) {
+    p.fillRect(rect(), backdrop);
+    return;
+  }
+  // The surface spans the full width and is opaque below its rounded corners, so the
+  // backdrop and the shadow are only seen in the band above that: painting only there
+  // keeps each frame of the slide cheap.
+  const QRect r = panelRect();
+  const QRect seen(0, 0, width(), r.top() + kSheetRadius);
+  p.fillRect(seen, backdrop);
+  // One soft shadow around the surface: black at 25 %, blur radius 8.
+  p.setClipRect(seen.intersected(QRect(0, r.top() - kShadowBlur, width(), kShadowBlur + kSheetRadius)));
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 64 / kShadowBlur));
+  for (int i = kShadowBlur; i >= 1; --i) {
+    p.drawRoundedRect(QRectF(r).adjusted(-i, -i, i, i), kSheetRadius + i, kSheetRadius + i);
   }
 }
 

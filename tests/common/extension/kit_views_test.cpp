@@ -369,7 +369,13 @@ TEST(SlidingSheet, RendersTheSameTwice) {
   ASSERT_TRUE(a.save(dir.filePath(QStringLiteral("sheet.png"))));
   const QImage b = render(&page);
   EXPECT_LT(difference(QImage(dir.filePath(QStringLiteral("sheet.png"))), b), 0.001);
-  // The backdrop darkens the page above the sheet; the sheet's surface is white.
+  // The backdrop darkens the page above the sheet; the sheet's surface is white to its
+  // edges, its top corners rounded, and a shadow darkens the page just above it.
   EXPECT_LT(a.pixelColor(100, 100).lightness(), 200);
   EXPECT_EQ(a.pixelColor(375, 2 * 812 - 20), QColor(Qt::white));
+  const int top = 2 * (812 - 300);
+  EXPECT_EQ(a.pixelColor(1, top + 40), QColor(Qt::white));
+  EXPECT_EQ(a.pixelColor(375, top + 2), QColor(Qt::white));
+  EXPECT_LT(a.pixelColor(1, top + 1).lightness(), 200);
+  EXPECT_LT(a.pixelColor(375, top - 2).lightness(), a.pixelColor(375, top - 40).lightness());
 }
