@@ -1,6 +1,7 @@
 #include "pages/global/global.h"
 
 #include "common/services/config_service.h"
+#include "common/services/details_service.h"
 #include "common/services/error_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
@@ -31,6 +32,8 @@ QCoro::Task<> Global::init() {
   // Restores the signed-in user from the store; the HTTP client sends its token from here on.
   platform::Services::put(std::make_unique<UserService>());
   platform::Services::put(std::make_unique<ErrorService>());
+  // The book actions the pages share; it keeps no state of its own.
+  platform::Services::put(std::make_unique<DetailsService>());
   translation = co_await Translation::getInstance();
 
   platform::PdfEngine::init([](QObject* parent) { return SmartUserAgentClient::build(parent); });

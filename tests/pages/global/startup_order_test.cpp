@@ -5,6 +5,7 @@
 
 #include "common/services/collection_service.h"
 #include "common/services/comment_service.h"
+#include "common/services/details_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/domain_failover_manager.h"
 #include "common/utils/net/smart_user_agent_client.h"
@@ -56,7 +57,7 @@ class RecordingDownloadCtrl final : public DownloadCtrl {
     journal_.steps << QStringLiteral("download start");
     // Every service of both phases is there before the engines start.
     servicesReady = Services::isRegistered<UserService>() && Services::isRegistered<CommentService>() &&
-                    Services::isRegistered<CollectionService>();
+                    Services::isRegistered<CollectionService>() && Services::isRegistered<DetailsService>();
     databaseOpen = co_await databaseIsOpen();
     // Runs on until the test lets it end: start-up must not wait for it.
     co_await gate;

@@ -1,0 +1,65 @@
+#include "common/services/book_info_state.h"
+
+#include "common/services/collection_service.h"
+#include "common/services/history_service.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<QString, std::shared_ptr<BookInfoState>>& states() {
+  static QHash<QString, std::shared_ptr<BookInfoState>> map;
+  return map;
+}
+
+}  // namespace
+
+BookInfoState::BookInfoState() = default;
+
+BookInfoState::~BookInfoState() = default;
+
+void BookInfoState::init(const BookDetailResponse& book) {
+  const QString bookId = book.bookId.value_or(QString());
+  setCollected(CollectionService::to().ifContains(bookId));
+  book_ = book;
+  emit bookChanged();
+  setChapterIndexByHistory(bookId);
+}
+
+void BookInfoState::setChapterIndexByHistory(const QString& bookId) {
+  const QString chapterId = HistoryService::getCurrentChapterId(bookId);
+  if (chapterId.isEmpty()) {
+    setChapterIndex(0);
+    return;
+  }
+  for (int i = 0; i < book_.chapterInfos.size(); ++i) {
+    if (book_.chapterInfos[i].chapterId == chapterId) {
+      setChapterIndex(i);
+      return;
+    }
+  }
+}
+
+void BookInfoState::setChapterIndex(int index) {
+  if (chapterIndex_ == index) return;
+  chapterIndex_ = index;
+  emit chapterIndexChanged(index);
+}
+
+void BookInfoState::setCollected(bool collected) {
+  if (collected_ == collected) return;
+  collected_ = collected;
+  emit collectedChanged(collected);
+}
+
+std::shared_ptr<BookInfoState> BookInfoCache::find(const QString& bookId) { return states().value(bookId); }
+
+std::shared_ptr<BookInfoState> BookInfoCache::put(const BookDetailResponse& book) {
+  const QString bookId = book.bookId.value_or(QString());
+  std::shared_ptr<BookInfoState>& state = states()[bookId];
+  if (!state) state = std::make_shared<BookInfoState>();
+  state->init(book);
+  return state;
+}
+
+void BookInfoCache::remove(const QString& bookId) { states().remove(bookId); }

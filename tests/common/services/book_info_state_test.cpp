@@ -1,0 +1,63 @@
+#include "common/services/book_info_state.h"
+
+#include "account_fixture.h"
+#include "common/services/history_service.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+using account_testing::AccountTest;
+using testing_support::await;
+
+class BookInfoStateTest : public AccountTest {
+ protected:
+  static BookDetailResponse novel() {
+    BookDetailResponse book{
+        .bookId = QStringLiteral("2001"), .title = QStringLiteral("青石记"), .bookType = QStringLiteral("2")};
+    for (const char* id : {"200101", "200102", "200103"})
+      book.chapterInfos << ChapterInfo{.chapterId = QString::fromUtf8(id)};
+    return book;
+  }
+};
+
+TEST_F(BookInfoStateTest, TheChapterIndexFollowsTheStoredCurrentChapter) {
+  struct Case {
+    const char* stored;  // nullptr: none stored
+    int chapterIndex;
+  };
+  // A stored chapter the book no longer has leaves a new state at -1.
+  const Case cases[] = {{nullptr, 0}, {"200101", 0}, {"200103", 2}, {"200199", -1}};
+  for (const Case& c : cases) {
+    BookInfoCache::remove(QStringLiteral("2001"));
+    StorageService::to().remove(QLatin1String(StorageKeys::kCurrentChapterOfBook) + QStringLiteral("2001"));
+    if (c.stored) HistoryService::saveCurrentChapterId(QStringLiteral("2001"), QString::fromUtf8(c.stored));
+    const std::shared_ptr<BookInfoState> state = BookInfoCache::put(novel());
+    EXPECT_EQ(state->chapterIndex(), c.chapterIndex) << (c.stored ? c.stored : "none");
+    EXPECT_EQ(state->book().title, QStringLiteral("青石记"));
+  }
+}
+
+TEST_F(BookInfoStateTest, PuttingABookAgainRefillsTheStateItsWatchersHold) {
+  await(
+      StorageService::to().setString(QLatin1String(StorageKeys::kUserCollectsBookIds), QStringLiteral(R"(["2001"])")));
+  restart();
+  const std::shared_ptr<BookInfoState> state = BookInfoCache::put(novel());
+  EXPECT_TRUE(state->collected());
+  EXPECT_EQ(BookInfoCache::find(QStringLiteral("2001")), state);
+  QSignalSpy index(state.get(), &BookInfoState::chapterIndexChanged);
+  HistoryService::saveCurrentChapterId(QStringLiteral("2001"), QStringLiteral("200102"));
+  BookDetailResponse renamed = novel();
+  renamed.title = QStringLiteral("青石记（修订）");
+  EXPECT_EQ(BookInfoCache::put(renamed), state);
+  EXPECT_EQ(state->book().title, QStringLiteral("青石记（修订）"));
+  ASSERT_EQ(index.count(), 1);
+  EXPECT_EQ(index.at(0).at(0).toInt(), 1);
+  // Forgotten here, still alive for whoever watches it.
+  BookInfoCache::remove(QStringLiteral("2001"));
+  EXPECT_EQ(BookInfoCache::find(QStringLiteral("2001")), nullptr);
+  EXPECT_EQ(state->chapterIndex(), 1);
+  EXPECT_NE(BookInfoCache::put(novel()), state);
+}
+
+}  // namespace
