@@ -4,6 +4,8 @@
 #include "common/services/collection_service.h"
 #include "common/services/history_service.h"
 #include "common/services/user_service.h"
+#include "common/extension/sliding_sheet.h"
+#include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/tools/detached.h"
@@ -171,3 +173,19 @@ QCoro::Task<std::optional<BookDetailResponse>> DetailsService::_getBook(QString 
 
 MissingBook::MissingBook(const QString& bookId)
     : std::runtime_error(QStringLiteral("the imported book %1 is not in the local tables").arg(bookId).toStdString()) {}
+
+QCoro::Task<> DetailsService::popChapterListBottom(SlidingSheetController* sheet, ChapterTitleListControllor* list,
+                                                   QString bookId, std::optional<int> chapterIndex) {
+  int index = 0;
+  if (chapterIndex) {
+    index = *chapterIndex;
+  } else if (std::shared_ptr<BookInfoState> state = BookInfoCache::find(bookId)) {
+    index = state->chapterIndex();
+  }
+  list->jumpTo(index);
+  if (sheet->isPanelOpen()) {
+    co_await sheet->close();
+  } else {
+    co_await sheet->open();
+  }
+}

@@ -18,6 +18,9 @@
 #include <optional>
 #include <stdexcept>
 
+class ChapterTitleListControllor;
+class SlidingSheetController;
+
 // The details stream of an imported book whose row is gone.
 class MissingBook : public std::runtime_error {
  public:
@@ -66,6 +69,11 @@ class DetailsService {
   QCoro::Task<> popUpPayWidget(QString bookId, int chapterIndex, std::shared_ptr<BookDetailResponse> pb = nullptr);
   // Stores the chapter as the book's current one and moves the cached state to it.
   void setCurrentChapterId(const QString& bookId, const QString& chapterId, int chapterIndex);
+  // Moves the chapter list to `chapterIndex`, else to the cached book's current chapter
+  // (-1 while it is not known), else to the first; then closes the sheet when it is
+  // fully open and opens it otherwise.
+  QCoro::Task<> popChapterListBottom(SlidingSheetController* sheet, ChapterTitleListControllor* list, QString bookId,
+                                     std::optional<int> chapterIndex = std::nullopt);
 
  private:
   QCoro::Task<std::optional<BookDetailResponse>> _getBook(QString bookId);

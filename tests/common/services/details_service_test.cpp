@@ -1,7 +1,9 @@
 #include "common/services/details_service.h"
 
 #include "account_fixture.h"
+#include "common/extension/sliding_sheet.h"
 #include "common/services/history_service.h"
+#include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/tools/event_bus.h"
@@ -13,6 +15,7 @@
 #include "platform/clock.h"
 
 #include <QTemporaryDir>
+#include <QWidget>
 
 namespace {
 
@@ -218,6 +221,47 @@ TEST_F(DetailsServiceTest, MakingAChapterCurrentMovesTheCachedState) {
   DetailsService::to().setCurrentChapterId(QStringLiteral("b2"), QStringLiteral("x"), 4);
   EXPECT_EQ(HistoryService::getCurrentChapterId(QStringLiteral("b2")), QStringLiteral("x"));
   EXPECT_EQ(BookInfoCache::find(QStringLiteral("b2")), nullptr);
+}
+
+TEST_F(DetailsServiceTest, TheChapterSheetShowsTheChosenOrCurrentChapterAndOpensAndClosesInTurn) {
+  QWidget page;
+  page.resize(375, 812);
+  SlidingSheetController sheetController;
+  SlidingSheet sheet(&sheetController, nullptr, 500, &page);
+  page.show();
+  ChapterTitleListControllor list;
+  list.setOrderBy(1);
+  int told = 0;
+  QObject::connect(&list, &ChapterTitleListControllor::changed, [&] { ++told; });
+
+  BookInfoCache::put(book("2"));  // no stored chapter: the first is current
+  HistoryService::saveCurrentChapterId(QStringLiteral("b2"), QStringLiteral("gone"));
+  BookDetailResponse other = book("2");
+  other.bookId = QStringLiteral("b2");
+  BookInfoCache::put(other);  // its stored chapter is not in the book: not known
+  struct Case {
+    const char* bookId;
+    std::optional<int> chapterIndex;
+    int shown;
+  } cases[] = {
+      {"b1", 2, 2},             // the caller's chapter first
+      {"b1", std::nullopt, 0},  // then the cached book's current one
+      {"b2", std::nullopt, -1},
+      {"b9", std::nullopt, 0},  // an uncached book: the first
+  };
+  bool open = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bookId);
+    const int toldBefore = told;
+    await(DetailsService::to().popChapterListBottom(&sheetController, &list, QString::fromUtf8(c.bookId), c.chapterIndex));
+    open = !open;
+    EXPECT_EQ(list.chapterIndex(), c.shown);
+    EXPECT_EQ(list.offset(), c.shown * ChapterTitleListControllor::kItemExtent);
+    EXPECT_EQ(list.order(), 1) << "the order stays";
+    EXPECT_EQ(told, toldBefore + 1);
+    EXPECT_EQ(sheetController.isPanelOpen(), open);
+    EXPECT_EQ(sheet.openFraction(), open ? 1.0 : 0.0);
+  }
 }
 
 TEST_F(DetailsServiceTest, TheShelfToggleFlipsTheMarkOnlyWhenTheShelfChanged) {
