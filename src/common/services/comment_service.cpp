@@ -2,10 +2,26 @@
 
 #include "common/routers/app_pages.h"
 #include "common/services/storage_service.h"
+#include "common/services/user_service.h"
+#include "data/repositories/comment_repository.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 
 #include <QVariant>
+
+namespace {
+
+// One kind of mark: its counter and flag on the comment, and where its set is stored.
+struct Mark {
+  std::optional<qint64> QvCommentVO::*counter;
+  bool QvCommentVO::*flag;
+  const char* key;
+};
+
+const QString kSet = QStringLiteral("1");
+const QString kTakeBack = QStringLiteral("2");
+
+}  // namespace
 
 CommentService::CommentService() = default;
 
@@ -34,9 +50,59 @@ void CommentService::arrange(QList<QvCommentVO>& comments) const {
   }
 }
 
+QCoro::Task<> CommentService::evaluate(QvCommentVO* comment, QString type) {
+  if (!comment) co_return;
+  if (UserService::to().ifNeedLoginJump()) co_return;
+  const bool like = type == kLike;
+  const Mark mark = like ? Mark{&QvCommentVO::clickLike, &QvCommentVO::liked, StorageKeys::kUserCommonClickLike}
+                         : Mark{&QvCommentVO::boredom, &QvCommentVO::bored, StorageKeys::kUserCommonBoredom};
+  QStringList& ids = like ? liked_ : bored_;
+  const QString id = QString::number(comment->commentId.value_or(0));
+  const bool takeBack = ids.contains(id);
+  std::optional<qint64>& counter = comment->*mark.counter;
+  counter = counter.value_or(0) + (takeBack ? -1 : 1);
+  comment->*mark.flag = !takeBack;
+  if (takeBack) {
+    ids.removeOne(id);
+  } else {
+    ids.append(id);
+  }
+  StorageService::to().setList(QLatin1String(mark.key), ids);
+  // The comment may be gone by the time the answer comes: nothing of it is read after this.
+  EvaluateRequest request{.commentId = comment->commentId, .type = type, .action = takeBack ? kTakeBack : kSet};
+  co_await CommentRepository::evaluate(std::move(request));
+}
+
+QCoro::Task<CommentsResponse> CommentService::getCommentsList(QString subjectId, std::optional<qint64> commentId,
+                                                              qint64 pageSize) {
+  CommentsRequest request{
+      .subjectId = subjectId, .rootId = 0, .commentId = commentId, .pageSize = pageSize, .pageNum = 1};
+  CommentsResponse page = co_await CommentRepository::comments(std::move(request));
+  co_return page;
+}
+
 platform::RouteResult CommentService::toComments(const QString& subjectId, const QString& title) {
   platform::Navigator* navigator = platform::Navigator::root();
   if (!navigator) return {};
   return navigator->pushNamed(AppRoutes::comment,
                               {{QStringLiteral("subjectId"), subjectId}, {QStringLiteral("title"), title}});
+}
+
+QCoro::Task<> CommentService::toDetailPage(QString subjectId, std::optional<QvCommentVO> qvCommentVO,
+                                           std::optional<QString> rootId) {
+  if (!qvCommentVO) {
+    bool isNumber = false;
+    const qint64 root = rootId ? rootId->toLongLong(&isNumber) : 0;
+    const std::optional<qint64> commentId = isNumber ? std::optional<qint64>(root) : std::nullopt;
+    CommentsResponse page = co_await getCommentsList(subjectId, commentId, 1);
+    if (page.list.isEmpty()) co_return;
+    qvCommentVO = std::move(page.list.first());
+  }
+  platform::Navigator* navigator = platform::Navigator::root();
+  if (!navigator) co_return;
+  const platform::Route* current = navigator->current();
+  if (current && current->name() == AppRoutes::commentInfo) co_return;
+  navigator->pushNamed(AppRoutes::commentInfo,
+                       {{QStringLiteral("subjectId"), subjectId},
+                        {QStringLiteral("rootQvCommentVO"), QVariant::fromValue(*qvCommentVO)}});
 }

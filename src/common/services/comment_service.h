@@ -37,8 +37,23 @@ class CommentService {
   // Marks the comments the user liked or found boring; never clears a mark.
   void arrange(QList<QvCommentVO>& comments) const;
 
+  // Toggles the comment's mark of `type` at once (counter, flag, stored set), then tells the
+  // service. The local change stays when the request fails (which throws). A signed-out user
+  // is sent to "/sign_in" and nothing changes. No comment: nothing happens. The comment is
+  // not read once the request is on its way.
+  QCoro::Task<> evaluate(QvCommentVO* comment, QString type);
+
+  // The first page of a subject's top-level comments (or of one comment, by `commentId`).
+  QCoro::Task<CommentsResponse> getCommentsList(QString subjectId, std::optional<qint64> commentId = std::nullopt,
+                                                qint64 pageSize = 3);
+
   // Opens "/comment", also when it is already open; answers when that page closes.
   platform::RouteResult toComments(const QString& subjectId, const QString& title);
+  // Opens "/comment_info" for the comment, fetching the comment by `rootId` when none is
+  // given (nothing opens when none comes back). Not opened again when it is the current page.
+  QCoro::Task<> toDetailPage(QString subjectId, std::optional<QvCommentVO> qvCommentVO = std::nullopt,
+                             std::optional<QString> rootId = std::nullopt);
+
   const QStringList& likedIds() const { return liked_; }
   const QStringList& boredIds() const { return bored_; }
 
