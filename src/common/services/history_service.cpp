@@ -1,6 +1,11 @@
 #include "common/services/history_service.h"
 
 #include "common/services/storage_service.h"
+#include "common/services/user_service.h"
+#include "common/values/book_type.h"
+#include "data/repositories/history_repository.h"
+#include "data/repositories/unawaited_post.h"
+#include "platform/services.h"
 
 QString HistoryService::progressKey(const QString& bookId, const QString& chapterId, ReadingPlace place) {
   QString key = bookId + QLatin1String("'#'") + chapterId;
@@ -15,6 +20,10 @@ QString HistoryService::getCurrentChapterId(const QString& bookId) {
 
 void HistoryService::saveCurrentChapterId(const QString& bookId, const QString& chapterId) {
   StorageService::to().setStringPrefix(bookId, chapterId);
+  if (BookType::isLocalBook(bookId)) return;
+  const UserService* user = platform::Services::tryFind<UserService>();
+  if (!user || !user->isLogin()) return;
+  answer::requestUnawaited(HistoryRepository::doHistory(bookId, chapterId), QStringLiteral("doHistory"));
 }
 
 void HistoryService::saveChatperReadProcess(const QString& bookId, const QString& chapterId, double position,
@@ -24,4 +33,13 @@ void HistoryService::saveChatperReadProcess(const QString& bookId, const QString
 
 double HistoryService::getChatperReadProcess(const QString& bookId, const QString& chapterId, ReadingPlace place) {
   return StorageService::to().getDobulePrefix(progressKey(bookId, chapterId, place));
+}
+
+QCoro::Task<> HistoryService::loadHistory() {
+  const HistoryBookChapterResponse answer = co_await HistoryRepository::historyBookChapter();
+  StorageService& storage = StorageService::to();
+  for (const ChapterInfo& chapter : answer.list) {
+    if (!chapter.bookId || !chapter.chapterId) break;
+    storage.setStringPrefix(*chapter.bookId, *chapter.chapterId);
+  }
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Which chapter of each book the user was last in, and how far the user read or
-// listened in each chapter, kept in the preferences.
+// listened in each chapter, kept in the preferences. Making a chapter of an
+// online book current is also reported to the service while signed in.
 
 #include <QString>
+
+#include <QCoro/QCoroTask>
 
 #include <optional>
 
@@ -22,7 +25,8 @@ class HistoryService {
 
   // The book's current chapter id, "" when none.
   static QString getCurrentChapterId(const QString& bookId);
-  // Stores it (not awaited).
+  // Stores it (not awaited) and, for an online book of a signed-in user, tells the
+  // service without waiting for its answer; a failed report is dropped.
   static void saveCurrentChapterId(const QString& bookId, const QString& chapterId);
 
   // A character offset (novels), milliseconds (audio), pixels or percent (comics); not awaited.
@@ -30,4 +34,8 @@ class HistoryService {
                                      ReadingPlace place = {});
   // 0 for a chapter never read.
   static double getChatperReadProcess(const QString& bookId, const QString& chapterId, ReadingPlace place = {});
+
+  // Stores the service's current chapter of each book, reporting nothing back. A chapter
+  // without book or chapter id ends the loading there. Throws as the request does.
+  static QCoro::Task<> loadHistory();
 };

@@ -3,8 +3,6 @@
 #include "common/utils/net/http_util.h"
 #include "common/values/logger.h"
 
-#include <QCoro/QCoroTask>
-
 namespace {
 
 int inFlight = 0;  // interface thread only
@@ -16,21 +14,28 @@ struct InFlight {
   InFlight& operator=(const InFlight&) = delete;
 };
 
-// A free function, not a lambda: the body must own its arguments for the whole run.
-QCoro::Task<> send(QString path, wire::Json body) {
+// Free functions, not lambdas: a body must own its arguments for the whole run.
+QCoro::Task<> settle(QCoro::Task<> request, QString what) {
   const InFlight counted;
   try {
-    co_await HttpUtil::instance().post(path, std::move(body));
+    co_await std::move(request);
   } catch (const std::exception& failure) {
-    logger().debug(path + QStringLiteral(": ") + QString::fromUtf8(failure.what()));
+    logger().debug(what + QStringLiteral(": ") + QString::fromUtf8(failure.what()));
   }
 }
+
+QCoro::Task<> post(QString path, wire::Json body) { co_await HttpUtil::instance().post(path, std::move(body)); }
 
 }  // namespace
 
 namespace answer {
 
-void postUnawaited(QString path, wire::Json body) { send(std::move(path), std::move(body)); }
+void postUnawaited(QString path, wire::Json body) {
+  QString what = path;
+  requestUnawaited(post(std::move(path), std::move(body)), std::move(what));
+}
+
+void requestUnawaited(QCoro::Task<> request, QString what) { settle(std::move(request), std::move(what)); }
 
 int unawaitedPostsInFlight() { return inFlight; }
 
