@@ -5,10 +5,12 @@
 #include "common/services/config_service.h"
 #include "common/services/storage_service.h"
 #include "common/utils/net/http_failure.h"
-#include "common/utils/net/http_util.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/easy_debounce.h"
 #include "common/values/logger.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
+#include "data/repositories/user_repository.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 
@@ -35,7 +37,7 @@ const QString& UserService::token() { return currentToken(); }
 QCoro::Task<> UserService::setToken(QString token) {
   co_await StorageService::to().setToken(token);
   currentToken() = std::move(token);
-  if (auto* user = platform::Services::tryFind<UserService>()) user->syncDeviceHeader();
+  if (auto* user = platform::Services::tryFind<UserService>()) user->syncDeviceHeader(user->isLogin());
 }
 
 void UserService::onInit() {
@@ -52,12 +54,13 @@ void UserService::onInit() {
       logger().error(QStringLiteral("the stored profile cannot be read, signed out: %1").arg(user.error().text()));
     }
   }
+  requestProfileRefresh(kRefreshProfileDelayMs);
 }
 
 bool UserService::ifVip() const { return profile_.grade == kMemberGrade; }
 
 bool UserService::ifNeedLoginJump() const {
-  if (isLogin_) return false;
+  if (isLogin()) return false;
   if (platform::Navigator* navigator = platform::Navigator::root()) navigator->pushNamed(AppRoutes::signIn);
   return true;
 }
@@ -79,7 +82,7 @@ QCoro::Task<> UserService::refreshProfile() {
   QPointer<UserService> self(this);
   ResponseInfo answer;
   try {
-    answer = co_await HttpUtil::instance().post(QStringLiteral("portal/getUserInfo"));
+    answer = co_await UserRepository::getUserInfo();
   } catch (const HttpFailure&) {
     co_return;  // nothing changes; the request lists no error kinds, so no tip either
   }
@@ -96,6 +99,12 @@ QCoro::Task<> UserService::refreshProfile() {
   }
 }
 
+void UserService::requestProfileRefresh(qint64 delayMs) {
+  EasyDebounce::debounce(kRefreshProfileTag, delayMs, [self = QPointer<UserService>(this)] {
+    if (self) detached(self->refreshProfile(), QStringLiteral("profile refresh"));
+  });
+}
+
 QCoro::Task<> UserService::onLogout() {
   QPointer<UserService> self(this);
   StorageService& storage = StorageService::to();
@@ -110,25 +119,24 @@ QCoro::Task<> UserService::onLogout() {
 QCoro::Task<ResponseInfo> UserService::deleteAccount() {
   // The request takes the token when it starts, so it is started before the sign-out,
   // which may forget the token at once (the stored removals are written straight away).
-  QCoro::Task<ResponseInfo> request = HttpUtil::instance().post(QStringLiteral("portal/deleteAccount"));
-  onLogout();
+  QCoro::Task<ResponseInfo> request = UserRepository::deleteAccount();
+  detached(onLogout(), QStringLiteral("sign-out"));
   ResponseInfo answer = co_await std::move(request);
   co_return answer;
 }
 
 void UserService::setProfile(QvUser user, bool isLogin) {
   profile_ = std::move(user);
-  const bool loginChangedNow = isLogin_ != isLogin;
-  isLogin_ = isLogin;
-  syncDeviceHeader();
+  // The header and the profile are current before any follower of the flag hears of it.
+  syncDeviceHeader(isLogin);
   emit profileChanged(profile_);
-  if (loginChangedNow) emit loginChanged(isLogin_);
+  rxIsLogin_.set(isLogin);
 }
 
-void UserService::syncDeviceHeader() const {
+void UserService::syncDeviceHeader(bool signedIn) const {
   auto* config = platform::Services::tryFind<ConfigService>();
   if (!config) return;
   HeadDeviceInfo& device = config->device();
-  device.cookie = isLogin_ && !currentToken().isEmpty() ? std::optional<QString>(currentToken()) : std::nullopt;
-  device.userId = isLogin_ ? profile_.userId : std::nullopt;
+  device.cookie = signedIn && !currentToken().isEmpty() ? std::optional<QString>(currentToken()) : std::nullopt;
+  device.userId = signedIn ? profile_.userId : std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sign-in state of the one user: the token the HTTP client sends, the
-// profile, and whether someone is signed in. Pages watch the two signals.
+// profile, and whether someone is signed in. Pages follow the profile signal
+// and the signed-in flag.
 //
 // The token lives outside the registered service so that the HTTP client can
 // read it from the first request on; everything else belongs to the instance
@@ -8,6 +9,7 @@
 
 #include "data/entities/qv_user.h"
 #include "data/entities/response_info.h"
+#include "platform/observable.h"
 
 #include <QObject>
 #include <QString>
@@ -20,9 +22,10 @@ class UserService : public QObject {
   Q_OBJECT
 
  public:
-  // Debounce tag and delay of the profile refresh scheduled at start.
+  // Debounce tag and delays of the profile refresh: at start, and when the mine tab asks.
   static inline const QString kRefreshProfileTag = QStringLiteral("refreshProfile");
   static constexpr qint64 kRefreshProfileDelayMs = 3000;
+  static constexpr qint64 kMineRefreshProfileDelayMs = 1000;
 
   explicit UserService(QObject* parent = nullptr);
   ~UserService() override;
@@ -42,7 +45,8 @@ class UserService : public QObject {
   // An empty profile (every field absent) while signed out.
   const QvUser& profile() const { return profile_; }
   // True once a profile has been restored or saved; false at start and after sign-out.
-  bool isLogin() const { return isLogin_; }
+  platform::ObservableBool& rxIsLogin() { return rxIsLogin_; }
+  bool isLogin() const { return rxIsLogin_.value(); }
   std::optional<QString> userId() const { return profile_.userId; }
   // A member ("2") sees member prices.
   bool ifVip() const;
@@ -57,6 +61,9 @@ class UserService : public QObject {
   // Only while a token is held: 401 signs out, 200 saves the new profile, anything else
   // (and a failed request) changes nothing.
   QCoro::Task<> refreshProfile();
+  // Refreshes the profile `delayMs` from now; of several requests within the wait only
+  // the last one runs.
+  void requestProfileRefresh(qint64 delayMs);
   // Removes the stored token and profile, then forgets them and the loaded shelf ids.
   QCoro::Task<> onLogout();
   // Signs out and asks the service to delete the account. The request still carries the
@@ -65,14 +72,13 @@ class UserService : public QObject {
 
  signals:
   void profileChanged(const QvUser& profile);
-  void loginChanged(bool isLogin);
 
  private:
   void setProfile(QvUser user, bool isLogin);
   // Requests name the signed-in user in their device header: it follows every
   // sign-in, sign-out and restore, so a signed-out header keeps no token.
-  void syncDeviceHeader() const;
+  void syncDeviceHeader(bool signedIn) const;
 
   QvUser profile_;
-  bool isLogin_ = false;
+  platform::ObservableBool rxIsLogin_{false};
 };

@@ -163,7 +163,7 @@ TEST_F(ErrorServiceTest, ABusiness401SignsASignedInUserOutListedOrNot) {
   }
 
   // Signed out already: nothing happens to the account.
-  QSignalSpy changes(&user, &UserService::loginChanged);
+  QSignalSpy changes(&user.rxIsLogin(), &platform::ObservableBase::changed);
   ErrorPasser::on(eventOf(CommonError::notLogin(), {}));
   deliver();
   EXPECT_EQ(changes.count(), 0);

@@ -5,18 +5,40 @@
 #include "account_fixture.h"
 #include "canned.h"
 #include "data/entities/wire/json_reader.h"
+#include "platform/clock.h"
 
 #include <QSignalSpy>
 
 namespace {
 
 using account_testing::AccountTest;
+using platform::Clock;
 using testing_support::await;
+using testing_support::spinUntil;
 
 class UserServiceTest : public AccountTest {
  protected:
   static QString storedProfile() { return StorageService::to().getString(QLatin1String(StorageKeys::kUserProfile)); }
   static QvUser decoded(const char* json) { return QvUser::fromJson(*wire::parse(json)).value(); }
+
+  std::size_t refreshesSent() const { return service.requestsTo("/portal/getUserInfo").size(); }
+  // Spins until `virtualMs` have passed since `start` on the clock.
+  static void waitUntil(qint64 start, qint64 virtualMs) {
+    ASSERT_TRUE(spinUntil([&] { return Clock::monotonicMs() - start >= virtualMs; }, 10'000));
+  }
+};
+
+// What a page following the signed-in flag has seen, with the profile it read then.
+struct LoginFollower {
+  explicit LoginFollower(UserService& user) {
+    user.rxIsLogin().bind(&context, [this, &user](bool signedIn) {
+      seen.append(signedIn);
+      userIds.append(user.profile().userId.value_or(QString()));
+    });
+  }
+  QObject context;
+  QList<bool> seen;
+  QStringList userIds;
 };
 
 TEST_F(UserServiceTest, AStoredProfileSignsInAtStartAndAMemberIsVipBeforeAnyRefresh) {
@@ -58,17 +80,67 @@ TEST_F(UserServiceTest, TheStoredProfileNeverHoldsThePassword) {
 
 TEST_F(UserServiceTest, SavingAndSigningOutTellTheWatchersOnce) {
   UserService& user = UserService::to();
-  QSignalSpy login(&user, &UserService::loginChanged);
+  LoginFollower login(user);
   QSignalSpy profile(&user, &UserService::profileChanged);
   user.saveProfile(QvUser{.userId = QStringLiteral("10001"), .grade = QStringLiteral("2")});
   user.saveProfile(QvUser{.userId = QStringLiteral("10001"), .grade = QStringLiteral("1")});
   EXPECT_FALSE(user.ifVip());
   await(user.onLogout());
-  ASSERT_EQ(login.count(), 2);
-  EXPECT_TRUE(login.at(0).at(0).toBool());
-  EXPECT_FALSE(login.at(1).at(0).toBool());
+  EXPECT_EQ(login.seen, (QList<bool>{false, true, false}));
+  // Each follower reads the profile that came with the change.
+  EXPECT_EQ(login.userIds, (QStringList{"", "10001", ""}));
   ASSERT_EQ(profile.count(), 3);
   EXPECT_EQ(profile.at(2).at(0).value<QvUser>(), QvUser{});
+}
+
+TEST_F(UserServiceTest, AFollowerOfTheSignedInFlagSeesTheRestoredUserAndLaterSignOutAndSignIn) {
+  signIn();
+  restart();
+  UserService& user = UserService::to();
+  LoginFollower login(user);
+  await(user.onLogout());
+  signIn();
+  EXPECT_EQ(login.seen, (QList<bool>{true, false, true}));
+  EXPECT_EQ(login.userIds, (QStringList{"10001", "", "10001"}));
+  EXPECT_EQ(ConfigService::to().device().userId, QStringLiteral("10001"));
+}
+
+TEST_F(UserServiceTest, StartRefreshesTheProfileOnceAfterThreeSecondsOnlyWithAToken) {
+  for (const bool withToken : {true, false}) {
+    if (withToken) {
+      signIn();
+      // The service's profile differs from the stored one, so the refresh shows.
+      UserService::to().saveProfile(QvUser{.userId = QStringLiteral("10001"), .nickname = QStringLiteral("旧名")});
+    } else {
+      await(UserService::to().onLogout());
+    }
+    service.clearLog();
+    Clock::setScale(20);
+    const qint64 start = Clock::monotonicMs();
+    restart();
+    if (withToken) {
+      ASSERT_TRUE(spinUntil([&] { return refreshesSent() > 0; }, 10'000));
+      EXPECT_GE(Clock::monotonicMs() - start, UserService::kRefreshProfileDelayMs);
+      ASSERT_TRUE(spinUntil([] { return UserService::to().profile().nickname != QStringLiteral("旧名"); }));
+    }
+    waitUntil(start, 2 * UserService::kRefreshProfileDelayMs);
+    EXPECT_EQ(refreshesSent(), withToken ? 1u : 0u) << "with token " << withToken;
+  }
+}
+
+TEST_F(UserServiceTest, TheMineTabsRequestWithinTheStartWaitLeavesOneRefreshAfterItsOwnSecond) {
+  signIn();
+  service.clearLog();
+  Clock::setScale(20);
+  const qint64 start = Clock::monotonicMs();
+  restart();
+  waitUntil(start, 2500);
+  const qint64 askedAt = Clock::monotonicMs() - start;
+  UserService::to().requestProfileRefresh(UserService::kMineRefreshProfileDelayMs);
+  ASSERT_TRUE(spinUntil([&] { return refreshesSent() > 0; }, 10'000));
+  EXPECT_GE(Clock::monotonicMs() - start, askedAt + UserService::kMineRefreshProfileDelayMs);
+  waitUntil(start, 7000);
+  EXPECT_EQ(refreshesSent(), 1u);
 }
 
 TEST_F(UserServiceTest, SignOutRemovesBothKeysAndForgetsTokenProfileAndLoadedShelf) {
