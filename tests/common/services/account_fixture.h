@@ -16,12 +16,11 @@
 #include "platform/snack_bar.h"
 #include "support/async.h"
 #include "support/fake_connectivity.h"
+#include "support/settle_requests.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStringList>
 #include <QWidget>
 
@@ -97,16 +96,7 @@ class AccountTest : public net_testing::NetTest {
         QvUser{.userId = userId, .nickname = QStringLiteral("书友"), .grade = QStringLiteral("1")});
   }
 
-  // Requests that nobody awaits (shelf changes, history reports) finish before the test
-  // ends; a coroutine still waiting for its answer would outlive the test.
-  static void settleRequests() {
-    QNetworkAccessManager* manager = HttpUtil::instance().client().manager();
-    testing_support::spinUntil([manager] {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      return manager->findChildren<QNetworkReply*>().isEmpty();
-    });
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  }
+  static void settleRequests() { testing_support::settleRequests(); }
 
   // The title and message of the tip on screen, or none.
   std::optional<std::pair<QString, QString>> tipShown() const {

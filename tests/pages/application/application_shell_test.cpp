@@ -36,6 +36,7 @@
 #include "sample_service.h"
 #include "support/async.h"
 #include "support/fake_connectivity.h"
+#include "support/settle_requests.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,10 @@ class ShellTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    // The update check runs on by itself; its request must end before the run does.
+    // The update check and the profile refresh run on by themselves; their requests
+    // must end before the run does.
     EXPECT_TRUE(spinUntil([] { return !AppUpdateUtil::instance().running(); }));
+    testing_support::settleRequests();
     delete app;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Services::reset();
