@@ -1,6 +1,7 @@
 #include "common/widgets/my_cupertino_dialog.h"
 
 #include "common/widgets/my_divider.h"
+#include "common/widgets/rounded_card.h"
 #include "platform/overlay_host.h"
 
 #include <QCoro/QCoroSignal>
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,20 +22,6 @@ const QColor kBarrier(0, 0, 0, 0x33);
 const QColor kCardColor(0xF2, 0xF2, 0xF2);
 const QColor kDividerColor(0xD0, 0xD0, 0xD3);
 const QColor kActionColor(0x00, 0x7A, 0xFF);
-
-class Card : public QWidget {
- public:
-  explicit Card(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("CupertinoDialogCard")); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.fillPath(path, kCardColor);
-  }
-};
 
 QPushButton* actionButton(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -73,7 +59,7 @@ MyCupertinoDialog::MyCupertinoDialog(const QString& title, QWidget* content, QWi
   setObjectName(QStringLiteral("MyCupertinoDialog"));
   setFocusPolicy(Qt::StrongFocus);
 
-  card_ = new Card(this);
+  card_ = new RoundedCard(kCardColor, kCornerRadius, QStringLiteral("CupertinoDialogCard"), this);
   card_->setFixedWidth(kCardWidth);
   auto* column = new QVBoxLayout(card_);
   column->setContentsMargins(0, 0, 0, 0);

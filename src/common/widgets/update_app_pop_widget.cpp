@@ -4,12 +4,12 @@
 #include "common/utils/tools/app_update_util.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/values/button_styles.h"
+#include "common/widgets/rounded_card.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,20 +28,6 @@ class Barrier : public QWidget {
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kBarrier); }
 };
 
-class Card : public QWidget {
- public:
-  explicit Card(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("UpdateCard")); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 10, 10);
-    painter.fillPath(path, Qt::white);
-  }
-};
-
 }  // namespace
 
 UpdateAppPopWidget::UpdateAppPopWidget(const QString& title, const QString& version, const QString& url, bool forced,
@@ -53,7 +39,7 @@ UpdateAppPopWidget::UpdateAppPopWidget(const QString& title, const QString& vers
   auto* barrier = new Barrier(this);
   fill->addWidget(barrier);
   auto* centre = new QGridLayout(barrier);
-  card_ = new Card(barrier);
+  card_ = new RoundedCard(Qt::white, 10, QStringLiteral("UpdateCard"), barrier);
   card_->setFixedSize(kCardSide, kCardSide);
   centre->addWidget(card_, 0, 0, Qt::AlignCenter);
 
