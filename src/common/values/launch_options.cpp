@@ -1,6 +1,7 @@
 #include "common/values/launch_options.h"
 
 #include "build_settings.h"
+#include "common/values/web_address.h"
 
 #include <QCommandLineParser>
 #include <QUrl>
@@ -18,12 +19,9 @@ QString fromSetting(std::string_view v) { return QString::fromUtf8(v.data(), sta
 // An address must be an absolute http or https URL with a host. Roots get their
 // trailing "/" so that "portal/..." paths resolve beneath them.
 std::optional<QString> checkedRoot(const QString& text, bool root) {
-  const QUrl url(text, QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-  const QString scheme = url.scheme().toLower();
-  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
-  if (url.hasQuery() || url.hasFragment()) return std::nullopt;
-  QString out = url.toString();
+  const std::optional<QUrl> url = webAddress(text);
+  if (!url || url->hasQuery() || url->hasFragment()) return std::nullopt;
+  QString out = url->toString();
   if (root && !out.endsWith(QLatin1Char('/'))) out += QLatin1Char('/');
   return out;
 }

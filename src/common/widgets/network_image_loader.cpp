@@ -1,5 +1,7 @@
 #include "common/widgets/network_image_loader.h"
 
+#include "common/values/web_address.h"
+
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -19,12 +21,6 @@
 namespace {
 
 qsizetype costOf(const QImage& image) { return std::max<qsizetype>(1, image.sizeInBytes()); }
-
-bool isNetworkAddress(const QUrl& url) {
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && !url.host().isEmpty() &&
-         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 }  // namespace
 
@@ -49,7 +45,7 @@ void NetworkImageLoader::clear() { memory_.clear(); }
 
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url) {
   if (auto image = cached(url)) co_return image;
-  if (!isNetworkAddress(QUrl(url))) co_return std::nullopt;
+  if (!isWebAddress(QUrl(url))) co_return std::nullopt;
   if (inFlight_.contains(url)) {
     // Someone fetches it already: take what that fetch brings.
     while (inFlight_.contains(url)) {

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "common/values/web_address.h"
 #include "common/widgets/material_icon.h"
 #include "platform/url_opener.h"
 
@@ -35,11 +36,7 @@ WebViewFallbackView::WebViewFallbackView(QString address, QString message, QWidg
 }
 
 std::optional<QUrl> WebViewFallbackView::browsableUrl(const QString& address) {
-  const QUrl url(address, QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-  const QString scheme = url.scheme().toLower();
-  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
-  return url;
+  return webAddress(address);
 }
 
 void WebViewFallbackView::openInBrowser() {

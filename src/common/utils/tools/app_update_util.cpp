@@ -6,6 +6,7 @@
 #include "common/utils/tools/overlay_manager.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/logger.h"
+#include "common/values/web_address.h"
 #include "common/widgets/update_app_pop_widget.h"
 #include "data/entities/check_update_response.h"
 #include "data/repositories/app_repository.h"
@@ -16,18 +17,6 @@
 #include <QUrl>
 
 #include <exception>
-
-namespace {
-
-// Only an address of the web may leave for the browser: the server's text could
-// otherwise start a local file or another program's scheme.
-bool isWebAddress(const QUrl& url) {
-  const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-         !url.host().isEmpty();
-}
-
-}  // namespace
 
 AppUpdateUtil& AppUpdateUtil::instance() {
   static AppUpdateUtil util;
@@ -83,8 +72,8 @@ bool Update::update(const QString& url, const QString& channel) {
   } else if (channel == QLatin1String("google play")) {
     Tips::tip(QStringLiteral("提示"), QStringLiteral("请到 google play 升级"));
   } else if (channel == QLatin1String("web")) {
-    const QUrl address(url, QUrl::StrictMode);
-    if (!isWebAddress(address) || !platform::UrlOpener::instance().open(address)) {
+    const std::optional<QUrl> address = webAddress(url);
+    if (!address || !platform::UrlOpener::instance().open(*address)) {
       logger().error(QStringLiteral("Could not launch ") + url);
       return false;
     }
