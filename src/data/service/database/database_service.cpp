@@ -63,13 +63,6 @@ std::string selectSql(const char* table, const std::vector<std::string>& columns
   return sql;
 }
 
-std::optional<qint64> findId(SqliteConnection& db, const char* table, const DbFields& where) {
-  const DatabaseService::Conditions c = DatabaseService::conditionsOf(where);
-  const DbRows rows = db.query(selectSql(table, {"id"}, c.text), c.args, 1);
-  if (rows.empty()) return std::nullopt;
-  return rows.front().integer("id");
-}
-
 qint64 insertRow(SqliteConnection& db, const char* table, const DbFields& fields) {
   db.execute(insertSql("INSERT OR REPLACE INTO ", table, fields), valuesOf(fields));
   return db.lastInsertRowId();
@@ -151,12 +144,6 @@ QCoro::Task<qint64> firstIntegerOf(QCoro::Task<DbAnswer> task) {
   co_return firstInteger(answer.rows);
 }
 
-QCoro::Task<std::optional<qint64>> foundIdOf(QCoro::Task<DbAnswer> task) {
-  const DbAnswer answer = co_await task;
-  if (answer.number < 0) co_return std::nullopt;
-  co_return answer.number;
-}
-
 QCoro::Task<std::optional<DbRow>> firstRowOf(QCoro::Task<DbAnswer> task) {
   DbAnswer answer = co_await task;
   if (answer.rows.empty()) co_return std::nullopt;
@@ -206,34 +193,22 @@ QCoro::Task<qint64> DatabaseService::updateFields(const char* table, DbFields va
       }));
 }
 
-QCoro::Task<std::optional<qint64>> DatabaseService::saveFields(const char* table, DbFields where, DbFields model,
-                                                               bool updateFound, DbFields onInsert) {
-  return foundIdOf(LocalDatabase::run([table, where = std::move(where), model = std::move(model), updateFound,
-                                       onInsert = std::move(onInsert)](SqliteConnection& db) {
-    const std::optional<qint64> id = findId(db, table, where);
-    if (!id) {
+QCoro::Task<std::optional<DbRow>> DatabaseService::saveFields(const char* table, DbFields where, DbFields model,
+                                                               bool updateFound, DbFields onInsert, bool wholeRow) {
+  return firstRowOf(LocalDatabase::run([table, where = std::move(where), model = std::move(model), updateFound,
+                                        onInsert = std::move(onInsert), wholeRow](SqliteConnection& db) {
+    const Conditions c = conditionsOf(where);
+    const std::vector<std::string> columns = wholeRow ? std::vector<std::string>{} : std::vector<std::string>{"id"};
+    DbRows found = db.query(selectSql(table, columns, c.text), c.args, 1);
+    if (found.empty()) {
       DbFields inserted = model;
       inserted.insert(inserted.end(), onInsert.begin(), onInsert.end());
       insertRow(db, table, inserted);
-      return DbAnswer{{}, -1};
+      return DbAnswer{};
     }
-    if (updateFound) updateRows(db, table, model, {{"id", *id}});
-    return DbAnswer{{}, *id};
+    if (updateFound) updateRows(db, table, model, {{"id", found.front().integer("id").value_or(0)}});
+    return DbAnswer{std::move(found), 0};
   }));
-}
-
-QCoro::Task<std::optional<DbRow>> DatabaseService::saveFieldsFound(const char* table, DbFields where, DbFields model) {
-  return firstRowOf(
-      LocalDatabase::run([table, where = std::move(where), model = std::move(model)](SqliteConnection& db) {
-        const Conditions c = conditionsOf(where);
-        DbRows found = db.query(selectSql(table, {}, c.text), c.args, 1);
-        if (found.empty()) {
-          insertRow(db, table, model);
-        } else {
-          updateRows(db, table, model, {{"id", found.front().integer("id").value_or(0)}});
-        }
-        return DbAnswer{std::move(found), 0};
-      }));
 }
 
 QCoro::Task<qint64> DatabaseService::countFields(const char* table, DbFields example) {

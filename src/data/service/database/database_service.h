@@ -69,18 +69,19 @@ class DatabaseService {
   // fields of `onInsert` are written with a new row only (a creation time).
   template <typename M>
   static QCoro::Task<std::optional<M>> saveOrUpdate(M where, M model, M onInsert = {}) {
-    const std::optional<qint64> found =
+    const std::optional<DbRow> found =
         co_await saveFields(M::kTableName, where.toDatabase(), model.toDatabase(), true, onInsert.toDatabase());
     if (!found) co_return std::nullopt;
     M row;
-    row.id = *found;
+    row.id = found->integer("id");
     co_return row;
   }
 
   // As saveOrUpdate, but answers the whole row as it was before the update.
   template <typename M>
   static QCoro::Task<std::optional<M>> saveOrUpdateFound(M where, M model) {
-    const std::optional<DbRow> found = co_await saveFieldsFound(M::kTableName, where.toDatabase(), model.toDatabase());
+    const std::optional<DbRow> found =
+        co_await saveFields(M::kTableName, where.toDatabase(), model.toDatabase(), true, {}, true);
     if (!found) co_return std::nullopt;
     co_return M::fromDatabase(*found);
   }
@@ -88,7 +89,7 @@ class DatabaseService {
   // Inserts the model only when no row matches the where-example; true when inserted.
   template <typename M>
   static QCoro::Task<bool> saveIfNotExist(M where, M model) {
-    const std::optional<qint64> found =
+    const std::optional<DbRow> found =
         co_await saveFields(M::kTableName, where.toDatabase(), model.toDatabase(), false);
     co_return !found.has_value();
   }
@@ -151,9 +152,10 @@ class DatabaseService {
                                             DbFields example);
   static QCoro::Task<qint64> insertFields(const char* table, DbFields fields);
   static QCoro::Task<qint64> updateFields(const char* table, DbFields values, DbFields where);
-  static QCoro::Task<std::optional<qint64>> saveFields(const char* table, DbFields where, DbFields model,
-                                                       bool updateFound, DbFields onInsert = {});
-  static QCoro::Task<std::optional<DbRow>> saveFieldsFound(const char* table, DbFields where, DbFields model);
+  // Finds the first row matching `where` (its id, or every column with `wholeRow`) and
+  // updates it when `updateFound`; inserts `model` with `onInsert` when none matches.
+  static QCoro::Task<std::optional<DbRow>> saveFields(const char* table, DbFields where, DbFields model,
+                                                      bool updateFound, DbFields onInsert = {}, bool wholeRow = false);
   static QCoro::Task<qint64> countFields(const char* table, DbFields example);
   static QCoro::Task<qint64> removeFields(const char* table, DbFields example);
   static QCoro::Task<> insertBatchFields(const char* table, std::vector<DbFields> rows);
