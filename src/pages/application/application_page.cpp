@@ -2,6 +2,7 @@
 
 #include "common/services/config_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/tools/app_update_util.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/permission_utils.h"
 #include "common/values/logger.h"
@@ -10,7 +11,6 @@
 #include "common/widgets/lottie_face.h"
 #include "pages/application/application_controller.h"
 #include "pages/global/global_sync.h"
-#include "pages/global/update_check.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 
@@ -135,7 +135,9 @@ void ApplicationPage::consentCheck() {
 }
 
 void ApplicationPage::agreed() {
-  QTimer::singleShot(platform::Clock::timerMs(kUpdateCheckDelayMs), this, [] { UpdateCheck::start(); });
+  // The check runs on by itself; nobody waits for it.
+  QTimer::singleShot(platform::Clock::timerMs(kUpdateCheckDelayMs), this,
+                     [] { detached(AppUpdateUtil::instance().run(), QStringLiteral("update check")); });
   GlobalSync::agreeProtocolAfterInit();
   detached(ConfigService::to().saveAlreadyOpen(), QStringLiteral("first launch mark"));
 }
