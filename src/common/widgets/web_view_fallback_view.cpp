@@ -35,9 +35,7 @@ WebViewFallbackView::WebViewFallbackView(QString address, QString message, QWidg
   }
 }
 
-std::optional<QUrl> WebViewFallbackView::browsableUrl(const QString& address) {
-  return webAddress(address);
-}
+std::optional<QUrl> WebViewFallbackView::browsableUrl(const QString& address) { return webAddress(address); }
 
 void WebViewFallbackView::openInBrowser() {
   if (const auto url = browsableUrl(address_)) platform::UrlOpener::instance().open(*url);

@@ -194,7 +194,7 @@ QCoro::Task<qint64> DatabaseService::updateFields(const char* table, DbFields va
 }
 
 QCoro::Task<std::optional<DbRow>> DatabaseService::saveFields(const char* table, DbFields where, DbFields model,
-                                                               bool updateFound, DbFields onInsert, bool wholeRow) {
+                                                              bool updateFound, DbFields onInsert, bool wholeRow) {
   return firstRowOf(LocalDatabase::run([table, where = std::move(where), model = std::move(model), updateFound,
                                         onInsert = std::move(onInsert), wholeRow](SqliteConnection& db) {
     const Conditions c = conditionsOf(where);
