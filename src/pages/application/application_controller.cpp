@@ -37,13 +37,12 @@ ApplicationVO ApplicationController::tabFor(const VwPageVO& page, QObject* owner
   tab.item.needLogin = page.needLogin == 1;
   switch (tab.pageType()) {
     case kHome:
-      // The icon font has no outlined home or archive: the title's colour marks the current tab.
-      tab.item.icon = QStringLiteral("home");
+      tab.item.icon = QStringLiteral("home_outlined");
       tab.item.activeIcon = QStringLiteral("home");
       tab.makeView = [channels = page.vwChannelVOS] { return new PlusHomePage(channels); };
       break;
     case kLocal:
-      tab.item.icon = QStringLiteral("archive");
+      tab.item.icon = QStringLiteral("archive_outlined");
       tab.item.activeIcon = QStringLiteral("archive");
       tab.makeView = [config = page.importPageConfig] { return new LocalBookPage(config); };
       break;

@@ -199,7 +199,7 @@ TEST_F(DetailsServiceTest, OnlyAChapterThatMustBeBoughtRaisesThePurchasePopUp) {
   // Without the caller's book the cached one is taken.
   BookInfoCache::put(book("2"));
   await(DetailsService::to().popUpPayWidget(QStringLiteral("b1"), 1));
-  testing_support::spinUntil([&] { return popUps.size() >= 2; }, 500);
+  ASSERT_TRUE(testing_support::spinUntil([&] { return popUps.size() >= 2; }));
   ASSERT_EQ(popUps.size(), 2u);
   for (const BottomPopEvent& event : popUps) {
     EXPECT_EQ(event.type, BottomPopEventType::payLimiting);
@@ -253,7 +253,8 @@ TEST_F(DetailsServiceTest, TheChapterSheetShowsTheChosenOrCurrentChapterAndOpens
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bookId);
     const int toldBefore = told;
-    await(DetailsService::to().popChapterListBottom(&sheetController, &list, QString::fromUtf8(c.bookId), c.chapterIndex));
+    await(DetailsService::to().popChapterListBottom(&sheetController, &list, QString::fromUtf8(c.bookId),
+                                                    c.chapterIndex));
     open = !open;
     EXPECT_EQ(list.chapterIndex(), c.shown);
     EXPECT_EQ(list.offset(), c.shown * ChapterTitleListControllor::kItemExtent);

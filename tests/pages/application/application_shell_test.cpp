@@ -9,8 +9,8 @@
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/http_util.h"
-#include "common/utils/tools/app_update_util.h"
 #include "common/utils/player/player_manager.h"
+#include "common/utils/tools/app_update_util.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
 #include "common/widgets/agree_protocol_view.h"
@@ -182,6 +182,14 @@ TEST_F(ShellTest, TabsFollowTheServersOrderAndPageTypes) {
   for (const ApplicationVO& tab : controller().tabs())
     EXPECT_TRUE(tab.item.badge.isNull()) << tab.item.title.toStdString();
   EXPECT_TRUE(controller().tabs()[1].item.needLogin);
+  const std::pair<const char*, const char*> icons[] = {{"person_outline", "person"},
+                                                       {"favorite_border", "favorite"},
+                                                       {"archive_outlined", "archive"},
+                                                       {"home_outlined", "home"}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(controller().tabs()[i].item.icon, QString::fromLatin1(icons[i].first)) << i;
+    EXPECT_EQ(controller().tabs()[i].item.activeIcon, QString::fromLatin1(icons[i].second)) << i;
+  }
 
   const std::pair<int, int> jumps[] = {{1, 3}, {2, 2}, {3, 1}, {7, 0}, {4, 0}, {9, 0}};
   for (const auto& [pageType, index] : jumps) {
