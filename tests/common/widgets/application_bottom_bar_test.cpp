@@ -5,6 +5,7 @@
 #include "common/routers/app_pages.h"
 #include "common/widgets/corner_mark_widget.h"
 #include "common/widgets/material_icon.h"
+#include "platform/animation_controller.h"
 #include "platform/clock.h"
 #include "platform/navigator.h"
 #include "platform/page_view.h"
@@ -240,19 +241,21 @@ TEST_F(BottomBarPageTest, ALoginOnlyTabOpensTheSignInPageUntilTheUserIsSignedIn)
 }
 
 TEST_F(BottomBarPageTest, TheActiveIconFadesInOverASecondAndLeavesAtOnce) {
-  platform::Clock::setScale(5);
   auto* home = static_cast<ApplicationBottomNavigationItemView*>(bar()->itemButton(0));
   auto* local = static_cast<ApplicationBottomNavigationItemView*>(bar()->itemButton(1));
+  platform::Clock::setScale(1);
   EXPECT_EQ(home->activeOpacity(), 1.0) << "the first look does not fade";
+  // Every frame of the fade is seen as it is made, not only those a spin happens to look at.
+  bool between = false;
+  auto* fade = local->findChild<platform::AnimationController*>();
+  ASSERT_NE(fade, nullptr);
+  QObject::connect(fade, &platform::AnimationController::valueChanged, local,
+                   [&] { between = between || (local->activeOpacity() > 0.0 && local->activeOpacity() < 1.0); });
   const qint64 start = platform::Clock::monotonicMs();
   bar()->tap(1);
   EXPECT_EQ(home->activeOpacity(), 0.0) << "leaving the selection switches at once";
   EXPECT_EQ(local->activeOpacity(), 0.0) << "the active icon starts unseen";
-  bool between = false;
-  ASSERT_TRUE(spinUntil([&] {
-    between = between || (local->activeOpacity() > 0.0 && local->activeOpacity() < 1.0);
-    return local->activeOpacity() == 1.0;
-  }));
+  ASSERT_TRUE(spinUntil([&] { return local->activeOpacity() == 1.0; }));
   EXPECT_TRUE(between) << "it fades, it does not switch";
   EXPECT_GE(platform::Clock::monotonicMs() - start, ApplicationBottomNavigation::kCrossFadeMs);
 }

@@ -76,6 +76,8 @@ class ShellTest : public ::testing::Test {
     delete app;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Services::reset();
+    // A debounced refresh may have fired while the shell went away.
+    testing_support::settleRequests();
     ReceiveSharing::reset();
     HttpUtil::instance().client().manager()->clearConnectionCache();
     QCoreApplication::processEvents();
