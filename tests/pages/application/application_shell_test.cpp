@@ -112,12 +112,12 @@ class ShellTest : public ::testing::Test {
 TEST_F(ShellTest, AClosedPortShowsTheNetworkErrorFaceAndTheTabsComeByThemselvesOnceTheServiceAnswers) {
   refuseApi();
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::failed));
+  ASSERT_TRUE(reaches(ApplicationController::failed));
   EXPECT_EQ(shell()->content()->objectName(), QStringLiteral("ApplicationError"));
   EXPECT_TRUE(shell()->isRetrying());
 
   service.clearFaults();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   EXPECT_FALSE(shell()->isRetrying());
   EXPECT_EQ(tabTitles(), QStringList({"首页", "本地", "书架", "我的"}));
   EXPECT_NE(qobject_cast<ApplicationBottomBarPage*>(shell()->content()), nullptr);
@@ -127,7 +127,7 @@ TEST_F(ShellTest, OfflineAFailedLoadShowsTheOfflineStateAndKeepsAsking) {
   machine.connectivity().change({platform::ConnectivityResult::none});
   refuseApi();
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::offline));
+  ASSERT_TRUE(reaches(ApplicationController::offline));
   EXPECT_EQ(shell()->content()->objectName(), QStringLiteral("ApplicationError"));
   EXPECT_TRUE(shell()->isRetrying());
 }
@@ -153,13 +153,13 @@ TEST_F(ShellTest, AConfigurationThatMakesNoTabsShowsTheErrorFaceAndIsAskedForAga
     service.clearAnswers();
     c.answer(service);
     if (!app) startClient();
-    ASSERT_TRUE(reaches(ApplicationPage::failed));
+    ASSERT_TRUE(reaches(ApplicationController::failed));
     const int asked = configRequests();
     EXPECT_TRUE(spinUntil([&] { return configRequests() >= asked + 2; }));
     EXPECT_EQ(shell()->content()->objectName(), QStringLiteral("ApplicationError"));
   }
   service.clearAnswers();
-  EXPECT_TRUE(reaches(ApplicationPage::loaded));
+  EXPECT_TRUE(reaches(ApplicationController::loaded));
 }
 
 TEST_F(ShellTest, TabsFollowTheServersOrderAndPageTypes) {
@@ -169,7 +169,7 @@ TEST_F(ShellTest, TabsFollowTheServersOrderAndPageTypes) {
       {"pageName":"本地","pageType":2,"importPageConfig":{"bookQuantity":5}},
       {"pageName":"首页","pageType":1,"vwChannelVOS":[]}]})"));
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   EXPECT_EQ(tabTitles(), QStringList({"个人", "书架", "本地", "首页"}));
 
   auto* bar = qobject_cast<ApplicationBottomBarPage*>(shell()->content());
@@ -202,7 +202,7 @@ TEST_F(ShellTest, TabsFollowTheServersOrderAndPageTypes) {
 
 TEST_F(ShellTest, SignedOutAGatedTabOpensSignInAndTheBarKeepsItsTab) {
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   auto* bar = qobject_cast<ApplicationBottomBarPage*>(shell()->content());
   ASSERT_NE(bar, nullptr);
   bar->navigation()->tap(2);  // 书架, needLogin 1
@@ -238,7 +238,7 @@ TEST_F(ShellTest, SignedInTheMineTabsBadgeShowsTheUnreadCountOfTheMessagePull) {
   storeSignedInUser(service.catalogue().tokenFor(sample::ids::kUserMobile));
   service.setAnswer("/portal/pullMessage", pulledMessages());
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   platform::ObservableInt* badge = controller().tabs()[3].item.badge;
   ASSERT_NE(badge, nullptr);
   EXPECT_TRUE(spinUntil([&] { return badge->value() == 2; }));
@@ -254,7 +254,7 @@ TEST_F(ShellTest, SignedInTheMineTabsBadgeShowsTheUnreadCountOfTheMessagePull) {
 
 TEST_F(ShellTest, SignedOutNoMessagesArePulled) {
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   ASSERT_NE(controller().tabs()[3].item.badge, nullptr);
   await(controller().handlePullMessage());
   EXPECT_TRUE(service.requestsTo("/portal/pullMessage").empty());
@@ -265,7 +265,7 @@ TEST_F(ShellTest, AMineTabWithoutABadgePullsNoMessages) {
   service.setAnswer("/portal/pageConfig", sample::canned::envelope(200, R"({"vwPageVOS":[
       {"pageName":"首页","pageType":1},{"pageName":"我的","pageType":4,"myPageConfig":{"ifPaid":0}}]})"));
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   await(controller().handlePullMessage());
   EXPECT_TRUE(service.requestsTo("/portal/pullMessage").empty());
 }
@@ -290,7 +290,7 @@ TEST_F(ShellTest, FilesGivenAtLaunchAreImportedWithTheLocalTabsLimitsAndTheLocal
       Services::put<LocalbookController>(std::make_unique<RecordingLocalbookController>()));
   ReceiveSharing::share({"/home/reader/books/长夜.txt", "/home/reader/books/cover.pdf"});
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   ASSERT_TRUE(spinUntil([&] { return localbook.imported.size() == 1; }));
   ASSERT_EQ(localbook.verified.size(), 1);
   ASSERT_TRUE(localbook.verified[0].has_value());
@@ -316,7 +316,7 @@ TEST_F(ShellTest, WithoutALocalShelfTabOpenedFilesAreNotTaken) {
   service.setAnswer("/portal/pageConfig",
                     sample::canned::envelope(200, R"({"vwPageVOS":[{"pageName":"首页","pageType":1}]})"));
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   EXPECT_FALSE(ReceiveSharing::isListening());
 }
 
@@ -341,7 +341,7 @@ TEST_F(ShellTest, OnTheFirstLaunchTheUserAgreesAndThenSwitchesTabs) {
   auto& audio =
       static_cast<RecordingPlayerManager&>(Services::put<PlayerManager>(std::make_unique<RecordingPlayerManager>()));
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   ASSERT_TRUE(spinUntil([&] { return consentDialog(app) != nullptr; }));
   // Nothing about the device is known or sent before consent.
   EXPECT_TRUE(ConfigService::to().isFirstOpen());
@@ -377,7 +377,7 @@ TEST_F(ShellTest, OnALaterLaunchTheDeviceIsDescribedAtStartAndNoConsentIsAsked) 
       static_cast<RecordingPlayerManager&>(Services::put<PlayerManager>(std::make_unique<RecordingPlayerManager>()));
   startClient();
   EXPECT_EQ(ConfigService::to().device().mobileId, QStringLiteral("machine-0001"));
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   ASSERT_TRUE(spinUntil([&] { return audio.started == 1; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(consentDialog(app), nullptr);
