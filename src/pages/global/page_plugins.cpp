@@ -4,6 +4,7 @@
 #include "common/routers/app_pages.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
+#include "pages/comic/read_page.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/mine/mine_controller.h"
@@ -18,4 +19,5 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
+  ReadPage::install();
 }

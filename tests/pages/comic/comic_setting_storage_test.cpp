@@ -13,6 +13,8 @@
 
 namespace {
 
+using comic::ComicSettingStorage;
+using comic::SettingStorage;
 using testing_support::await;
 
 class ComicSettingsTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 #include "common/services/storage_service.h"
 #include "common/utils/tools/screen_orientation.h"
 
+namespace comic {
+
 namespace {
 
 std::optional<SettingStorage>& cachedSettings() {
@@ -73,3 +75,5 @@ QCoro::Task<> ComicSettingStorage::set(std::optional<int> direction, std::option
   co_await storage().setString(QLatin1String(StorageKeys::kComicSettingStorage),
                                QString::fromStdString(settings.toJson().dump()));
 }
+
+}  // namespace comic

@@ -10,6 +10,9 @@
 
 class StorageService;
 
+// The novel reader has classes of the same names.
+namespace comic {
+
 struct SettingStorage {
   int single = 0;        // 0 one page per screen, 1 two (paged mode only)
   int direction = 0;     // 0 portrait, 1 landscape
@@ -37,3 +40,5 @@ class ComicSettingStorage {
  private:
   static StorageService& storage();
 };
+
+}  // namespace comic

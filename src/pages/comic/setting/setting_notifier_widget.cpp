@@ -2,6 +2,8 @@
 
 #include "common/utils/tools/detached.h"
 
+namespace comic {
+
 bool SettingNotifierWidget::updateShouldNotify(const SettingStorage& old, const SettingStorage& now) {
   if (old.direction != now.direction) return false;
   return old.turnPagesWay != now.turnPagesWay || old.single != now.single;
@@ -21,3 +23,5 @@ bool SettingNotifierWidget::update(std::optional<int> direction, std::optional<i
   if (updateShouldNotify(old, SettingStorage{single_, direction_, turnPagesWay_})) emit changed();
   return true;
 }
+
+}  // namespace comic

@@ -10,6 +10,9 @@
 
 #include <optional>
 
+// The novel reader has classes of the same names.
+namespace comic {
+
 class SettingNotifierWidget : public QObject {
   Q_OBJECT
 
@@ -40,3 +43,5 @@ class SettingNotifierWidget : public QObject {
   int turnPagesWay_;
   int direction_;
 };
+
+}  // namespace comic

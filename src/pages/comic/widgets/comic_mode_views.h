@@ -6,16 +6,12 @@
 
 #include <QPointer>
 #include <QWidget>
+#include "platform/page_view.h"
+#include "platform/scroll_view.h"
 
 class BodyEntitys;
 class MyPhotoViewGallery;
 class QStackedLayout;
-
-namespace platform {
-class PageController;
-class ScrollController;
-class ScrollView;
-}  // namespace platform
 
 // The list's scrollbar: a thumb always shown, 8.5 thick, that the user can drag.
 class MyScrollbar : public QWidget {
