@@ -7,13 +7,13 @@
 #include "common/utils/turn/base/area_listener.h"
 #include "common/utils/turn/base/area_pointer.h"
 #include "common/widgets/lottie_face.h"
+#include "common/widgets/state_stack.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/setting/comic_control_panel.h"
 #include "pages/comic/setting/setting_notifier_widget.h"
 #include "pages/comic/slide/comic_direction_manager.h"
 
 #include <QPainter>
-#include <QStackedLayout>
 
 SlideView::SlideView(ComicReadController* controller, comic::SettingNotifierWidget* settings, ComicEntryParts parts,
                      ComicEntryContext context, QWidget* parent)
@@ -46,23 +46,20 @@ ComicMode SlideView::mode() const {
 
 QWidget* SlideView::emptyFace() {
   // The loading animation, or the network error one once the first load failed.
-  auto* face = new QWidget;
-  face->setStyleSheet(QStringLiteral("background: white;"));
-  auto* stack = new QStackedLayout(face);
-  QWidget* loading = LottieFaces::create({QStringLiteral("page_loading_anim.json"), 150, 150, true}, face);
-  QWidget* failed = LottieFaces::create({QStringLiteral("new_work_error.json"), 150, 150, true}, face);
-  for (QWidget* w : {loading, failed}) {
-    auto* box = new QWidget(face);
-    auto* centre = new QVBoxLayout(box);
-    centre->addWidget(w, 0, Qt::AlignCenter);
-    stack->addWidget(box);
-  }
+  auto* stack = new StateStack;
+  stack->setStyleSheet(QStringLiteral("background: white;"));
+  stack->setFace(ViewState::loading, [](QWidget* parent) {
+    return StateStack::lottieFace({QStringLiteral("page_loading_anim.json"), 150, 150, true}, parent);
+  });
+  stack->setFace(ViewState::error, [](QWidget* parent) {
+    return StateStack::lottieFace({QStringLiteral("new_work_error.json"), 150, 150, true}, parent);
+  });
   if (controller_) {
-    controller_->face.bind(face, [stack](ReadController::Face f) {
-      stack->setCurrentIndex(f == ReadController::Face::networkError ? 1 : 0);
+    controller_->face.bind(stack, [stack](ReadController::Face f) {
+      stack->setState(f == ReadController::Face::networkError ? ViewState::error : ViewState::loading);
     });
   }
-  return face;
+  return stack;
 }
 
 void SlideView::applySettings() {
