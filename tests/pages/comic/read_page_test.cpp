@@ -45,6 +45,24 @@ using testing_support::spinUntil;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+// With ORVELLE_SCREENSHOTS set to a folder, the window as it is now, for a look by eye.
+void screenshot(QWidget* window, const QString& name) {
+  const QString folder = qEnvironmentVariable("ORVELLE_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  QCoreApplication::processEvents();
+  window->grab().save(folder + "/" + name + ".png");
+}
+
+bool allImagesShown() {
+  int shown = 0;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* v = qobject_cast<PagePicture*>(w)) {
+      if (v->face() == PagePicture::Face::progress) return false;
+      ++shown;
+    }
+  return shown > 0;
+}
+
 class ReadPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,6 +190,8 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
       if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60) ++far;
     }
   EXPECT_LT(far, 5);
+  spinUntil(allImagesShown);
+  screenshot(app, "vertical");
 }
 
 TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
@@ -181,6 +201,12 @@ TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
   EXPECT_EQ(page->body()->mode(), ComicMode::two);
   // Read right to left: the later page on the left.
   EXPECT_EQ(describe(page), QStringList({"(p02,p01)", "(p04,p03)", "tag"}));
+  if (!qEnvironmentVariableIsEmpty("ORVELLE_SCREENSHOTS")) {
+    app->resize(375, 812);
+    app->show();
+    spinUntil(allImagesShown);
+    screenshot(app, "two_page");
+  }
   EXPECT_EQ(comic::ComicSettingStorage::load().turnPagesWay, 0);
   EXPECT_EQ(StorageService::to().getString(StorageKeys::kComicSettingStorage),
             R"({"single":1,"direction":0,"turnPagesWay":0})");
@@ -245,6 +271,8 @@ TEST_F(ReadPageTest, TapsInTheLowerThirdScrollForwardAndInTheMiddleToggleThePane
   panel->onPointerDown({180, h / 2});
   panel->onPointerUp({180, h / 2}, 375, h);
   EXPECT_TRUE(panel->panelVisible.value());
+  spinUntil([] { return false; }, qEnvironmentVariableIsEmpty("ORVELLE_SCREENSHOTS") ? 0 : 1500);
+  screenshot(app, "panel");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include <QPointer>
 
-class ComicReadController;
+#include "pages/comic/controller/comic_read_controller.h"
 
 class ListComicController final : public Roll {
  public:

@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QPointer>
 
-class ComicReadController;
+#include "pages/comic/controller/comic_read_controller.h"
 
 class PageComicController final : public QObject, public Roll {
   Q_OBJECT
