@@ -229,8 +229,12 @@ TEST_F(ReadPageTest, AModeChangeRebuildsFromTheCurrentChapterAndStoresTheSetting
   }));
   // The direction turns the screen but does not rebuild the mode.
   QWidget* view = page->body()->modeView();
+  app->resize(375, 812);
   ASSERT_TRUE(page->settings()->update(1, std::nullopt, std::nullopt));
   EXPECT_EQ(page->body()->modeView(), view);
+  EXPECT_EQ(app->size(), QSize(812, 375));  // the window turned to landscape
+  ASSERT_TRUE(page->settings()->update(0, std::nullopt, std::nullopt));
+  EXPECT_EQ(app->size(), QSize(375, 812));
 }
 
 TEST_F(ReadPageTest, APagedPlaceIsRestoredFromItsSavedPercent) {

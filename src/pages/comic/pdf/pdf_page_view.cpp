@@ -45,9 +45,8 @@ QSize PdfPageView::renderSize(QSizeF points, int shownWidthPx, int shownHeightPx
   return size;
 }
 
-void PdfPageView::resizeEvent(QResizeEvent* event) {
-  PagePicture::resizeEvent(event);
-  if (!renderedFor_.isEmpty() && event->size().width() != renderedFor_.width()) render();
+void PdfPageView::widthSettled(int width) {
+  if (!renderedFor_.isEmpty() && width != renderedFor_.width()) render();
 }
 
 QCoro::Task<> PdfPageView::render() {

@@ -24,7 +24,7 @@ class PdfPageView : public PagePicture {
   static QSize renderSize(QSizeF points, int shownWidthPx, int shownHeightPx);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void widthSettled(int width) override;
   void paintEvent(QPaintEvent* event) override;
   void onDecodeFailed(DecodeResult::Failure) override {}
 

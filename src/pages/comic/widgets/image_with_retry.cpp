@@ -4,7 +4,6 @@
 #include "pages/comic/cache/my_cache_manager.h"
 #include "platform/clock.h"
 
-#include <QResizeEvent>
 #include <QTimer>
 
 namespace {
@@ -47,11 +46,10 @@ CacheHeaders ImageWithRetry::httpHeadersOf(const ObtainingResourcesResponse& fil
   return {{QStringLiteral("encType"), file.encType ? QString::number(*file.encType) : QStringLiteral("null")}};
 }
 
-void ImageWithRetry::resizeEvent(QResizeEvent* event) {
-  PagePicture::resizeEvent(event);
-  if (shownWidth_ != 0 && event->size().width() != shownWidth_) {
+void ImageWithRetry::widthSettled(int width) {
+  if (shownWidth_ != 0 && width != shownWidth_) {
     // Another width: a new view key, and the picture again from the cache at that width.
-    shownWidth_ = event->size().width();
+    shownWidth_ = width;
     imageKey_ = cacheKey_ + QString::number(double(shownWidth_), 'f', 1);
     fetch();
   }

@@ -37,7 +37,7 @@ class ImageWithRetry : public PagePicture {
   void onRetry();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void widthSettled(int width) override;
   void onDecodeFailed(DecodeResult::Failure failure) override;
 
  private:

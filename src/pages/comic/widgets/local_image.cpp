@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QResizeEvent>
 #include <QTimer>
 
 namespace {
@@ -43,10 +42,9 @@ void LocalImage::load() {
   showFile(path, file_.encType && *file_.encType == 1);
 }
 
-void LocalImage::resizeEvent(QResizeEvent* event) {
-  PagePicture::resizeEvent(event);
-  if (shownWidth_ != 0 && event->size().width() != shownWidth_) {
-    shownWidth_ = event->size().width();
+void LocalImage::widthSettled(int width) {
+  if (shownWidth_ != 0 && width != shownWidth_) {
+    shownWidth_ = width;
     load();
   }
 }

@@ -17,7 +17,7 @@ class LocalImage : public PagePicture {
   static bool isInside(const QString& path, const QString& folder);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void widthSettled(int width) override;
   void onDecodeFailed(DecodeResult::Failure failure) override;
 
  private:

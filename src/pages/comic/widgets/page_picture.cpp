@@ -6,7 +6,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
+
 #include <QResizeEvent>
+#include "platform/clock.h"
 
 #include <cmath>
 
@@ -27,6 +30,9 @@ PagePicture::PagePicture(Axis axis, std::optional<double> aspect, QWidget* paren
   retry_->hide();
   connect(retry_, &QPushButton::clicked, this, &PagePicture::retryClicked);
   spinner_->setFixedSize(kIconBox, kIconBox);
+  settle_ = new QTimer(this);
+  settle_->setSingleShot(true);
+  connect(settle_, &QTimer::timeout, this, [this] { widthSettled(width()); });
   placeChildren();
 }
 
@@ -150,7 +156,10 @@ QCoro::Task<> PagePicture::decodeBand(DecodeRequest request, int band, quint64 g
 void PagePicture::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The height follows the width: layouts must ask again.
-  if (event->oldSize().width() != event->size().width() && hasHeightForWidth()) updateGeometry();
+  if (event->oldSize().width() != event->size().width()) {
+    if (hasHeightForWidth()) updateGeometry();
+    if (event->oldSize().width() > 0) settle_->start(platform::Clock::timerMs(kSettleMs));
+  }
   placeChildren();
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 class CircularProgress;
+class QTimer;
 class QPushButton;
 
 class PagePicture : public QWidget {
@@ -31,6 +32,8 @@ class PagePicture : public QWidget {
   // A picture taller than this many device pixels is decoded in bands.
   static constexpr int kBandThreshold = 4096;
   static constexpr int kBandHeight = 1024;
+  // A new width is acted on once it has stood this long (a window being resized).
+  static constexpr qint64 kSettleMs = 150;
 
   // `aspect`: height / width when the file says it, else none.
   PagePicture(Axis axis, std::optional<double> aspect, QWidget* parent = nullptr);
@@ -60,6 +63,8 @@ class PagePicture : public QWidget {
   void showError(const QString& text, bool retry);
   // The decoded file could not be shown; the subclass decides what follows.
   virtual void onDecodeFailed(DecodeResult::Failure failure) = 0;
+  // The width changed and then stood still: show the picture again at it.
+  virtual void widthSettled(int width) { Q_UNUSED(width) }
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -85,5 +90,6 @@ class PagePicture : public QWidget {
   std::optional<double> progress_;
   QString errorText_;
   CircularProgress* spinner_;
+  QTimer* settle_;
   QPushButton* retry_;
 };
