@@ -3,6 +3,7 @@
 // spreads read right to left, a mode change, places kept per mode, tap zones.
 
 #include "pages/comic/read_page.h"
+#include "canned.h"
 #include "catalogue.h"
 #include "common/routers/app_pages.h"
 #include "common/services/details_service.h"
@@ -15,6 +16,7 @@
 #include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
 #include "media.h"
+#include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/list/comic_entries.h"
 #include "pages/comic/setting/comic_setting_storage.h"
 #include "pages/comic/setting/setting_notifier_widget.h"
@@ -85,6 +87,10 @@ class ReadPageTest : public ::testing::Test {
 
   void TearDown() override {
     EXPECT_TRUE(spinUntil([] { return !AppUpdateUtil::instance().running(); }));
+    // No reader left to start loads; the downloads and requests under way end.
+    while (app->navigator()->routes().size() > 1) app->navigator()->pop();
+    MyWebHelper& downloads = CustomCacheManager::myInstance().webHelper();
+    EXPECT_TRUE(spinUntil([&] { return downloads.running() == 0 && downloads.waiting() == 0; }, 20000));
     testing_support::settleRequests();
     delete app;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -248,6 +254,26 @@ TEST_F(ReadPageTest, APagedPlaceIsRestoredFromItsSavedPercent) {
   ASSERT_TRUE(
       spinUntil([&] { return direction->pages()->hasClients() && std::lround(direction->pages()->page()) == 3; }));
   EXPECT_DOUBLE_EQ(page->body()->panelControl()->percent.value(), 75);
+}
+
+TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
+  const std::string root = service.root("static");
+  const std::string files =
+      R"([{"url":")" + root +
+      R"(comic/image/720x1080-1.png","sort":1,"height":1080,"width":720,"fileName":"p01.png","encType":0,"size":1,"mediaType":0},)" +
+      R"({"url":")" + root +
+      R"(comic/image/720x1080-2.png","sort":2,"height":1080,"width":720,"fileName":"p02.png","encType":0,"size":1,"mediaType":0}])";
+  service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, files));
+  ReadPage* page = open("100101");
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  EXPECT_EQ(describe(page), QStringList({"p01", "p02"}));  // no load tag after a locked chapter
+  EXPECT_EQ(page->readController()->chapterList.value()[0].lockIconStatus, 3);
+  EXPECT_EQ(page->readController()->dataCache().last()->lockIconStatus, 3);
+
+  // The same refusal without files adds nothing: the view keeps what it shows.
+  service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, "[]"));
+  EXPECT_FALSE(await(page->readController()->skipNext(RefreshType::refresh)));
+  EXPECT_EQ(describe(page), QStringList({"p01", "p02"}));
 }
 
 TEST_F(ReadPageTest, TapsInTheLowerThirdScrollForwardAndInTheMiddleToggleThePanel) {
