@@ -6,6 +6,7 @@
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
 #include "pages/application/application_tab_factory.h"
+#include "pages/comic/read_page.h"
 #include "pages/global/page_details_opener.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
@@ -26,4 +27,5 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
   DetailsOpener::install(std::make_unique<PageDetailsOpener>());
+  ReadPage::install();
 }
