@@ -52,6 +52,13 @@ void BookInfoState::setCollected(bool collected) {
   emit collectedChanged(collected);
 }
 
+void BookInfoState::setLockIconStatus(int chapterIndex, qint64 status) {
+  if (chapterIndex < 0 || chapterIndex >= book_.chapterInfos.size()) return;
+  if (book_.chapterInfos[chapterIndex].lockIconStatus == status) return;
+  book_.chapterInfos[chapterIndex].lockIconStatus = status;
+  emit bookChanged();
+}
+
 std::shared_ptr<BookInfoState> BookInfoCache::find(const QString& bookId) { return states().value(bookId); }
 
 std::shared_ptr<BookInfoState> BookInfoCache::put(const BookDetailResponse& book) {

@@ -31,6 +31,8 @@ class BookInfoState : public QObject {
   void setChapterIndexByHistory(const QString& bookId);
   void setChapterIndex(int index);
   void setCollected(bool collected);
+  // Marks one chapter (3 must be bought, 2 owned) for every view of the book.
+  void setLockIconStatus(int chapterIndex, qint64 status);
 
  signals:
   void chapterIndexChanged(int chapterIndex);
