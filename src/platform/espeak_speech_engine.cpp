@@ -123,11 +123,17 @@ EspeakSpeechEngine::EspeakSpeechEngine(std::unique_ptr<SpeechOutput> output) : o
   format_.setSampleRate(sampleRate_);
   format_.setChannelCount(1);
   format_.setSampleFormat(QAudioFormat::Int16);
+  connect(&deliverTimer_, &QTimer::timeout, this, &EspeakSpeechEngine::deliver);
+  setRate(0.5);
+}
+
+void EspeakSpeechEngine::startOutput() {
+  if (outputStarted_) return;
+  outputStarted_ = true;
+  // Made on the first utterance: the sound device is not looked for before anything speaks.
   if (!output_) output_ = SpeechOutput::make();
   output_->start(&feed_, format_);
-  connect(&deliverTimer_, &QTimer::timeout, this, &EspeakSpeechEngine::deliver);
   deliverTimer_.start(kDeliverMs);
-  setRate(0.5);
 }
 
 EspeakSpeechEngine::~EspeakSpeechEngine() {
@@ -144,7 +150,7 @@ EspeakSpeechEngine::~EspeakSpeechEngine() {
     synth().utterances.clear();
     synth().cancelled.clear();
   }
-  output_->stop();
+  if (output_) output_->stop();
 }
 
 int EspeakSpeechEngine::onSynth(short* wav, int samples, void* rawEvents) {
@@ -256,6 +262,7 @@ std::vector<int> EspeakSpeechEngine::codePointOffsets(const QString& text) {
 
 bool EspeakSpeechEngine::speak(const QString& text, quint64 id) {
   if (!ready() || text.isEmpty()) return false;
+  startOutput();
   {
     std::lock_guard lock(synth().mutex);
     synth().utterances[id] = SynthState::Utterance{codePointOffsets(text), 0};

@@ -92,12 +92,14 @@ class EspeakSpeechEngine final : public SpeechEngine {
  private:
   static int onSynth(short* wav, int samples, void* events);
   void deliver();
+  void startOutput();
 
   int sampleRate_ = 0;
   QAudioFormat format_;
   SpeechFeed feed_;
   std::unique_ptr<SpeechOutput> output_;
   QTimer deliverTimer_;
+  bool outputStarted_ = false;
   std::set<quint64> pending_;  // taken and not yet ended or cancelled
 };
 

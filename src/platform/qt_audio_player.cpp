@@ -15,12 +15,18 @@ void selectMediaBackend() {
 }
 
 QtAudioPlayer::QtAudioPlayer() {
+  timer_.setSingleShot(false);
+  connect(&timer_, &QTimer::timeout, this, [this] { reportPosition(false); });
+}
+
+void QtAudioPlayer::ensure() {
+  if (player_) return;
+  // Made on the first source: the media framework and the sound device are not touched before.
   selectMediaBackend();
   player_ = new QMediaPlayer(this);
   output_ = new QAudioOutput(this);
   player_->setAudioOutput(output_);
-  timer_.setSingleShot(false);
-  connect(&timer_, &QTimer::timeout, this, [this] { reportPosition(false); });
+  output_->setVolume(static_cast<float>(volume_));
   connect(player_, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::onStatus);
   connect(player_, &QMediaPlayer::errorOccurred, this,
           [this](QMediaPlayer::Error, const QString& message) { onError(message); });
@@ -42,6 +48,7 @@ QtAudioPlayer::~QtAudioPlayer() = default;
 QCoro::Task<> QtAudioPlayer::setSource(QUrl url) {
   if (!acceptsUrl(url))
     throw AudioError("the address is neither a local file nor http(s): " + url.toString().toStdString());
+  ensure();
   const quint64 generation = ++sourceGeneration_;
   pendingSeek_.reset();
   lastError_.clear();
@@ -79,7 +86,7 @@ void QtAudioPlayer::play() {
 
 void QtAudioPlayer::pause() {
   playing_ = false;
-  player_->pause();
+  if (player_) player_->pause();
   timer_.stop();
   emit playbackEvent();
   reportPosition(true);
@@ -88,7 +95,7 @@ void QtAudioPlayer::pause() {
 void QtAudioPlayer::stop() {
   playing_ = false;
   pendingSeek_.reset();
-  player_->stop();
+  if (player_) player_->stop();
   timer_.stop();
   emit playbackEvent();
   reportPosition(true);
@@ -96,6 +103,7 @@ void QtAudioPlayer::stop() {
 
 QCoro::Task<> QtAudioPlayer::seek(qint64 ms) {
   ms = std::max<qint64>(0, ms);
+  if (!player_) co_return;
   if (player_->isSeekable()) {
     player_->setPosition(ms);
     reportPosition(true);
@@ -109,21 +117,24 @@ QCoro::Task<> QtAudioPlayer::seek(qint64 ms) {
   }
 }
 
-void QtAudioPlayer::setVolume(double volume) { output_->setVolume(static_cast<float>(volume)); }
+void QtAudioPlayer::setVolume(double volume) {
+  volume_ = volume;
+  if (output_) output_->setVolume(static_cast<float>(volume));
+}
 
-qint64 QtAudioPlayer::position() const { return player_->position(); }
+qint64 QtAudioPlayer::position() const { return player_ ? player_->position() : 0; }
 
 qint64 QtAudioPlayer::bufferedPosition() const {
   const std::optional<qint64> total = duration();
-  return total ? static_cast<qint64>(*total * player_->bufferProgress()) : 0;
+  return total && player_ ? static_cast<qint64>(*total * player_->bufferProgress()) : 0;
 }
 
 std::optional<qint64> QtAudioPlayer::duration() const {
-  const qint64 ms = player_->duration();
+  const qint64 ms = player_ ? player_->duration() : 0;
   return ms > 0 ? std::optional<qint64>(ms) : std::nullopt;
 }
 
-bool QtAudioPlayer::hasSource() const { return !player_->source().isEmpty(); }
+bool QtAudioPlayer::hasSource() const { return player_ && !player_->source().isEmpty(); }
 
 void QtAudioPlayer::onStatus() {
   switch (player_->mediaStatus()) {
@@ -170,7 +181,7 @@ void QtAudioPlayer::setState(AudioProcessingState state) {
 }
 
 void QtAudioPlayer::reportPosition(bool always) {
-  const qint64 now = player_->position();
+  const qint64 now = position();
   Q_UNUSED(always)
   if (now == lastReported_) return;
   lastReported_ = now;

@@ -37,14 +37,16 @@ class QtAudioPlayer final : public AudioPlayer {
   bool hasSource() const override;
 
  private:
+  void ensure();
   void onStatus();
   void onError(const QString& message);
   void setState(AudioProcessingState state);
   void reportPosition(bool always);
   void armTimer();
 
-  QMediaPlayer* player_;
-  QAudioOutput* output_;
+  QMediaPlayer* player_ = nullptr;
+  QAudioOutput* output_ = nullptr;
+  double volume_ = 1.0;
   QTimer timer_;
   bool playing_ = false;
   AudioProcessingState state_ = AudioProcessingState::idle;

@@ -2,11 +2,14 @@
 
 #include "common/routers/app_bindings.h"
 #include "common/routers/app_pages.h"
+#include "common/utils/player/player_manager.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/mine/mine_controller.h"
+#include "pages/player/mini_player.h"
+#include "pages/player/player_page.h"
 
 void PagePlugins::install() {
   static bool installed = false;
@@ -18,4 +21,8 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
+
+  AppPages::setPageBuilder(AppRoutes::player,
+                           [](const platform::Route&) { return new PlayerPage(PlayerManager::getInstance()); });
+  PlayerManager::setMiniPlayerFactory([] { return makeMiniPlayer(PlayerManager::getInstance().audioHandler()); });
 }
