@@ -8,8 +8,8 @@
 #include "pages/player/player_style.h"
 #include "pages/player/player_widget.h"
 
-#include <QLabel>
 #include <QPointer>
+#include "common/utils/panel/read_header.h"
 
 PlayerPage::PlayerPage(PlayerManager& manager, QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
@@ -45,16 +45,10 @@ void PlayerPage::rebuild() {
   if (last_) {
     const PurchaseResourcesObject& purchase = *last_->purchase();
     const QList<ChapterInfo>& chapters = purchase.pb->chapterInfos;
-    auto* bar = new QLabel(purchase.chapterIndex >= 0 && purchase.chapterIndex < chapters.size()
-                               ? chapters[purchase.chapterIndex].chapterName.value_or(QString())
-                               : QString(),
-                           this);
-    bar->setTextFormat(Qt::PlainText);
-    bar->setObjectName(QStringLiteral("AppBarTitle"));
-    bar->setAlignment(Qt::AlignCenter);
-    bar->setAutoFillBackground(true);
-    bar->setFixedHeight(48);
-    options.bar = bar;
+    chapterName_.set(purchase.chapterIndex >= 0 && purchase.chapterIndex < chapters.size()
+                         ? chapters[purchase.chapterIndex].chapterName.value_or(QString())
+                         : QString());
+    options.bar = new ReadHeader(&chapterName_, this);
   }
   sheet_->setOptions(options);
   if (!last_) {

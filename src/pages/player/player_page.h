@@ -4,6 +4,7 @@
 
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/tools/event_bus.h"
+#include "platform/observable.h"
 
 #include <QWidget>
 
@@ -38,4 +39,5 @@ class PlayerPage final : public QWidget {
   SlidingSheet* sheet_;
   EventBus::Subscription subscription_;
   std::optional<BottomPopEvent> last_;
+  platform::Observable<QString> chapterName_;
 };

@@ -3,6 +3,7 @@
 #include "common/utils/tools/detached.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/network_image_loader.h"
+#include "common/widgets/p_network_image.h"
 #include "pages/player/player_style.h"
 #include "platform/clock.h"
 
@@ -152,7 +153,7 @@ void TransS::load() {
         [](QPointer<TransS> self, QString url) -> QCoro::Task<> {
           std::optional<QImage> image = co_await NetworkImageLoader::instance().load(url);
           if (!self || self->cover_ != url) co_return;
-          self->image_ = image.value_or(QImage(QStringLiteral(":/assets/images/logo.png")));
+          self->image_ = image.value_or(QImage(PNetworkImage::fallbackAsset()));
           self->update();
         }(QPointer<TransS>(this), cover_),
         QStringLiteral("cover"));

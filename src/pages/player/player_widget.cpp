@@ -6,10 +6,10 @@
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
 #include "common/widgets/material_icon.h"
-#include "common/widgets/p_network_image.h"
 #include "pages/player/chapter_sheet.h"
 #include "pages/player/player_ctrl.h"
 #include "pages/player/player_style.h"
+#include "pages/player/player_views.h"
 #include "pages/player/tts_player_info.h"
 #include "platform/navigator.h"
 #include "platform/screen_adaptation.h"
@@ -105,10 +105,14 @@ void PlayerWidget::show(const std::optional<MediaItem>& item) {
   const bool sameChapter = shown_ && shown_->id == item->id && shown_->bookId() == item->bookId();
   const bool sameCover = shown_ && shown_->bookCover() == item->bookCover();
   if (!sameCover) {
-    delete cover_;
-    cover_ = new PNetworkImage(item->bookCover(), coverBox_);
-    cover_->setFixedSize(player_style::kCoverWidth, player_style::kCoverHeight);
-    static_cast<QVBoxLayout*>(coverBox_->layout())->insertWidget(1, cover_, 0, Qt::AlignCenter);
+    if (!cover_) {
+      // The cover turns while the book plays.
+      cover_ =
+          new TransS(player_style::kCoverWidth, player_style::kCoverHeight, item->bookCover(), handler_, coverBox_);
+      static_cast<QVBoxLayout*>(coverBox_->layout())->insertWidget(1, cover_, 0, Qt::AlignCenter);
+    } else {
+      cover_->setCover(item->bookCover());
+    }
   }
   chapterName_->setText(item->title);
   const bool withText = item->bookType() == QLatin1String("2") || item->bookType() == QLatin1String("3");

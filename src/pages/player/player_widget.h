@@ -17,7 +17,6 @@ class SlidingSheet;
 class SlidingSheetController;
 class TTsPlayerInfo;
 class TransS;
-class PNetworkImage;
 
 class PlayerWidget final : public QWidget {
   Q_OBJECT
@@ -28,6 +27,7 @@ class PlayerWidget final : public QWidget {
   QLabel* title() const { return title_; }
   QToolButton* listButton() const { return list_; }
   QLabel* chapterName() const { return chapterName_; }
+  TransS* cover() const { return cover_; }
   // Null for books without text to follow, and while nothing plays.
   TTsPlayerInfo* info() const { return info_; }
   PlayerCtrl* ctrl() const { return ctrl_; }
@@ -47,7 +47,7 @@ class PlayerWidget final : public QWidget {
   QToolButton* list_;
   QWidget* body_;
   QWidget* coverBox_ = nullptr;
-  PNetworkImage* cover_ = nullptr;
+  TransS* cover_ = nullptr;
   QLabel* chapterName_ = nullptr;
   TTsPlayerInfo* info_ = nullptr;
   PlayerCtrl* ctrl_ = nullptr;

@@ -197,12 +197,47 @@ TEST_F(PlayerPageTest, AnAudioBookShowsNoFollowAlongBarAndColoursItsNeighbours) 
   EXPECT_EQ(ctrl->durationLabel()->text(), QStringLiteral("01:00"));
 }
 
+// Saves what the window shows when ORVELLE_SCREENSHOT_DIR names a folder.
+void keep(QWidget& window, const char* name) {
+  const QString dir = qEnvironmentVariable("ORVELLE_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) window.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+TEST_F(PlayerPageTest, ThePlayerStacksCoverFollowAlongBarAndControlsOnAPhoneScreen) {
+  detached(
+      manager->initPlaylistAndPlay(
+          0, 0, playlist("2"), QStringLiteral("第一章　春雨\n春雨细细地落在青石板上，巷子深处传来卖花的声音。"), 12),
+      QStringLiteral("listen"));
+  ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }));
+  PlayerPage* page = openPlayer();
+  window->show();
+  ASSERT_TRUE(spinUntil([&] { return page->player()->info() != nullptr; }));
+  speech->word(speech->lastId(), 0, 4);
+  QCoreApplication::processEvents();
+  PlayerWidget* player = page->player();
+  const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
+  const QRect name = inWindow(player->chapterName());
+  const QRect info = inWindow(player->info());
+  const QRect slider = inWindow(player->ctrl()->slider());
+  EXPECT_NEAR(name.center().x(), 187, 3);
+  EXPECT_LT(name.bottom(), info.top());
+  EXPECT_LT(info.bottom(), slider.top());
+  EXPECT_EQ(info.height(), 30);
+  EXPECT_TRUE(player->cover()->turning());
+  await(manager->audioHandler()->pause());
+  EXPECT_FALSE(player->cover()->turning());
+  await(manager->audioHandler()->play());
+  EXPECT_LT(slider.bottom(), 812 - 81);
+  keep(*window, "player_speech");
+}
+
 TEST_F(PlayerPageTest, TheMiniPlayersCloseButtonStopsPlayback) {
   detached(manager->initPlaylistAndPlay(0, 0, playlist("2"), QStringLiteral("一二三四"), 0), QStringLiteral("listen"));
   ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }));
   OverlayManager::injectOverlay(makeMiniPlayer(manager->audioHandler()), OverlayKey::music);
   window->show();
   ASSERT_TRUE(OverlayManager::isShown(OverlayKey::music));
+  keep(*window, "mini_player");
   auto* mini = window->findChild<MiniPlayer*>();
   ASSERT_NE(mini, nullptr);
   EXPECT_EQ(static_cast<DragHoverBothSidesWidget*>(mini->parentWidget())->place(), QPointF(270, 672));
