@@ -23,21 +23,25 @@ const char* kText =
     "夜深了，窗外的雨还在下，远处传来几声狗叫。";
 
 std::atomic<bool> g_first{false};
+std::atomic<quintptr> g_id{0};
 
-int firstCallback(short*, int samples, espeak_EVENT*) {
+int firstCallback(short*, int samples, espeak_EVENT* events) {
+  // Only this iteration's utterance counts; the rest of it is not needed.
+  if (!events || reinterpret_cast<quintptr>(events->user_data) != g_id) return 1;
   if (samples > 0) g_first = true;
-  return g_first ? 1 : 0;  // the rest is not needed
+  return g_first ? 1 : 0;
 }
 
 void BM_BareEspeakFirstCallback(benchmark::State& state) {
-  espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, 40, nullptr, espeakINITIALIZE_DONT_EXIT);
-  espeak_SetVoiceByName("cmn");
+  platform::EspeakSpeechEngine::initializeOnce();
   espeak_SetParameter(espeakRATE, platform::EspeakSpeechEngine::wordsPerMinute(0.5), 0);
   espeak_SetSynthCallback(firstCallback);
   for (auto _ : state) {
     g_first = false;
+    const quintptr id = ++g_id;
     const auto start = std::chrono::steady_clock::now();
-    espeak_Synth(kText, std::strlen(kText) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    espeak_Synth(kText, std::strlen(kText) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr,
+                 reinterpret_cast<void*>(id));
     while (!g_first) std::this_thread::yield();
     const auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -48,10 +52,12 @@ void BM_BareEspeakFirstCallback(benchmark::State& state) {
 BENCHMARK(BM_BareEspeakFirstCallback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_EngineSpeakToFirstAudio(benchmark::State& state) {
-  platform::EspeakSpeechEngine engine(std::make_unique<platform::PacedSilentOutput>());
-  quint64 id = 0;
+  // One engine for every run: espeak is set up once per process.
+  static platform::EspeakSpeechEngine engine(std::make_unique<platform::PacedSilentOutput>());
+  static quint64 id = 0;
   quint64 started = 0;
-  QObject::connect(&engine, &platform::SpeechEngine::firstAudioWritten, [&](quint64 which) { started = which; });
+  QMetaObject::Connection seen =
+      QObject::connect(&engine, &platform::SpeechEngine::firstAudioWritten, [&](quint64 which) { started = which; });
   for (auto _ : state) {
     ++id;
     QElapsedTimer timer;
@@ -61,6 +67,7 @@ void BM_EngineSpeakToFirstAudio(benchmark::State& state) {
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     engine.stop();
   }
+  QObject::disconnect(seen);
 }
 BENCHMARK(BM_EngineSpeakToFirstAudio)->UseManualTime()->Unit(benchmark::kMillisecond);
 

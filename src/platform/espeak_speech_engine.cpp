@@ -40,7 +40,8 @@ int toUtf16(const std::vector<int>& offsets, int codePoint) {
 
 }  // namespace
 
-SpeechFeed::SpeechFeed() { open(QIODevice::ReadOnly); }
+// Unbuffered: a buffered device would read 16 KiB ahead, holding new speech back for 370 ms.
+SpeechFeed::SpeechFeed() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
 
 void SpeechFeed::push(Chunk chunk) {
   std::lock_guard lock(mutex_);
@@ -107,12 +108,18 @@ qint64 SpeechFeed::readData(char* data, qint64 maxSize) {
   return done + silence;
 }
 
+int EspeakSpeechEngine::initializeOnce() {
+  // espeak keeps one synthesis thread per initialisation, and two of them deadlock.
+  static const int rate = [] {
+    const int r = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, kBufferMs, nullptr, espeakINITIALIZE_DONT_EXIT);
+    return r > 0 && espeak_SetVoiceByName("cmn") == EE_OK ? r : 0;
+  }();
+  return rate;
+}
+
 EspeakSpeechEngine::EspeakSpeechEngine(std::unique_ptr<SpeechOutput> output) : output_(std::move(output)) {
-  sampleRate_ = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, kBufferMs, nullptr, espeakINITIALIZE_DONT_EXIT);
-  if (sampleRate_ <= 0 || espeak_SetVoiceByName("cmn") != EE_OK) {
-    sampleRate_ = 0;
-    return;
-  }
+  sampleRate_ = initializeOnce();
+  if (sampleRate_ <= 0) return;
   espeak_SetSynthCallback(
       [](short* wav, int samples, espeak_EVENT* events) { return EspeakSpeechEngine::onSynth(wav, samples, events); });
   {

@@ -84,6 +84,9 @@ class EspeakSpeechEngine final : public SpeechEngine {
   bool speak(const QString& text, quint64 id) override;
   void stop() override;
 
+  // Sets espeak up in retrieval mode with the "cmn" voice, once per process; its sample
+  // rate, 0 when it cannot be.
+  static int initializeOnce();
   // The espeak rate (words a minute) for a rate of 0..1.
   static int wordsPerMinute(double rate);
   // UTF-16 offsets of each code point of `text`, and the text's length at the end.
