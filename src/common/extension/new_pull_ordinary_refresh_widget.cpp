@@ -214,8 +214,7 @@ QWidget* NewPullOrdinaryRefreshWidget::makeErrorFace(QWidget* parent) {
   auto* box = new QWidget;
   box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   auto* layout = new QVBoxLayout(box);
-  layout->addWidget(LottieFaces::create({QStringLiteral("new_work_error.json"), 200, 0, true}, box), 0,
-                    Qt::AlignCenter);
+  layout->addWidget(LottieFaces::create(StateStack::standardSpec(ViewState::error), box), 0, Qt::AlignCenter);
   std::vector<std::unique_ptr<platform::Sliver>> slivers;
   slivers.push_back(std::make_unique<SliverRefreshBody>(box));
   scroll->setSlivers(std::move(slivers));

@@ -165,15 +165,14 @@ platform::ItemBuilder itemBuilder(QPointer<NewPullItems<T>> items, Row<T> row, C
   };
 }
 
-// Rows of their own heights, or `extent` each.
-template <typename T>
-NewPullOrdinaryRefreshWidget::Builder list(NewPullItems<T>* items, Row<T> row, Click<T> click = {},
-                                           std::optional<double> extent = std::nullopt,
-                                           std::optional<QMarginsF> padding = std::nullopt) {
-  return [items = QPointer<NewPullItems<T>>(items), row, click, extent, padding](QWidget*) {
+// The content of one rows piece that `make(count, itemBuilder)` makes.
+template <typename T, typename Make>
+NewPullOrdinaryRefreshWidget::Builder rowsPiece(NewPullItems<T>* items, Row<T> row, Click<T> click,
+                                                std::optional<QMarginsF> padding, Make make) {
+  return [items = QPointer<NewPullItems<T>>(items), row, click, padding, make](QWidget*) {
     auto rows = std::make_shared<platform::LazySliver*>(nullptr);
-    auto sliver = std::make_unique<platform::ListSliver>(items ? items->size() : 0,
-                                                         itemBuilder<T>(items, row, click, rows), extent);
+    std::unique_ptr<platform::LazySliver> sliver =
+        make(items ? items->size() : 0, itemBuilder<T>(items, row, click, rows));
     *rows = sliver.get();
     PullContent content;
     content.rows = sliver.get();
@@ -183,21 +182,24 @@ NewPullOrdinaryRefreshWidget::Builder list(NewPullItems<T>* items, Row<T> row, C
   };
 }
 
+// Rows of their own heights, or `extent` each.
+template <typename T>
+NewPullOrdinaryRefreshWidget::Builder list(NewPullItems<T>* items, Row<T> row, Click<T> click = {},
+                                           std::optional<double> extent = std::nullopt,
+                                           std::optional<QMarginsF> padding = std::nullopt) {
+  return rowsPiece<T>(items, std::move(row), std::move(click), padding, [extent](int count, platform::ItemBuilder b) {
+    return std::make_unique<platform::ListSliver>(count, std::move(b), extent);
+  });
+}
+
+// Tiles laid out by `delegate`.
 template <typename T>
 NewPullOrdinaryRefreshWidget::Builder grid(NewPullItems<T>* items, Row<T> row, Click<T> click,
                                            std::shared_ptr<const platform::GridDelegate> delegate,
                                            std::optional<QMarginsF> padding = std::nullopt) {
-  return [items = QPointer<NewPullItems<T>>(items), row, click, delegate, padding](QWidget*) {
-    auto rows = std::make_shared<platform::LazySliver*>(nullptr);
-    auto sliver = std::make_unique<platform::GridSliver>(items ? items->size() : 0,
-                                                         itemBuilder<T>(items, row, click, rows), delegate);
-    *rows = sliver.get();
-    PullContent content;
-    content.rows = sliver.get();
-    content.padding = padding;
-    content.slivers.push_back(std::move(sliver));
-    return content;
-  };
+  return rowsPiece<T>(items, std::move(row), std::move(click), padding, [delegate](int count, platform::ItemBuilder b) {
+    return std::make_unique<platform::GridSliver>(count, std::move(b), delegate);
+  });
 }
 
 }  // namespace NewPullRows

@@ -52,11 +52,13 @@ void BookInfoState::setCollected(bool collected) {
   emit collectedChanged(collected);
 }
 
-void BookInfoState::setLockIconStatus(int chapterIndex, qint64 status) {
-  if (chapterIndex < 0 || chapterIndex >= book_.chapterInfos.size()) return;
-  if (book_.chapterInfos[chapterIndex].lockIconStatus == status) return;
-  book_.chapterInfos[chapterIndex].lockIconStatus = status;
-  emit bookChanged();
+void BookInfoState::updateChapter(int index, const std::function<void(ChapterInfo&)>& change) {
+  if (index < 0 || index >= book_.chapterInfos.size() || !change) return;
+  ChapterInfo chapter = book_.chapterInfos[index];
+  change(chapter);
+  if (chapter == book_.chapterInfos[index]) return;
+  book_.chapterInfos[index] = std::move(chapter);
+  emit chapterChanged(index);
 }
 
 std::shared_ptr<BookInfoState> BookInfoCache::find(const QString& bookId) { return states().value(bookId); }

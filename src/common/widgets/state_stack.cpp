@@ -26,18 +26,22 @@ QWidget* StateStack::lottieFace(const LottieFaceSpec& spec, QWidget* parent, int
   return face;
 }
 
-StateStack::FaceBuilder StateStack::standardFace(ViewState state) {
+const LottieFaceSpec& StateStack::standardSpec(ViewState state) {
   switch (state) {
     case ViewState::loading:
-      return [](QWidget* parent) { return lottieFace(kLoadingFace, parent); };
+      return kLoadingFace;
     case ViewState::empty:
-      return [](QWidget* parent) { return lottieFace(kEmptyFace, parent, 1); };
-    case ViewState::error:
-      return [](QWidget* parent) { return lottieFace(kErrorFace, parent); };
-    case ViewState::content:
-      break;
+      return kEmptyFace;
+    default:
+      return kErrorFace;
   }
-  return {};
+}
+
+StateStack::FaceBuilder StateStack::standardFace(ViewState state) {
+  if (state == ViewState::content) return {};
+  // The empty face stretches, so that its animation takes the room it is given.
+  const int stretch = state == ViewState::empty ? 1 : 0;
+  return [state, stretch](QWidget* parent) { return lottieFace(standardSpec(state), parent, stretch); };
 }
 
 void StateStack::setFace(ViewState state, FaceBuilder builder) {

@@ -3,9 +3,10 @@
 // made once, the first time its state is shown, and then kept; a change of state only
 // shows another face, so the content keeps its scroll, focus and animations.
 //
-//   auto* stack = new StateStack(this);                 // the standard lottie faces
-//   stack->setFace(ViewState::content, [this](QWidget* parent) { return makeList(parent); });
-//   controller->state().bind(stack, [stack](ViewState s) { stack->setState(s); });
+//   auto* stack = new StateStack(this);  // the standard loading, empty and error faces
+//   stack->setFace(ViewState::content, [this](QWidget* parent) { return makeContent(parent); });
+//   controller->state().bind(stack, [stack](ViewState s) { stack->setState(s); });  // an Observable<ViewState>
+//   // or: connect(controller, &MyController::viewStateChanged, stack, &StateStack::setState);
 
 #include <QPointer>
 #include <QWidget>
@@ -38,7 +39,9 @@ class StateStack : public QWidget {
 
   // A lottie animation centred in a face of its own.
   static QWidget* lottieFace(const LottieFaceSpec& spec, QWidget* parent, int stretch = 0);
+  // The standard face of loading, empty or error (none for content), and its animation.
   static FaceBuilder standardFace(ViewState state);
+  static const LottieFaceSpec& standardSpec(ViewState state);
 
  signals:
   void stateChanged(ViewState state);
