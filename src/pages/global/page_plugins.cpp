@@ -3,6 +3,7 @@
 #include "common/routers/app_bindings.h"
 #include "common/routers/app_pages.h"
 #include "common/services/user_service.h"
+#include "common/utils/player/player_manager.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
 #include "pages/application/application_tab_factory.h"
@@ -11,6 +12,8 @@
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/mine/mine_controller.h"
+#include "pages/player/mini_player.h"
+#include "pages/player/player_page.h"
 #include "platform/services.h"
 
 void PagePlugins::install() {
@@ -28,4 +31,8 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
   DetailsOpener::install(std::make_unique<PageDetailsOpener>());
   ReadPage::install();
+
+  AppPages::setPageBuilder(AppRoutes::player,
+                           [](const platform::Route&) { return new PlayerPage(PlayerManager::getInstance()); });
+  PlayerManager::setMiniPlayerFactory([] { return makeMiniPlayer(PlayerManager::getInstance().audioHandler()); });
 }
