@@ -6,7 +6,10 @@
 #include "pages/application/application_page.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
+#include "pages/login/login_controller.h"
+#include "pages/login/login_page.h"
 #include "pages/mine/mine_controller.h"
+#include "pages/purchase/purchase_resources_widget.h"
 
 void PagePlugins::install() {
   static bool installed = false;
@@ -18,4 +21,10 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
+
+  AppPages::setPageBuilder(AppRoutes::signIn, [](const platform::Route&) {
+    return new LoginPage(platform::Services::find<LoginController>());
+  });
+  LoginBinding::lazyController<LoginController>([] { return std::make_unique<LoginController>(); });
+  installPurchaseSheet();
 }
