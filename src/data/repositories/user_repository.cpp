@@ -46,7 +46,13 @@ QCoro::Task<> UserRepository::getMobileCode(GetMobileCodeRequest request) {
 }
 
 QCoro::Task<> UserRepository::editUserInfo(EditUserInfoRequest request) {
-  co_await HttpUtil::instance().post(kEditUserInfo, request.toJson(), std::nullopt, answer::transportAndBusinessTips());
+  co_await editUserInfoAnswer(std::move(request));
+}
+
+QCoro::Task<ResponseInfo> UserRepository::editUserInfoAnswer(EditUserInfoRequest request) {
+  ResponseInfo info = co_await HttpUtil::instance().post(kEditUserInfo, request.toJson(), std::nullopt,
+                                                         answer::transportAndBusinessTips());
+  co_return info;
 }
 
 QCoro::Task<ResponseInfo> UserRepository::deleteAccount() {

@@ -18,5 +18,7 @@ class UserRepository {
   static QCoro::Task<LoginResponse> wxLogin(WxLoginRequest request);
   static QCoro::Task<> getMobileCode(GetMobileCodeRequest request);
   static QCoro::Task<> editUserInfo(EditUserInfoRequest request);
+  // The same edit with the envelope: only a 200 changed the nickname.
+  static QCoro::Task<ResponseInfo> editUserInfoAnswer(EditUserInfoRequest request);
   static QCoro::Task<ResponseInfo> deleteAccount();
 };

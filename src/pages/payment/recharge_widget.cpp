@@ -258,6 +258,7 @@ void RechargeWidget::rebuildOptions() {
       badge->move(4, 4);
     }
     gridLayout_->addWidget(card, index / 3, index % 3);
+    card->show();
     cards_ << card;
     ++index;
   }
