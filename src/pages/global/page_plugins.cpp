@@ -11,7 +11,10 @@
 #include "pages/local/localbook_controller.h"
 #include "pages/login/login_controller.h"
 #include "pages/login/login_page.h"
+#include "pages/mine/history_page_widget.h"
 #include "pages/mine/mine_controller.h"
+#include "pages/mine/payment_order_widget.h"
+#include "pages/mine/user_menu.h"
 #include "pages/purchase/purchase_resources_widget.h"
 #include "platform/services.h"
 
@@ -35,4 +38,6 @@ void PagePlugins::install() {
   });
   LoginBinding::lazyController<LoginController>([] { return std::make_unique<LoginController>(); });
   installPurchaseSheet();
+  UserMenu::setHistoryPage([] { return new HistoryPageWidget; });
+  UserMenu::setOrdersPage([] { return new PaymentOrderWidget; });
 }

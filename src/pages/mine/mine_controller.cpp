@@ -48,18 +48,21 @@ void MineController::refresh() {
 QCoro::Task<> MineController::loadData() {
   const quint64 mine = ++subscription_;
   const std::weak_ptr<bool> alive = alive_;
+  ++loading_;
   try {
     auto offers = PaymentRepository::queryVipBuy();
     auto it = co_await offers.begin();
     while (it != offers.end()) {
       // A newer subscription or the controller's close ends this one.
-      if (alive.expired() || mine != subscription_) co_return;
+      if (alive.expired()) co_return;
+      if (mine != subscription_) break;
       carouselItems().set(cardsOf(*it));
       co_await ++it;
     }
   } catch (const std::exception& error) {
     logger().info(QStringLiteral("membership offers failed: ") + QString::fromUtf8(error.what()));
   }
+  if (!alive.expired()) --loading_;
 }
 
 void MineController::onClose() {
@@ -74,7 +77,8 @@ QCoro::Task<bool> MineController::changeNickname(QString nickname) {
   const QString userId = *user.userId();
   ResponseInfo answer;
   try {
-    answer = co_await UserRepository::editUserInfoAnswer({.userId = userId, .nickname = nickname});
+    EditUserInfoRequest request{.userId = userId, .nickname = nickname};
+    answer = co_await UserRepository::editUserInfoAnswer(std::move(request));
   } catch (const std::exception& error) {
     logger().info(QStringLiteral("nickname change failed: ") + QString::fromUtf8(error.what()));
     co_return false;

@@ -52,6 +52,8 @@ class MineController {
   // Follows the offers stream from now on, in place of any earlier subscription.
   QCoro::Task<> loadData();
   void onClose();
+  // A subscription is still following the stream.
+  bool isLoading() const { return loading_ > 0; }
 
   // Sends a new nickname; stored once the service accepts it while the same user is
   // still signed in. Answers whether it was stored.
@@ -59,5 +61,6 @@ class MineController {
 
  private:
   quint64 subscription_ = 0;
+  int loading_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -4,7 +4,6 @@
 
 #include "pages/login/login_page.h"
 #include "canned.h"
-#include "common/services/account_fixture.h"
 #include "common/utils/tools/aes_utils.h"
 #include "common/widgets/prevent_duplicate_button.h"
 #include "data/service/database/local_database.h"
@@ -12,6 +11,7 @@
 #include "pages/global/page_plugins.h"
 #include "pages/login/agree_protocol.h"
 #include "pages/login/login_controller.h"
+#include "pages/mine/store_fixture.h"
 #include "support/tips.h"
 
 #include <QLineEdit>
@@ -24,10 +24,10 @@ using platform::Services;
 using testing_support::await;
 using testing_support::spinUntil;
 
-class LoginPageTest : public account_testing::AccountTest {
+class LoginPageTest : public store_testing::StoreTest {
  protected:
   void SetUp() override {
-    AccountTest::SetUp();
+    StoreTest::SetUp();
     PagePlugins::install();
     window->show();
     navigator->pushNamed(QStringLiteral("/home"));

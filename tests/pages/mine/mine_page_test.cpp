@@ -5,7 +5,6 @@
 
 #include "pages/mine/mine_page.h"
 #include "canned.h"
-#include "common/services/account_fixture.h"
 #include "common/widgets/my_cupertino_dialog.h"
 #include "common/widgets/prevent_duplicate_button.h"
 #include "pages/global/page_plugins.h"
@@ -16,6 +15,7 @@
 #include "pages/mine/canvas_with_gesture.h"
 #include "pages/mine/membership_cards.h"
 #include "pages/mine/mine_controller.h"
+#include "pages/mine/store_fixture.h"
 #include "pages/mine/user_menu.h"
 #include "pages/payment/recharge_widget.h"
 #include "support/tips.h"
@@ -90,12 +90,18 @@ TEST(DrawingBoardTest, StrokesAreNotJoinedAndKeepTheirColoursUntilCleared) {
   EXPECT_EQ(pixel(70, 300), CanvasWithGesture::palette[5]);
 }
 
-class MinePageTest : public account_testing::AccountTest {
+class MinePageTest : public store_testing::StoreTest {
  protected:
   void SetUp() override {
-    AccountTest::SetUp();
+    StoreTest::SetUp();
     window->show();
     navigator->pushNamed(QStringLiteral("/home"));
+  }
+  void TearDown() override {
+    // The offers stream must have ended before the services go.
+    if (auto* controller = platform::Services::tryFind<MineController>())
+      EXPECT_TRUE(spinUntil([controller] { return !controller->isLoading(); }));
+    StoreTest::TearDown();
   }
   MinePage* open(MyPageConfig config = {}) {
     page = new MinePage(config, MinePage::ifPaidOf(config) ? &unread : nullptr, window.get());

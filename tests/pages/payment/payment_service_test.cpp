@@ -5,7 +5,7 @@
 
 #include "pages/payment/payment_service.h"
 #include "canned.h"
-#include "common/services/account_fixture.h"
+#include "pages/mine/store_fixture.h"
 #include "pages/payment/checkout_pages.h"
 #include "support/fake_store_sdks.h"
 #include "support/tips.h"
@@ -22,10 +22,10 @@ PaymentMethod method(const QString& type, const QString& aggr = PaymentMethod::k
   return {type, type + QStringLiteral(" name"), ish5, aggr};
 }
 
-class PaymentServiceTest : public account_testing::AccountTest {
+class PaymentServiceTest : public store_testing::StoreTest {
  protected:
   void SetUp() override {
-    AccountTest::SetUp();
+    StoreTest::SetUp();
     signIn();
   }
   int balance() {

@@ -4,7 +4,7 @@
 
 #include "pages/payment/recharge_widget.h"
 #include "canned.h"
-#include "common/services/account_fixture.h"
+#include "pages/mine/store_fixture.h"
 #include "support/fake_store_sdks.h"
 
 #include <QLabel>
@@ -41,10 +41,10 @@ TEST(RechargeModelTest, TheFirstRecommendedOfferIsSelectedElseTheFirst) {
   EXPECT_FALSE(none.selectedMethod);
 }
 
-class RechargeWidgetTest : public account_testing::AccountTest {
+class RechargeWidgetTest : public store_testing::StoreTest {
  protected:
   void SetUp() override {
-    AccountTest::SetUp();
+    StoreTest::SetUp();
     signIn();
     window->show();
   }

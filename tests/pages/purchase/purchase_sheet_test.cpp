@@ -3,8 +3,8 @@
 // sample service with one request per press.
 
 #include "canned.h"
-#include "common/services/account_fixture.h"
 #include "data/entities/book_detail.h"
+#include "pages/mine/store_fixture.h"
 #include "pages/purchase/purchase_resources_widget.h"
 #include "platform/system_ui.h"
 #include "support/tips.h"
@@ -93,10 +93,10 @@ TEST(PurchaseOptionsTest, ABoughtRangeUnlocksItsLockedChaptersInTheSharedBook) {
   EXPECT_EQ(locks, QList<qint64>({3, 3, 3, 3, 2, 2, 2, 3, 3, 3}));
 }
 
-class PurchaseSheetTest : public account_testing::AccountTest {
+class PurchaseSheetTest : public store_testing::StoreTest {
  protected:
   void SetUp() override {
-    AccountTest::SetUp();
+    StoreTest::SetUp();
     signIn();
   }
   PurchaseResourcesWidget* open(std::shared_ptr<BookDetailResponse> detail, int index) {

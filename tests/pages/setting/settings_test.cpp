@@ -4,7 +4,6 @@
 
 #include "pages/setting/settings.h"
 #include "canned.h"
-#include "common/services/account_fixture.h"
 #include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/values/i18n/translation.h"
@@ -13,6 +12,7 @@
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "pages/mine/store_fixture.h"
 #include "pages/setting/clear_cache_widget.h"
 #include "pages/setting/setting_language_page.h"
 #include "support/tips.h"
@@ -37,14 +37,14 @@ void writeFile(const QString& path, qint64 bytes) {
   file.write(QByteArray(bytes, 'x'));
 }
 
-class SettingsTest : public account_testing::AccountTest {
+class SettingsTest : public store_testing::StoreTest {
  protected:
   void SetUp() override {
     // A temporary folder of this test's own: other tests use theirs meanwhile.
     ASSERT_TRUE(tmp.isValid());
     savedTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", tmp.path().toLocal8Bit());
-    AccountTest::SetUp();
+    StoreTest::SetUp();
     await(LocalDatabase::init());
     window->show();
     navigator->pushNamed(QStringLiteral("/home"));
@@ -52,7 +52,7 @@ class SettingsTest : public account_testing::AccountTest {
   void TearDown() override {
     settleRequests();
     await(LocalDatabase::close());
-    AccountTest::TearDown();
+    StoreTest::TearDown();
     qputenv("TMPDIR", savedTmp);
   }
   QTemporaryDir tmp;
@@ -66,7 +66,8 @@ class SettingsTest : public account_testing::AccountTest {
   bool measured(ClearCacheWidget* row) {
     QSignalSpy spy(row, &ClearCacheWidget::measured);
     row->measure();
-    return spy.wait(5000);
+    // A quick measurement may answer before the wait begins.
+    return !spy.isEmpty() || spy.wait(5000);
   }
 };
 
