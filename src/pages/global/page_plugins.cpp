@@ -7,6 +7,8 @@
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/mine/mine_controller.h"
+#include "pages/text/read_book_page.h"
+#include "platform/navigator.h"
 
 void PagePlugins::install() {
   static bool installed = false;
@@ -18,4 +20,9 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
+  AppPages::setPageBuilder(AppRoutes::readBook, [](const platform::Route& route) {
+    const platform::Navigator* navigator = platform::Navigator::root();
+    return new ReadBookPage(route.arguments(), navigator ? navigator->size() : QSize(375, 812));
+  });
+  ReadBookPage::registerPopUpParts();
 }

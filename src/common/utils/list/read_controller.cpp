@@ -69,7 +69,8 @@ QCoro::Task<std::optional<ChapterFiles>> ReadController::obtainFiles(int index, 
   if (index < 0 || index >= list.size()) throw std::out_of_range("no such chapter");
   const QString id = list[index].chapterId.value_or(QString());
   QPointer<ReadController> self(this);
-  ChapterFiles files = co_await ChapterRepository::loadRepository(bookId(), id);
+  QString book = bookId();
+  ChapterFiles files = co_await ChapterRepository::loadRepository(std::move(book), id);
   if (!self || isStale(generation)) co_return std::nullopt;
   if (files.code == kUnauthorized) {
     toSignIn();
@@ -145,8 +146,9 @@ QCoro::Task<> ReadController::skipPre() {
 QCoro::Task<> ReadController::loadSectionComments(QString chapterId,
                                                   InsertionOrderedMap<QString, SectionSignPtr> signs) {
   QPointer<ReadController> self(this);
-  const CountCommentsSectionResponse answer =
-      co_await CommentRepository::countSectionComments({.bookId = bookId(), .chapterId = chapterId});
+  // Built on a line of its own: GCC 12 destroys a braced temporary inside a co_await twice.
+  CountCommentsSectionRequest request{.bookId = bookId(), .chapterId = chapterId};
+  const CountCommentsSectionResponse answer = co_await CommentRepository::countSectionComments(std::move(request));
   if (!self || answer.counts.isEmpty()) co_return;
   for (const CountCommentsSectionVO& count : answer.counts) {
     if (const SectionSignPtr* sign = signs.find(count.sign.value_or(QString()))) (*sign)->num = int(count.num);
