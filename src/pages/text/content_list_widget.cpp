@@ -2,11 +2,14 @@
 
 #include "common/utils/list/body_entitys.h"
 #include "common/utils/list/data_cache.h"
+#include "common/utils/list/list_text_controller.h"
 #include "common/utils/list/painted_item.h"
 #include "common/utils/list/text_cache_item.h"
 #include "pages/text/audio_page_bridge.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/content_text_widget.h"
+#include "pages/text/text_entries.h"
+#include "pages/text/text_selection.h"
 #include "platform/scroll_view.h"
 
 #include <QPainter>
@@ -15,7 +18,8 @@
 
 ContentListWidget::ContentListWidget(BodyEntitys* body, const BodyDecoration* decoration,
                                      platform::ScrollController* scrollController, AudioPageBridge* bridge,
-                                     DataCache<TextCacheItem>* cache, QWidget* parent)
+                                     DataCache<TextCacheItem>* cache, ListTextController* listController,
+                                     QWidget* parent)
     : Scrollable(Qt::Vertical, parent),
       body_(body),
       decoration_(decoration),
@@ -23,6 +27,26 @@ ContentListWidget::ContentListWidget(BodyEntitys* body, const BodyDecoration* de
       cache_(cache) {
   setPhysics(Physics::clamping);
   scrollController->attach(this);
+  TextSelection::Host host;
+  host.view = this;
+  host.roll = listController;
+  host.context.decoration = const_cast<BodyDecoration*>(decoration);
+  host.context.bridge = bridge;
+  host.boxes = [this] {
+    std::vector<TextSelection::Box> boxes;
+    const double h = rowHeight();
+    for (int i = 0; i < body_->length(); ++i) {
+      if (const auto* entry = dynamic_cast<const ListItemBuilder*>(body_->get(i))) {
+        boxes.push_back({entry->line, QRectF(entry->line->begin.x(), i * h - pixels(), width(), h)});
+      }
+    }
+    return boxes;
+  };
+  host.pages = [this] { return getParagraphs(*cache_); };
+  host.refresh = [this] { update(); };
+  // While text is selected a drag selects, it does not scroll.
+  host.selecting = [this](bool on) { setUserScrollEnabled(!on); };
+  selection_ = new TextSelection(std::move(host));
   // Entries that go away take their widgets with them at once: they point into the pages.
   connect(body, &BodyEntitys::removed, this, [this] {
     dropRows();
@@ -104,5 +128,14 @@ void ContentListWidget::paintEvent(QPaintEvent*) {
     if (const auto* painted = dynamic_cast<const PaintedItem*>(body_->get(i))) {
       painted->paintItem(painter, QRectF(0, top, width(), h));
     }
+  }
+  if (selection_->active()) {
+    std::vector<TextSelection::Box> shown;
+    for (int i = first; i < body_->length() && i * h - pixels() <= height(); ++i) {
+      if (const auto* entry = dynamic_cast<const ListItemBuilder*>(body_->get(i))) {
+        shown.push_back({entry->line, QRectF(entry->line->begin.x(), i * h - pixels(), width(), h)});
+      }
+    }
+    selection_->paint(painter, shown);
   }
 }

@@ -11,7 +11,9 @@
 
 class AudioPageBridge;
 class BodyEntitys;
+class ListTextController;
 class TextCacheItem;
+class TextSelection;
 struct BodyDecoration;
 struct PageIndexChanged;
 template <typename T>
@@ -29,7 +31,9 @@ class ContentListWidget : public platform::Scrollable {
   static constexpr double kCacheExtent = 20;
 
   ContentListWidget(BodyEntitys* body, const BodyDecoration* decoration, platform::ScrollController* scrollController,
-                    AudioPageBridge* bridge, DataCache<TextCacheItem>* cache, QWidget* parent);
+                    AudioPageBridge* bridge, DataCache<TextCacheItem>* cache, ListTextController* listController,
+                    QWidget* parent);
+  TextSelection* selection() const { return selection_; }
   ~ContentListWidget() override;
 
   // Built widgets by entry, for tests.
@@ -48,4 +52,5 @@ class ContentListWidget : public platform::Scrollable {
   QPointer<platform::ScrollController> scrollController_;
   DataCache<TextCacheItem>* cache_;
   std::map<int, QPointer<QWidget>> built_;
+  TextSelection* selection_;
 };

@@ -11,6 +11,7 @@
 #include "pages/text/audio_page_bridge.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/text_line_painter.h"
+#include "pages/text/text_selection.h"
 
 #include <QPainter>
 
@@ -48,6 +49,22 @@ ContentTextWidget::ContentTextWidget(Paragraphs* page, TurnController* turnContr
                                      AudioPageBridge* bridge, QWidget* parent)
     : QWidget(parent), page_(page), turnController_(turnController), decoration_(decoration), bridge_(bridge) {
   rebuildControls();
+  TextSelection::Host host;
+  host.view = this;
+  host.roll = turnController;
+  host.context.decoration = const_cast<BodyDecoration*>(decoration);
+  host.context.bridge = bridge;
+  host.boxes = [this] {
+    std::vector<TextSelection::Box> boxes;
+    for (Line* line : page_->lines()) {
+      boxes.push_back(
+          {line, QRectF(line->begin.x(), line->begin.y(), width() - line->begin.x(), line->end.y() - line->begin.y())});
+    }
+    return boxes;
+  };
+  host.pages = [this] { return std::vector<Paragraphs*>{page_}; };
+  host.refresh = [this] { update(); };
+  selection_ = new TextSelection(std::move(host));
   if (bridge) {
     connect(bridge, &AudioPageBridge::pageIndexChanged, this, [this](const PageIndexChanged& event) {
       if (event.page != page_ || !bridge_) return;
@@ -112,6 +129,13 @@ void ContentTextWidget::paintEvent(QPaintEvent*) {
       const double top = line->begin.y();
       TextLinePainter::paint(painter, *line, decoration_->style, 0, top, line->end.y() - top);
     }
+  }
+  if (selection_->active()) {
+    std::vector<TextSelection::Box> shown;
+    for (Line* line : page_->lines()) {
+      shown.push_back({line, QRectF(line->begin.x(), line->begin.y(), width(), line->end.y() - line->begin.y())});
+    }
+    selection_->paint(painter, shown);
   }
   const TextCacheItem* item = page_->cacheItem;
   if (item && item->lockIconStatus == 3 && item->data.isEmpty()) {

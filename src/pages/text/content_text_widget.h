@@ -13,6 +13,7 @@ class AudioPageBridge;
 class Line;
 class Paragraphs;
 class TextCacheItem;
+class TextSelection;
 class TurnController;
 struct BodyDecoration;
 struct PageIndexChanged;
@@ -42,6 +43,7 @@ class ContentTextWidget : public QWidget {
                     AudioPageBridge* bridge, QWidget* parent);
 
   Paragraphs* page() const { return page_; }
+  TextSelection* selection() const { return selection_; }
   // The bubbles and tile are made again (new counts).
   void rebuildControls();
   // The follow-along highlight: `section`'s lines, every other line of every page cleared.
@@ -57,4 +59,5 @@ class ContentTextWidget : public QWidget {
   const BodyDecoration* decoration_;
   QPointer<AudioPageBridge> bridge_;
   std::vector<QWidget*> controls_;
+  TextSelection* selection_;
 };

@@ -184,7 +184,7 @@ class VerticalView final : public QWidget {
         toBuilder_(toBuilder),
         jump_(jump),
         list_(new ContentListWidget(&toBuilder->body, context.decoration, scroll, context.bridge,
-                                    &context.controller->cache, this)),
+                                    &context.controller->cache, listController, this)),
         face_(new LoadingOrNetworkError(context.controller, this)),
         captions_(new ScrollCaptions(context, this)) {
     setObjectName(QStringLiteral("VerticalView"));
