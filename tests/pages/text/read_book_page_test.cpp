@@ -3,6 +3,7 @@
 #include "common/services/history_service.h"
 #include "common/utils/list/body_entitys.h"
 #include "common/utils/list/list_text_controller.h"
+#include "common/utils/list/loading_or_network_error.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/turn/base/book_fx.h"
 #include "common/utils/turn/base/turn_controller.h"
@@ -161,6 +162,24 @@ TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettles) {
   ASSERT_TRUE(spinUntil([&] { return page->body()->bodyDecoration().size == QSizeF(500, 812); }));
   EXPECT_LT(page->controller()->cache.last()->count, pagesBefore);
   EXPECT_EQ(paged(page)->turnController()->index(), 0) << "a new size starts the chapter again";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace reader_testing;
+
+TEST_F(ReaderTest, AFailedFirstLoadShowsTheNetworkErrorFace) {
+  service.setFault("static", "/files/2001/200101/200101.txt", {sample::FaultKind::Status, 404});
+  ReadBookPage* page = open(book(), QStringLiteral("200101"));
+  ASSERT_NE(page, nullptr);
+  auto* faces = page->findChild<LoadingOrNetworkError*>();
+  ASSERT_NE(faces, nullptr);
+  EXPECT_EQ(faces->state(), ViewState::loading);
+  ASSERT_TRUE(spinUntil([&] { return faces->state() == ViewState::error; }));
+  EXPECT_TRUE(faces->isVisible());
+  shot(QStringLiteral("network-error"));
 }
 
 }  // namespace

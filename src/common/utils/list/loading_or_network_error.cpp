@@ -5,22 +5,16 @@
 
 #include <QPainter>
 
-LoadingOrNetworkError::LoadingOrNetworkError(ReadController* controller, QWidget* parent)
-    : QWidget(parent),
-      loading_(LottieFaces::create({QStringLiteral("page_loading_anim.json"), kFaceSize, kFaceSize}, this)),
-      error_(LottieFaces::create({QStringLiteral("new_work_error.json"), kFaceSize, kFaceSize}, this)) {
-  loading_->setObjectName(QStringLiteral("loadingFace"));
-  error_->setObjectName(QStringLiteral("networkErrorFace"));
-  controller->face.bind(this, [this](ReadController::Face face) {
-    loading_->setVisible(face == ReadController::Face::loading);
-    error_->setVisible(face == ReadController::Face::networkError);
+LoadingOrNetworkError::LoadingOrNetworkError(ReadController* controller, QWidget* parent) : StateStack(parent) {
+  setFace(ViewState::loading, [](QWidget* parent) {
+    return StateStack::lottieFace({QStringLiteral("page_loading_anim.json"), kFaceSize, kFaceSize}, parent);
   });
-}
-
-void LoadingOrNetworkError::resizeEvent(QResizeEvent*) {
-  const QRect box((width() - kFaceSize) / 2, (height() - kFaceSize) / 2, kFaceSize, kFaceSize);
-  loading_->setGeometry(box);
-  error_->setGeometry(box);
+  setFace(ViewState::error, [](QWidget* parent) {
+    return StateStack::lottieFace({QStringLiteral("new_work_error.json"), kFaceSize, kFaceSize}, parent);
+  });
+  controller->face.bind(this, [this](ReadController::Face face) {
+    setState(face == ReadController::Face::networkError ? ViewState::error : ViewState::loading);
+  });
 }
 
 void LoadingOrNetworkError::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Qt::white); }
