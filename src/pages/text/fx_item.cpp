@@ -32,6 +32,10 @@ void FxItem::resizeEvent(QResizeEvent*) {
 void FxItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), background());
+  paintCaptions(painter, width(), pageText(), chapterName_);
+}
+
+void FxItem::paintCaptions(QPainter& painter, int width, const QString& right, const QString& name) {
   painter.setRenderHint(QPainter::TextAntialiasing);
   QFont font = painter.font();
   font.setPixelSize(12);
@@ -39,8 +43,8 @@ void FxItem::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setPen(QColor(0x33, 0x33, 0x33));
   const QFontMetricsF metrics(font);
-  const QRectF caption(kCaptionSide, kCaptionTop, width() - 2 * kCaptionSide, metrics.height());
-  painter.drawText(caption, Qt::AlignRight | Qt::AlignTop, pageText());
-  const QRectF name(kCaptionSide, kCaptionTop, kNameWidth, metrics.height());
-  painter.drawText(name, Qt::AlignLeft | Qt::AlignTop, metrics.elidedText(chapterName_, Qt::ElideRight, kNameWidth));
+  painter.drawText(QRectF(kCaptionSide, kCaptionTop, width - 2 * kCaptionSide, metrics.height()),
+                   Qt::AlignRight | Qt::AlignTop, right);
+  painter.drawText(QRectF(kCaptionSide, kCaptionTop, kNameWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                   metrics.elidedText(name, Qt::ElideRight, kNameWidth));
 }

@@ -8,6 +8,7 @@
 #include "pages/text/text_reader_context.h"
 
 class ContentTextWidget;
+class QPainter;
 class Paragraphs;
 class TextCacheItem;
 class TurnController;
@@ -22,6 +23,9 @@ class FxItem : public QWidget {
 
   FxItem(TextReaderContext context, TurnController* turnController, Paragraphs* page, int pageNumber, int pageCount,
          TextCacheItem* cacheItem, QWidget* parent);
+
+  // The captions over a page or the scroll list: `right` at the top right, the chapter name at the top left.
+  static void paintCaptions(QPainter& painter, int width, const QString& right, const QString& name);
 
   QColor background() const;
   QString pageText() const;

@@ -14,6 +14,7 @@
 #include "pages/text/audio_page_bridge.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/content_list_widget.h"
+#include "pages/text/fx_item.h"
 #include "pages/text/read_book_controller.h"
 #include "pages/text/text_entries.h"
 #include "pages/text/text_to_builder.h"
@@ -160,15 +161,7 @@ class ScrollCaptions final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    QFont font = painter.font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::Medium);
-    painter.setFont(font);
-    painter.setPen(QColor(0x33, 0x33, 0x33));
-    const QFontMetricsF metrics(font);
-    painter.drawText(QRectF(20, 10, width() - 40, metrics.height()), Qt::AlignRight | Qt::AlignTop, percentText());
-    painter.drawText(QRectF(20, 10, 150, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
-                     metrics.elidedText(context_.controller->chapterName.value(), Qt::ElideRight, 150));
+    FxItem::paintCaptions(painter, width(), percentText(), context_.controller->chapterName.value());
   }
 
  private:
@@ -373,10 +366,16 @@ void TextDirectionManager::reFontSize(double fontSize) {
   if (context_.decoration->fontSize() == fontSize || !toBuilder_) return;
   const double percent = context_.panelControl->percent.value();
   context_.decoration->reFontSize(fontSize);
-  toBuilder_->refresh({RefreshType::refresh, false});
-  QTimer::singleShot(0, this, [this, percent] {
-    if (context_.panelControl->jump) context_.panelControl->jump->jumpTo(percent);
+  // Back to the same share of the chapter once it is laid out again.
+  auto once = std::make_shared<QMetaObject::Connection>();
+  *once = connect(toBuilder_, &TextToBuilder::converted, this, [this, percent, once](LoadChapterState state) {
+    if (state.type != RefreshType::refresh) return;
+    disconnect(*once);
+    QTimer::singleShot(0, this, [this, percent] {
+      if (context_.panelControl->jump) context_.panelControl->jump->jumpTo(percent);
+    });
   });
+  toBuilder_->refresh({RefreshType::refresh, false});
 }
 
 void TextDirectionManager::resize(QSizeF size) {

@@ -72,7 +72,8 @@ TEST_F(ReadBookPageTest, TurnsPagesIntoTheNextChapterAndReopensAtTheSavedPlace) 
 
   // To the chapter's last page: its load tag, next in line, brings the second chapter.
   page->body()->panelControl()->jump->jumpTo(100);
-  ASSERT_TRUE(spinUntil([&] { return page->controller()->cache.size() == 2; }));
+  ASSERT_TRUE(
+      spinUntil([&] { return page->controller()->cache.size() == 2 && page->controller()->cache.last()->count > 0; }));
   const int lastOfFirst = third->pageCount - 1;
   EXPECT_EQ(paged(page)->turnController()->index(), lastOfFirst);
   ASSERT_TRUE(turnForward(page));
@@ -137,10 +138,11 @@ TEST_F(ReadBookPageTest, SettingsRelayTheChapterAndPersist) {
   settings->update(std::nullopt, std::nullopt, 1);  // curl
   ASSERT_TRUE(spinUntil([&] { return paged(page)->bookFx() != nullptr; }));
   EXPECT_EQ(page->body()->modeView()->objectName(), QStringLiteral("HorizontalView"));
-  const int pagesAt20 = page->controller()->cache.last()->count;
+  const auto pages = [&] { return page->controller()->cache.last()->count; };
+  const int pagesAt20 = pages();
   settings->update(std::nullopt, 18.0, std::nullopt);
   EXPECT_EQ(page->body()->bodyDecoration().fontSize(), 18);
-  EXPECT_LT(page->controller()->cache.last()->count, pagesAt20) << "smaller type, fewer pages";
+  EXPECT_TRUE(spinUntil([&] { return pages() > 0 && pages() < pagesAt20; })) << "smaller type, fewer pages";
   settings->update(QColor(Qt::white), std::nullopt, 0);
   EXPECT_EQ(StorageService::to().getString(QStringLiteral("turn_storage")),
             QStringLiteral(R"({"color":4294967295,"fontSize":18.0,"turnPagesWay":0})"));
@@ -149,6 +151,7 @@ TEST_F(ReadBookPageTest, SettingsRelayTheChapterAndPersist) {
   settings->update(std::nullopt, std::nullopt, 2);
   EXPECT_EQ(page->body()->modeView()->objectName(), QStringLiteral("VerticalView"));
   EXPECT_EQ(page->controller()->cache.size(), 1);
+  EXPECT_TRUE(spinUntil([&] { return !vertical(page)->toBuilder()->body.isEmpty(); }));
 }
 
 TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettles) {
@@ -156,11 +159,15 @@ TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettles) {
   storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
   ReadBookPage* page = open(book(), kFirst);
   ASSERT_TRUE(shown(page));
+  ASSERT_TRUE(spinUntil([&] { return page->controller()->cache.last()->count > 0; }));
   const int pagesBefore = page->controller()->cache.last()->count;
   window->resize(500, 812);
   navigator->resize(window->size());
   ASSERT_TRUE(spinUntil([&] { return page->body()->bodyDecoration().size == QSizeF(500, 812); }));
-  EXPECT_LT(page->controller()->cache.last()->count, pagesBefore);
+  EXPECT_TRUE(spinUntil([&] {
+    const int count = page->controller()->cache.last()->count;
+    return count > 0 && count < pagesBefore;
+  }));
   EXPECT_EQ(paged(page)->turnController()->index(), 0) << "a new size starts the chapter again";
 }
 

@@ -61,8 +61,12 @@ class ReaderTest : public account_testing::AccountTest {
     return page;
   }
 
+  // The first chapter is laid out and its entries are in the mode's list.
   static bool shown(ReadBookPage* page) {
-    return spinUntil([page] { return !page->controller()->cache.isEmpty() && page->body()->modeView(); });
+    return spinUntil([page] {
+      return !page->controller()->cache.isEmpty() && page->body()->modeView() &&
+             page->controller()->cache.last()->count > 0;
+    });
   }
 
   // Saves what the window shows when ORVELLE_SHOT_DIR names a folder.
