@@ -205,15 +205,16 @@ void BM_FontChange(benchmark::State& state) {
   double size = 19;
   for (auto _ : state) {
     page->settings()->update(std::nullopt, size, std::nullopt);
+    // Laid out again off the interface thread: done once the entries are back.
+    TextToBuilder* converter = page->body()->manager()->toBuilder();
+    while (!converter->idle() || converter->body.isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     size = size == 19 ? 18 : 19;
   }
-  state.PauseTiming();
   QElapsedTimer bare;
   bare.start();
   bareLayout(r.text, 19);
   state.counters["bare_layout_ms"] = double(bare.nsecsElapsed()) / 1e6;
   delete page;
-  state.ResumeTiming();
 }
 BENCHMARK(BM_FontChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
