@@ -4,7 +4,9 @@
 #include "common/utils/list/body_entitys.h"
 #include "common/utils/list/list_text_controller.h"
 #include "common/utils/list/loading_or_network_error.h"
+#include "common/utils/panel/chapter_info_widget.h"
 #include "common/utils/panel/panel_control.h"
+#include "common/utils/panel/read_botton.h"
 #include "common/utils/turn/base/book_fx.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
@@ -13,8 +15,10 @@
 #include "pages/text/text_direction.h"
 #include "pages/text/text_entries.h"
 #include "pages/text/text_to_builder.h"
+#include "platform/animation_controller.h"
 #include "platform/scroll_view.h"
 
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -187,6 +191,38 @@ TEST_F(ReaderTest, AFailedFirstLoadShowsTheNetworkErrorFace) {
   ASSERT_TRUE(spinUntil([&] { return faces->state() == ViewState::error; }));
   EXPECT_TRUE(faces->isVisible());
   shot(QStringLiteral("network-error"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace reader_testing;
+
+TEST_F(ReaderTest, TheChapterSheetOpensAtTheCurrentChapterAndLoadsTheOneTapped) {
+  ReadBookPage* page = open(book(), QStringLiteral("200102"));
+  ASSERT_TRUE(shown(page));
+  ReadBotton* botton = page->body()->readBotton();
+  ChapterTitleListControllor* chapters = botton->chapterTitleListControllor();
+  auto opened = DetailsService::to().popChapterListBottom(
+      botton->sheetController(), chapters, page->controller()->bookId(), page->controller()->currentChapterIndex);
+  await(std::move(opened));
+  EXPECT_TRUE(botton->sheetController()->isPanelOpen());
+  EXPECT_EQ(chapters->chapterIndex(), 1);
+  auto* sheet = page->findChild<ChapterInfoWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("数量:5"));
+  shot(QStringLiteral("chapter-sheet"));
+
+  // The first row: chapter 1, loaded afresh; the sheet closes.
+  const QPoint row = sheet->titleList()->mapTo(window.get(), QPoint(100, 40));
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, row);
+  ASSERT_TRUE(spinUntil([&] { return page->controller()->currentChapterIndex == 0; }));
+  EXPECT_TRUE(spinUntil(
+      [&] { return botton->sheet()->openFraction() == 0.0 && !botton->sheet()->animation()->isAnimating(); }));
+  QCoreApplication::processEvents();  // the closing coroutine ends
+  EXPECT_EQ(page->controller()->cache.size(), 1);
+  EXPECT_EQ(page->controller()->cache.last()->chapterIndex, 0);
 }
 
 }  // namespace
