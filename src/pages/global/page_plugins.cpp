@@ -2,11 +2,15 @@
 
 #include "common/routers/app_bindings.h"
 #include "common/routers/app_pages.h"
+#include "common/widgets/my_search_bar.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
+#include "pages/browse/browse_controller.h"
+#include "pages/browse/browse_page.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/mine/mine_controller.h"
+#include "pages/scout/comic_search_page.h"
 
 void PagePlugins::install() {
   static bool installed = false;
@@ -18,4 +22,12 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
+
+  BrowseBinding::lazyController<BrowseController>([] { return std::make_unique<BrowseController>(); });
+  AppPages::setPageBuilder(AppRoutes::web, [](const platform::Route& route) {
+    auto& controller = platform::Services::find<BrowseController>();
+    controller.onInit(route.arguments());
+    return new BrowsePage(controller);
+  });
+  MySearchBar::setSearchOpener([](QWidget* context) { ComicSearchPage::open(context); });
 }
