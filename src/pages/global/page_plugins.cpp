@@ -7,6 +7,8 @@
 #include "pages/application/application_page.h"
 #include "pages/browse/browse_controller.h"
 #include "pages/browse/browse_page.h"
+#include "pages/classify/classify_controller.h"
+#include "pages/classify/classify_page.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/mine/mine_controller.h"
@@ -30,4 +32,9 @@ void PagePlugins::install() {
     return new BrowsePage(controller);
   });
   MySearchBar::setSearchOpener([](QWidget* context) { ComicSearchPage::open(context); });
+  // Each opening owns its controller: "/classify" can stand twice on the stack (a style tag
+  // of a details page opened from the grid), and the two must not share filters.
+  AppPages::setPageBuilder(AppRoutes::classify, [](const platform::Route& route) {
+    return new ClassifyPage(new ClassifyController(route.arguments()));
+  });
 }
