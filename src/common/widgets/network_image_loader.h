@@ -4,6 +4,7 @@
 // shows them at once. One request per address at a time: later askers wait for it.
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -11,7 +12,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -30,6 +34,9 @@ class NetworkImageLoader : public QObject {
  public:
   static constexpr qint64 kTimeoutMs = 15000;
   static constexpr qsizetype kCacheBytes = 96 * 1024 * 1024;
+  // The fetched files kept on disk, and the largest decoded picture accepted.
+  static constexpr qint64 kDiskCacheBytes = 200 * 1024 * 1024;
+  static constexpr int kAllocationLimitMb = 128;
 
   // The loader every view uses.
   static NetworkImageLoader& instance();
@@ -53,7 +60,20 @@ class NetworkImageLoader : public QObject {
  private:
   QCoro::Task<std::optional<QImage>> fetch(QString url);
 
+  struct Flight {
+    bool done = false;
+    std::optional<QImage> image;
+    std::vector<std::coroutine_handle<>> waiters;
+  };
+  struct FlightAwaiter {
+    std::shared_ptr<Flight> flight;
+    bool await_ready() const noexcept { return flight->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { flight->waiters.push_back(waiter); }
+    void await_resume() const noexcept {}
+  };
+
   QNetworkAccessManager* manager_;
+  QHash<QString, std::shared_ptr<Flight>> flights_;
   QCache<QString, QImage> memory_;
   QSet<QString> inFlight_;
 };

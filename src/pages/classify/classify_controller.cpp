@@ -68,7 +68,8 @@ QCoro::Task<> ClassifyController::getLable() {
   QPointer<ClassifyController> self(this);
   std::optional<AllLableResponse> labels;
   try {
-    labels = co_await ClassifyRepository::allLabel(AllLableRequest{.pageSize = 30, .pageNum = 1});
+    AllLableRequest request{.pageSize = 30, .pageNum = 1};
+    labels = co_await ClassifyRepository::allLabel(std::move(request));
   } catch (...) {
     // No options: the panels show their category titles alone.
   }
@@ -139,7 +140,8 @@ ClassPageRequest ClassifyController::pageRequest(int pageNum) {
 }
 
 QCoro::Task<std::optional<QVariantList>> ClassifyController::getGrid(int pageNum) {
-  const ClassPageResponse page = co_await ClassifyRepository::classPage(pageRequest(pageNum));
+  ClassPageRequest request = pageRequest(pageNum);
+  const ClassPageResponse page = co_await ClassifyRepository::classPage(std::move(request));
   QVariantList items;
   for (const ClassPage& card : page.list) items << QVariant::fromValue(card);
   co_return items;

@@ -66,7 +66,8 @@ ClassifyPage::ClassifyPage(ClassifyController* controller, QWidget* parent) : QW
 }
 
 ClassifyPage::~ClassifyPage() {
-  disconnect(controller_, nullptr, this, nullptr);
+  // Nothing listens while the page goes: the panel is taken away without rebuilding views.
+  controller_->disconnect();
   menu_->_hideOverlay();
 }
 

@@ -9,6 +9,8 @@
 #include "pages/browse/browse_page.h"
 #include "pages/classify/classify_controller.h"
 #include "pages/classify/classify_page.h"
+#include "pages/details/details_page.h"
+#include "common/widgets/open_container_wrapper.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/mine/mine_controller.h"
@@ -37,4 +39,6 @@ void PagePlugins::install() {
   AppPages::setPageBuilder(AppRoutes::classify, [](const platform::Route& route) {
     return new ClassifyPage(new ClassifyController(route.arguments()));
   });
+  OpenContainerWrapper::setDetailsPageFactory(
+      [](const QString& bookId, const QString& cover) -> QWidget* { return new DetailsPage(bookId, cover); });
 }
