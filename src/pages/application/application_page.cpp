@@ -8,13 +8,12 @@
 #include "common/values/logger.h"
 #include "common/widgets/agree_protocol_view.h"
 #include "common/widgets/application_bottom_bar_page.h"
-#include "common/widgets/lottie_face.h"
+#include "common/widgets/state_stack.h"
 #include "pages/application/application_controller.h"
 #include "pages/global/global_sync.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,24 +21,39 @@
 
 namespace {
 
-QWidget* centredFace(const QString& name, const LottieFaceSpec& spec) {
-  auto* page = new QWidget;
-  page->setObjectName(name);
-  auto* column = new QVBoxLayout(page);
-  column->addWidget(LottieFaces::create(spec, page), 0, Qt::AlignCenter);
-  return page;
+StateStack::FaceBuilder named(ViewState state, const QString& name) {
+  return [state, name](QWidget* parent) {
+    QWidget* face = StateStack::standardFace(state)(parent);
+    face->setObjectName(name);
+    return face;
+  };
 }
 
 }  // namespace
 
 ApplicationPage::ApplicationPage(QWidget* parent)
-    : QWidget(parent),
-      controller_(platform::Services::find<ApplicationController>()),
-      stack_(new QStackedLayout(this)) {
+    : QWidget(parent), controller_(platform::Services::find<ApplicationController>()), stack_(new StateStack(this)) {
   setObjectName(QStringLiteral("ApplicationPage"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(stack_);
+  stack_->setFace(ViewState::loading, named(ViewState::loading, QStringLiteral("ApplicationLoading")));
+  stack_->setFace(ViewState::error, named(ViewState::error, QStringLiteral("ApplicationError")));
+  stack_->setFace(ViewState::content, [this](QWidget* parent) -> QWidget* {
+    QList<ApplicationBottomNavigationItem> items;
+    QList<QWidget*> pages;
+    for (const ApplicationVO& tab : controller_.tabs()) {
+      items.append(tab.item);
+      pages.append(tab.makeView());
+    }
+    return new ApplicationBottomBarPage(
+        items, controller_.pageController(), pages, [] { return UserService::to().isLogin(); }, parent);
+  });
   rebuild();
   run();
 }
+
+QWidget* ApplicationPage::content() const { return stack_->current(); }
 
 ApplicationPage::~ApplicationPage() = default;
 
@@ -94,27 +108,18 @@ void ApplicationPage::answered(int state) {
 }
 
 void ApplicationPage::rebuild() {
-  QWidget* next = nullptr;
-  const QList<ApplicationVO>& tabs = controller_.tabs();
-  if (loadState_ == loaded && !tabs.isEmpty()) {
-    QList<ApplicationBottomNavigationItem> items;
-    QList<QWidget*> pages;
-    for (const ApplicationVO& tab : tabs) {
-      items.append(tab.item);
-      pages.append(tab.makeView());
-    }
-    next = new ApplicationBottomBarPage(items, controller_.pageController(), pages,
-                                        [] { return UserService::to().isLogin(); });
-  } else if (loadState_ == offline || loadState_ == failed) {
-    next = centredFace(QStringLiteral("ApplicationError"), {QStringLiteral("new_work_error.json"), 200, 0, true});
-  } else {
-    next =
-        centredFace(QStringLiteral("ApplicationLoading"), {QStringLiteral("page_loading_anim.json"), 150, 150, true});
+  switch (loadState_) {
+    case loaded:
+      stack_->setState(controller_.tabs().isEmpty() ? ViewState::loading : ViewState::content);
+      break;
+    case offline:
+    case failed:
+      stack_->setState(ViewState::error);
+      break;
+    default:
+      stack_->setState(ViewState::loading);
+      break;
   }
-  stack_->addWidget(next);
-  stack_->setCurrentWidget(next);
-  if (content_) content_->deleteLater();
-  content_ = next;
 }
 
 void ApplicationPage::consentCheck() {

@@ -10,7 +10,7 @@
 #include <QCoro/QCoroTask>
 
 class ApplicationController;
-class QStackedLayout;
+class StateStack;
 class QTimer;
 
 class ApplicationPage : public QWidget {
@@ -29,7 +29,7 @@ class ApplicationPage : public QWidget {
   int loadState() const { return loadState_; }
   bool isRetrying() const;
   // The face or the bar page now shown.
-  QWidget* content() const { return content_; }
+  QWidget* content() const;
 
   // One loading run's answer: the state it leads to.
   QCoro::Task<int> load();
@@ -48,6 +48,5 @@ class ApplicationPage : public QWidget {
   int loadState_ = loading;
   QTimer* retry_ = nullptr;
   bool consentChecked_ = false;
-  QStackedLayout* stack_;
-  QPointer<QWidget> content_;
+  StateStack* stack_;
 };
