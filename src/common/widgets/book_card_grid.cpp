@@ -3,6 +3,8 @@
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
 #include "common/widgets/open_container_wrapper.h"
 
+#include <QPointer>
+
 namespace BookCardGrid {
 
 OpenContainerWrapper* card(const ClassPage& page, QWidget* parent) {
@@ -18,30 +20,19 @@ OpenContainerWrapper* card(const ClassPage& page, QWidget* parent) {
   return new OpenContainerWrapper(std::move(card), parent);
 }
 
-QList<ClassPage> pagesOf(const QVariantList& items) {
-  QList<ClassPage> pages;
-  pages.reserve(items.size());
-  for (const QVariant& item : items) {
-    if (item.canConvert<ClassPage>()) pages << item.value<ClassPage>();
-  }
-  return pages;
-}
-
-QVariantList itemsOf(const QList<ClassPage>& pages) {
-  QVariantList items;
-  items.reserve(pages.size());
-  for (const ClassPage& page : pages) items << QVariant::fromValue(page);
-  return items;
-}
-
-std::unique_ptr<platform::Sliver> sliver(QList<ClassPage> pages, double screenWidth, double aspectRatio) {
-  auto delegate =
-      std::make_shared<CustomSliverGridDelegate>(screenWidth, kSpacing, kSpacing, aspectRatio, kReferenceTileWidth);
-  const int count = int(pages.size());
-  return std::make_unique<platform::GridSliver>(
-      count,
-      [pages = std::move(pages)](int index, QWidget* parent) -> QWidget* { return card(pages.at(index), parent); },
-      std::move(delegate));
+NewPullOrdinaryRefreshWidget::Builder builder(NewPullItems<ClassPage>* items, double aspectRatio) {
+  QPointer<NewPullItems<ClassPage>> guarded(items);
+  return [guarded, aspectRatio](QWidget* context) {
+    const QWidget* window = context ? context->window() : nullptr;
+    const double screenWidth = window ? window->width() : 375;
+    auto delegate =
+        std::make_shared<CustomSliverGridDelegate>(screenWidth, kSpacing, kSpacing, aspectRatio, kReferenceTileWidth);
+    // The card opens the details page by itself.
+    auto build = NewPullRows::grid<ClassPage>(
+        guarded, [](const ClassPage& page, QWidget* parent) -> QWidget* { return card(page, parent); }, {},
+        std::move(delegate), QMarginsF(2, 2, 2, 2));
+    return build(context);
+  };
 }
 
 }  // namespace BookCardGrid

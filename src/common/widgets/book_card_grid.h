@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "platform/sliver.h"
 
 class OpenContainerWrapper;
@@ -22,9 +23,7 @@ inline constexpr double kCornerRadius = 4;
 
 // A card that needs its id, cover and title; a record without them makes none.
 OpenContainerWrapper* card(const ClassPage& page, QWidget* parent);
-QList<ClassPage> pagesOf(const QVariantList& items);
-QVariantList itemsOf(const QList<ClassPage>& pages);
-// The grid of `pages` for a screen of `screenWidth`, tiles of the given aspect ratio.
-std::unique_ptr<platform::Sliver> sliver(QList<ClassPage> pages, double screenWidth, double aspectRatio);
+// The paged list's grid of cards, tiles of the given aspect ratio, columns by the window's width.
+NewPullOrdinaryRefreshWidget::Builder builder(NewPullItems<ClassPage>* items, double aspectRatio);
 
 }  // namespace BookCardGrid

@@ -3,12 +3,14 @@
 #include "common/values/web_address.h"
 
 #include <QBuffer>
+#include <QFuture>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 #include <QUrl>
 
@@ -72,23 +74,22 @@ void NetworkImageLoader::clear() { memory_.clear(); }
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url) {
   if (auto image = cached(url)) co_return image;
   if (!isWebAddress(QUrl(url))) co_return std::nullopt;
-  if (std::shared_ptr<Flight> flight = flights_.value(url)) {
-    // Someone fetches it already: take what that fetch brings. Waiters are resumed by the
-    // fetch itself, not from a signal of an object the waiter owns.
-    co_await FlightAwaiter{flight};
-    co_return flight->image;
+  if (flights_.contains(url)) {
+    // Someone fetches it already: take what that fetch brings.
+    QFuture<std::optional<QImage>> pending = flights_.value(url)->future();
+    co_await pending;
+    co_return pending.resultCount() > 0 ? pending.result() : std::nullopt;
   }
-  auto flight = std::make_shared<Flight>();
+  auto flight = std::make_shared<QPromise<std::optional<QImage>>>();
+  flight->start();
   flights_.insert(url, flight);
   inFlight_.insert(url);
   std::optional<QImage> image = co_await fetch(url);
   inFlight_.remove(url);
   flights_.remove(url);
   if (image) memory_.insert(url, new QImage(*image), costOf(*image));
-  flight->image = image;
-  flight->done = true;
-  const std::vector<std::coroutine_handle<>> waiters = std::exchange(flight->waiters, {});
-  for (std::coroutine_handle<> waiter : waiters) waiter.resume();
+  flight->addResult(image);
+  flight->finish();
   emit fetched(url);
   co_return image;
 }

@@ -7,12 +7,12 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
-#include <coroutine>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,20 +60,9 @@ class NetworkImageLoader : public QObject {
  private:
   QCoro::Task<std::optional<QImage>> fetch(QString url);
 
-  struct Flight {
-    bool done = false;
-    std::optional<QImage> image;
-    std::vector<std::coroutine_handle<>> waiters;
-  };
-  struct FlightAwaiter {
-    std::shared_ptr<Flight> flight;
-    bool await_ready() const noexcept { return flight->done; }
-    void await_suspend(std::coroutine_handle<> waiter) { flight->waiters.push_back(waiter); }
-    void await_resume() const noexcept {}
-  };
-
   QNetworkAccessManager* manager_;
-  QHash<QString, std::shared_ptr<Flight>> flights_;
+  // The fetch under way for each address; later askers wait for its future.
+  QHash<QString, std::shared_ptr<QPromise<std::optional<QImage>>>> flights_;
   QCache<QString, QImage> memory_;
   QSet<QString> inFlight_;
 };

@@ -46,7 +46,7 @@ ClassifyController::~ClassifyController() {
 
 void ClassifyController::onInit() {
   if (pager_) return;
-  pager_ = new NewPullRefresherOrdinaryController([this](int pageNum) { return getGrid(pageNum); }, this);
+  pager_ = new NewPullListController<ClassPage>([this](int pageNum) { return getGrid(pageNum); }, this);
 }
 
 CategoryModel& ClassifyController::comics(int menu, int category) {
@@ -139,12 +139,11 @@ ClassPageRequest ClassifyController::pageRequest(int pageNum) {
   return request;
 }
 
-QCoro::Task<std::optional<QVariantList>> ClassifyController::getGrid(int pageNum) {
+QCoro::Task<std::optional<QList<ClassPage>>> ClassifyController::getGrid(int pageNum) {
   ClassPageRequest request = pageRequest(pageNum);
   const ClassPageResponse page = co_await ClassifyRepository::classPage(std::move(request));
-  QVariantList items;
-  for (const ClassPage& card : page.list) items << QVariant::fromValue(card);
-  co_return items;
+  QList<ClassPage> cards = page.list;
+  co_return cards;
 }
 
 void ClassifyController::closeMenus() {

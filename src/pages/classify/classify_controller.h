@@ -5,6 +5,7 @@
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "data/entities/catalogue_filters.h"
 #include "data/entities/catalogue_queries.h"
+#include "data/entities/class_page.h"
 #include "pages/classify/classify_models.h"
 #include "platform/observable.h"
 
@@ -35,7 +36,7 @@ class ClassifyController : public QObject {
   void supplementary(const AllLableResponse& labels);
   static void firsetAll(QList<Dict>& list);
   BookTypeModel& findSelectBookTypeModel();
-  QCoro::Task<std::optional<QVariantList>> getGrid(int pageNum);
+  QCoro::Task<std::optional<QList<ClassPage>>> getGrid(int pageNum);
   // The request of page `pageNum` for the current tab and filters.
   ClassPageRequest pageRequest(int pageNum);
 
@@ -49,7 +50,7 @@ class ClassifyController : public QObject {
   const QVariantMap& arguments() const { return arguments_; }
   platform::ObservableBool& menuReady() { return menuReady_; }
   QList<BookTypeModel>& bookTypeModels() { return bookTypeModels_; }
-  NewPullRefresherOrdinaryController* pullRefresherOrdinaryController() const { return pager_; }
+  NewPullListController<ClassPage>* pullRefresherOrdinaryController() const { return pager_; }
 
  signals:
   // Tabs, titles, open menus or options changed.
@@ -61,5 +62,5 @@ class ClassifyController : public QObject {
   QVariantMap arguments_;
   platform::ObservableBool menuReady_{false};
   QList<BookTypeModel> bookTypeModels_;
-  NewPullRefresherOrdinaryController* pager_ = nullptr;
+  NewPullListController<ClassPage>* pager_ = nullptr;
 };

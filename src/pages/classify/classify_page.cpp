@@ -49,14 +49,7 @@ ClassifyPage::ClassifyPage(ClassifyController* controller, QWidget* parent) : QW
 
   grid_ = new NewPullOrdinaryRefreshWidget(
       controller_->pullRefresherOrdinaryController(),
-      [](const QVariantList& items, QWidget* context) {
-        PullContent content;
-        const double width = context->window() ? context->window()->width() : context->width();
-        content.slivers.push_back(
-            BookCardGrid::sliver(BookCardGrid::pagesOf(items), width, classify_style::kAspectRatio));
-        content.padding = QMarginsF(2, 2, 2, 2);
-        return content;
-      },
+      BookCardGrid::builder(controller_->pullRefresherOrdinaryController()->items(), classify_style::kAspectRatio),
       true, false, this);
   column->addWidget(grid_, 1);
 

@@ -6,6 +6,7 @@
 #include "common/services/comment_service.h"
 #include "common/services/details_service.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
+#include "common/utils/panel/chapter_info_widget.h"
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
@@ -237,25 +238,17 @@ void DetailsPage::applyState() {
   bottom_->show();
 
   if (!sheet_) {
-    // The chapter rows come with the readers' chapter sheet; until then the sheet lists names.
     sheet_ = new SlidingSheet(
         sheetController_,
-        [this](platform::ScrollController*, QWidget* parent) -> QWidget* {
-          auto* list = new QWidget(parent);
-          auto* rows = new QVBoxLayout(list);
-          const auto& chapters = controller_->state()->book().chapterInfos;
-          rows->addWidget(plain(Translation::tr(QStringLiteral("summaryChapter"), chapters.size()), 14, true, list));
-          for (int i = 0; i < chapters.size() && i < 200; ++i) {
-            rows->addWidget(new Tappable(
-                chapters[i].chapterName.value_or(QString::number(i + 1)),
-                [this, i] {
-                  QCoro::connect(sheetController_->close(), this, [] {});
-                  controller_->readChapter(i);
-                },
-                list));
-          }
-          rows->addStretch(1);
-          return list;
+        [this](platform::ScrollController* scrollController, QWidget* parent) -> QWidget* {
+          const BookDetailResponse& book = controller_->state()->book();
+          return new ChapterInfoWidget(
+              scrollController, sheetController_, chapterList_, book.chapterInfos, book.bookId.value_or(QString()),
+              [this](int index) {
+                QCoro::connect(sheetController_->close(), this, [] {});
+                controller_->readChapter(index);
+              },
+              parent);
         },
         height() * details_style::kSheetHeightFraction, this);
   }

@@ -105,14 +105,8 @@ ComicSearchPage::ComicSearchPage(ScoutController& controller, QWidget* parent)
 
   results_ = new NewPullOrdinaryRefreshWidget(
       controller_.pullRefresherOrdinaryController(),
-      [](const QVariantList& items, QWidget* context) {
-        PullContent content;
-        const double width = context->window() ? context->window()->width() : context->width();
-        content.slivers.push_back(BookCardGrid::sliver(BookCardGrid::pagesOf(items), width, kResultAspectRatio));
-        content.padding = QMarginsF(2, 2, 2, 2);
-        return content;
-      },
-      true, false, body_);
+      BookCardGrid::builder(controller_.pullRefresherOrdinaryController()->items(), kResultAspectRatio), true, false,
+      body_);
   body_->addWidget(suggestions_);
   body_->addWidget(results_);
   column->addWidget(body_, 1);

@@ -21,7 +21,7 @@ ScoutController& ScoutController::to() {
 void ScoutController::onInit() {
   if (initialised_) return;
   initialised_ = true;
-  pager_ = new NewPullRefresherOrdinaryController([this](int pageNum) { return getGrid(pageNum); }, this);
+  pager_ = new NewPullListController<ClassPage>([this](int pageNum) { return getGrid(pageNum); }, this);
   connect(&watchedQuery_, &platform::ObservableBase::changed, this, [this] {
     EasyDebounce::debounce(kDebounceTag, kDebounceMs, [self = QPointer(this)] {
       if (self) QCoro::connect(self->suggestion(self->watchedQuery_.value()), self.data(), [] {});
@@ -45,12 +45,11 @@ QCoro::Task<> ScoutController::suggestion(QString text) {
   emit suggestionsChanged();
 }
 
-QCoro::Task<std::optional<QVariantList>> ScoutController::getGrid(int pageNum) {
+QCoro::Task<std::optional<QList<ClassPage>>> ScoutController::getGrid(int pageNum) {
   SearchRequest request{.pageSize = kPageSize, .pageNum = pageNum, .keyWord = AesUtils::encrypt(searchText_)};
-  const ClassPageResponse page = co_await SearchRepository::search(request);
-  QVariantList items;
-  for (const ClassPage& card : page.list) items << QVariant::fromValue(card);
-  co_return items;
+  const ClassPageResponse page = co_await SearchRepository::search(std::move(request));
+  QList<ClassPage> cards = page.list;
+  co_return cards;
 }
 
 QCoro::Task<> ScoutController::rest(QString text) {

@@ -36,12 +36,12 @@ class ScoutController : public QObject {
   const QStringList& suggestionList() const { return suggestionList_; }
   const QString& searchText() const { return searchText_; }
   void setSearchText(const QString& text) { searchText_ = text; }
-  NewPullRefresherOrdinaryController* pullRefresherOrdinaryController() const { return pager_; }
+  NewPullListController<ClassPage>* pullRefresherOrdinaryController() const { return pager_; }
 
   // Asks for the suggestions of `text`; an answer for an earlier text is dropped.
   QCoro::Task<> suggestion(QString text);
   // One page of results for searchText, the keyword sent AES-encrypted.
-  QCoro::Task<std::optional<QVariantList>> getGrid(int pageNum);
+  QCoro::Task<std::optional<QList<ClassPage>>> getGrid(int pageNum);
   // Searches `text`: page 1 replaces the shown cards when it arrives.
   QCoro::Task<> rest(QString text);
 
@@ -54,7 +54,7 @@ class ScoutController : public QObject {
   int suggestionState_ = 0;
   QStringList suggestionList_;
   QString searchText_;
-  NewPullRefresherOrdinaryController* pager_ = nullptr;
+  NewPullListController<ClassPage>* pager_ = nullptr;
   quint64 suggestionGeneration_ = 0;
   bool initialised_ = false;
 };

@@ -3,6 +3,7 @@
 #include "pages/classify/drop_down_menu.h"
 
 #include "common/services/account_fixture.h"
+#include "common/widgets/network_image_loader.h"
 #include "platform/animation_controller.h"
 
 #include "data/service/database/local_database.h"
@@ -189,9 +190,10 @@ TEST_F(ClassifyTest, ThePanelShowsLimitedChipsAndClosesOnTheScrim) {
   EXPECT_FALSE(menu->isVisible());
   EXPECT_EQ(page->tabLabels()[1]->font().pixelSize(), 20);
   EXPECT_EQ(page->tabLabels()[0]->font().pixelSize(), 18);
-  ASSERT_TRUE(spinUntil([&] {
-    return controller.pullRefresherOrdinaryController()->viewState() != NewPullRefresherOrdinaryController::kLoading;
-  }));
+  ASSERT_TRUE(
+      spinUntil([&] { return controller.pullRefresherOrdinaryController()->viewState() != ViewState::loading; }));
+  // The covers asked for have come in.
+  ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
 }
 
 }  // namespace

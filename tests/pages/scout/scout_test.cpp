@@ -117,7 +117,7 @@ TEST_F(ScoutTest, ResultsSendTheKeywordEncryptedTenAPage) {
     EXPECT_EQ(body["keyWord"], AesUtils::encrypt(QStringLiteral("青")).toStdString());
     EXPECT_EQ(requests[i].body.find("青"), std::string::npos);
   }
-  EXPECT_EQ(controller->pullRefresherOrdinaryController()->viewState(), NewPullRefresherOrdinaryController::kContent);
+  EXPECT_EQ(controller->pullRefresherOrdinaryController()->viewState(), ViewState::content);
 }
 
 TEST_F(ScoutTest, HotWordsAreFetchedOnceAnAnswerHasWords) {
@@ -156,9 +156,8 @@ TEST_F(ScoutTest, ThePageTypesSuggestsAndSearches) {
   QTest::mouseClick(row, Qt::LeftButton);
   EXPECT_EQ(page->field()->text(), chosen);
   EXPECT_TRUE(page->showsResults());
-  ASSERT_TRUE(spinUntil([&] {
-    return controller->pullRefresherOrdinaryController()->viewState() == NewPullRefresherOrdinaryController::kContent;
-  }));
+  ASSERT_TRUE(
+      spinUntil([&] { return controller->pullRefresherOrdinaryController()->viewState() == ViewState::content; }));
   EXPECT_EQ(controller->searchText(), chosen);
 
   // Emptied, the field shows the known hot words again without asking.
