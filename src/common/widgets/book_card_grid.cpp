@@ -7,13 +7,13 @@
 
 namespace BookCardGrid {
 
-OpenContainerWrapper* card(const ClassPage& page, QWidget* parent) {
+OpenContainerWrapper* card(const ClassPage& page, QWidget* parent, bool withRecommendation) {
   OpenContainerWrapper::Card card{.bookId = page.bookId.value_or(QString()),
                                   .cover = page.cover.value_or(QString()),
                                   .bookType = page.bookType,
                                   .title = page.title.value_or(QString()),
                                   .updateTo = page.updateTo,
-                                  .recommendation = std::nullopt,
+                                  .recommendation = withRecommendation ? page.recommendation : std::nullopt,
                                   .bookStatus = page.bookStatus,
                                   .radius = kCornerRadius,
                                   .closedBuilder = {}};

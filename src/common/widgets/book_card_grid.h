@@ -22,7 +22,7 @@ inline constexpr double kSpacing = 10;
 inline constexpr double kCornerRadius = 4;
 
 // A card that needs its id, cover and title; a record without them makes none.
-OpenContainerWrapper* card(const ClassPage& page, QWidget* parent);
+OpenContainerWrapper* card(const ClassPage& page, QWidget* parent, bool withRecommendation = false);
 // The paged list's grid of cards, tiles of the given aspect ratio, columns by the window's width.
 NewPullOrdinaryRefreshWidget::Builder builder(NewPullItems<ClassPage>* items, double aspectRatio);
 

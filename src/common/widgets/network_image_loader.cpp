@@ -69,6 +69,13 @@ std::optional<QImage> NetworkImageLoader::cached(const QString& url) const {
   return std::nullopt;
 }
 
+NetworkImageLoader::~NetworkImageLoader() {
+  const QList<QNetworkReply*> replies = manager_->findChildren<QNetworkReply*>();
+  for (QNetworkReply* reply : replies) {
+    if (reply->isRunning()) reply->abort();
+  }
+}
+
 void NetworkImageLoader::clear() { memory_.clear(); }
 
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url) {

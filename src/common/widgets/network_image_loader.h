@@ -42,6 +42,8 @@ class NetworkImageLoader : public QObject {
   static NetworkImageLoader& instance();
 
   explicit NetworkImageLoader(QObject* parent = nullptr);
+  // Ends the fetches still out, so that nobody waits on them for ever.
+  ~NetworkImageLoader() override;
 
   // The picture at an http or https address; none when the address is of another
   // kind, or the picture cannot be fetched or decoded. Failures are not kept: the
