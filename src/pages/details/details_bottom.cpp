@@ -5,6 +5,7 @@
 #include "common/values/i18n/translation.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/scroll_horizontal_listener.h"
+#include "common/widgets/tap_label.h"
 #include "pages/details/details_bottom_rules.h"
 #include "pages/details/details_style.h"
 #include "platform/clock.h"
@@ -19,25 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A label that acts on a tap (cards, the read button, the catalogue button).
-class TapLabel : public QLabel {
- public:
-  TapLabel(const QString& text, std::function<void()> onTap, QWidget* parent)
-      : QLabel(text, parent), onTap_(std::move(onTap)) {
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignCenter);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (rect().contains(e->position().toPoint()) && onTap_) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
-};
 
 void elevate(QWidget* w, double blur) {
   auto* shadow = new QGraphicsDropShadowEffect(w);
@@ -99,6 +81,7 @@ DetailsBottom::DetailsBottom(SlidingSheetController* sheet, ChapterTitleListCont
           openChapter(*index);
       },
       this);
+  read_->setAlignment(Qt::AlignCenter);
   read_->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 14px;").arg(kAccent.name()));
   read_->raise();
 
@@ -162,6 +145,7 @@ void DetailsBottom::rebuildStrip() {
           }
         },
         stripRow_);
+    card->setAlignment(Qt::AlignCenter);
     card->setObjectName(more ? QStringLiteral("MoreCard") : QStringLiteral("ChapterCard"));
     card->setProperty("current", slot.current);
     card->setMinimumWidth(36);

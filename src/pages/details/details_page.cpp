@@ -17,6 +17,7 @@
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/poster.h"
 #include "common/widgets/scroll_out_of_bounds_listener.h"
+#include "common/widgets/tap_label.h"
 #include "common/widgets/two_list.h"
 #include "common/widgets/wrap_layout.h"
 #include "pages/details/details_bottom.h"
@@ -69,24 +70,6 @@ class CoverBox : public QWidget {
  private:
   QString cover_;
   QImage image_;
-};
-
-// A label that acts on a tap.
-class Tappable : public QLabel {
- public:
-  Tappable(const QString& text, std::function<void()> onTap, QWidget* parent)
-      : QLabel(text, parent), onTap_(std::move(onTap)) {
-    setTextFormat(Qt::PlainText);
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (rect().contains(e->position().toPoint()) && onTap_) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
 };
 
 QLabel* plain(const QString& text, int pixelSize, bool bold, QWidget* parent, const QString& name = QString()) {
@@ -320,7 +303,7 @@ QWidget* DetailsPage::buildFeature(QWidget* parent) {
     auto* tags = new WrapLayout(6, 6);
     for (int i = 0; i < book.styles2.size() && i < details_style::kMaxStyleTags; ++i) {
       const StyleType style = book.styles2[i];
-      auto* tag = new Tappable(
+      auto* tag = new TapLabel(
           style.styleName.value_or(QString()),
           [this, style] {
             if (auto* nav = platform::Navigator::of(this))
@@ -366,7 +349,7 @@ void DetailsPage::rebuildComments() {
   const CommentsResponse& comments = controller_->comments();
   const qint64 total = comments.total.value_or(0);
   const auto open = [this] { QCoro::connect(controller_->openComments(), this, [] {}); };
-  auto* heading = new Tappable(QString(), open, commentsBox_);
+  auto* heading = new TapLabel(QString(), open, commentsBox_);
   heading->setObjectName(QStringLiteral("CommentHeading"));
   auto* headingRow = new QHBoxLayout(heading);
   headingRow->setContentsMargins(0, 0, 0, 0);
@@ -386,13 +369,13 @@ void DetailsPage::rebuildComments() {
     auto* rowColumn = new QVBoxLayout(row);
     rowColumn->setContentsMargins(0, 6, 0, 6);
     rowColumn->addWidget(plain(comment.nickname.value_or(QString()), 12, true, row));
-    auto* text = new Tappable(comment.content.value_or(QString()), open, row);
+    auto* text = new TapLabel(comment.content.value_or(QString()), open, row);
     text->setWordWrap(true);
     rowColumn->addWidget(text);
     column->addWidget(row);
   }
   if (total > details_style::kCommentPreview) {
-    auto* more = new Tappable(Translation::tr(QStringLiteral("loadMore")), open, commentsBox_);
+    auto* more = new TapLabel(Translation::tr(QStringLiteral("loadMore")), open, commentsBox_);
     more->setObjectName(QStringLiteral("CommentMore"));
     more->setStyleSheet(QStringLiteral("color: #2196F3;"));
     column->addWidget(more);

@@ -3,6 +3,7 @@
 #include "pages/classify/drop_down_menu.h"
 
 #include "common/services/account_fixture.h"
+#include "support/rendering.h"
 #include "common/widgets/network_image_loader.h"
 #include "platform/animation_controller.h"
 
@@ -167,6 +168,7 @@ TEST_F(ClassifyTest, ThePanelShowsLimitedChipsAndClosesOnTheScrim) {
   auto chips = menu->panel()->findChildren<QPushButton*>(QStringLiteral("FilterChip"));
   chips.erase(std::remove_if(chips.begin(), chips.end(), [](QPushButton* b) { return !b->isVisible(); }), chips.end());
   ASSERT_EQ(chips.size(), 15);  // 5 a row, 3 rows
+  testing_support::saveShot(&window, QStringLiteral("classify_panel"));
   EXPECT_EQ(chips[0]->text(), QStringLiteral("全部"));
   const auto chosen =
       std::count_if(chips.begin(), chips.end(), [](QPushButton* b) { return b->property("chosen").toBool(); });

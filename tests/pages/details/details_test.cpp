@@ -4,8 +4,10 @@
 #include "pages/details/details_page.h"
 
 #include "common/services/account_fixture.h"
+#include "support/rendering.h"
 #include "common/services/details_service.h"
 #include "common/utils/player/player_manager.h"
+#include "common/widgets/network_image_loader.h"
 #include "data/service/database/local_database.h"
 #include "pages/global/page_plugins.h"
 #include "platform/clock.h"
@@ -166,6 +168,8 @@ TEST_F(DetailsPageTest, ShowsTheBookAndItsBlocks) {
   ASSERT_TRUE(spinUntil([&] { return !named(body, "CommentHeading").isEmpty(); }));
   const qint64 total = page->controller().comments().total.value_or(0);
   EXPECT_EQ(named(body, "CommentMore").size(), total > 3 ? 1 : 0);
+  ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
+  testing_support::saveShot(window.get(), QStringLiteral("details"));
   EXPECT_EQ(page->downloadButton()->isVisibleTo(page), true);
 }
 

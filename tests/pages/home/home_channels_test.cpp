@@ -5,6 +5,7 @@
 #include "pages/home/vw_channel_builder.h"
 
 #include "common/services/account_fixture.h"
+#include "support/rendering.h"
 #include "common/services/details_service.h"
 #include "common/utils/list/load_tag_builder.h"
 #include "common/widgets/network_image_loader.h"
@@ -266,6 +267,8 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
   home->tabBar()->setCurrentIndex(2);
   auto* channel = home->currentChannel()->findChild<PlusPage*>();
   ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return channel->findChildren<OpenContainerWrapper*>().size() > 4; }));
+  testing_support::saveShot(window.get(), QStringLiteral("home"));
   platform::ScrollView* scroll = channel->scrollView();
   const auto endText = [&] {
     for (QLabel* l : channel->findChildren<QLabel*>())
@@ -279,6 +282,7 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
         return endText();
       },
       20000));
+  testing_support::saveShot(window.get(), QStringLiteral("home_end"));
   // A card near the end opens the book's details.
   QList<OpenContainerWrapper*> cards = channel->findChildren<OpenContainerWrapper*>();
   cards.erase(std::remove_if(cards.begin(), cards.end(), [&](auto* c) { return !c->isVisibleTo(channel); }),

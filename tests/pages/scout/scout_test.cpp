@@ -3,6 +3,7 @@
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/services/account_fixture.h"
+#include "support/rendering.h"
 #include "common/utils/tools/aes_utils.h"
 #include "common/widgets/futuer_icon_button.h"
 #include "platform/services.h"
@@ -141,6 +142,7 @@ TEST_F(ScoutTest, ThePageTypesSuggestsAndSearches) {
   // Opening shows the hot words.
   ASSERT_TRUE(spinUntil([&] { return page->hotWordChips().size() == 6; }));
   EXPECT_TRUE(page->showsHotWords());
+  testing_support::saveShot(page.get(), QStringLiteral("search_hot"));
 
   // Typed through the input method, as Chinese text is.
   page->field()->setFocus();
@@ -152,6 +154,7 @@ TEST_F(ScoutTest, ThePageTypesSuggestsAndSearches) {
   QWidget* row = page->suggestionRows().front();
   const QString chosen = row->accessibleName();
   EXPECT_TRUE(chosen.contains(QStringLiteral("星")));
+  testing_support::saveShot(page.get(), QStringLiteral("search_suggest"));
 
   QTest::mouseClick(row, Qt::LeftButton);
   EXPECT_EQ(page->field()->text(), chosen);
@@ -159,6 +162,7 @@ TEST_F(ScoutTest, ThePageTypesSuggestsAndSearches) {
   ASSERT_TRUE(
       spinUntil([&] { return controller->pullRefresherOrdinaryController()->viewState() == ViewState::content; }));
   EXPECT_EQ(controller->searchText(), chosen);
+  testing_support::saveShot(page.get(), QStringLiteral("search_results"));
 
   // Emptied, the field shows the known hot words again without asking.
   page->field()->clear();
