@@ -432,13 +432,13 @@ void DetailsPage::applyCollapsed() {
   share_->setVisible(!collapsed_ && hasState);
   barShelf_->setVisible(collapsed_ && hasState);
   topBar_->setAutoFillBackground(collapsed_);
-  // The title row is see-through while the bar is collapsed.
+  // The title row is see-through while the bar is collapsed (its place is kept).
   if (titleRow_) {
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(titleRow_->graphicsEffect());
-    if (!fade) {
-      fade = new QGraphicsOpacityEffect(titleRow_);
-      titleRow_->setGraphicsEffect(fade);
+    for (QWidget* child : titleRow_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      QSizePolicy policy = child->sizePolicy();
+      policy.setRetainSizeWhenHidden(true);
+      child->setSizePolicy(policy);
+      child->setVisible(!collapsed_);
     }
-    fade->setOpacity(collapsed_ ? 0.0 : 1.0);
   }
 }

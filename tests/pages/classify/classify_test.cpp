@@ -3,9 +3,9 @@
 #include "pages/classify/drop_down_menu.h"
 
 #include "common/services/account_fixture.h"
-#include "support/rendering.h"
 #include "common/widgets/network_image_loader.h"
 #include "platform/animation_controller.h"
+#include "support/rendering.h"
 
 #include "data/service/database/local_database.h"
 

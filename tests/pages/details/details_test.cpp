@@ -4,13 +4,13 @@
 #include "pages/details/details_page.h"
 
 #include "common/services/account_fixture.h"
-#include "support/rendering.h"
 #include "common/services/details_service.h"
 #include "common/utils/player/player_manager.h"
 #include "common/widgets/network_image_loader.h"
 #include "data/service/database/local_database.h"
 #include "pages/global/page_plugins.h"
 #include "platform/clock.h"
+#include "support/rendering.h"
 
 #include <QLabel>
 #include <QPushButton>

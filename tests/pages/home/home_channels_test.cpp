@@ -5,7 +5,6 @@
 #include "pages/home/vw_channel_builder.h"
 
 #include "common/services/account_fixture.h"
-#include "support/rendering.h"
 #include "common/services/details_service.h"
 #include "common/utils/list/load_tag_builder.h"
 #include "common/widgets/network_image_loader.h"
@@ -14,6 +13,7 @@
 #include "data/service/database/local_database.h"
 #include "pages/global/page_plugins.h"
 #include "platform/scroll_view.h"
+#include "support/rendering.h"
 
 #include <QCoro/QCoroFuture>
 

@@ -3,10 +3,10 @@
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/services/account_fixture.h"
-#include "support/rendering.h"
 #include "common/utils/tools/aes_utils.h"
 #include "common/widgets/futuer_icon_button.h"
 #include "platform/services.h"
+#include "support/rendering.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
