@@ -34,4 +34,12 @@ inline double pixelDifference(const QImage& a, const QImage& b, int tolerance = 
   return static_cast<double>(differ) / (static_cast<double>(a.width()) * a.height());
 }
 
+// For looking at a screen by eye: with ORVELLE_SHOT_DIR set, the view's picture is
+// written there as <name>.png; without it nothing happens.
+inline void saveShot(QWidget* view, const QString& name) {
+  const QByteArray dir = qgetenv("ORVELLE_SHOT_DIR");
+  if (dir.isEmpty() || !view) return;
+  renderView(view, 1, Qt::white).save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 // finish before a test ends: a coroutine still waiting for its answer would outlive it.
 
 #include "common/utils/net/http_util.h"
+#include "common/widgets/network_image_loader.h"
 #include "support/async.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,8 @@ inline void settleRequests() {
   QNetworkAccessManager* manager = HttpUtil::instance().client().manager();
   spinUntil([manager] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return manager->findChildren<QNetworkReply*>().isEmpty();
+    // Covers and banners that cards asked for are fetched and decoded too.
+    return manager->findChildren<QNetworkReply*>().isEmpty() && NetworkImageLoader::instance().isIdle();
   });
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }

@@ -2,17 +2,24 @@
 
 #include "common/values/web_address.h"
 
+#include <QBuffer>
+#include <QFuture>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
 #include <QUrl>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QNetworkDiskCache>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -21,6 +28,20 @@
 namespace {
 
 qsizetype costOf(const QImage& image) { return std::max<qsizetype>(1, image.sizeInBytes()); }
+
+// Decoding runs on the thread pool, never on the interface thread; a picture whose
+// decoded form would pass the allocation limit is refused rather than allocated.
+std::optional<QImage> decode(const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  reader.setAllocationLimit(NetworkImageLoader::kAllocationLimitMb);
+  QImage decoded = reader.read();
+  if (decoded.isNull()) return std::nullopt;
+  return decoded;
+}
 
 }  // namespace
 
@@ -34,6 +55,13 @@ NetworkImageLoader& NetworkImageLoader::instance() {
 NetworkImageLoader::NetworkImageLoader(QObject* parent)
     : QObject(parent), manager_(new QNetworkAccessManager(this)), memory_(kCacheBytes) {
   manager_->setProxy(QNetworkProxy::NoProxy);
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (!folder.isEmpty()) {
+    auto* disk = new QNetworkDiskCache(manager_);
+    disk->setCacheDirectory(folder + QStringLiteral("/pictures"));
+    disk->setMaximumCacheSize(kDiskCacheBytes);
+    manager_->setCache(disk);
+  }
 }
 
 std::optional<QImage> NetworkImageLoader::cached(const QString& url) const {
@@ -41,23 +69,34 @@ std::optional<QImage> NetworkImageLoader::cached(const QString& url) const {
   return std::nullopt;
 }
 
+NetworkImageLoader::~NetworkImageLoader() {
+  const QList<QNetworkReply*> replies = manager_->findChildren<QNetworkReply*>();
+  for (QNetworkReply* reply : replies) {
+    if (reply->isRunning()) reply->abort();
+  }
+}
+
 void NetworkImageLoader::clear() { memory_.clear(); }
 
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url) {
   if (auto image = cached(url)) co_return image;
   if (!isWebAddress(QUrl(url))) co_return std::nullopt;
-  if (inFlight_.contains(url)) {
+  if (flights_.contains(url)) {
     // Someone fetches it already: take what that fetch brings.
-    while (inFlight_.contains(url)) {
-      const QString done = co_await qCoro(this, &NetworkImageLoader::fetched);
-      Q_UNUSED(done)
-    }
-    co_return cached(url);
+    QFuture<std::optional<QImage>> pending = flights_.value(url)->future();
+    co_await pending;
+    co_return pending.resultCount() > 0 ? pending.result() : std::nullopt;
   }
+  auto flight = std::make_shared<QPromise<std::optional<QImage>>>();
+  flight->start();
+  flights_.insert(url, flight);
   inFlight_.insert(url);
   std::optional<QImage> image = co_await fetch(url);
   inFlight_.remove(url);
+  flights_.remove(url);
   if (image) memory_.insert(url, new QImage(*image), costOf(*image));
+  flight->addResult(image);
+  flight->finish();
   emit fetched(url);
   co_return image;
 }
@@ -76,13 +115,11 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::fetch(QString url) {
   timeout.start(platform::Clock::timerMs(kTimeoutMs));
   co_await sent;
   timeout.stop();
-  std::optional<QImage> image;
-  if (reply && reply->error() == QNetworkReply::NoError) {
-    QImageReader reader(reply.data());
-    reader.setAutoTransform(true);
-    QImage decoded = reader.read();
-    if (!decoded.isNull()) image = std::move(decoded);
-  }
+  QByteArray bytes;
+  const bool ok = reply && reply->error() == QNetworkReply::NoError;
+  if (ok) bytes = reply->readAll();
   if (reply) reply->deleteLater();
+  if (!ok || bytes.isEmpty()) co_return std::nullopt;
+  std::optional<QImage> image = co_await QtConcurrent::run(decode, bytes);
   co_return image;
 }

@@ -4,14 +4,18 @@
 // shows them at once. One request per address at a time: later askers wait for it.
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 
@@ -30,11 +34,16 @@ class NetworkImageLoader : public QObject {
  public:
   static constexpr qint64 kTimeoutMs = 15000;
   static constexpr qsizetype kCacheBytes = 96 * 1024 * 1024;
+  // The fetched files kept on disk, and the largest decoded picture accepted.
+  static constexpr qint64 kDiskCacheBytes = 200 * 1024 * 1024;
+  static constexpr int kAllocationLimitMb = 128;
 
   // The loader every view uses.
   static NetworkImageLoader& instance();
 
   explicit NetworkImageLoader(QObject* parent = nullptr);
+  // Ends the fetches still out, so that nobody waits on them for ever.
+  ~NetworkImageLoader() override;
 
   // The picture at an http or https address; none when the address is of another
   // kind, or the picture cannot be fetched or decoded. Failures are not kept: the
@@ -54,6 +63,8 @@ class NetworkImageLoader : public QObject {
   QCoro::Task<std::optional<QImage>> fetch(QString url);
 
   QNetworkAccessManager* manager_;
+  // The fetch under way for each address; later askers wait for its future.
+  QHash<QString, std::shared_ptr<QPromise<std::optional<QImage>>>> flights_;
   QCache<QString, QImage> memory_;
   QSet<QString> inFlight_;
 };

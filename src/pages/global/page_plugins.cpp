@@ -9,6 +9,13 @@
 #include "pages/application/application_tab_factory.h"
 #include "pages/comic/read_page.h"
 #include "pages/global/page_details_opener.h"
+#include "common/widgets/my_search_bar.h"
+#include "common/widgets/open_container_wrapper.h"
+#include "pages/browse/browse_controller.h"
+#include "pages/browse/browse_page.h"
+#include "pages/classify/classify_controller.h"
+#include "pages/classify/classify_page.h"
+#include "pages/details/details_page.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/login/login_controller.h"
@@ -23,6 +30,7 @@
 #include "pages/text/read_book_page.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
+#include "pages/scout/comic_search_page.h"
 
 void PagePlugins::install() {
   static bool installed = false;
@@ -56,4 +64,19 @@ void PagePlugins::install() {
   installPurchaseSheet();
   UserMenu::setHistoryPage([] { return new HistoryPageWidget; });
   UserMenu::setOrdersPage([] { return new PaymentOrderWidget; });
+
+  BrowseBinding::lazyController<BrowseController>([] { return std::make_unique<BrowseController>(); });
+  AppPages::setPageBuilder(AppRoutes::web, [](const platform::Route& route) {
+    auto& controller = platform::Services::find<BrowseController>();
+    controller.onInit(route.arguments());
+    return new BrowsePage(controller);
+  });
+  MySearchBar::setSearchOpener([](QWidget* context) { ComicSearchPage::open(context); });
+  // Each opening owns its controller: "/classify" can stand twice on the stack (a style tag
+  // of a details page opened from the grid), and the two must not share filters.
+  AppPages::setPageBuilder(AppRoutes::classify, [](const platform::Route& route) {
+    return new ClassifyPage(new ClassifyController(route.arguments()));
+  });
+  OpenContainerWrapper::setDetailsPageFactory(
+      [](const QString& bookId, const QString& cover) -> QWidget* { return new DetailsPage(bookId, cover); });
 }

@@ -1,9 +1,37 @@
 #pragma once
 // The home tab's controller, registered by the shell's binding and living as long
-// as the shell. It is made with no channel builders; the home channels fill it in.
+// as the shell: one channel builder per known channel of the page configuration,
+// which keep each channel's loaded content for the run.
 
-class PlusHomeController {
+#include "data/entities/page_config.h"
+#include "pages/home/vw_channel_builder.h"
+
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+class PlusHomeController : public QObject {
+  Q_OBJECT
+
  public:
+  static constexpr int kToolbarHeight = 46;
+
   PlusHomeController() = default;
-  virtual ~PlusHomeController() = default;
+  ~PlusHomeController() override;
+
+  // Builds the builders: general channels (type 1) and rank channels (type 2), in order.
+  // An empty list or the list of the last build changes nothing.
+  void initData(const QList<VwChannelVO>& channels);
+  const QList<VwChannelBuilder*>& builders() const { return builders_; }
+
+  // The status bar's height + 46.
+  static int safeHeigth() { return kToolbarHeight; }
+
+ signals:
+  void buildersChanged();
+
+ private:
+  QList<VwChannelBuilder*> builders_;
+  std::optional<QList<VwChannelVO>> channels_;
 };

@@ -1,9 +1,32 @@
 #pragma once
-// The shelf tab. Its grid of collected books is not built yet: the page names itself.
+// The shelf tab: the collected books as a paging grid of cards, ten a page in the
+// order of the collected list. It follows the list on its next load, not by itself.
 
-#include "common/widgets/placeholder_page.h"
+#include "data/entities/class_page.h"
 
-class ShelfPage : public PlaceholderPage {
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+template <typename T>
+class NewPullListController;
+class NewPullOrdinaryRefreshWidget;
+
+class ShelfPage : public QWidget {
+  Q_OBJECT
+
  public:
-  explicit ShelfPage(QWidget* parent = nullptr) : PlaceholderPage(QStringLiteral("ShelfPage"), parent) {}
+  static constexpr int kPageSize = 10;
+  static constexpr double kAspectRatio = 0.7;
+
+  explicit ShelfPage(QWidget* parent = nullptr);
+
+  NewPullListController<ClassPage>* pullRefresherOrdinaryController() const { return controller_; }
+  NewPullOrdinaryRefreshWidget* list() const { return list_; }
+
+  static QCoro::Task<std::optional<QList<ClassPage>>> getGrid(int pageNum);
+
+ private:
+  NewPullListController<ClassPage>* controller_;
+  NewPullOrdinaryRefreshWidget* list_;
 };

@@ -1,0 +1,162 @@
+#include "pages/details/details_controller.h"
+
+#include "common/routers/app_pages.h"
+#include "common/services/comment_service.h"
+#include "common/services/details_service.h"
+#include "common/utils/tools/tips.h"
+#include "common/values/book_type.h"
+#include "data/repositories/comment_repository.h"
+#include "data/repositories/recomment_repository.h"
+#include "pages/details/details_bottom_rules.h"
+#include "pages/details/details_style.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace {
+// Open details pages by book: the book's shared state is forgotten only when the last closes.
+QHash<QString, int>& openPages() {
+  static QHash<QString, int> pages;
+  return pages;
+}
+
+void retain(const QString& bookId) { ++openPages()[bookId]; }
+
+void release(const QString& bookId) {
+  auto it = openPages().find(bookId);
+  if (it == openPages().end()) return;
+  if (--it.value() > 0) return;
+  openPages().erase(it);
+  BookInfoCache::remove(bookId);
+}
+}  // namespace
+
+DetailsController::DetailsController(QString bookId, QString cover, QObject* parent)
+    : QObject(parent), bookId_(std::move(bookId)), cover_(std::move(cover)), local_(BookType::isLocalBook(bookId_)) {
+  retain(bookId_);
+}
+
+DetailsController::~DetailsController() { release(bookId_); }
+
+void DetailsController::start() {
+  const quint64 generation = ++generation_;
+  QCoro::connect(follow(bookId_, generation), this, [] {});
+}
+
+void DetailsController::setBookId(const QString& bookId) {
+  if (bookId == bookId_) return;
+  release(bookId_);
+  bookId_ = bookId;
+  retain(bookId_);
+  local_ = BookType::isLocalBook(bookId_);
+  start();
+}
+
+QCoro::Task<> DetailsController::follow(QString bookId, quint64 generation) {
+  QPointer<DetailsController> self(this);
+  try {
+    auto stream = DetailsService::to().initData(bookId);
+    auto it = co_await stream.begin();
+    while (self && generation == generation_ && it != stream.end()) {
+      setState(*it);
+      co_await ++it;
+    }
+  } catch (...) {
+    // No value (a missing imported book, a failed load without a stored answer):
+    // the page keeps its header alone.
+  }
+}
+
+void DetailsController::setState(std::shared_ptr<BookInfoState> state) {
+  if (!state) return;
+  state_ = std::move(state);
+  emit stateChanged();
+}
+
+void DetailsController::adoptCachedState() {
+  std::shared_ptr<BookInfoState> cached = BookInfoCache::find(bookId_);
+  if (cached && cached != state_ && state_) setState(std::move(cached));
+}
+
+QCoro::Task<std::optional<QList<ClassPage>>> DetailsController::recommendations() {
+  if (!state_) co_return std::nullopt;
+  const BookDetailResponse book = state_->book();
+  if (!book.bookId) co_return std::nullopt;
+  const QString asked = *book.bookId;
+  QPointer<DetailsController> self(this);
+  try {
+    // Requests are made on lines of their own: GCC 12 destroys braced temporaries of a co_await twice.
+    RecommendByBookidRequest request{
+        .pageSize = details_style::kRecommendations, .pageNum = 1, .bookId = book.bookId, .bookType = book.bookType};
+    const ClassPageResponse page = co_await RecommentRepository::recommendByBookId(std::move(request));
+    if (!self || asked != bookId_) co_return std::nullopt;
+    co_return page.list;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+QCoro::Task<> DetailsController::loadComments() {
+  if (local_) co_return;
+  const quint64 generation = ++commentsGeneration_;
+  QPointer<DetailsController> self(this);
+  CommentsResponse answer;
+  try {
+    answer = co_await CommentService::to().getCommentsList(bookId_);
+  } catch (...) {
+    co_return;  // the preview keeps a total of 0 and no rows
+  }
+  if (!self || generation != commentsGeneration_) co_return;
+  comments_ = answer;
+  emit commentsChanged();
+}
+
+QCoro::Task<> DetailsController::openComments() {
+  QPointer<DetailsController> self(this);
+  const QString bookId = bookId_;
+  const std::optional<BookDetailResponse> book = co_await DetailsService::to().getBookPriorityCache(bookId);
+  if (!book || !self) co_return;
+  co_await CommentService::to().toComments(bookId, book->title.value_or(QString()));
+  if (!self) co_return;
+  co_await loadComments();
+}
+
+QCoro::Task<> DetailsController::removeComment(QvCommentVO comment) {
+  QPointer<DetailsController> self(this);
+  try {
+    DelCommentsRequest request{
+        .commentId = comment.commentId, .subjectId = comment.subjectId, .userId = comment.userId};
+    co_await CommentRepository::delComments(std::move(request));
+  } catch (...) {
+    co_return;
+  }
+  if (!self) co_return;
+  comments_.list.removeIf([&](const QvCommentVO& c) { return c.commentId == comment.commentId; });
+  emit commentsChanged();
+}
+
+QCoro::Task<> DetailsController::collection() { co_await DetailsService::to().collection(bookId_); }
+
+void DetailsController::readCurrent(bool isListen) {
+  if (!state_) return;
+  const auto index = DetailsBottomRules::readIndex(int(state_->book().chapterInfos.size()), state_->chapterIndex());
+  if (!index) return;
+  DetailsService::to().jumpToReading(state_->book(), ReadingJump{.chapterIndex = *index, .isListen = isListen});
+}
+
+void DetailsController::readChapter(int index) {
+  if (!state_) return;
+  DetailsService::to().jumpToReading(state_->book(), ReadingJump{.chapterIndex = index});
+}
+
+QVariantMap DetailsController::styleArguments(const StyleType& style) {
+  return {{QStringLiteral("styleNo"), style.styleNo ? QString::number(*style.styleNo) : QString()},
+          {QStringLiteral("styleName"), style.styleName.value_or(QString())}};
+}
+
+QString DetailsController::statusText(const std::optional<QString>& bookStatus) {
+  if (bookStatus == QLatin1String("0")) return QStringLiteral("连载中");
+  if (bookStatus == QLatin1String("1")) return QStringLiteral("完结");
+  if (bookStatus == QLatin1String("2")) return QStringLiteral("暂时停更");
+  return QString();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The state of one details page, apart from its widgets: the book's state from
+// the details stream, the shared bar opacity, the comment preview and the
+// recommendations, and the page's actions.
+
+#include "common/services/book_info_state.h"
+#include "data/entities/class_page.h"
+#include "data/entities/comment_entities.h"
+#include "platform/observable.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class DetailsController : public QObject {
+  Q_OBJECT
+
+ public:
+  DetailsController(QString bookId, QString cover, QObject* parent = nullptr);
+  ~DetailsController() override;
+
+  const QString& bookId() const { return bookId_; }
+  const QString& cover() const { return cover_; }
+  bool isLocal() const { return local_; }
+  // None until the first value of the stream.
+  const std::shared_ptr<BookInfoState>& state() const { return state_; }
+  platform::Observable<double>& barOpacity() { return barOpacity_; }
+  const CommentsResponse& comments() const { return comments_; }
+
+  // Follows the details stream of the book (again, for another book id).
+  void start();
+  void setBookId(const QString& bookId);
+  // The cache holds a newer state of the book (another page of it refreshed it): follow it.
+  void adoptCachedState();
+
+  // The six recommendations of the book; an answer for an earlier book is dropped (none).
+  QCoro::Task<std::optional<QList<ClassPage>>> recommendations();
+  QCoro::Task<> loadComments();
+  // Opens "/comment" and reloads the preview once it closes.
+  QCoro::Task<> openComments();
+  QCoro::Task<> removeComment(QvCommentVO comment);
+
+  QCoro::Task<> collection();
+  // Pull-up past the end and the read button: the current chapter, else the first.
+  void readCurrent(bool isListen = false);
+  void readChapter(int index);
+
+  // The arguments a style tag opens "/classify" with.
+  static QVariantMap styleArguments(const StyleType& style);
+  static QString statusText(const std::optional<QString>& bookStatus);
+
+ signals:
+  void stateChanged();
+  void commentsChanged();
+
+ private:
+  QCoro::Task<> follow(QString bookId, quint64 generation);
+  void setState(std::shared_ptr<BookInfoState> state);
+
+  QString bookId_;
+  QString cover_;
+  bool local_;
+  std::shared_ptr<BookInfoState> state_;
+  platform::Observable<double> barOpacity_{1.0};
+  CommentsResponse comments_;
+  quint64 generation_ = 0;
+  quint64 commentsGeneration_ = 0;
+};

@@ -1,0 +1,78 @@
+#pragma once
+// The book details page: a header with the cover, the title and the shelf,
+// download and share actions; the information block; the comment preview; the
+// listen button; the recommendations; the chapter sheet and the bottom bar.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "common/extension/sliding_sheet.h"
+#include "pages/details/details_bottom.h"
+
+class ChapterTitleListControllor;
+class DetailsController;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class ScrollOutOfBoundsListener;
+namespace platform {
+class ScrollView;
+}
+
+class DetailsPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  DetailsPage(const QString& bookId, const QString& cover, QWidget* parent = nullptr);
+  ~DetailsPage() override;
+
+  DetailsController& controller() const { return *controller_; }
+  platform::ScrollView* scrollView() const { return scroll_; }
+  DetailsBottom* bottom() const { return bottom_; }
+  bool collapsed() const { return collapsed_; }
+  // The parts now shown, for views and tests: the shelf button shown (header or bar),
+  // the download and share buttons, the collapsed title.
+  QPushButton* shelfButton() const;
+  QToolButton* downloadButton() const { return download_; }
+  QToolButton* shareButton() const { return share_; }
+  QWidget* topBar() const { return topBar_; }
+  // Built by the body; found by name: "StyleTag", "StatusText", "ChapterCount", "Author",
+  // "CommentHeading", "CommentRow", "CommentMore", "ListenButton", "RecommendHeading",
+  // "ReadNow".
+  QWidget* body() const { return body_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void applyState();
+  void rebuildBody();
+  void rebuildComments();
+  void applyCollapsed();
+  void applyShelf();
+  QWidget* buildTitleRow(QWidget* parent);
+  QWidget* buildFeature(QWidget* parent);
+  QWidget* buildRecommendations(QWidget* parent);
+
+  DetailsController* controller_;
+  ChapterTitleListControllor* chapterList_;
+  SlidingSheetController* sheetController_;
+  ScrollOutOfBoundsListener* listener_;
+  platform::ScrollView* scroll_;
+  QWidget* header_;
+  QWidget* body_;
+  QWidget* commentsBox_ = nullptr;
+  QWidget* recommendBox_ = nullptr;
+  QWidget* titleRow_ = nullptr;
+  QPushButton* titleShelf_ = nullptr;
+  QWidget* topBar_;
+  QLabel* barTitle_;
+  QToolButton* download_;
+  QToolButton* share_;
+  QPushButton* barShelf_;
+  QPointer<DetailsBottom> bottom_;
+  QPointer<SlidingSheet> sheet_;
+  bool collapsed_ = false;
+  QString shownBookId_;
+};

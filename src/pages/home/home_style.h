@@ -1,0 +1,18 @@
+#pragma once
+// Sizes, durations and colours of the home tab and its channels.
+
+#include <QColor>
+
+namespace home_style {
+inline constexpr int kTopSpacer = 46 + 3;  // the app bar's toolbar and a little air
+inline constexpr int kSectionHeader = 40;
+inline constexpr int kTitleFont = 14;
+inline constexpr int kMoreFont = 13;
+inline constexpr double kGridPadding = 10;
+inline constexpr double kAspectRatio = 0.7;
+inline constexpr int kOrdinaryBannerHeight = 250;
+inline constexpr qint64 kBannerTurnMs = 4000;
+inline constexpr int kNoteHeight = 17;
+inline const QColor kScrolledBar{0xF8, 0xF5, 0xF5};
+inline constexpr int kTabBarHeight = 48;
+}  // namespace home_style

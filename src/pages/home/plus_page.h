@@ -1,0 +1,43 @@
+#pragma once
+// A general channel's page: the banner carousel, then each subject's header and
+// grid of cards, loaded page by page through the load tag at the end.
+
+#include <QPointer>
+#include <QWidget>
+
+class GeneralBuilder;
+class RefreshIndicator;
+namespace platform {
+class ScrollView;
+}
+
+class PlusPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PlusPage(GeneralBuilder* builder, QWidget* parent = nullptr);
+  ~PlusPage() override;
+
+  platform::ScrollView* scrollView() const { return scroll_; }
+  GeneralBuilder* builder() const { return builder_; }
+
+ private:
+  void rebuild();
+  void resetSlides();
+
+  QPointer<GeneralBuilder> builder_;
+  QString channelCode_;
+  RefreshIndicator* indicator_;
+  platform::ScrollView* scroll_;
+  QWidget* banner_ = nullptr;
+  bool rebuildScheduled_ = false;
+};
+
+// The "更多" page of a subject: its title over a paging grid of its cards.
+class MoreWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  MoreWidget(QString title, QString callParam, QString callName, QString httpMethod, qint64 clientCacheType,
+             QWidget* parent = nullptr);
+};

@@ -1,0 +1,39 @@
+#include "pages/shelf/shelf_page.h"
+
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "common/extension/new_pull_refresher_ordinary_controller.h"
+#include "common/values/i18n/translation.h"
+#include "common/widgets/book_card_grid.h"
+#include "data/repositories/collection_repository.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+ShelfPage::ShelfPage(QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* bar = new QLabel(Translation::tr(QStringLiteral("homeBookshelf")), this);
+  bar->setObjectName(QStringLiteral("AppBar"));
+  bar->setAttribute(Qt::WA_StyledBackground);
+  bar->setAlignment(Qt::AlignCenter);
+  bar->setFixedHeight(56);
+  QFont f = bar->font();
+  f.setPixelSize(20);
+  f.setWeight(QFont::Medium);
+  bar->setFont(f);
+  column->addWidget(bar);
+  controller_ = new NewPullListController<ClassPage>([](int page) { return getGrid(page); }, this);
+  // Page 1 loads whenever the tab's page is made.
+  list_ = new NewPullOrdinaryRefreshWidget(controller_, BookCardGrid::builder(controller_->items(), kAspectRatio), true,
+                                           true, this);
+  column->addWidget(list_, 1);
+}
+
+QCoro::Task<std::optional<QList<ClassPage>>> ShelfPage::getGrid(int pageNum) {
+  CollectsRequest request{.pageSize = kPageSize, .pageNum = pageNum};
+  const ClassPageResponse page = co_await CollectionRepository::collects(std::move(request));
+  QList<ClassPage> cards = page.list;
+  co_return cards;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Reports how much of a widget the user can see, from 0 to 1: the part of its box
+// left inside every ancestor's box, and nothing at all while it or an ancestor is
+// hidden (another tab, a page beneath the top one) or its window is minimised.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace platform {
+
+class VisibilityDetector : public QObject {
+  Q_OBJECT
+
+ public:
+  using Callback = std::function<void(double visibleFraction)>;
+
+  // Owned by `target`; `onChange` hears every change of the fraction (and 0 when the target goes).
+  VisibilityDetector(QWidget* target, Callback onChange);
+  ~VisibilityDetector() override;
+
+  static double visibleFraction(const QWidget* widget);
+  double lastFraction() const { return last_; }
+  // Measures now instead of on the next turn of the event loop.
+  void update();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void watchAncestors();
+  void schedule();
+
+  QPointer<QWidget> target_;
+  Callback onChange_;
+  QList<QPointer<QWidget>> watched_;
+  double last_ = 0;
+  bool scheduled_ = false;
+};
+
+}  // namespace platform

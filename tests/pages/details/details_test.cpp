@@ -1,0 +1,234 @@
+#include "pages/details/details_bottom.h"
+#include "pages/details/details_bottom_rules.h"
+#include "pages/details/details_controller.h"
+#include "pages/details/details_page.h"
+
+#include "common/services/account_fixture.h"
+#include "common/services/details_service.h"
+#include "common/utils/player/player_manager.h"
+#include "common/widgets/network_image_loader.h"
+#include "data/service/database/local_database.h"
+#include "pages/global/page_plugins.h"
+#include "platform/clock.h"
+#include "support/rendering.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using account_testing::AccountTest;
+using testing_support::await;
+using testing_support::spinUntil;
+
+// "" for an empty position, "N" for a chapter card (with "*" when filled and "+" for the
+// wide margin), "更多>>+" for the more card.
+QStringList strip(int count, int current) {
+  QStringList out;
+  for (const ChapterCardSlot& s : DetailsBottomRules::window(count, current)) {
+    if (s.kind == ChapterCardSlot::Kind::empty) {
+      out << QString();
+      continue;
+    }
+    out << s.label + (s.current ? QStringLiteral("*") : QString()) +
+               (s.rightMargin == 65 ? QStringLiteral("+") : QString());
+  }
+  return out;
+}
+
+QStringList cards(int from, int to, int current = -1, bool lastWide = false) {
+  QStringList out;
+  for (int n = from; n <= to; ++n) {
+    out << QString::number(n) + (n - 1 == current ? QStringLiteral("*") : QString()) +
+               (lastWide && n == to ? QStringLiteral("+") : QString());
+  }
+  return out;
+}
+
+QStringList pad(QStringList list) {
+  while (list.size() < 20) list << QString();
+  return list;
+}
+
+TEST(DetailsBottomRules, TheStripKeepsTheCurrentChapterFourthOnceItIsPastTheFirstThree) {
+  struct Case {
+    int count, current;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {5, 0, pad(cards(1, 5, 0, true))},
+      {100, 0, cards(1, 19, 0) << QStringLiteral("更多>>+")},
+      {100, 10, cards(8, 26, 10) << QStringLiteral("更多>>+")},
+      {100, 97, pad(cards(95, 100, 97, true))},
+      {20, 0, cards(1, 20, 0, true)},
+      {100, 3, cards(1, 19, 3) << QStringLiteral("更多>>+")},
+      {100, 4, cards(2, 20, 4) << QStringLiteral("更多>>+")},
+      // Unknown current chapter: the window starts at the first, nothing is filled.
+      {5, -1, pad(cards(1, 5, -1, true))},
+      {0, 0, pad({})},
+  };
+  for (const Case& c : cases) EXPECT_EQ(strip(c.count, c.current), c.expected) << c.count << " " << c.current;
+}
+
+TEST(DetailsBottomRules, TheReadButtonNeverReadsChapterZero) {
+  struct Case {
+    int mode, count, current;
+    const char* label;
+    std::optional<int> index;
+  };
+  const Case cases[] = {
+      {1, 10, 4, "第5章", 4},           {0, 10, 4, "继续", 4},
+      {1, 10, -1, "第1章", 0},          {1, 10, 12, "第1章", 0},
+      {1, 0, -1, "继续", std::nullopt}, {1, 0, 0, "继续", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DetailsBottomRules::readLabel(c.mode, c.count, c.current), QString::fromUtf8(c.label));
+    EXPECT_EQ(DetailsBottomRules::readIndex(c.count, c.current), c.index);
+  }
+}
+
+class RecordingPlayer : public PlayerManager {
+ public:
+  QCoro::Task<> initPlaylistAndPlay(int handlerIndex, int chapterIndex, QVariantMap) override {
+    starts.push_back({handlerIndex, chapterIndex});
+    co_return;
+  }
+  std::vector<std::pair<int, int>> starts;
+};
+
+class DetailsPageTest : public AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    PagePlugins::install();
+    await(LocalDatabase::init(dir.filePath(QStringLiteral("my_database.db"))));
+  }
+  void TearDown() override {
+    settleRequests();
+    while (navigator->canPop()) navigator->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    await(LocalDatabase::close());
+    AccountTest::TearDown();
+  }
+  void putServices() override {
+    AccountTest::putServices();
+    player = &static_cast<RecordingPlayer&>(
+        platform::Services::put<PlayerManager>(std::unique_ptr<PlayerManager>(new RecordingPlayer)));
+    platform::Services::put(std::make_unique<DetailsService>());
+  }
+
+  // Opens the details page as a card does and waits for the book.
+  DetailsPage* open(const QString& bookId) {
+    navigator->push(platform::RoutePage{QString(AppRoutes::details),
+                                        [bookId](const platform::Route&) -> QWidget* {
+                                          return new DetailsPage(bookId, QStringLiteral("/no/cover.png"));
+                                        },
+                                        nullptr},
+                    {});
+    auto* page = qobject_cast<DetailsPage*>(navigator->current()->page());
+    window->show();
+    EXPECT_TRUE(spinUntil([&] { return page->bottom() != nullptr; }));
+    return page;
+  }
+
+  template <typename T = QWidget>
+  static QList<T*> named(QWidget* root, const char* name) {
+    // Blocks replaced by a rebuild are gone first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return root->findChildren<T*>(QString::fromLatin1(name));
+  }
+
+  QTemporaryDir dir;
+  RecordingPlayer* player = nullptr;
+};
+
+TEST_F(DetailsPageTest, ShowsTheBookAndItsBlocks) {
+  service.catalogue().with([](sample::CatalogueData& d) {
+    sample::Book* b = d.book(sample::ids::kComicBook);
+    b->styles.clear();
+    for (int i = 1; i <= 9; ++i) b->styles.push_back({i, "风格" + std::to_string(i)});
+    b->bookStatus = "3";
+  });
+  DetailsPage* page = open(QString::fromLatin1(sample::ids::kComicBook));
+  QWidget* body = page->body();
+  EXPECT_EQ(named(body, "StyleTag").size(), 7);
+  EXPECT_TRUE(named(body, "StatusText").isEmpty());
+  const int chapters = int(page->controller().state()->book().chapterInfos.size());
+  ASSERT_EQ(named<QLabel>(body, "ChapterCount").size(), 1);
+  EXPECT_EQ(named<QLabel>(body, "ChapterCount")[0]->text(), QStringLiteral("共%1章").arg(chapters));
+  // A comic is not listened to.
+  EXPECT_TRUE(named(body, "ListenButton").isEmpty());
+  // Recommendations of the same type arrive.
+  ASSERT_TRUE(
+      spinUntil([&] { return !named(body, "RecommendHeading").isEmpty() || !named(body, "ReadNow").isEmpty(); }));
+  // Comments: the heading with the total; "更多" only above three.
+  ASSERT_TRUE(spinUntil([&] { return !named(body, "CommentHeading").isEmpty(); }));
+  const qint64 total = page->controller().comments().total.value_or(0);
+  EXPECT_EQ(named(body, "CommentMore").size(), total > 3 ? 1 : 0);
+  ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
+  testing_support::saveShot(window.get(), QStringLiteral("details"));
+  EXPECT_EQ(page->downloadButton()->isVisibleTo(page), true);
+}
+
+TEST_F(DetailsPageTest, ShelfButtonCollectsAndUncollectsAndTwoPagesOfOneBookShareIt) {
+  signIn();
+  const QString id = QString::fromLatin1(sample::ids::kNovelBook);
+  DetailsPage* lower = open(id);
+  EXPECT_EQ(lower->shelfButton()->text(), QStringLiteral("加入书架"));
+  // The same book again above it (reached through recommendations), then closed.
+  DetailsPage* upper = open(id);
+  upper->shelfButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return upper->shelfButton()->text() == QStringLiteral("移除书架"); }));
+  navigator->pop();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(spinUntil([&] { return navigator->current()->page() == lower; }));
+  EXPECT_EQ(lower->shelfButton()->text(), QStringLiteral("移除书架"));
+  // The lower page still works: its shelf button reaches the book's state.
+  lower->shelfButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return lower->shelfButton()->text() == QStringLiteral("加入书架"); }));
+  EXPECT_FALSE(CollectionService::to().ifContains(id));
+}
+
+TEST_F(DetailsPageTest, AStyleTagReplacesThePageByClassificationOnThatStyle) {
+  DetailsPage* page = open(QString::fromLatin1(sample::ids::kComicBook));
+  const StyleType style = page->controller().state()->book().styles2.value(0);
+  auto tags = named<QLabel>(page->body(), "StyleTag");
+  ASSERT_FALSE(tags.isEmpty());
+  QTest::mouseClick(tags[0], Qt::LeftButton);
+  ASSERT_EQ(pushed.names.back(), QString(AppRoutes::classify));
+  EXPECT_EQ(pushed.arguments.back(), (QVariantMap{{"styleNo", QString::number(style.styleNo.value_or(-1))},
+                                                  {"styleName", style.styleName.value_or(QString())}}));
+  EXPECT_EQ(navigator->routes().size(), 1);  // the details page was replaced
+}
+
+TEST_F(DetailsPageTest, ListenAndTheBottomBarOpenChaptersThroughTheDetailsService) {
+  DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
+  auto listen = named<QPushButton>(page->body(), "ListenButton");
+  ASSERT_EQ(listen.size(), 1);
+  EXPECT_EQ(listen[0]->text(), QStringLiteral("ai听书"));
+  listen[0]->click();
+  ASSERT_EQ(player->starts.size(), 1u);
+  EXPECT_EQ(player->starts[0], std::make_pair(0, 0));  // speech for a novel, the first chapter
+  EXPECT_EQ(pushed.names.back(), QString(AppRoutes::player));
+
+  DetailsBottom* bar = page->bottom();
+  EXPECT_EQ(bar->readLabel(), QStringLiteral("第1章"));
+  ASSERT_GE(bar->cards().size(), 2);
+  EXPECT_TRUE(bar->cards()[0]->property("current").toBool());
+  QTest::mouseClick(bar->cards()[1], Qt::LeftButton);
+  EXPECT_EQ(pushed.names.back(), QString(AppRoutes::readBook));
+  EXPECT_EQ(pushed.arguments.back().value("chapterId").toString(),
+            page->controller().state()->book().chapterInfos[1].chapterId.value_or(QString()));
+
+  // A swipe: "继续" from its end until three seconds after its start.
+  platform::Clock::setScale(100);
+  bar->onScrollStart();
+  bar->onScrollEnd();
+  EXPECT_EQ(bar->readLabel(), QStringLiteral("继续"));
+  ASSERT_TRUE(spinUntil([&] { return bar->readLabel() == QStringLiteral("第1章"); }));
+}
+
+}  // namespace

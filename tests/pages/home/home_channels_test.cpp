@@ -1,0 +1,295 @@
+#include "pages/home/load_list_helper.h"
+#include "pages/home/plus_home_controller.h"
+#include "pages/home/plus_home_page.h"
+#include "pages/home/plus_page.h"
+#include "pages/home/vw_channel_builder.h"
+
+#include "common/services/account_fixture.h"
+#include "common/services/details_service.h"
+#include "common/utils/list/load_tag_builder.h"
+#include "common/widgets/network_image_loader.h"
+#include "common/widgets/open_container_wrapper.h"
+#include "data/repositories/home_repository.h"
+#include "data/service/database/local_database.h"
+#include "pages/global/page_plugins.h"
+#include "platform/scroll_view.h"
+#include "support/rendering.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QLabel>
+#include <QPromise>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using account_testing::AccountTest;
+using testing_support::await;
+using testing_support::spinUntil;
+
+Subject subject(const char* title, std::optional<qint64> maxLength, std::optional<qint64> pageSize = 20) {
+  return Subject{.callParam = QStringLiteral("{}"),
+                 .callName = QStringLiteral("subjectPage"),
+                 .maxLength = maxLength,
+                 .pageSize = pageSize,
+                 .title = QString::fromUtf8(title)};
+}
+
+QList<ClassPage> cards(int n) {
+  QList<ClassPage> list;
+  for (int i = 0; i < n; ++i)
+    list << ClassPage{.cover = QString(), .bookId = QString::number(i), .title = QStringLiteral("t")};
+  return list;
+}
+
+// A channel over a fake page source: `pages(subject, pageNum)` gives the number of cards.
+struct Channel {
+  explicit Channel(QList<Subject> subjects) {
+    VwChannelVO vo{
+        .channelName = QStringLiteral("c"), .channelType = 1, .channelCode = QStringLiteral("code"), .bannerType = 0};
+    vo.subjects = std::move(subjects);
+    builder = std::make_unique<GeneralBuilder>(vo);
+    builder->loadListHelper()->setPageLoader([this](qint64 page, const ClassPageSubject& s) {
+      asked.emplace_back(s.title, page);
+      return answer(pages(s.title, page));
+    });
+  }
+  static QCoro::Task<ClassPageResponse> answer(int n) {
+    ClassPageResponse r;
+    r.list = cards(n);
+    co_return r;
+  }
+  // Runs the tag's loads until the channel ends, or `limit` loads.
+  void loadAll(int limit = 100) {
+    await(builder->loadList());
+    for (int i = 0; i < limit && !builder->isLast(); ++i) await(builder->skipNext(RefreshType::append));
+  }
+  ClassPageSubject& at(int i) { return builder->loadListHelper()->subjects()[std::size_t(i)]; }
+  static int cardCount(const ClassPageSubject& s) {
+    int n = 0;
+    for (const auto& e : s.entitys->list()) n += dynamic_cast<ClassPageSubjectBuilder*>(e.get()) ? 1 : 0;
+    return n;
+  }
+  static bool endsWithTag(const ClassPageSubject& s) {
+    return !s.entitys->isEmpty() && dynamic_cast<LoadTagBuilder*>(s.entitys->list().back().get());
+  }
+
+  std::function<int(const QString&, qint64)> pages = [](const QString&, qint64) { return 20; };
+  std::vector<std::pair<QString, qint64>> asked;
+  std::unique_ptr<GeneralBuilder> builder;
+};
+
+TEST(LoadListHelper, SubjectsEndAtTheirCapOrTheirFirstEmptyPage) {
+  struct Case {
+    const char* name;
+    std::optional<qint64> maxLength;
+    std::function<int(qint64)> page;  // cards of each page of the first subject
+    qint64 pagesAsked;                // of the first subject
+    int cardsShown;
+  };
+  const Case cases[] = {
+      {"default cap, endless", std::nullopt, [](qint64) { return 20; }, 25, 500},
+      {"cap 30", 30, [](qint64) { return 20; }, 2, 40},
+      {"no cap", -1, [](qint64 p) { return p <= 7 ? 20 : 0; }, 8, 140},
+      {"a short page goes on", 500, [](qint64 p) { return p == 1 ? 7 : 0; }, 2, 7},
+  };
+  for (const Case& c : cases) {
+    Channel channel({subject("A", c.maxLength), subject("B", 500)});
+    channel.pages = [&](const QString& title, qint64 p) { return title == "A" ? c.page(p) : 0; };
+    channel.loadAll();
+    qint64 asked = 0;
+    for (const auto& [title, page] : channel.asked) asked += title == "A" ? 1 : 0;
+    EXPECT_EQ(asked, c.pagesAsked) << c.name;
+    EXPECT_EQ(Channel::cardCount(channel.at(0)), c.cardsShown) << c.name;
+    EXPECT_TRUE(channel.at(0).finished) << c.name;
+    // The next subject starts at page 1, right after the first one's last page.
+    ASSERT_GT(channel.asked.size(), std::size_t(c.pagesAsked)) << c.name;
+    EXPECT_EQ(channel.asked[std::size_t(c.pagesAsked)], std::make_pair(QStringLiteral("B"), qint64(1))) << c.name;
+    EXPECT_TRUE(channel.builder->isLast()) << c.name;
+  }
+}
+
+TEST(LoadListHelper, OneTagEndsTheListAndTheLastSubjectKeepsIt) {
+  Channel channel({subject("A", 500), subject("B", 500), subject("C", 500)});
+  // A's first page is empty; B has one page; C none.
+  channel.pages = [](const QString& t, qint64 p) { return t == "B" && p == 1 ? 3 : 0; };
+  await(channel.builder->loadList());
+  EXPECT_EQ(channel.at(0).entitys->length(), 1);  // the tag alone
+  EXPECT_TRUE(Channel::endsWithTag(channel.at(0)));
+  await(channel.builder->skipNext(RefreshType::append));
+  // B's first page took A's tag away: A's section is empty and no longer shown.
+  EXPECT_TRUE(channel.at(0).entitys->isEmpty());
+  EXPECT_EQ(channel.at(1).entitys->length(), 4);
+  channel.loadAll();
+  EXPECT_TRUE(channel.builder->isLast());
+  // B kept its cards; C's empty first page moved the one tag to C.
+  EXPECT_FALSE(Channel::endsWithTag(channel.at(1)));
+  EXPECT_EQ(channel.at(2).entitys->length(), 1);
+  const auto asked = channel.asked;
+  await(channel.builder->skipNext(RefreshType::append));
+  EXPECT_EQ(channel.asked, asked);  // nothing more is asked at the end
+}
+
+TEST(LoadListHelper, NoSecondRequestWhileOneIsOutAndAPullDownDropsTheLatePage) {
+  Channel channel({subject("A", 500)});
+  // The page is held until the test lets it go.
+  QPromise<void> gate;
+  gate.start();
+  QFuture<void> released = gate.future();
+  channel.builder->loadListHelper()->setPageLoader([&](qint64 page, const ClassPageSubject&) {
+    channel.asked.emplace_back(QStringLiteral("A"), page);
+    return [](QFuture<void> go) -> QCoro::Task<ClassPageResponse> {
+      co_await go;
+      ClassPageResponse r;
+      r.list = cards(20);
+      co_return r;
+    }(released);
+  });
+  QCoro::Task<bool> first = channel.builder->skipNext(RefreshType::append);
+  EXPECT_FALSE(await(channel.builder->skipNext(RefreshType::append)));
+  EXPECT_EQ(channel.asked.size(), 1u);
+  // A pull-down while page 1 is out: the late page must not reach the fresh list.
+  channel.builder->loadListHelper()->rest();
+  gate.finish();
+  EXPECT_FALSE(await(std::move(first)));
+  EXPECT_TRUE(channel.at(0).entitys->isEmpty());
+  EXPECT_EQ(channel.builder->loadListHelper()->pageNum(), 1);
+}
+
+TEST(HomeChannels, BuildersFollowTheConfigurationOnlyWhenItChanges) {
+  PlusHomeController controller;
+  const QList<VwChannelVO> channels = {VwChannelVO{.channelName = QStringLiteral("a"), .channelType = 1},
+                                       VwChannelVO{.channelName = QStringLiteral("b"), .channelType = 3},
+                                       VwChannelVO{.channelName = QStringLiteral("c"), .channelType = 2}};
+  controller.initData(channels);
+  ASSERT_EQ(controller.builders().size(), 2);
+  EXPECT_TRUE(qobject_cast<GeneralBuilder*>(controller.builders()[0]));
+  EXPECT_TRUE(qobject_cast<PlusRankBuilder*>(controller.builders()[1]));
+  const auto before = controller.builders();
+  controller.initData(channels);
+  EXPECT_EQ(controller.builders(), before);
+  controller.initData({});
+  EXPECT_EQ(controller.builders(), before);
+  controller.initData({channels[2]});
+  ASSERT_EQ(controller.builders().size(), 1);
+  EXPECT_NE(controller.builders()[0], before[1]);
+}
+
+TEST(HomeChannels, RankSegmentsComeFromCompleteChildrenOnce) {
+  VwChannelVO rank{.channelName = QStringLiteral("排行"), .channelType = 2};
+  for (const char* name : {"人气榜", "新书榜", "收藏榜"}) {
+    VwChannelVO child{.channelName = QString::fromUtf8(name), .channelCode = QString::fromUtf8(name)};
+    child.subjects = {subject(name, 500)};
+    rank.children << child;
+  }
+  rank.children[2].subjects.clear();  // incomplete: no segment from here on
+  PlusRankBuilder builder(rank);
+  await(builder.initData());
+  EXPECT_EQ(builder.titles().values(), (QStringList{"人气榜", "新书榜"}));
+  await(builder.loadList());
+  EXPECT_EQ(builder.pages().size(), 2);
+  PlusRankBuilder empty(VwChannelVO{.channelType = 2});
+  await(empty.initData());
+  EXPECT_TRUE(empty.titles().isEmpty());
+}
+
+TEST(HomeChannels, BannerLinksAndSlideSizes) {
+  struct Case {
+    std::optional<QString> link, note;
+    std::optional<QString> bookId;
+  };
+  const Case cases[] = {
+      {"1/1001", "n", "1001"},
+      {"1001", "n", std::nullopt},
+      {"a/b/c", "n", "b"},
+      {"1/1001", std::nullopt, std::nullopt},
+      {std::nullopt, "n", std::nullopt},
+      {"1/", "n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto slide =
+        Movies::from(Banner{.picUrl = QStringLiteral("http://x/p.jpg"), .linkUrl = c.link, .note = c.note});
+    EXPECT_EQ(slide ? std::optional(slide->bookId) : std::nullopt, c.bookId) << c.link.value_or("-").toStdString();
+  }
+  const QSizeF wide = BannerBuilder::fractionSlideSize({1000, 800});
+  EXPECT_NEAR(wide.height(), 336, 1e-9);
+  EXPECT_NEAR(wide.width(), 246.4, 1e-9);
+  struct Kind {
+    std::optional<qint64> type;
+    BannerBuilder::Kind kind;
+  };
+  for (const Kind& k : {Kind{std::nullopt, BannerBuilder::Kind::ordinary}, Kind{0, BannerBuilder::Kind::none},
+                        Kind{1, BannerBuilder::Kind::fraction}, Kind{2, BannerBuilder::Kind::ordinary}}) {
+    EXPECT_EQ(BannerBuilder::kindOf(k.type), k.kind);
+  }
+}
+
+class HomePageTest : public AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    PagePlugins::install();
+    await(LocalDatabase::init(dir.filePath(QStringLiteral("my_database.db"))));
+  }
+  void TearDown() override {
+    settleRequests();
+    spinUntil([] { return NetworkImageLoader::instance().isIdle(); });
+    await(LocalDatabase::close());
+    AccountTest::TearDown();
+  }
+  void putServices() override {
+    AccountTest::putServices();
+    platform::Services::put(std::make_unique<DetailsService>());
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
+  // The sample service's home page: its listening channel has two subjects and no banner.
+  const PageConfigResponse pages = await(HomeRepository::pageConfig());
+  QList<VwChannelVO> channels;
+  for (const auto& page : pages.vwPageVOS)
+    if (page.pageType == 1) channels = page.vwChannelVOS;
+  ASSERT_GE(channels.size(), 3);
+  PlusHomeController controller;
+  navigator->push(platform::RoutePage{
+      QStringLiteral("/home"),
+      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels); }, nullptr});
+  window->show();
+  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  ASSERT_NE(home, nullptr);
+  ASSERT_EQ(home->tabBar()->count(), 4);
+  EXPECT_EQ(home->tabBar()->tabText(2), QStringLiteral("听书"));
+  home->tabBar()->setCurrentIndex(2);
+  auto* channel = home->currentChannel()->findChild<PlusPage*>();
+  ASSERT_NE(channel, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return channel->findChildren<OpenContainerWrapper*>().size() > 4; }));
+  testing_support::saveShot(window.get(), QStringLiteral("home"));
+  platform::ScrollView* scroll = channel->scrollView();
+  const auto endText = [&] {
+    for (QLabel* l : channel->findChildren<QLabel*>())
+      if (l->text() == QStringLiteral("没有更多啦") && l->isVisibleTo(channel)) return true;
+    return false;
+  };
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        scroll->layoutNow();
+        scroll->jumpTo(scroll->maxScrollExtent());
+        return endText();
+      },
+      20000));
+  testing_support::saveShot(window.get(), QStringLiteral("home_end"));
+  // A card near the end opens the book's details.
+  QList<OpenContainerWrapper*> cards = channel->findChildren<OpenContainerWrapper*>();
+  cards.erase(std::remove_if(cards.begin(), cards.end(), [&](auto* c) { return !c->isVisibleTo(channel); }),
+              cards.end());
+  ASSERT_FALSE(cards.isEmpty());
+  cards.back()->openDetails();
+  ASSERT_TRUE(spinUntil([&] { return navigator->current()->name() == QString(AppRoutes::details); }));
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "pages/shelf/shelf_page.h"
+
+#include "common/extension/new_pull_refresher_ordinary_controller.h"
+#include "common/services/account_fixture.h"
+#include "common/widgets/network_image_loader.h"
+#include "data/service/database/local_database.h"
+#include "support/rendering.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+using account_testing::AccountTest;
+using testing_support::await;
+using testing_support::spinUntil;
+
+class ShelfPageTest : public AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    await(LocalDatabase::init(dir.filePath(QStringLiteral("my_database.db"))));
+  }
+  void TearDown() override {
+    settleRequests();
+    await(LocalDatabase::close());
+    AccountTest::TearDown();
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(ShelfPageTest, ShowsTheCollectedBooksInShelfOrderAndTheEmptyFaceSignedOut) {
+  // Signed out, the service's books are left out: nothing to show, no card request.
+  {
+    ShelfPage page;
+    page.resize(375, 812);
+    ASSERT_TRUE(spinUntil([&] { return page.pullRefresherOrdinaryController()->viewState() != ViewState::loading; }));
+    EXPECT_EQ(page.pullRefresherOrdinaryController()->viewState(), ViewState::empty);
+    EXPECT_TRUE(service.requestsTo("/portal/classPageByBookIds").empty());
+  }
+  signIn();
+  await(CollectionService::to().doCollection(QString::fromLatin1(sample::ids::kNovelBook)));
+  await(CollectionService::to().doCollection(QString::fromLatin1(sample::ids::kComicBook)));
+  ShelfPage page;
+  page.resize(375, 812);
+  page.show();
+  ASSERT_TRUE(spinUntil([&] { return page.pullRefresherOrdinaryController()->viewState() == ViewState::content; }));
+  QStringList ids;
+  for (const ClassPage& card : page.pullRefresherOrdinaryController()->items()->list()) ids << card.bookId.value_or("");
+  EXPECT_EQ(ids, CollectionService::to().ids().mid(0, 10));
+  ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
+  testing_support::saveShot(&page, QStringLiteral("shelf"));
+}
+
+}  // namespace
