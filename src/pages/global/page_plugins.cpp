@@ -11,6 +11,7 @@
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/mine/mine_controller.h"
+#include "pages/player/listen_hook.h"
 #include "pages/player/mini_player.h"
 #include "pages/player/player_page.h"
 #include "platform/services.h"
@@ -33,4 +34,5 @@ void PagePlugins::install() {
   AppPages::setPageBuilder(AppRoutes::player,
                            [](const platform::Route&) { return new PlayerPage(PlayerManager::getInstance()); });
   PlayerManager::setMiniPlayerFactory([] { return makeMiniPlayer(PlayerManager::getInstance().audioHandler()); });
+  installListenHook();
 }
