@@ -1,6 +1,7 @@
 #include "common/utils/player/player_manager.h"
 
 #include "common/services/account_fixture.h"
+#include "common/services/details_opener.h"
 #include "common/services/details_service.h"
 #include "common/services/history_service.h"
 #include "common/utils/player/api.h"
@@ -13,6 +14,7 @@
 #include "common/utils/tools/overlay_manager.h"
 #include "common/utils/turn/text/listen_formatter.h"
 #include "fake_players.h"
+#include "pages/global/page_details_opener.h"
 
 #include "data/service/database/local_database.h"
 
@@ -48,11 +50,13 @@ class PlayerManagerTest : public AccountTest {
     manager = &platform::Services::put(std::make_unique<PlayerManager>(std::move(backends)));
     await(manager->initAudio());
     platform::Services::put(std::make_unique<DetailsService>());
+    DetailsOpener::install(std::make_unique<PageDetailsOpener>());
     BUS().on<BottomPopEvent>(&context, [this](const BottomPopEvent& event) { popUps.push_back(event); });
     PlayerManager::setMiniPlayerFactory([] { return new QWidget; });
   }
   void TearDown() override {
     PlayerManager::setMiniPlayerFactory({});
+    DetailsOpener::install(nullptr);
     settleRequests();
     await(LocalDatabase::close());
     AccountTest::TearDown();
