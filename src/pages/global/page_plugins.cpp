@@ -21,6 +21,8 @@
 #include "pages/player/mini_player.h"
 #include "pages/player/player_page.h"
 #include "pages/purchase/purchase_resources_widget.h"
+#include "pages/text/read_book_page.h"
+#include "platform/navigator.h"
 #include "platform/services.h"
 
 void PagePlugins::install() {
@@ -36,6 +38,11 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
+  AppPages::setPageBuilder(AppRoutes::readBook, [](const platform::Route& route) {
+    const platform::Navigator* navigator = platform::Navigator::root();
+    return new ReadBookPage(route.arguments(), navigator ? navigator->size() : QSize(375, 812));
+  });
+  ReadBookPage::registerPopUpParts();
   DetailsOpener::install(std::make_unique<PageDetailsOpener>());
   ReadPage::install();
 
