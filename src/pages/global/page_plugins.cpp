@@ -17,6 +17,7 @@
 #include "pages/mine/mine_controller.h"
 #include "pages/mine/payment_order_widget.h"
 #include "pages/mine/user_menu.h"
+#include "pages/player/follow_along_bridge.h"
 #include "pages/player/listen_hook.h"
 #include "pages/player/mini_player.h"
 #include "pages/player/player_page.h"
@@ -50,6 +51,8 @@ void PagePlugins::install() {
                            [](const platform::Route&) { return new PlayerPage(PlayerManager::getInstance()); });
   PlayerManager::setMiniPlayerFactory([] { return makeMiniPlayer(PlayerManager::getInstance().audioHandler()); });
   installListenHook();
+  AudioPageBridge::setFactory(
+      [](ReadBookController* controller) { return std::make_unique<ListeningPageBridge>(controller); });
 
   AppPages::setPageBuilder(AppRoutes::signIn, [](const platform::Route&) {
     return new LoginPage(platform::Services::find<LoginController>());
