@@ -22,10 +22,12 @@
 #include "pages/login/login_page.h"
 #include "pages/mine/history_page_widget.h"
 #include "pages/mine/mine_controller.h"
-#include "pages/player/mini_player.h"
-#include "pages/player/player_page.h"
 #include "pages/mine/payment_order_widget.h"
 #include "pages/mine/user_menu.h"
+#include "pages/player/follow_along_bridge.h"
+#include "pages/player/listen_hook.h"
+#include "pages/player/mini_player.h"
+#include "pages/player/player_page.h"
 #include "pages/purchase/purchase_resources_widget.h"
 #include "pages/text/read_book_page.h"
 #include "platform/navigator.h"
@@ -56,6 +58,9 @@ void PagePlugins::install() {
   AppPages::setPageBuilder(AppRoutes::player,
                            [](const platform::Route&) { return new PlayerPage(PlayerManager::getInstance()); });
   PlayerManager::setMiniPlayerFactory([] { return makeMiniPlayer(PlayerManager::getInstance().audioHandler()); });
+  installListenHook();
+  AudioPageBridge::setFactory(
+      [](ReadBookController* controller) { return std::make_unique<ListeningPageBridge>(controller); });
 
   AppPages::setPageBuilder(AppRoutes::signIn, [](const platform::Route&) {
     return new LoginPage(platform::Services::find<LoginController>());

@@ -5,6 +5,7 @@
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
 #include "pages/player/chapter_sheet.h"
 #include "pages/player/player_ctrl.h"
@@ -19,7 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kBarHeight = 56;
+constexpr int kBarHeight = BackAppBar::kHeight;
 }
 
 PlayerWidget::PlayerWidget(PlayerManager& manager, QWidget* parent)
@@ -28,19 +29,8 @@ PlayerWidget::PlayerWidget(PlayerManager& manager, QWidget* parent)
   listController_ = new ChapterTitleListControllor(this);
   sheetController_ = new SlidingSheetController(this);
 
-  bar_ = new QWidget(this);
-  bar_->setObjectName(QStringLiteral("AppBar"));
-  auto* barRow = new QHBoxLayout(bar_);
-  barRow->setContentsMargins(4, 0, 4, 0);
-  auto* back = new QToolButton(bar_);
-  MaterialIcon::applyTo(back, QStringLiteral("arrow_back"));
-  connect(back, &QToolButton::clicked, this, [this] {
-    if (platform::Navigator* navigator = platform::Navigator::of(this)) navigator->maybePop();
-  });
-  title_ = new QLabel(manager.playlist().value(QStringLiteral("bookName")).toString(), bar_);
-  title_->setObjectName(QStringLiteral("AppBarTitle"));
-  title_->setTextFormat(Qt::PlainText);
-  title_->setAlignment(Qt::AlignCenter);
+  bar_ = new BackAppBar(manager.playlist().value(QStringLiteral("bookName")).toString(), this);
+  title_ = bar_->titleLabel();
   list_ = new QToolButton(bar_);
   MaterialIcon::applyTo(list_, QStringLiteral("list"));
   connect(list_, &QToolButton::clicked, this, [this] {
@@ -49,9 +39,7 @@ PlayerWidget::PlayerWidget(PlayerManager& manager, QWidget* parent)
                                                        manager_.playIndex()),
              QStringLiteral("chapter sheet"));
   });
-  barRow->addWidget(back);
-  barRow->addWidget(title_, 1);
-  barRow->addWidget(list_);
+  bar_->addAction(list_);
 
   body_ = new QWidget(this);
   auto* column = new QVBoxLayout(body_);

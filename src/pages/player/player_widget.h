@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+class BackAppBar;
 class ChapterTitleListControllor;
 class PlayerCtrl;
 class PlayerManager;
@@ -42,7 +43,7 @@ class PlayerWidget final : public QWidget {
 
   PlayerManager& manager_;
   QPointer<BaseAudioHandler> handler_;
-  QWidget* bar_;
+  BackAppBar* bar_;
   QLabel* title_;
   QToolButton* list_;
   QWidget* body_;

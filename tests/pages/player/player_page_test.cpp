@@ -1,12 +1,17 @@
 #include "pages/player/player_page.h"
 
+#include "common/extension/sliding_sheet.h"
 #include "common/services/storage_service.h"
+#include "common/utils/panel/read_header.h"
 #include "common/utils/player/extend_audio_handler.h"
 #include "common/utils/player/fake_players.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/player/tts_player_handler.h"
+#include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/detached.h"
+#include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/overlay_manager.h"
+#include "data/entities/book_detail.h"
 #include "pages/player/mini_player.h"
 #include "pages/player/player_ctrl.h"
 #include "pages/player/player_views.h"
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QToolButton>
 
 namespace {
@@ -229,6 +235,34 @@ TEST_F(PlayerPageTest, ThePlayerStacksCoverFollowAlongBarAndControlsOnAPhoneScre
   await(manager->audioHandler()->play());
   EXPECT_LT(slider.bottom(), 812 - 81);
   keep(*window, "player_speech");
+}
+
+TEST_F(PlayerPageTest, ALockedChapterOpensThePurchaseSheetTitledWithItsName) {
+  std::function<void()> bought;
+  BottomPopUpSheets::setPurchaseSheet([&](const BottomPopEvent& event, SlidingSheetController*,
+                                          std::function<void()> onBought, QWidget* parent) -> QWidget* {
+    bought = std::move(onBought);
+    return new QLabel(QStringLiteral("buy %1").arg(event.purchase()->chapterIndex), parent);
+  });
+  PlayerPage* page = openPlayer();
+  window->show();
+  auto book = std::make_shared<BookDetailResponse>();
+  book->bookId = QStringLiteral("b1");
+  book->chapterInfos << ChapterInfo{.chapterId = QStringLiteral("c1"), .chapterName = QStringLiteral("第一章")}
+                     << ChapterInfo{.chapterId = QStringLiteral("c2"),
+                                    .chapterName = QStringLiteral("第二章"),
+                                    .lockIconStatus = 3};
+  BUS().fire(BottomPopEvent::payLimiting(PurchaseResourcesObject{book, 1}));
+  ASSERT_TRUE(spinUntil([&] { return page->purchaseController()->isPanelOpen(); }));
+  EXPECT_EQ(page->lastEvent()->purchase()->chapterIndex, 1);
+  auto* header = qobject_cast<ReadHeader*>(page->purchaseSheet()->options().bar);
+  ASSERT_NE(header, nullptr);
+  header->resize(375, ReadHeader::kHeight);  // the header elides its title to its width
+  EXPECT_EQ(header->titleLabel()->text(), QStringLiteral("第二章"));
+  EXPECT_FALSE(page->purchaseSheet()->options().backdropTapClosesPanel);
+  EXPECT_FALSE(page->purchaseSheet()->options().isDraggable);
+  ASSERT_TRUE(static_cast<bool>(bought));
+  BottomPopUpSheets::clear();
 }
 
 TEST_F(PlayerPageTest, TheMiniPlayersCloseButtonStopsPlayback) {

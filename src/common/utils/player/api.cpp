@@ -95,6 +95,24 @@ void refuse(PlayerManager& manager, const Load& load, int index) {
   detached(DetailsService::to().popUpPayWidget(load.bookId, index), QStringLiteral("purchase sheet"));
 }
 
+// What every answer does before a chapter plays: a 401 opens the sign-in page; any other code
+// stores the current chapter; a refusal marks the chapter to be bought; a chapter marked so
+// that is served now is owned. True when the chapter may play.
+bool accepted(PlayerManager& manager, const Load& load, const ChapterFiles& files, int index,
+              std::optional<qint64> lockStatus) {
+  if (files.code == kSignIn) {
+    openSignIn();
+    return false;
+  }
+  DetailsService::to().setCurrentChapterId(load.bookId, load.chapterId, index);
+  if (files.code != kOk) {
+    refuse(manager, load, index);
+    return false;
+  }
+  if (lockStatus == kMustBeBought) manager.setLockIconStatus(index, kOwned);
+  return true;
+}
+
 bool outOfRange(PlayerManager& manager, int index) {
   if (index >= 0 && index < manager.chapters().size()) return false;
   logger().debug(QStringLiteral("越界了"));
@@ -112,16 +130,7 @@ QCoro::Task<std::optional<bool>> AudioApi::play(int chapterIndex, std::optional<
   const std::optional<qint64> statusBefore = manager.chapters()[chapterIndex].lockIconStatus;
   std::optional<ChapterFiles> files = co_await fetch(manager, load);
   if (!files) co_return std::nullopt;
-  if (files->code == kSignIn) {
-    openSignIn();
-    co_return false;
-  }
-  DetailsService::to().setCurrentChapterId(load.bookId, load.chapterId, chapterIndex);
-  if (files->code != kOk) {
-    refuse(manager, load, chapterIndex);
-    co_return false;
-  }
-  if (statusBefore == kMustBeBought) manager.setLockIconStatus(chapterIndex, kOwned);
+  if (!accepted(manager, load, *files, chapterIndex, statusBefore)) co_return false;
   QUrl uri;
   std::optional<QString> follow;
   std::optional<std::vector<PositionPageDirectory>> directory;
@@ -159,16 +168,7 @@ QCoro::Task<std::optional<bool>> TTsApi::play(int chapterIndex, std::optional<QS
   const Load load = startLoad(manager, chapterIndex);
   std::optional<ChapterFiles> files = co_await fetch(manager, load);
   if (!files) co_return std::nullopt;
-  if (files->code == kSignIn) {
-    openSignIn();
-    co_return false;
-  }
-  DetailsService::to().setCurrentChapterId(load.bookId, load.chapterId, chapterIndex);
-  if (files->code != kOk) {
-    refuse(manager, load, chapterIndex);
-    co_return false;
-  }
-  if (manager.chapters()[chapterIndex].lockIconStatus == kMustBeBought) manager.setLockIconStatus(chapterIndex, kOwned);
+  if (!accepted(manager, load, *files, chapterIndex, manager.chapters()[chapterIndex].lockIconStatus)) co_return false;
   QString text;
   try {
     text = co_await readText(firstOf(files->data, kText));

@@ -135,6 +135,7 @@ void PlayerManager::setLockIconStatus(int chapterIndex, qint64 status) {
   list[chapterIndex].lockIconStatus = status;
   playlist_.insert(QStringLiteral("list"), QVariant::fromValue(list));
   const QString bookId = playlist_.value(QStringLiteral("bookId")).toString();
-  if (std::shared_ptr<BookInfoState> state = BookInfoCache::find(bookId))
+  if (std::shared_ptr<BookInfoState> state = BookInfoCache::find(bookId)) {
     state->updateChapter(chapterIndex, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
+  }
 }

@@ -1,6 +1,7 @@
 #include "common/utils/player/player_manager.h"
 
 #include "common/services/account_fixture.h"
+#include "common/services/details_opener.h"
 #include "common/services/details_service.h"
 #include "common/services/history_service.h"
 #include "common/utils/player/api.h"
@@ -13,6 +14,7 @@
 #include "common/utils/tools/overlay_manager.h"
 #include "common/utils/turn/text/listen_formatter.h"
 #include "fake_players.h"
+#include "pages/global/page_details_opener.h"
 
 #include "data/service/database/local_database.h"
 
@@ -26,6 +28,9 @@ using player_testing::FakeAudioPlayer;
 using player_testing::FakeSpeechEngine;
 using testing_support::await;
 using testing_support::spinUntil;
+
+// A loaded machine answers a chapter in seconds; the waits end as soon as it has.
+constexpr int kWaitMs = 30000;
 
 class PlayerManagerTest : public AccountTest {
  protected:
@@ -48,11 +53,13 @@ class PlayerManagerTest : public AccountTest {
     manager = &platform::Services::put(std::make_unique<PlayerManager>(std::move(backends)));
     await(manager->initAudio());
     platform::Services::put(std::make_unique<DetailsService>());
+    DetailsOpener::install(std::make_unique<PageDetailsOpener>());
     BUS().on<BottomPopEvent>(&context, [this](const BottomPopEvent& event) { popUps.push_back(event); });
     PlayerManager::setMiniPlayerFactory([] { return new QWidget; });
   }
   void TearDown() override {
     PlayerManager::setMiniPlayerFactory({});
+    DetailsOpener::install(nullptr);
     settleRequests();
     await(LocalDatabase::close());
     AccountTest::TearDown();
@@ -68,7 +75,7 @@ class PlayerManagerTest : public AccountTest {
            QStringLiteral("files/%1/%2/%2.%3").arg(QLatin1String(bookId), QLatin1String(chapterId), QLatin1String(ext));
   }
   bool waitForSources(qsizetype n) {
-    return spinUntil([&] { return audio && audio->sources.size() >= n && audio->playing(); });
+    return spinUntil([&] { return audio && audio->sources.size() >= n && audio->playing(); }, kWaitMs);
   }
   MainSwitchHandler& handler() { return *manager->audioHandler(); }
   AudioPlayerHandler& audioHandler() { return *static_cast<AudioPlayerHandler*>(handler().handler(1)); }
@@ -132,7 +139,7 @@ TEST_F(PlayerManagerTest, ARefusedChapterIsMarkedOnTheSharedBookAndAsksForThePur
   ASSERT_TRUE(waitForSources(1));
   await(manager->skipTo(2));
   EXPECT_FALSE(audio->playing());
-  ASSERT_TRUE(spinUntil([&] { return !popUps.empty(); }));
+  ASSERT_TRUE(spinUntil([&] { return !popUps.empty(); }, kWaitMs));
   ASSERT_NE(popUps[0].purchase(), nullptr);
   EXPECT_EQ(popUps[0].purchase()->chapterIndex, 2);
   EXPECT_EQ(BookInfoCache::find(QStringLiteral("4001"))->book().chapterInfos[2].lockIconStatus, 3);
@@ -194,7 +201,7 @@ TEST_F(PlayerManagerTest, AFileThatDoesNotDecodeLeavesThePlayerStill) {
   const BookDetailResponse book = bookOf("4001");
   audio->broken << QUrl(chapterUrl("4001", "400101", "wav"));
   DetailsService::to().play(0, book);
-  ASSERT_TRUE(spinUntil([&] { return !audio->sources.isEmpty(); }));
+  ASSERT_TRUE(spinUntil([&] { return !audio->sources.isEmpty(); }, kWaitMs));
   QCoreApplication::processEvents();
   EXPECT_FALSE(audio->playing());
   EXPECT_FALSE(handler().playbackState().value().playing);
@@ -239,7 +246,7 @@ TEST_F(PlayerManagerTest, SpeechWithTheTextAtHandStartsThereWithoutAnyRequest) {
   EXPECT_EQ(HistoryService::getCurrentChapterId(QStringLiteral("2001")), QString());
   // The end of the chapter loads the next one from the service and speaks it from its start.
   speech->finish(speech->lastId());
-  ASSERT_TRUE(spinUntil([&] { return speech->spoken.size() >= 2; }));
+  ASSERT_TRUE(spinUntil([&] { return speech->spoken.size() >= 2; }, kWaitMs));
   EXPECT_EQ(manager->playIndex(), 1);
   EXPECT_EQ(HistoryService::getCurrentChapterId(QStringLiteral("2001")), book.chapterInfos[1].chapterId.value());
   const TTsPlayer& player = static_cast<TTsPlayerHandler*>(handler().handler(0))->tTsPlayer();
@@ -255,7 +262,7 @@ TEST_F(PlayerManagerTest, StartingSpeechWhileAnAudioBookPlaysStopsItFirst) {
   ASSERT_TRUE(OverlayManager::hasOverlay(OverlayKey::music));
   const BookDetailResponse novel = bookOf("2001");
   DetailsService::to().play(0, novel);
-  ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }));
+  ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }, kWaitMs));
   EXPECT_FALSE(audio->playing());
   EXPECT_EQ(handler().index(), 0);
   EXPECT_EQ(handler().customState().value(), 2);  // one value at construction, one per switch
