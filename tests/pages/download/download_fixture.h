@@ -3,11 +3,16 @@
 // answers ranges as the static host does, "/whole/<name>" always answers the
 // whole file with 200. The bytes are made by the test.
 
+#include "canned.h"
+#include "common/services/config_service.h"
+#include "common/services/storage_service.h"
 #include "common/utils/net/net_fixture.h"
 #include "common/utils/tools/file_utils.h"
+#include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
 #include "pages/download/isolate/isolate_main.h"
 #include "pages/download/worker/download_isolate_thread.h"
+#include "platform/services.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,6 +146,65 @@ class DownloadTest : public net_testing::NetTest {
  private:
   std::mutex mutex_;
   std::map<std::string, std::string> blobs_;
+};
+
+// The engine with its database on a real SQLite file and the service's API.
+class EngineTest : public DownloadTest {
+ protected:
+  void SetUp() override {
+    DownloadTest::SetUp();
+    startManager();
+    await(StorageService::init());
+    await(LocalDatabase::init(home.path() + QStringLiteral("/my_database.db")));
+    await(platform::Services::putAsync(ConfigService::create()));
+  }
+  void TearDown() override {
+    platform::Services::reset();
+    await(LocalDatabase::close());
+    DownloadTest::TearDown();
+  }
+
+  // Every chapter's file list: these blobs.
+  void answerFiles(const std::vector<std::pair<std::string, size_t>>& files) {
+    nlohmann::json list = nlohmann::json::array();
+    int sort = 1;
+    for (const auto& [name, size] : files) {
+      putBlob(name, pattern(size, unsigned(size)));
+      list.push_back({{"url", service.root("static") + "blob/" + name},
+                      {"sort", sort++},
+                      {"height", 10},
+                      {"width", 10},
+                      {"fileName", name},
+                      {"encType", 0},
+                      {"size", int64_t(size)},
+                      {"mediaType", 0}});
+    }
+    service.setAnswer("/portal/obtainingResources", sample::canned::envelope(200, list.dump()));
+  }
+
+  // How often the service was asked for each chapter's files.
+  std::map<std::string, int> fileListRequests() {
+    std::map<std::string, int> asked;
+    for (const auto& r : service.requestsTo("/portal/obtainingResources"))
+      ++asked[nlohmann::json::parse(r.body).value("chapterId", "")];
+    return asked;
+  }
+
+  std::shared_ptr<LocalChatper> prepared(const QString& chapterId, const QString& bookId = QStringLiteral("b1")) {
+    auto c = std::make_shared<LocalChatper>(
+        LocalChatper{.chapterId = chapterId, .bookId = bookId, .basePath = base, .status = 0, .sort = 1});
+    await(DatabaseService::insert(*c));
+    return c;
+  }
+
+  std::optional<LocalChatper> row(const QString& chapterId, const QString& bookId = QStringLiteral("b1")) {
+    LocalChatper which{.chapterId = chapterId, .bookId = bookId};
+    return await(DatabaseService::selectOne(std::move(which)));
+  }
+  size_t fileRows(const QString& chapterId) {
+    LocalResources which{.chapterId = chapterId, .bookId = QStringLiteral("b1")};
+    return await(DatabaseService::selectList(std::move(which))).size();
+  }
 };
 
 }  // namespace download_testing
