@@ -4,6 +4,9 @@
 #include "common/routers/app_pages.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
+#include "pages/download/download_controller.h"
+#include "pages/download/download_pages_hook.h"
+#include "pages/download/download_select_page.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/mine/mine_controller.h"
@@ -18,4 +21,11 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
+  DownloadBinding::lazyController<DownloadController>([] { return std::make_unique<DownloadController>(); });
+  AppPages::setPageBuilder(AppRoutes::download, [](const platform::Route& route) {
+    auto& controller = platform::Services::find<DownloadController>();
+    controller.analysisArguments(route.arguments());
+    return new DownloadSelectPage(&controller);
+  });
+  DownloadPagesHook::install();
 }
