@@ -1,5 +1,6 @@
 #include "platform/sliver.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scroll_view.h"
@@ -135,6 +136,13 @@ QWidget* LazySliver::itemAt(int index) const {
   return it == items_.end() ? nullptr : it->second;
 }
 
+int LazySliver::indexOf(const QWidget* item) const {
+  for (const auto& [index, widget] : items_) {
+    if (widget == item) return index;
+  }
+  return -1;
+}
+
 QWidget* LazySliver::build(int index) {
   auto it = items_.find(index);
   if (it != items_.end()) return it->second;
@@ -178,6 +186,67 @@ void LazySliver::place(double mainOffset, double crossOffset) {
   }
 }
 
+namespace {
+
+// A row's item may be the one whose click led to the change: let its event finish first.
+void discard(QWidget* item) {
+  item->hide();
+  item->deleteLater();
+}
+
+}  // namespace
+
+void LazySliver::insertItems(int first, int n) {
+  first = std::clamp(first, 0, count_);
+  if (n <= 0) return;
+  std::map<int, QWidget*> moved;
+  for (auto& [index, widget] : items_) moved.emplace(index >= first ? index + n : index, widget);
+  items_ = std::move(moved);
+  slots_.clear();
+  count_ += n;
+  itemsInserted(first, n);
+  markNeedsLayout();
+}
+
+void LazySliver::removeItems(int first, int n) {
+  first = std::clamp(first, 0, count_);
+  n = std::min(n, count_ - first);
+  if (n <= 0) return;
+  std::map<int, QWidget*> kept;
+  for (auto& [index, widget] : items_) {
+    if (index < first) {
+      kept.emplace(index, widget);
+    } else if (index >= first + n) {
+      kept.emplace(index - n, widget);
+    } else {
+      discard(widget);
+    }
+  }
+  items_ = std::move(kept);
+  slots_.clear();
+  count_ -= n;
+  itemsRemoved(first, n);
+  markNeedsLayout();
+}
+
+void LazySliver::changeItems(int first, int n) {
+  for (auto it = items_.lower_bound(first); it != items_.end() && it->first < first + n;) {
+    discard(it->second);
+    it = items_.erase(it);
+  }
+  itemsChanged(first, n);
+  markNeedsLayout();
+}
+
+void LazySliver::resetItems(int count) {
+  for (auto& [index, widget] : items_) discard(widget);
+  items_.clear();
+  slots_.clear();
+  count_ = std::max(0, count);
+  itemsReset();
+  markNeedsLayout();
+}
+
 // --- ListSliver -----------------------------------------------------------
 
 ListSliver::ListSliver(int count, ItemBuilder builder, std::optional<double> itemExtent)
@@ -198,6 +267,22 @@ double ListSliver::extentOf(int index) const {
   }
   return n > 0 ? sum / n : 50.0;
 }
+
+void ListSliver::itemsInserted(int first, int n) {
+  if (first <= static_cast<int>(measured_.size())) measured_.insert(measured_.begin() + first, n, -1.0);
+}
+
+void ListSliver::itemsRemoved(int first, int n) {
+  const int size = static_cast<int>(measured_.size());
+  if (first < size) measured_.erase(measured_.begin() + first, measured_.begin() + std::min(size, first + n));
+}
+
+void ListSliver::itemsChanged(int first, int n) {
+  for (int i = std::max(0, first); i < std::min(first + n, static_cast<int>(measured_.size())); ++i)
+    measured_[i] = -1.0;
+}
+
+void ListSliver::itemsReset() { measured_.clear(); }
 
 SliverGeometry ListSliver::layout(const SliverConstraints& c) {
   if (c.crossAxisExtent != measuredWidth_) {

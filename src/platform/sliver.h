@@ -128,9 +128,27 @@ class LazySliver : public Sliver {
   // The indexes whose items exist now, ascending.
   std::vector<int> builtIndexes() const;
   QWidget* itemAt(int index) const;
+  // The index of a built item, or -1.
+  int indexOf(const QWidget* item) const;
   void place(double mainOffset, double crossOffset) override;
 
+  // Ranged changes of the rows behind the items; built items of other rows are kept.
+  // Rows [first, first + n) were inserted: built items after them move along.
+  void insertItems(int first, int n);
+  // Rows [first, first + n) were removed.
+  void removeItems(int first, int n);
+  // Rows [first, first + n) changed: their built items are made again.
+  void changeItems(int first, int n);
+  // Every row changed and there are `count` of them now.
+  void resetItems(int count);
+
  protected:
+  // Told of each ranged change after the count has moved, so that a subclass keeps
+  // what it knows of each row (a list its measured extents) in step.
+  virtual void itemsInserted(int first, int n) { (void)first, (void)n; }
+  virtual void itemsRemoved(int first, int n) { (void)first, (void)n; }
+  virtual void itemsChanged(int first, int n) { (void)first, (void)n; }
+  virtual void itemsReset() {}
   // Layout position of an item within the piece: main start, main extent, cross start, cross extent.
   struct Slot {
     double main = 0, extent = 0, cross = 0, width = 0;
@@ -152,6 +170,12 @@ class ListSliver : public LazySliver {
   ListSliver(int count, ItemBuilder builder, std::optional<double> itemExtent = std::nullopt);
   SliverGeometry layout(const SliverConstraints& c) override;
   void setItemExtent(std::optional<double> extent) { itemExtent_ = extent; }
+
+ protected:
+  void itemsInserted(int first, int n) override;
+  void itemsRemoved(int first, int n) override;
+  void itemsChanged(int first, int n) override;
+  void itemsReset() override;
 
  private:
   double extentOf(int index) const;

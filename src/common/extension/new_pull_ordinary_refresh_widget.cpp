@@ -1,12 +1,14 @@
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "common/widgets/lottie_face.h"
+#include "common/widgets/state_stack.h"
 #include "platform/clock.h"
 
 // --- SliverRefreshBody --------------------------------------------------------
@@ -53,11 +55,8 @@ void PullLoading::paintEvent(QPaintEvent*) {
   p.drawArc(QRectF(2, 2, 14, 14), start * 16, 270 * 16);
 }
 
-NewPullDataNotifierWidget::NewPullDataNotifierWidget(NewPullDataChangeNotifier* notifier, std::function<void()> rebuild,
-                                                     QWidget* parent)
-    : QWidget(parent), notifier_(notifier) {
-  if (notifier) connect(notifier, &NewPullDataChangeNotifier::changed, this, std::move(rebuild));
-}
+NewPullDataNotifierWidget::NewPullDataNotifierWidget(NewPullDataChangeNotifier* notifier, QWidget* parent)
+    : QWidget(parent), notifier_(notifier) {}
 
 NewPullDataChangeNotifier* NewPullDataNotifierWidget::of(QWidget* context) {
   for (QWidget* w = context; w; w = w->parentWidget()) {
@@ -180,12 +179,11 @@ NewPullOrdinaryRefreshWidget::NewPullOrdinaryRefreshWidget(NewPullRefresherOrdin
                                                            Builder builder, bool pullDown, bool firstLoad,
                                                            QWidget* parent)
     : QWidget(parent), controller_(controller), builder_(std::move(builder)), pullDown_(pullDown) {
-  // Layouts keep the face at the full size of the view, whenever it is swapped.
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  frame_ = new QWidget;
-  auto* frameLayout = new QVBoxLayout(frame_);
-  frameLayout->setContentsMargins(0, 0, 0, 0);
+  stack_ = new StateStack;
+  stack_->setFace(ViewState::content, [this](QWidget* parent) { return makeContent(parent); });
+  stack_->setFace(ViewState::error, [this](QWidget* parent) { return makeErrorFace(parent); });
   if (pullDown_) {
     QPointer<NewPullRefresherOrdinaryController> c = controller_;
     indicator_ = new RefreshIndicator(
@@ -193,59 +191,38 @@ NewPullOrdinaryRefreshWidget::NewPullOrdinaryRefreshWidget(NewPullRefresherOrdin
           if (c) co_await c->onLoadRefresh();
         },
         this);
-    indicator_->setChild(frame_);
+    indicator_->setChild(stack_);
     outer->addWidget(indicator_);
   } else {
-    outer->addWidget(frame_);
+    stack_->setParent(this);
+    outer->addWidget(stack_);
   }
   if (controller_) {
-    connect(controller_, &NewPullRefresherOrdinaryController::viewStateChanged, this, [this] { buildFace(); });
+    connect(controller_, &NewPullRefresherOrdinaryController::viewStateChanged, stack_, &StateStack::setState);
     connect(controller_, &NewPullRefresherOrdinaryController::loadStatusChanged, this, [this] { updateFooter(); });
+    stack_->setState(controller_->viewState());
   }
-  buildFace();
   if (firstLoad && controller_) controller_->initPullLoading();
 }
 
-void NewPullOrdinaryRefreshWidget::buildFace() {
-  delete face_.data();
-  scrollView_ = nullptr;
-  const int state = controller_ ? controller_->viewState() : NewPullRefresherOrdinaryController::kLoading;
-  QWidget* face = nullptr;
-  if (state == NewPullRefresherOrdinaryController::kLoading) {
-    face = new QWidget(frame_);
-    auto* layout = new QVBoxLayout(face);
-    layout->addWidget(LottieFaces::create({QStringLiteral("page_loading_anim.json"), 150, 150, true}, face), 0,
-                      Qt::AlignCenter);
-  } else if (state == NewPullRefresherOrdinaryController::kContent) {
-    face = makeContent(frame_);
-  } else if (state == NewPullRefresherOrdinaryController::kEmpty) {
-    face = new QWidget(frame_);
-    auto* layout = new QVBoxLayout(face);
-    layout->addWidget(LottieFaces::create({QStringLiteral("refresh_empty_page.json"), 200, 0, false}, face), 1,
-                      Qt::AlignCenter);
-  } else {
-    // The error face scrolls always, so that it can be pulled down to try again.
-    auto* scroll = new platform::ScrollView(frame_);
-    scroll->setAlwaysScrollable(true);
-    auto* box = new QWidget;
-    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    auto* layout = new QVBoxLayout(box);
-    layout->addWidget(LottieFaces::create({QStringLiteral("new_work_error.json"), 200, 0, true}, box), 0,
-                      Qt::AlignCenter);
-    std::vector<std::unique_ptr<platform::Sliver>> slivers;
-    slivers.push_back(std::make_unique<SliverRefreshBody>(box));
-    scroll->setSlivers(std::move(slivers));
-    face = scroll;
-  }
-  face->setObjectName(QStringLiteral("pullFace%1").arg(state));
-  frame_->layout()->addWidget(face);
-  face->show();
-  face_ = face;
+QWidget* NewPullOrdinaryRefreshWidget::face() const { return stack_->current(); }
+
+QWidget* NewPullOrdinaryRefreshWidget::makeErrorFace(QWidget* parent) {
+  // The error face scrolls always, so that it can be pulled down to try again.
+  auto* scroll = new platform::ScrollView(parent);
+  scroll->setAlwaysScrollable(true);
+  auto* box = new QWidget;
+  box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  auto* layout = new QVBoxLayout(box);
+  layout->addWidget(LottieFaces::create(StateStack::standardSpec(ViewState::error), box), 0, Qt::AlignCenter);
+  std::vector<std::unique_ptr<platform::Sliver>> slivers;
+  slivers.push_back(std::make_unique<SliverRefreshBody>(box));
+  scroll->setSlivers(std::move(slivers));
+  return scroll;
 }
 
 QWidget* NewPullOrdinaryRefreshWidget::makeContent(QWidget* parent) {
-  auto* holder = new NewPullDataNotifierWidget(
-      controller_ ? controller_->data() : nullptr, [this] { rebuildContent(); }, parent);
+  auto* holder = new NewPullDataNotifierWidget(controller_ ? controller_->data() : nullptr, parent);
   auto* scroll = new platform::ScrollView(holder);
   scrollView_ = scroll;
   auto* layout = new QVBoxLayout(holder);
@@ -262,12 +239,69 @@ QWidget* NewPullOrdinaryRefreshWidget::makeContent(QWidget* parent) {
     }
     return true;
   });
-  rebuildContent();
+  fillContent();
   return holder;
 }
 
-QWidget* NewPullOrdinaryRefreshWidget::makeFooter() {
-  auto* footer = new QWidget;
+void NewPullOrdinaryRefreshWidget::fillContent() {
+  if (!scrollView_) return;
+  PullContent content = builder_ ? builder_(this) : PullContent{};
+  std::vector<std::unique_ptr<platform::Sliver>> slivers;
+  if (content.box) slivers.push_back(std::make_unique<SliverRefreshBody>(content.box));
+  for (auto& s : content.slivers) {
+    if (content.padding) {
+      slivers.push_back(std::make_unique<platform::PaddingSliver>(std::move(s), *content.padding));
+    } else {
+      slivers.push_back(std::move(s));
+    }
+  }
+  footerHost_ = new QWidget;
+  footerHost_->setObjectName(QStringLiteral("footerHost"));
+  auto* footerLayout = new QVBoxLayout(footerHost_);
+  footerLayout->setContentsMargins(0, 0, 0, 0);
+  footerLayout->setSpacing(0);
+  slivers.push_back(std::make_unique<platform::BoxSliver>(footerHost_));
+  if (content.physics) scrollView_->setPhysics(*content.physics);
+  if (content.controller) content.controller->attach(scrollView_);
+  scrollView_->setSlivers(std::move(slivers));
+  updateFooter();
+  followRows(content.rows);
+}
+
+void NewPullOrdinaryRefreshWidget::followRows(platform::LazySliver* rows) {
+  NewPullDataChangeNotifier* data = controller_ ? controller_->data() : nullptr;
+  if (!data) return;
+  if (!rows) {
+    // Content that does not say which piece holds the rows is made again on each change.
+    if (!rebuildOnChange_)
+      rebuildOnChange_ = connect(data, &NewPullDataChangeNotifier::changed, this, [this] { fillContent(); });
+    return;
+  }
+  QObject::disconnect(rebuildOnChange_);
+  rebuildOnChange_ = {};
+  // The rows piece belongs to the scroll view; a connection made here ends with the view.
+  QPointer<platform::ScrollView> view = scrollView_;
+  const auto alive = [view] { return !view.isNull(); };
+  connect(data, &NewPullDataChangeNotifier::rowsInserted, scrollView_, [rows, alive](int first, int count) {
+    if (alive()) rows->insertItems(first, count);
+  });
+  connect(data, &NewPullDataChangeNotifier::rowsRemoved, scrollView_, [rows, alive](int first, int count) {
+    if (alive()) rows->removeItems(first, count);
+  });
+  connect(data, &NewPullDataChangeNotifier::rowsChanged, scrollView_, [rows, alive](int first, int count) {
+    if (alive()) rows->changeItems(first, count);
+  });
+  connect(data, &NewPullDataChangeNotifier::rowsReset, scrollView_, [rows, data, view] {
+    if (!view) return;
+    rows->resetItems(data->size());
+    view->jumpTo(0);  // a new first page starts at the top
+  });
+}
+
+void NewPullOrdinaryRefreshWidget::updateFooter() {
+  if (!footerHost_ || !scrollView_) return;
+  delete footer_.data();
+  auto* footer = new QWidget(footerHost_);
   auto* layout = new QVBoxLayout(footer);
   const LoadStatus status = controller_ ? controller_->loadStatus() : LoadStatus::idle;
   switch (status) {
@@ -292,32 +326,49 @@ QWidget* NewPullOrdinaryRefreshWidget::makeFooter() {
       footer->setFixedHeight(0);
       break;
   }
-  return footer;
-}
-
-void NewPullOrdinaryRefreshWidget::rebuildContent() {
-  if (!scrollView_) return;
-  const QVariantList items = controller_ ? controller_->data()->list() : QVariantList{};
-  PullContent content = builder_ ? builder_(items, this) : PullContent{};
-  std::vector<std::unique_ptr<platform::Sliver>> slivers;
-  if (content.box) slivers.push_back(std::make_unique<SliverRefreshBody>(content.box));
-  for (auto& s : content.slivers) {
-    if (content.padding) {
-      slivers.push_back(std::make_unique<platform::PaddingSliver>(std::move(s), *content.padding));
-    } else {
-      slivers.push_back(std::move(s));
-    }
-  }
-  QWidget* footer = makeFooter();
+  footerHost_->layout()->addWidget(footer);
+  footer->show();
   footer_ = footer;
-  slivers.push_back(std::make_unique<platform::BoxSliver>(footer));
-  if (content.physics) scrollView_->setPhysics(*content.physics);
-  if (content.controller) content.controller->attach(scrollView_);
-  scrollView_->setSlivers(std::move(slivers));
+  footerHost_->updateGeometry();
+  scrollView_->scheduleLayout();
 }
 
-void NewPullOrdinaryRefreshWidget::updateFooter() {
-  if (!scrollView_ || scrollView_->slivers().empty()) return;
-  // The footer is the last piece; swap its face in place.
-  rebuildContent();
+// --- NewPullRows ----------------------------------------------------------------
+
+namespace {
+
+// A click on a row: a press and a release on it, with no drag claimed by the list between.
+class RowClickFilter : public QObject {
+ public:
+  RowClickFilter(QWidget* item, std::shared_ptr<platform::LazySliver*> rows, std::function<void(int)> onClick)
+      : QObject(item), item_(item), rows_(std::move(rows)), onClick_(std::move(onClick)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) {
+      pressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    } else if (event->type() == QEvent::MouseButtonRelease && pressed_) {
+      pressed_ = false;
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (item_->rect().contains(mouse->position().toPoint()) && *rows_) {
+        const int row = (*rows_)->indexOf(item_);
+        if (row >= 0) onClick_(row);
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget* item_;
+  std::shared_ptr<platform::LazySliver*> rows_;
+  std::function<void(int)> onClick_;
+  bool pressed_ = false;
+};
+
+}  // namespace
+
+void NewPullRows::onClick(QWidget* item, std::shared_ptr<platform::LazySliver*> rows,
+                          std::function<void(int row)> onClick) {
+  item->installEventFilter(new RowClickFilter(item, std::move(rows), std::move(onClick)));
+  item->setCursor(Qt::PointingHandCursor);
 }

@@ -5,33 +5,20 @@
 
 #include "platform/clock.h"
 
-void NewPullDataChangeNotifier::setList(QVariantList list) {
-  list_ = std::move(list);
-  emit changed();
-}
-
-void NewPullDataChangeNotifier::addAll(const QVariantList& items) {
-  list_.append(items);
-  emit changed();
-}
-
-void NewPullDataChangeNotifier::add(const QVariant& item) {
-  list_.append(item);
-  emit changed();
-}
-
 bool PullRefreshRules::shouldLoadMore(double maxScrollExtent, double pixels, LoadStatus footer, bool axisDown) {
   const double remaining = std::max(0.0, maxScrollExtent - pixels);
   return remaining < kLoadMoreDistance && footer == LoadStatus::idle && axisDown;
 }
 
-NewPullRefresherOrdinaryController::NewPullRefresherOrdinaryController(Loader loader, QObject* parent)
-    : QObject(parent), loader_(std::move(loader)), data_(new NewPullDataChangeNotifier(this)) {
+NewPullRefresherOrdinaryController::NewPullRefresherOrdinaryController(NewPullDataChangeNotifier* data,
+                                                                       PageLoader loader, QObject* parent)
+    : QObject(parent), loader_(std::move(loader)), data_(data) {
+  data_->setParent(this);
   footerTimer_.setSingleShot(true);
   connect(&footerTimer_, &QTimer::timeout, this, [this] { setLoadStatus(pendingFooter_); });
 }
 
-void NewPullRefresherOrdinaryController::setViewState(int state) {
+void NewPullRefresherOrdinaryController::setViewState(ViewState state) {
   if (state == viewState_ || disposed_) return;
   viewState_ = state;
   emit viewStateChanged(state);
@@ -65,10 +52,10 @@ QCoro::Task<> NewPullRefresherOrdinaryController::load(int page, Refresh reason)
     ++firstPagesInFlight_;
   }
   const quint64 generation = generation_;
-  std::optional<QVariantList> items;
+  std::optional<Page> answer;
   bool failed = false;
   try {
-    items = co_await loader_(page);
+    answer = co_await loader_(page);
   } catch (...) {
     failed = true;
   }
@@ -76,29 +63,26 @@ QCoro::Task<> NewPullRefresherOrdinaryController::load(int page, Refresh reason)
   if (firstPage) --firstPagesInFlight_;
   // A refresh or a reset came after this request: its answer no longer belongs here.
   if (generation != generation_ || disposed_) co_return;
-  if (failed || !items) {
+  if (failed || !answer) {
     // The page that failed is asked for again next time, not skipped.
     if (reason == Refresh::down && pageNum_ == page) pageNum_ = page - 1;
     showError(reason);
     co_return;
   }
-  if (reason == Refresh::down) {
-    data_->addAll(*items);
-    qDebug().noquote() << QStringLiteral("加载完成 page ") + QString::number(page);
-  } else {
-    data_->setList(*items);
-  }
-  showSuccess(*items, reason);
+  // A further page is inserted after the rows already shown; the first page replaces them.
+  if (answer->put) answer->put(reason == Refresh::down);
+  if (reason == Refresh::down) qDebug().noquote() << QStringLiteral("加载完成 page ") + QString::number(page);
+  showSuccess(answer->size, reason);
 }
 
-void NewPullRefresherOrdinaryController::showSuccess(const QVariantList& items, Refresh) {
-  setViewState(data_->list().isEmpty() ? kEmpty : kContent);
-  pendingFooter_ = items.isEmpty() ? LoadStatus::noMore : LoadStatus::idle;
+void NewPullRefresherOrdinaryController::showSuccess(int pageSize, Refresh) {
+  setViewState(data_->isEmpty() ? ViewState::empty : ViewState::content);
+  pendingFooter_ = pageSize == 0 ? LoadStatus::noMore : LoadStatus::idle;
   footerTimer_.start(platform::Clock::timerMs(PullRefreshRules::kFooterDelayMs));
 }
 
 void NewPullRefresherOrdinaryController::showError(Refresh reason) {
-  if (reason == Refresh::first && data_->list().isEmpty()) setViewState(kError);
+  if (reason == Refresh::first && data_->isEmpty()) setViewState(ViewState::error);
   footerTimer_.stop();
   setLoadStatus(LoadStatus::failed);
 }
@@ -111,11 +95,11 @@ void NewPullRefresherOrdinaryController::showLoading() {
 void NewPullRefresherOrdinaryController::reset() {
   ++generation_;
   pageNum_ = 1;
-  setViewState(kLoading);
-  data_->setList({});
+  setViewState(ViewState::loading);
+  data_->clear();
 }
 
-void NewPullRefresherOrdinaryController::clean() { data_->setList({}); }
+void NewPullRefresherOrdinaryController::clean() { data_->clear(); }
 
 void NewPullRefresherOrdinaryController::refresh() { data_->notify(); }
 

@@ -52,6 +52,15 @@ void BookInfoState::setCollected(bool collected) {
   emit collectedChanged(collected);
 }
 
+void BookInfoState::updateChapter(int index, const std::function<void(ChapterInfo&)>& change) {
+  if (index < 0 || index >= book_.chapterInfos.size() || !change) return;
+  ChapterInfo chapter = book_.chapterInfos[index];
+  change(chapter);
+  if (chapter == book_.chapterInfos[index]) return;
+  book_.chapterInfos[index] = std::move(chapter);
+  emit chapterChanged(index);
+}
+
 std::shared_ptr<BookInfoState> BookInfoCache::find(const QString& bookId) { return states().value(bookId); }
 
 std::shared_ptr<BookInfoState> BookInfoCache::put(const BookDetailResponse& book) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,9 +32,13 @@ class BookInfoState : public QObject {
   void setChapterIndexByHistory(const QString& bookId);
   void setChapterIndex(int index);
   void setCollected(bool collected);
+  // Changes chapter `index` of the book in place (its lock mark once bought, its download
+  // mark) and tells the watchers when it differs; an index the book lacks changes nothing.
+  void updateChapter(int index, const std::function<void(ChapterInfo&)>& change);
 
  signals:
   void chapterIndexChanged(int chapterIndex);
+  void chapterChanged(int index);
   void collectedChanged(bool collected);
   void bookChanged();
 

@@ -2,19 +2,16 @@
 
 #include "common/routers/app_pages.h"
 #include "common/services/collection_service.h"
+#include "common/services/details_opener.h"
 #include "common/services/history_service.h"
 #include "common/services/user_service.h"
-#include "common/extension/sliding_sheet.h"
-#include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/book_type.h"
 #include "common/values/logger.h"
 #include "data/repositories/book_repository.h"
-#include "platform/navigator.h"
 #include "platform/services.h"
 
 #include <QVariant>
@@ -30,8 +27,13 @@ QVariant valueOf(const std::optional<T>& value) {
   return value ? QVariant::fromValue(*value) : QVariant();
 }
 
+std::unique_ptr<DetailsOpener>& installedOpener() {
+  static std::unique_ptr<DetailsOpener> opener;
+  return opener;
+}
+
 void open(const QString& route, QVariantMap arguments = {}) {
-  if (platform::Navigator* navigator = platform::Navigator::root()) navigator->pushNamed(route, std::move(arguments));
+  if (DetailsOpener* opener = DetailsOpener::current()) opener->openPage(route, std::move(arguments));
 }
 
 // The reader of a book type; any other type opens the table's first route.
@@ -42,6 +44,10 @@ QString readerOf(const std::optional<QString>& bookType) {
 }
 
 }  // namespace
+
+void DetailsOpener::install(std::unique_ptr<DetailsOpener> opener) { installedOpener() = std::move(opener); }
+
+DetailsOpener* DetailsOpener::current() { return installedOpener().get(); }
 
 DetailsService::DetailsService() = default;
 
@@ -116,7 +122,8 @@ QCoro::Task<> DetailsService::popUpPayWidget(QString bookId, int chapterIndex, s
   }
   if (chapterIndex < 0 || chapterIndex >= pb->chapterInfos.size()) co_return;
   if (pb->chapterInfos[chapterIndex].lockIconStatus != kMustBeBought) co_return;
-  BUS().fire(BottomPopEvent::payLimiting(PurchaseResourcesObject{std::move(pb), chapterIndex}));
+  if (DetailsOpener* opener = DetailsOpener::current())
+    opener->openPurchase(PurchaseResourcesObject{std::move(pb), chapterIndex});
 }
 
 void DetailsService::setCurrentChapterId(const QString& bookId, const QString& chapterId, int chapterIndex) {
@@ -182,10 +189,5 @@ QCoro::Task<> DetailsService::popChapterListBottom(SlidingSheetController* sheet
   } else if (std::shared_ptr<BookInfoState> state = BookInfoCache::find(bookId)) {
     index = state->chapterIndex();
   }
-  list->jumpTo(index);
-  if (sheet->isPanelOpen()) {
-    co_await sheet->close();
-  } else {
-    co_await sheet->open();
-  }
+  if (DetailsOpener* opener = DetailsOpener::current()) co_await opener->toggleChapterList(sheet, list, index);
 }

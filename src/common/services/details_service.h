@@ -4,7 +4,7 @@
 // the player, or the download page), starting playback, the shelf toggle, the
 // purchase pop-up for a locked chapter, making a chapter current, reloading a
 // book. It keeps no state of its own: the shared state of each book lives in
-// BookInfoCache.
+// BookInfoCache. What it opens, it asks of the DetailsOpener the pages installed.
 
 #include "common/services/book_info_state.h"
 #include "data/entities/book_detail.h"

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 ApplicationBottomBarPage::ApplicationBottomBarPage(QList<ApplicationBottomNavigationItem> items,
-                                                   platform::PageController* pageController, QList<QWidget*> pages,
+                                                   platform::ObservableInt* currentTab, QList<QWidget*> pages,
                                                    std::function<bool()> isSignedIn, QWidget* parent)
-    : QWidget(parent), keeper_(new QWidget(this)) {
+    : QWidget(parent), currentTab_(currentTab), keeper_(new QWidget(this)) {
   setObjectName(QStringLiteral("ApplicationBottomBarPage"));
   keeper_->hide();
   for (QWidget* page : pages) {
@@ -20,21 +20,25 @@ ApplicationBottomBarPage::ApplicationBottomBarPage(QList<ApplicationBottomNaviga
   }
 
   const auto count = static_cast<int>(pages_.size());
+  // The pager opens at the owner's tab (kept from an earlier screen, or moved before this one was made).
+  auto* pageController = new platform::PageController(this, currentTab_->value(), true, 1.0);
   pageView_ = new platform::PageView(
       pageController, count,
-      [this](int index, QWidget* parent) -> QWidget* { return new platform::KeptPageSlot(pages_.value(index), keeper_, parent); },
+      [this](int index, QWidget* parent) -> QWidget* {
+        return new platform::KeptPageSlot(pages_.value(index), keeper_, parent);
+      },
       0.0, this);
   pageView_->setObjectName(QStringLiteral("ApplicationPageView"));
   pageView_->setUserScrollEnabled(false);
-  // A controller that kept its page from an earlier screen opens there: the bar must agree.
-  selectedIndex_.set(pageView_->currentPage());
 
-  navigation_ = new ApplicationBottomNavigation(
-      std::move(items), &selectedIndex_, [this](int index) { pageView_->jumpToPage(index); }, std::move(isSignedIn),
-      this);
-
-  // The shell may move the pager too (to the local shelf after an import).
-  connect(pageView_, &platform::PageView::pageChanged, this, [this](int page) { selectedIndex_.set(page); });
+  // The bar sets the current tab on a tap; the owner may set it too (to the local shelf after an import).
+  navigation_ = new ApplicationBottomNavigation(std::move(items), currentTab_, {}, std::move(isSignedIn), this);
+  currentTab_->bind(this, [this](int index) {
+    if (pageView_->currentPage() != index) pageView_->jumpToPage(index);
+  });
+  connect(pageView_, &platform::PageView::pageChanged, this, [this](int page) {
+    if (currentTab_) currentTab_->set(page);
+  });
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

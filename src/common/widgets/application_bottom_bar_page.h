@@ -21,17 +21,18 @@ class ApplicationBottomBarPage : public QWidget {
   Q_OBJECT
  public:
   // Takes the pages; they live as long as this screen, also while another tab shows.
-  ApplicationBottomBarPage(QList<ApplicationBottomNavigationItem> items, platform::PageController* pageController,
+  // `currentTab` is the owner's: the pager and the bar follow it and set it.
+  ApplicationBottomBarPage(QList<ApplicationBottomNavigationItem> items, platform::ObservableInt* currentTab,
                            QList<QWidget*> pages, std::function<bool()> isSignedIn, QWidget* parent = nullptr);
   ~ApplicationBottomBarPage() override;
 
-  platform::ObservableInt& selectedIndex() { return selectedIndex_; }
+  platform::ObservableInt& selectedIndex() { return *currentTab_; }
   ApplicationBottomNavigation* navigation() const { return navigation_; }
   platform::PageView* pageView() const { return pageView_; }
   QWidget* page(int index) const { return pages_.value(index); }
 
  private:
-  platform::ObservableInt selectedIndex_{0};
+  QPointer<platform::ObservableInt> currentTab_;
   QList<QPointer<QWidget>> pages_;
   QWidget* keeper_;  // holds the pages that are out of view
   platform::PageView* pageView_;

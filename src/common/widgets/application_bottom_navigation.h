@@ -10,21 +10,13 @@
 
 #include <functional>
 
+#include "common/widgets/application_bottom_navigation_item.h"
 #include "platform/observable.h"
 
 namespace platform {
 class AnimationController;
 }
 class CornerMarkListenableWidget;
-
-struct ApplicationBottomNavigationItem {
-  QString icon;        // icon font name, shown while not selected
-  QString activeIcon;  // shown while selected
-  QString title;
-  bool needLogin = false;
-  // The unread count shown as a badge; none for most tabs.
-  QPointer<platform::ObservableInt> badge;
-};
 
 class ApplicationBottomNavigation : public QWidget {
   Q_OBJECT

@@ -15,6 +15,13 @@ CircularProgress::CircularProgress(QWidget* parent) : QWidget(parent) {
   connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
+void CircularProgress::setDiameter(int size, double strokeWidth) {
+  size_ = size;
+  stroke_ = strokeWidth;
+  setFixedSize(size, size);
+  update();
+}
+
 void CircularProgress::showEvent(QShowEvent*) {
   frames_.start(platform::Clock::timerMs(platform::AnimationController::kFrameMs));
 }
@@ -29,8 +36,8 @@ void CircularProgress::paintEvent(QPaintEvent*) {
   const double start = 90.0 - turn * 360.0 * 2;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(AppTheme::light().schemePrimary, kStrokeWidth, Qt::SolidLine, Qt::FlatCap));
-  const double inset = kStrokeWidth / 2 + 2;
+  p.setPen(QPen(AppTheme::light().schemePrimary, stroke_, Qt::SolidLine, Qt::FlatCap));
+  const double inset = stroke_ / 2 + 2;
   p.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), static_cast<int>(start * 16),
             static_cast<int>(-sweep * 16));
 }

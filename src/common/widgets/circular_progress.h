@@ -15,7 +15,10 @@ class CircularProgress : public QWidget {
   static constexpr int kTurnMs = 1333;
 
   explicit CircularProgress(QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {kSize, kSize}; }
+  // Another size and stroke than the default ring's.
+  void setDiameter(int size, double strokeWidth);
+  QSize sizeHint() const override { return {size_, size_}; }
+  double strokeWidth() const { return stroke_; }
   bool isTurning() const { return frames_.isActive(); }
 
  protected:
@@ -25,4 +28,6 @@ class CircularProgress : public QWidget {
 
  private:
   QTimer frames_;
+  int size_ = kSize;
+  double stroke_ = kStrokeWidth;
 };

@@ -1,4 +1,5 @@
 #include "common/widgets/custom_loading_container.h"
+#include "common/widgets/custom_loading_container_style.h"
 
 #include "platform/animation_controller.h"
 #include "platform/blur.h"
@@ -13,13 +14,7 @@
 
 namespace {
 
-const QColor kAccentBlue(0x44, 0x8A, 0xFF);
-const QColor kPaleBlue(0xBB, 0xDE, 0xFB);
-const QColor kDim(0, 0, 0, 51);  // black at 20 %
-constexpr int kCardPadding = 24;
-constexpr int kCardRadius = 12;
-constexpr int kShadowBlur = 6;
-constexpr int kFrameMs = 16;
+using namespace loading_container_style;
 
 QFont messageFont() {
   QFont font;
@@ -121,11 +116,11 @@ class LoadingBackdrop : public QWidget {
       // A soft shadow: rings of faint black widening under the card.
       QPainterPath ring;
       ring.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), kCardRadius + i, kCardRadius + i);
-      painter.fillPath(ring, QColor(0, 0, 0, 4));
+      painter.fillPath(ring, kShadowRing);
     }
-    painter.fillPath(shape, Qt::white);
+    painter.fillPath(shape, kCard);
     painter.setFont(messageFont());
-    painter.setPen(QColor(0x33, 0x33, 0x33));
+    painter.setPen(kText);
     const QRectF textBox(card.left(),
                          card.top() + kCardPadding + GradientRing::kSide + CustomLoadingContainer::kTextGap,
                          card.width(), QFontMetricsF(messageFont()).height());

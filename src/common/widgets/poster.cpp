@@ -21,6 +21,7 @@
 #include "common/values/logger.h"
 #include "common/widgets/network_image_loader.h"
 #include "common/widgets/p_network_image.h"
+#include "common/widgets/poster_style.h"
 #include "platform/clock.h"
 #include "platform/qr_code.h"
 #include "platform/share.h"
@@ -29,15 +30,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("长识别二维码\n查看详情");
 const QString kLogoAsset = QStringLiteral(":/assets/images/logo.png");
-constexpr double kLogoWidth = 60;
-constexpr double kDividerHeight = 16;  // the line sits in the middle of its band
-constexpr double kQrSide = 80;
-constexpr double kQrQuietZone = 4;
-constexpr double kCaptionGap = 6;
-const QColor kPlaceholder(255, 255, 255, 128);
-const QColor kDivider(0xE0, 0xE0, 0xE0);
-const QColor kTitleColor(0x21, 0x21, 0x21);
-const QColor kTextColor(0x61, 0x61, 0x61);
+using namespace poster_style;
 
 QFont fontOf(int pixelSize, QFont::Weight weight) {
   QFont font;
@@ -90,8 +83,8 @@ class PosterVeil : public QWidget {
     // A soft shadow: a few widening, fading rounded rectangles below the card.
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    for (int i = 6; i >= 1; --i) {
-      p.setBrush(QColor(0, 0, 0, 10));
+    for (int i = kShadowRings; i >= 1; --i) {
+      p.setBrush(kShadowRing);
       p.drawRoundedRect(QRectF(card->geometry()).adjusted(-i, -i + 2, i, i + 2), PosterCard::kCornerRadius + i,
                         PosterCard::kCornerRadius + i);
     }
@@ -101,17 +94,17 @@ class PosterVeil : public QWidget {
 }  // namespace
 
 const QFont& PosterLayout::titleFont() {
-  static const QFont font = fontOf(26, QFont::Medium);
+  static const QFont font = fontOf(kTitleFontSize, QFont::Medium);
   return font;
 }
 
 const QFont& PosterLayout::descFont() {
-  static const QFont font = fontOf(10, QFont::Light);
+  static const QFont font = fontOf(kTextFontSize, QFont::Light);
   return font;
 }
 
 const QFont& PosterLayout::captionFont() {
-  static const QFont font = fontOf(10, QFont::ExtraLight);
+  static const QFont font = fontOf(kTextFontSize, QFont::ExtraLight);
   return font;
 }
 

@@ -1,34 +1,100 @@
 #include "pages/application/application_controller.h"
 
+#include "common/services/config_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/tools/app_update_util.h"
 #include "common/utils/tools/detached.h"
+#include "common/utils/tools/permission_utils.h"
 #include "common/utils/tools/receive_sharing.h"
+#include "common/values/logger.h"
 #include "data/repositories/home_repository.h"
 #include "data/repositories/site_message_repository.h"
-#include "pages/home/plus_home_page.h"
-#include "pages/local/local_book_page.h"
+#include "pages/global/global_sync.h"
 #include "pages/local/localbook_controller.h"
-#include "pages/mine/mine_page.h"
-#include "pages/shelf/shelf_page.h"
-#include "platform/page_view.h"
+#include "platform/clock.h"
 #include "platform/services.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroAsyncGenerator>
 #include <QPointer>
+#include <QTimer>
 
-namespace {
+#include <exception>
 
-constexpr qint64 kHome = 1;
-constexpr qint64 kLocal = 2;
-constexpr qint64 kShelf = 3;
-
-}  // namespace
-
-ApplicationController::ApplicationController(QObject* parent)
-    : QObject(parent), pageController_(new platform::PageController(this, 0, true, 1.0)) {}
+ApplicationController::ApplicationController(QObject* parent) : QObject(parent) {}
 
 ApplicationController::~ApplicationController() = default;
+
+bool ApplicationController::isRetrying() const { return retry_ && retry_->isActive(); }
+
+void ApplicationController::start() {
+  if (started_) return;
+  started_ = true;
+  run();
+}
+
+QCoro::Task<int> ApplicationController::load() {
+  const QPointer<ApplicationController> self(this);
+  QList<ApplicationVO> tabs;
+  bool ok = true;
+  try {
+    tabs = co_await loadData();
+  } catch (const std::exception& error) {
+    ok = false;
+    logger().debug(QStringLiteral("page configuration failed: ") + QString::fromUtf8(error.what()));
+  }
+  // Any failure, and a configuration without a single tab, shows the error face and
+  // is tried again: only the offline case is told apart.
+  if (!ok || tabs.isEmpty()) co_return PermissionUtils::networkStatus() == PermissionUtils::kOffline ? offline : failed;
+  if (self) {
+    handleIncomingLinks(tabs);
+    detached(handlePullMessage(), QStringLiteral("message pull"));
+  }
+  co_return loaded;
+}
+
+void ApplicationController::run() {
+  // Each run stands alone: a slow request does not hold up the next tick.
+  [](QPointer<ApplicationController> self) -> QCoro::Task<> {
+    const int state = co_await self->load();
+    if (self) self->answered(state);
+  }(this);
+}
+
+void ApplicationController::answered(int state) {
+  // Once loaded the shell stays so: a slower run that failed changes nothing.
+  if (loadState_.value() == loaded) return;
+  loadState_.set(state);
+  if (state == loaded) {
+    if (retry_) retry_->stop();
+    consentCheck();
+  } else if (!isRetrying()) {
+    if (!retry_) {
+      retry_ = new QTimer(this);
+      connect(retry_, &QTimer::timeout, this, &ApplicationController::run);
+    }
+    retry_->start(platform::Clock::timerMs(kRetryMs));
+  }
+}
+
+void ApplicationController::consentCheck() {
+  if (consentChecked_) return;
+  consentChecked_ = true;
+  if (ConfigService::to().isFirstOpen()) {
+    consentAsked_.set(true);
+  } else {
+    agreed();
+  }
+}
+
+void ApplicationController::agreed() {
+  consentAsked_.set(false);
+  // The check runs on by itself; nobody waits for it.
+  QTimer::singleShot(platform::Clock::timerMs(kUpdateCheckDelayMs), this,
+                     [] { detached(AppUpdateUtil::instance().run(), QStringLiteral("update check")); });
+  GlobalSync::agreeProtocolAfterInit();
+  detached(ConfigService::to().saveAlreadyOpen(), QStringLiteral("first launch mark"));
+}
 
 ApplicationVO ApplicationController::tabFor(const VwPageVO& page, QObject* owner) {
   ApplicationVO tab;
@@ -36,28 +102,24 @@ ApplicationVO ApplicationController::tabFor(const VwPageVO& page, QObject* owner
   tab.item.title = page.pageName.value_or(QString());
   tab.item.needLogin = page.needLogin == 1;
   switch (tab.pageType()) {
-    case kHome:
+    case ApplicationPageType::home:
       // The icon font has no outlined home or archive: the title's colour marks the current tab.
       tab.item.icon = QStringLiteral("home");
       tab.item.activeIcon = QStringLiteral("home");
-      tab.makeView = [channels = page.vwChannelVOS] { return new PlusHomePage(channels); };
       break;
-    case kLocal:
+    case ApplicationPageType::local:
       tab.item.icon = QStringLiteral("archive");
       tab.item.activeIcon = QStringLiteral("archive");
-      tab.makeView = [config = page.importPageConfig] { return new LocalBookPage(config); };
       break;
-    case kShelf:
+    case ApplicationPageType::shelf:
       tab.item.icon = QStringLiteral("favorite_border");
       tab.item.activeIcon = QStringLiteral("favorite");
-      tab.makeView = [] { return new ShelfPage; };
       break;
     default:
       tab.item.icon = QStringLiteral("person_outline");
       tab.item.activeIcon = QStringLiteral("person");
       // The server turns the paid parts, messages among them, off with ifPaid 0.
       if (page.myPageConfig.ifPaid != 0) tab.item.badge = new platform::ObservableInt(0, owner);
-      tab.makeView = [config = page.myPageConfig, badge = tab.item.badge] { return new MinePage(config, badge); };
       break;
   }
   return tab;
@@ -87,7 +149,8 @@ QCoro::Task<QList<ApplicationVO>> ApplicationController::loadData() {
 }
 
 void ApplicationController::handleIncomingLinks(const QList<ApplicationVO>& tabs) {
-  const auto local = std::find_if(tabs.begin(), tabs.end(), [](const auto& tab) { return tab.pageType() == kLocal; });
+  const auto local = std::find_if(tabs.begin(), tabs.end(),
+                                  [](const auto& tab) { return tab.pageType() == ApplicationPageType::local; });
   if (local == tabs.end()) return;
   ReceiveSharing::listen(
       [self = QPointer<ApplicationController>(this), config = local->page.importPageConfig](const QStringList& paths) {
@@ -104,14 +167,14 @@ QCoro::Task<> ApplicationController::importOpenFiles(QList<MyFile> files, std::o
   const bool allowed = co_await localbook.verifyImportBookPermissions(std::move(config));
   if (!self || !allowed) co_return;
   detached(platform::Services::find<LocalbookController>().importBook(std::move(files)), QStringLiteral("import"));
-  handleJumpToPage(kLocal);
+  handleJumpToPage(ApplicationPageType::local);
 }
 
 void ApplicationController::handleJumpToPage(int pageType) {
-  if (!pageController_->hasClients()) return;
+  if (loadState_.value() != loaded) return;
   const auto found =
       std::find_if(tabs_.begin(), tabs_.end(), [pageType](const auto& tab) { return tab.pageType() == pageType; });
-  pageController_->jumpToPage(found == tabs_.end() ? 0 : int(found - tabs_.begin()));
+  currentTab_.set(found == tabs_.end() ? 0 : int(found - tabs_.begin()));
 }
 
 platform::ObservableInt* ApplicationController::badge() const {

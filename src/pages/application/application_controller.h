@@ -1,11 +1,13 @@
 #pragma once
-// The shell's controller: the bottom tabs built once from the server's page
-// configuration, the page controller that switches them, the unread count of the
-// mine tab, and the files opened with the client. Registered lazily by the
-// shell's binding; it lives as long as the shell.
+// The shell's controller: loading the server's page configuration (trying again
+// every second until it loads), the bottom tabs built once from it, the current
+// tab, the consent asked on the first launch and the steps that wait for it, the
+// unread count of the mine tab, and the files opened with the client. Registered
+// lazily by the shell's binding; it lives as long as the shell.
 
 #include "common/utils/tools/my_file.h"
 #include "pages/application/application_vo.h"
+#include "platform/observable.h"
 
 #include <QList>
 #include <QObject>
@@ -16,9 +18,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace platform {
-class PageController;
-}
+class QTimer;
 
 // The server's configuration cannot make the tabs (a page without a name).
 class PageConfigError : public std::runtime_error {
@@ -30,12 +30,29 @@ class ApplicationController : public QObject {
   Q_OBJECT
 
  public:
+  // What the shell shows; it moves from loading to one of the others, between the
+  // first three while retrying, and stays at loaded once there.
+  enum LoadState { loading = 0, offline = 1, failed = 2, loaded = 3 };
+  static constexpr qint64 kRetryMs = 1000;
+  static constexpr qint64 kUpdateCheckDelayMs = 3000;
+
   explicit ApplicationController(QObject* parent = nullptr);
   ~ApplicationController() override;
 
-  // Starts at page 0 and keeps its page; the bar page attaches its page view to it.
-  platform::PageController* pageController() const { return pageController_; }
+  platform::ObservableInt& loadState() { return loadState_; }
+  bool isRetrying() const;
+  // True from the load on a first launch until the user agrees; the shell asks then.
+  platform::ObservableBool& consentAsked() { return consentAsked_; }
+  // The tab shown, from 0; the pager and the bar bind to it and set it.
+  platform::ObservableInt& currentTab() { return currentTab_; }
   const QList<ApplicationVO>& tabs() const { return tabs_; }
+
+  // Starts the loading runs (once): one now, then one every second until one loads.
+  void start();
+  // One loading run's answer: the state it leads to.
+  QCoro::Task<int> load();
+  // The user agreed, now or on an earlier launch: starts what waits for consent.
+  void agreed();
 
   // The tabs: the built list once there is one; otherwise builds it from the page
   // configuration, one tab per page in the server's order. A list stored by
@@ -48,7 +65,7 @@ class ApplicationController : public QObject {
   // Imports `files` when the local shelf allows it, then shows the local shelf.
   QCoro::Task<> importOpenFiles(QList<MyFile> files, std::optional<ImportPageConfig> config);
   // Shows the first tab of `pageType` (the first tab when none has it), at once,
-  // while the bar page is on screen; does nothing otherwise.
+  // once the tabs are loaded; does nothing before.
   void handleJumpToPage(int pageType);
   // While signed in, puts each unread count of the message pull into the badge.
   // Throws when the pull fails.
@@ -56,12 +73,20 @@ class ApplicationController : public QObject {
   // Puts `count` into the badge, when there is one.
   void notifyMessage(int count);
 
-  // The tab of a page entry, by its pageType; a badge it has belongs to `owner`.
+  // The tab record of a page entry, by its pageType; a badge it has belongs to `owner`.
   static ApplicationVO tabFor(const VwPageVO& page, QObject* owner);
 
  private:
+  void run();
+  void answered(int state);
+  void consentCheck();
   platform::ObservableInt* badge() const;
 
-  platform::PageController* pageController_;
   QList<ApplicationVO> tabs_;
+  platform::ObservableInt loadState_{loading};
+  platform::ObservableBool consentAsked_{false};
+  platform::ObservableInt currentTab_{0};
+  QTimer* retry_ = nullptr;
+  bool started_ = false;
+  bool consentChecked_ = false;
 };

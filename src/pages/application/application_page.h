@@ -1,53 +1,40 @@
 #pragma once
 // The page of "/application": the bottom tabs once the server's page
 // configuration has loaded; until then the loading face, or the network-error
-// face after a failure, trying again every second. Once loaded it asks for
-// consent on the first launch and then starts what may run only after it.
+// face after a failure. It shows what its controller's load state says, and asks
+// for consent when the controller wants it asked.
 
 #include <QPointer>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
+#include <functional>
 
-class ApplicationController;
-class QStackedLayout;
-class QTimer;
+#include "pages/application/application_controller.h"
+
+class StateStack;
 
 class ApplicationPage : public QWidget {
   Q_OBJECT
 
  public:
-  // What the page shows; it moves from loading to one of the others, between the
-  // first three while retrying, and stays at loaded once there.
-  enum LoadState { loading = 0, offline = 1, failed = 2, loaded = 3 };
-  static constexpr qint64 kRetryMs = 1000;
-  static constexpr qint64 kUpdateCheckDelayMs = 3000;
+  // Makes the page of a tab.
+  using TabPages = std::function<QWidget*(const ApplicationVO& tab)>;
 
-  explicit ApplicationPage(QWidget* parent = nullptr);
+  ApplicationPage(ApplicationController& controller, TabPages makePage, std::function<bool()> isSignedIn,
+                  QWidget* parent = nullptr);
   ~ApplicationPage() override;
 
-  int loadState() const { return loadState_; }
-  bool isRetrying() const;
+  int loadState() const { return controller_.loadState().value(); }
+  bool isRetrying() const { return controller_.isRetrying(); }
   // The face or the bar page now shown.
-  QWidget* content() const { return content_; }
-
-  // One loading run's answer: the state it leads to.
-  QCoro::Task<int> load();
-
- signals:
-  void loadStateChanged(int state);
+  QWidget* content() const;
 
  private:
-  void run();
-  void answered(int state);
-  void rebuild();
-  void consentCheck();
-  void agreed();
+  void showLoadState(int loadState);
+  void askConsent();
 
   ApplicationController& controller_;
-  int loadState_ = loading;
-  QTimer* retry_ = nullptr;
-  bool consentChecked_ = false;
-  QStackedLayout* stack_;
-  QPointer<QWidget> content_;
+  TabPages makePage_;
+  std::function<bool()> isSignedIn_;
+  StateStack* stack_;
 };

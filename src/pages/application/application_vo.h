@@ -1,18 +1,20 @@
 #pragma once
-// One bottom tab of the shell: the server's page entry, how its page is made and
-// its item on the bar.
+// One bottom tab of the shell, as data: the server's page entry and its item on
+// the bar (with the unread badge of the mine tab). Its page is made by
+// ApplicationTabFactory.
 
-#include "common/widgets/application_bottom_navigation.h"
+#include "common/widgets/application_bottom_navigation_item.h"
 #include "data/entities/page_config.h"
 
-#include <functional>
-
-class QWidget;
+// The page types the shell tells apart; any other type is the mine tab.
+namespace ApplicationPageType {
+constexpr qint64 home = 1;
+constexpr qint64 local = 2;
+constexpr qint64 shelf = 3;
+}  // namespace ApplicationPageType
 
 struct ApplicationVO {
   VwPageVO page;
-  // Makes the tab's page; the bar page takes what it answers.
-  std::function<QWidget*()> makeView;
   // Icons, label, the sign-in flag and, for the mine tab, the unread badge.
   ApplicationBottomNavigationItem item;
 

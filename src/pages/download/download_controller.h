@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-Q_DECLARE_METATYPE(BookDetailResponse)
 
 struct DownloadChapterViewModde {
   bool selected = false;

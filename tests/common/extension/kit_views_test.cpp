@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <QCoro/QCoroSignal>
 
+#include <map>
 #include <set>
 
 #include "common/extension/cacheable_page_view.h"
@@ -153,58 +156,58 @@ struct FakePages {
 TEST(NewPullRefresherOrdinaryController, PagesFailuresAndEmptyPages) {
   platform::Clock::setScale(50);
   FakePages fake;
-  NewPullRefresherOrdinaryController c([&](int n) -> QCoro::Task<std::optional<QVariantList>> {
+  NewPullListController<QVariant> c([&](int n) -> QCoro::Task<std::optional<QVariantList>> {
     fake.asked << n;
     if (fake.failing.count(n)) throw std::runtime_error("down");
     co_return fake.page(n);
   });
   testing_support::await(c.initPullLoading());
-  EXPECT_EQ(c.viewState(), NewPullRefresherOrdinaryController::kContent);
-  EXPECT_EQ(c.data()->list().size(), 20);
+  EXPECT_EQ(c.viewState(), ViewState::content);
+  EXPECT_EQ(c.items()->list().size(), 20);
   ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::idle; }));
   fake.failing = {2};
   testing_support::await(c.onLoadMore());
   EXPECT_EQ(c.loadStatus(), LoadStatus::failed);
-  EXPECT_EQ(c.viewState(), NewPullRefresherOrdinaryController::kContent);
+  EXPECT_EQ(c.viewState(), ViewState::content);
   fake.failing.clear();
   testing_support::await(c.onLoadMore());  // the failed page is asked again, not skipped
   EXPECT_EQ(fake.asked, (QList<int>{1, 2, 2}));
-  EXPECT_EQ(c.data()->list().size(), 40);
+  EXPECT_EQ(c.items()->list().size(), 40);
   testing_support::await(c.onLoadMore());
   testing_support::await(c.onLoadMore());  // page 4 is empty
   ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::noMore; }));
-  EXPECT_EQ(c.data()->list().size(), 60);
+  EXPECT_EQ(c.items()->list().size(), 60);
   testing_support::await(c.onLoadRefresh());
   EXPECT_EQ(fake.asked.back(), 1);
-  EXPECT_EQ(c.data()->list().size(), 20);
+  EXPECT_EQ(c.items()->list().size(), 20);
   ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::idle; }));
 }
 
 TEST(NewPullRefresherOrdinaryController, FirstFailureShowsErrorAndEmptyPageShowsEmpty) {
   platform::Clock::setScale(50);
   bool fail = true;
-  NewPullRefresherOrdinaryController c([&](int) -> QCoro::Task<std::optional<QVariantList>> {
+  NewPullListController<QVariant> c([&](int) -> QCoro::Task<std::optional<QVariantList>> {
     if (fail) co_return std::nullopt;  // an answer without a list
     co_return QVariantList{};
   });
   testing_support::await(c.initPullLoading());
-  EXPECT_EQ(c.viewState(), NewPullRefresherOrdinaryController::kError);
+  EXPECT_EQ(c.viewState(), ViewState::error);
   EXPECT_EQ(c.loadStatus(), LoadStatus::failed);
   fail = false;
   testing_support::await(c.onLoadRefresh());
-  EXPECT_EQ(c.viewState(), NewPullRefresherOrdinaryController::kEmpty);
+  EXPECT_EQ(c.viewState(), ViewState::empty);
   ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::noMore; }));
-  c.data()->add(QStringLiteral("a new comment"));
+  c.items()->add(QStringLiteral("a new comment"));
   c.showSuccess({QStringLiteral("a new comment")}, Refresh::first);
-  EXPECT_EQ(c.viewState(), NewPullRefresherOrdinaryController::kContent);
+  EXPECT_EQ(c.viewState(), ViewState::content);
   ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::idle; }));
 }
 
 TEST(NewPullRefresherOrdinaryController, AnswerOfAnOlderRequestIsDropped) {
   platform::Clock::setScale(50);
-  NewPullDataChangeNotifier gate;  // releases the first, slow answer on demand
+  NewPullItems<QVariant> gate;  // releases the first, slow answer on demand
   int calls = 0;
-  NewPullRefresherOrdinaryController c([&](int) -> QCoro::Task<std::optional<QVariantList>> {
+  NewPullListController<QVariant> c([&](int) -> QCoro::Task<std::optional<QVariantList>> {
     if (++calls == 1) {
       co_await qCoro(&gate, &NewPullDataChangeNotifier::changed);
       co_return QVariantList{QStringLiteral("old")};  // the old filter's answer arrives last
@@ -216,41 +219,142 @@ TEST(NewPullRefresherOrdinaryController, AnswerOfAnOlderRequestIsDropped) {
   testing_support::await(c.onLoadRefresh());
   gate.notify();
   testing_support::await(std::move(first));
-  EXPECT_EQ(c.data()->list(), QVariantList{QStringLiteral("new")});
+  EXPECT_EQ(c.items()->list(), QVariantList{QStringLiteral("new")});
 }
 
 TEST(NewPullOrdinaryRefreshWidget, ShowsFacesLoadsMoreAndRefreshesByPulling) {
   platform::Clock::setScale(50);
   FakePages fake;
-  NewPullRefresherOrdinaryController c([&](int n) -> QCoro::Task<std::optional<QVariantList>> {
+  NewPullListController<QVariant> c([&](int n) -> QCoro::Task<std::optional<QVariantList>> {
     fake.asked << n;
     co_return fake.page(n);
   });
   NewPullOrdinaryRefreshWidget view(
       &c,
-      [](const QVariantList& items, QWidget*) {
-        PullContent content;
-        content.slivers.push_back(std::make_unique<platform::ListSliver>(
-            items.size(), [items](int i, QWidget* p) { return new QLabel(items[i].toString(), p); }, 60.0));
-        return content;
-      },
+      NewPullRows::list<QVariant>(
+          c.items(), [](const QVariant& item, QWidget* p) { return new QLabel(item.toString(), p); }, {}, 60.0),
       true, true);
   view.resize(375, 812);
   view.show();
-  ASSERT_TRUE(spinUntil([&] { return c.viewState() == NewPullRefresherOrdinaryController::kContent; }));
+  ASSERT_TRUE(spinUntil([&] { return c.viewState() == ViewState::content; }));
   ASSERT_TRUE(view.scrollView());
   ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::idle; }));
   // Scrolling to 79 px above the end asks for page 2.
   view.scrollView()->jumpTo(view.scrollView()->maxScrollExtent() - 79);
   ASSERT_TRUE(spinUntil([&] { return fake.asked.size() == 2; }));
   EXPECT_EQ(fake.asked.back(), 2);
-  ASSERT_TRUE(spinUntil([&] { return c.data()->list().size() == 40 && c.loadStatus() == LoadStatus::idle; }));
+  ASSERT_TRUE(spinUntil([&] { return c.items()->list().size() == 40 && c.loadStatus() == LoadStatus::idle; }));
   // Pull down from the top far enough: page 1 again.
   view.scrollView()->jumpTo(0);
   quint64 clock = 5000;
   drag(&view, QPoint(180, 100), QPoint(180, 400), 20, 16, clock);
   ASSERT_TRUE(spinUntil([&] { return fake.asked.back() == 1 && fake.asked.size() == 3; }));
-  ASSERT_TRUE(spinUntil([&] { return c.data()->list().size() == 20; }));
+  ASSERT_TRUE(spinUntil([&] { return c.items()->list().size() == 20; }));
+}
+
+namespace {
+
+struct Book {
+  QString title;
+};
+
+// The row widget of each book, and how often each title's row was made.
+struct BookRows {
+  std::map<QString, int> made;
+  QList<std::pair<QString, int>> clicked;
+  NewPullRows::Row<Book> row() {
+    return [this](const Book& b, QWidget* parent) {
+      ++made[b.title];
+      auto* label = new QLabel(b.title, parent);
+      label->setObjectName(b.title);
+      return label;
+    };
+  }
+  NewPullRows::Click<Book> click() {
+    return [this](const Book& b, int row) { clicked.append({b.title, row}); };
+  }
+};
+
+QList<Book> bookPage(int n, int size) {
+  QList<Book> out;
+  for (int i = 0; i < size; ++i) out.append({QStringLiteral("book %1.%2").arg(n).arg(i)});
+  return out;
+}
+
+}  // namespace
+
+TEST(NewPullListController, PagesArriveAsRangedChanges) {
+  platform::Clock::setScale(50);
+  NewPullListController<Book> c([](int n) -> QCoro::Task<std::optional<QList<Book>>> { co_return bookPage(n, 5); });
+  QSignalSpy resets(c.items(), &NewPullDataChangeNotifier::rowsReset);
+  QSignalSpy inserts(c.items(), &NewPullDataChangeNotifier::rowsInserted);
+  testing_support::await(c.initPullLoading());
+  testing_support::await(c.onLoadMore());
+  testing_support::await(c.onLoadMore());
+  EXPECT_EQ(resets.size(), 1);
+  ASSERT_EQ(inserts.size(), 2);
+  EXPECT_EQ(inserts[0], (QVariantList{5, 5}));
+  EXPECT_EQ(inserts[1], (QVariantList{10, 5}));
+  EXPECT_EQ(c.items()->at(12).title, QStringLiteral("book 3.2"));
+  testing_support::await(c.onLoadRefresh());  // a new first page replaces the rows
+  EXPECT_EQ(resets.size(), 2);
+  EXPECT_EQ(c.items()->size(), 5);
+}
+
+TEST(NewPullOrdinaryRefreshWidget, RangedChangesRemakeOnlyTheirRows) {
+  platform::Clock::setScale(50);
+  NewPullListController<Book> c([](int n) -> QCoro::Task<std::optional<QList<Book>>> { co_return bookPage(n, 8); });
+  BookRows rows;
+  NewPullOrdinaryRefreshWidget view(&c, NewPullRows::list<Book>(c.items(), rows.row(), rows.click(), 60.0), false,
+                                    true);
+  view.resize(375, 300);
+  view.show();
+  ASSERT_TRUE(spinUntil([&] { return c.viewState() == ViewState::content && view.scrollView(); }));
+  auto* list = dynamic_cast<platform::LazySliver*>(view.scrollView()->slivers().front().get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return list->itemAt(7) != nullptr; }));
+  QPointer<QWidget> first = list->itemAt(0);
+
+  // A further page: its rows are added, those shown stay the same widgets.
+  testing_support::await(c.onLoadMore());
+  ASSERT_TRUE(spinUntil([&] { return list->count() == 16 && list->itemAt(8) != nullptr; }));
+  EXPECT_EQ(list->itemAt(0), first.data());
+  for (const auto& [title, count] : rows.made) EXPECT_EQ(count, 1) << title.toStdString();
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int firstAt;     // where the first book's widget is afterwards
+    QString rowTwo;  // the text of row 2 afterwards
+  };
+  const Step steps[] = {
+      {"replace", [&] { c.items()->replace(2, {QStringLiteral("changed")}); }, 0, QStringLiteral("changed")},
+      {"insert", [&] { c.items()->insert(0, {{QStringLiteral("new")}}); }, 1, QStringLiteral("book 1.1")},
+      {"update", [&] { c.items()->update(2, [](Book& b) { b.title += QStringLiteral("!"); }); }, 1,
+       QStringLiteral("book 1.1!")},
+      {"remove", [&] { c.items()->removeAt(0); }, 0, QStringLiteral("changed")},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    ASSERT_TRUE(spinUntil([&] {
+      auto* two = qobject_cast<QLabel*>(list->itemAt(2));
+      return list->count() == c.items()->size() && two && two->text() == step.rowTwo;
+    })) << step.what;
+    EXPECT_EQ(list->indexOf(first), step.firstAt) << step.what;  // never made again, only moved
+  }
+
+  // A click reaches the action with the item the row shows now.
+  ASSERT_TRUE(first);
+  QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_EQ(rows.clicked.size(), 1);
+  EXPECT_EQ(rows.clicked[0], std::make_pair(QStringLiteral("book 1.0"), 0));
+
+  // A new first page starts again from the top with new rows.
+  view.scrollView()->jumpTo(100);
+  testing_support::await(c.onLoadRefresh());
+  ASSERT_TRUE(spinUntil([&] { return list->count() == 8 && list->itemAt(0) != nullptr; }));
+  EXPECT_EQ(view.scrollView()->pixels(), 0);
+  EXPECT_EQ(rows.made[QStringLiteral("book 1.0")], 2);
 }
 
 TEST(CustomSliverGridDelegate, ColumnsAndTiles) {

@@ -60,4 +60,20 @@ TEST_F(BookInfoStateTest, PuttingABookAgainRefillsTheStateItsWatchersHold) {
   EXPECT_NE(BookInfoCache::put(novel()), state);
 }
 
+TEST_F(BookInfoStateTest, AChapterChangedInPlaceReachesEveryHolder) {
+  const std::shared_ptr<BookInfoState> state = BookInfoCache::put(novel());
+  QSignalSpy changed(state.get(), &BookInfoState::chapterChanged);
+  const auto buy = [](ChapterInfo& c) { c.lockIconStatus = 2; };
+  state->updateChapter(1, buy);
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.at(0).at(0).toInt(), 1);
+  EXPECT_EQ(BookInfoCache::find(QStringLiteral("2001"))->book().chapterInfos[1].lockIconStatus, 2);
+  // The same mark again, or a chapter the book lacks, tells nobody.
+  state->updateChapter(1, buy);
+  state->updateChapter(3, buy);
+  state->updateChapter(-1, buy);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_FALSE(state->book().chapterInfos[0].lockIconStatus.has_value());
+}
+
 }  // namespace

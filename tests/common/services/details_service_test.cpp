@@ -2,6 +2,7 @@
 
 #include "account_fixture.h"
 #include "common/extension/sliding_sheet.h"
+#include "common/services/details_opener.h"
 #include "common/services/history_service.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/player/player_manager.h"
@@ -12,6 +13,7 @@
 #include "data/service/api/proxy_interface_service.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "pages/global/page_details_opener.h"
 #include "platform/clock.h"
 
 #include <QTemporaryDir>
@@ -52,11 +54,13 @@ class DetailsServiceTest : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
+    DetailsOpener::install(std::make_unique<PageDetailsOpener>());
     await(LocalDatabase::init(dir.filePath(QStringLiteral("my_database.db"))));
   }
   void TearDown() override {
     settleRequests();
     await(LocalDatabase::close());
+    DetailsOpener::install(nullptr);
     AccountTest::TearDown();
   }
 
@@ -253,7 +257,8 @@ TEST_F(DetailsServiceTest, TheChapterSheetShowsTheChosenOrCurrentChapterAndOpens
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bookId);
     const int toldBefore = told;
-    await(DetailsService::to().popChapterListBottom(&sheetController, &list, QString::fromUtf8(c.bookId), c.chapterIndex));
+    await(DetailsService::to().popChapterListBottom(&sheetController, &list, QString::fromUtf8(c.bookId),
+                                                    c.chapterIndex));
     open = !open;
     EXPECT_EQ(list.chapterIndex(), c.shown);
     EXPECT_EQ(list.offset(), c.shown * ChapterTitleListControllor::kItemExtent);

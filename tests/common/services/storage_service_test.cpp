@@ -1,6 +1,6 @@
 #include "common/services/storage_service.h"
-#include "common/values/logger.h"
 #include "common/services/preferences_file.h"
+#include "common/values/logger.h"
 #include "platform/clock.h"
 #include "platform/secret_protector.h"
 #include "support/async.h"

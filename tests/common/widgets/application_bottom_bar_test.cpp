@@ -18,7 +18,6 @@ namespace {
 
 using platform::Navigator;
 using platform::ObservableInt;
-using platform::PageController;
 using testing_support::spinUntil;
 using TapAction = ApplicationBottomNavigation::TapAction;
 
@@ -68,7 +67,6 @@ class BottomBarPageTest : public ::testing::Test {
     navigator->resize(window->size());
     navigator->setRoutes(AppPages::routes());
     Navigator::setRoot(navigator);
-    controller = new PageController(window);
     navigator->push({AppRoutes::application.toString(),
                      [this](const platform::Route&) -> QWidget* {
                        QList<QWidget*> pages;
@@ -76,7 +74,7 @@ class BottomBarPageTest : public ::testing::Test {
                          pages << new QLabel(QString::fromUtf8(name));
                          pages.back()->setObjectName(QString::fromUtf8(name));
                        }
-                       page = new ApplicationBottomBarPage(items(), controller, pages, [this] { return signedIn; });
+                       page = new ApplicationBottomBarPage(items(), &currentTab, pages, [this] { return signedIn; });
                        return page;
                      },
                      nullptr});
@@ -116,7 +114,7 @@ class BottomBarPageTest : public ::testing::Test {
 
   QWidget* window = nullptr;
   Navigator* navigator = nullptr;
-  PageController* controller = nullptr;
+  ObservableInt currentTab{0};  // the owner's, as the shell's controller keeps it
   ApplicationBottomBarPage* page = nullptr;
   ObservableInt unread{0};
   bool signedIn = false;
@@ -168,10 +166,10 @@ TEST_F(BottomBarPageTest, TapsMoveThePagesAndTheShellsJumpsMoveTheBar) {
   EXPECT_EQ(shownPage(), "home");
   clickItem(1);
   EXPECT_EQ(selected(), 1);
-  EXPECT_EQ(controller->page(), 1.0) << "the tap jumps without animation";
+  EXPECT_EQ(page->pageView()->page(), 1.0) << "the tap jumps without animation";
   EXPECT_EQ(shownPage(), "local");
 
-  controller->jumpToPage(3);  // the shell moving to a tab itself
+  currentTab.set(3);  // the shell moving to a tab itself
   QCoreApplication::processEvents();
   EXPECT_EQ(selected(), 3);
   EXPECT_TRUE(static_cast<ApplicationBottomNavigationItemView*>(bar()->itemButton(3))->isSelected());

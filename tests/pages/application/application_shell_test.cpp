@@ -9,8 +9,8 @@
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/http_util.h"
-#include "common/utils/tools/app_update_util.h"
 #include "common/utils/player/player_manager.h"
+#include "common/utils/tools/app_update_util.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
 #include "common/widgets/agree_protocol_view.h"
@@ -110,12 +110,12 @@ class ShellTest : public ::testing::Test {
 TEST_F(ShellTest, AClosedPortShowsTheNetworkErrorFaceAndTheTabsComeByThemselvesOnceTheServiceAnswers) {
   refuseApi();
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::failed));
+  ASSERT_TRUE(reaches(ApplicationController::failed));
   EXPECT_EQ(shell()->content()->objectName(), QStringLiteral("ApplicationError"));
   EXPECT_TRUE(shell()->isRetrying());
 
   service.clearFaults();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   EXPECT_FALSE(shell()->isRetrying());
   EXPECT_EQ(tabTitles(), QStringList({"首页", "本地", "书架", "我的"}));
   EXPECT_NE(qobject_cast<ApplicationBottomBarPage*>(shell()->content()), nullptr);
@@ -125,7 +125,7 @@ TEST_F(ShellTest, OfflineAFailedLoadShowsTheOfflineStateAndKeepsAsking) {
   machine.connectivity().change({platform::ConnectivityResult::none});
   refuseApi();
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::offline));
+  ASSERT_TRUE(reaches(ApplicationController::offline));
   EXPECT_EQ(shell()->content()->objectName(), QStringLiteral("ApplicationError"));
   EXPECT_TRUE(shell()->isRetrying());
 }
@@ -151,13 +151,13 @@ TEST_F(ShellTest, AConfigurationThatMakesNoTabsShowsTheErrorFaceAndIsAskedForAga
     service.clearAnswers();
     c.answer(service);
     if (!app) startClient();
-    ASSERT_TRUE(reaches(ApplicationPage::failed));
+    ASSERT_TRUE(reaches(ApplicationController::failed));
     const int asked = configRequests();
     EXPECT_TRUE(spinUntil([&] { return configRequests() >= asked + 2; }));
     EXPECT_EQ(shell()->content()->objectName(), QStringLiteral("ApplicationError"));
   }
   service.clearAnswers();
-  EXPECT_TRUE(reaches(ApplicationPage::loaded));
+  EXPECT_TRUE(reaches(ApplicationController::loaded));
 }
 
 TEST_F(ShellTest, TabsFollowTheServersOrderAndPageTypes) {
@@ -167,7 +167,7 @@ TEST_F(ShellTest, TabsFollowTheServersOrderAndPageTypes) {
       {"pageName":"本地","pageType":2,"importPageConfig":{"bookQuantity":5}},
       {"pageName":"首页","pageType":1,"vwChannelVOS":[]}]})"));
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   EXPECT_EQ(tabTitles(), QStringList({"个人", "书架", "本地", "首页"}));
 
   auto* bar = qobject_cast<ApplicationBottomBarPage*>(shell()->content());
@@ -192,7 +192,7 @@ TEST_F(ShellTest, TabsFollowTheServersOrderAndPageTypes) {
 
 TEST_F(ShellTest, SignedOutAGatedTabOpensSignInAndTheBarKeepsItsTab) {
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   auto* bar = qobject_cast<ApplicationBottomBarPage*>(shell()->content());
   ASSERT_NE(bar, nullptr);
   bar->navigation()->tap(2);  // 书架, needLogin 1
@@ -228,7 +228,7 @@ TEST_F(ShellTest, SignedInTheMineTabsBadgeShowsTheUnreadCountOfTheMessagePull) {
   storeSignedInUser(service.catalogue().tokenFor(sample::ids::kUserMobile));
   service.setAnswer("/portal/pullMessage", pulledMessages());
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   platform::ObservableInt* badge = controller().tabs()[3].item.badge;
   ASSERT_NE(badge, nullptr);
   EXPECT_TRUE(spinUntil([&] { return badge->value() == 2; }));
@@ -244,7 +244,7 @@ TEST_F(ShellTest, SignedInTheMineTabsBadgeShowsTheUnreadCountOfTheMessagePull) {
 
 TEST_F(ShellTest, SignedOutNoMessagesArePulled) {
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   ASSERT_NE(controller().tabs()[3].item.badge, nullptr);
   await(controller().handlePullMessage());
   EXPECT_TRUE(service.requestsTo("/portal/pullMessage").empty());
@@ -255,7 +255,7 @@ TEST_F(ShellTest, AMineTabWithoutABadgePullsNoMessages) {
   service.setAnswer("/portal/pageConfig", sample::canned::envelope(200, R"({"vwPageVOS":[
       {"pageName":"首页","pageType":1},{"pageName":"我的","pageType":4,"myPageConfig":{"ifPaid":0}}]})"));
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   await(controller().handlePullMessage());
   EXPECT_TRUE(service.requestsTo("/portal/pullMessage").empty());
 }
@@ -280,7 +280,7 @@ TEST_F(ShellTest, FilesGivenAtLaunchAreImportedWithTheLocalTabsLimitsAndTheLocal
       Services::put<LocalbookController>(std::make_unique<RecordingLocalbookController>()));
   ReceiveSharing::share({"/home/reader/books/长夜.txt", "/home/reader/books/cover.pdf"});
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   ASSERT_TRUE(spinUntil([&] { return localbook.imported.size() == 1; }));
   ASSERT_EQ(localbook.verified.size(), 1);
   ASSERT_TRUE(localbook.verified[0].has_value());
@@ -306,7 +306,7 @@ TEST_F(ShellTest, WithoutALocalShelfTabOpenedFilesAreNotTaken) {
   service.setAnswer("/portal/pageConfig",
                     sample::canned::envelope(200, R"({"vwPageVOS":[{"pageName":"首页","pageType":1}]})"));
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   EXPECT_FALSE(ReceiveSharing::isListening());
 }
 
@@ -331,7 +331,7 @@ TEST_F(ShellTest, OnTheFirstLaunchTheUserAgreesAndThenSwitchesTabs) {
   auto& audio =
       static_cast<RecordingPlayerManager&>(Services::put<PlayerManager>(std::make_unique<RecordingPlayerManager>()));
   startClient();
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   ASSERT_TRUE(spinUntil([&] { return consentDialog(app) != nullptr; }));
   // Nothing about the device is known or sent before consent.
   EXPECT_TRUE(ConfigService::to().isFirstOpen());
@@ -367,7 +367,7 @@ TEST_F(ShellTest, OnALaterLaunchTheDeviceIsDescribedAtStartAndNoConsentIsAsked) 
       static_cast<RecordingPlayerManager&>(Services::put<PlayerManager>(std::make_unique<RecordingPlayerManager>()));
   startClient();
   EXPECT_EQ(ConfigService::to().device().mobileId, QStringLiteral("machine-0001"));
-  ASSERT_TRUE(reaches(ApplicationPage::loaded));
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
   ASSERT_TRUE(spinUntil([&] { return audio.started == 1; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(consentDialog(app), nullptr);

@@ -65,7 +65,7 @@ class FakeComments final : public PopUpCommentsController {
     list.dispose();
   }
 
-  NewPullRefresherOrdinaryController list;
+  NewPullListController<QVariant> list;
   QList<BottomPopEventType> events;
   QList<int> pagesAsked;
   QList<QWidget*> keyboardContexts;

@@ -1,0 +1,155 @@
+#include "common/utils/list/read_controller.h"
+
+#include "common/routers/app_pages.h"
+#include "common/services/details_service.h"
+#include "common/utils/net/http_failure.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/tips.h"
+#include "common/values/logger.h"
+#include "data/repositories/comment_repository.h"
+#include "platform/navigator.h"
+
+#include <QPointer>
+
+namespace {
+constexpr qint64 kMustBeBought = 3;
+constexpr qint64 kBought = 2;
+constexpr qint64 kUnauthorized = 401;
+}  // namespace
+
+ReadController::ReadController(QObject* parent) : QObject(parent) {}
+
+ReadController::~ReadController() = default;
+
+void ReadController::analysisArguments(const QVariantMap& arguments) {
+  if (const auto it = arguments.constFind(QStringLiteral("book")); it != arguments.constEnd()) {
+    book = it->value<BookDetailResponse>();
+  }
+  chapterId = arguments.value(QStringLiteral("chapterId")).toString();
+}
+
+BookDetailResponse ReadController::loadData() {
+  face.set(Face::loading);
+  chapterList.set(book.chapterInfos);
+  const int index = DetailsService::findChapterIndexByChatperId(book, chapterId).value_or(0);
+  loadIndex = index;
+  firstLoad(index);
+  return book;
+}
+
+QCoro::Task<> ReadController::firstLoad(int index) {
+  QPointer<ReadController> self(this);
+  try {
+    co_await loadChapter(index, RefreshType::refresh);
+  } catch (const std::exception& error) {
+    if (!self) co_return;
+    logger().error(QStringLiteral("chapter %1 failed: %2").arg(index).arg(QString::fromUtf8(error.what())));
+    // Whatever failed (the network, a missing file, an answer without text),
+    // waiting longer shows nothing: the error face replaces the loading one.
+    face.set(Face::networkError);
+    dataCache().refresh(false, RefreshType::refreshPage);
+  }
+}
+
+quint64 ReadController::beginLoad(RefreshType type) {
+  if (type == RefreshType::refresh) ++refreshGeneration_;
+  return refreshGeneration_;
+}
+
+void ReadController::setLockIconStatus(int index, qint64 status) {
+  QList<ChapterInfo> list = chapterList.value();
+  if (index < 0 || index >= list.size()) return;
+  list[index].lockIconStatus = status;
+  book.chapterInfos = list;
+  chapterList.set(std::move(list));
+}
+
+QCoro::Task<std::optional<ChapterFiles>> ReadController::obtainFiles(int index, quint64 generation) {
+  const QList<ChapterInfo>& list = chapterList.value();
+  if (index < 0 || index >= list.size()) throw std::out_of_range("no such chapter");
+  const QString id = list[index].chapterId.value_or(QString());
+  QPointer<ReadController> self(this);
+  ChapterFiles files = co_await ChapterRepository::loadRepository(bookId(), id);
+  if (!self || isStale(generation)) co_return std::nullopt;
+  if (files.code == kUnauthorized) {
+    toSignIn();
+    co_return std::nullopt;
+  }
+  const std::optional<qint64> lock = chapterList.value()[index].lockIconStatus;
+  if (!files.isSuccess()) {
+    setLockIconStatus(index, kMustBeBought);
+  } else if (lock == kMustBeBought) {
+    setLockIconStatus(index, kBought);
+  }
+  co_return files;
+}
+
+void ReadController::toSignIn() {
+  if (platform::Navigator* navigator = platform::Navigator::root()) navigator->pushReplacementNamed(AppRoutes::signIn);
+}
+
+void ReadController::showLastChapterTip() {
+  Tips::tip(QStringLiteral("亲!"), QStringLiteral("已经是最后一章了"));
+  emit lastChapterShown();
+}
+
+void ReadController::setCurrentChapterId(int index) {
+  const QList<ChapterInfo>& list = chapterList.value();
+  if (index < 0 || index >= list.size()) return;
+  const ChapterInfo& chapter = list[index];
+  chapterId = chapter.chapterId.value_or(QString());
+  DetailsService::to().setCurrentChapterId(bookId(), chapterId, index);
+  currentChapterIndex = index;
+  chapterName.set(chapter.chapterName.value_or(QString()));
+  auto pb = std::make_shared<BookDetailResponse>(book);
+  pb->chapterInfos = list;
+  detached(DetailsService::to().popUpPayWidget(bookId(), index, std::move(pb)), QStringLiteral("purchase pop-up"));
+}
+
+bool ReadController::isLast() const { return chapterList.value().size() < loadIndex + 2; }
+
+QCoro::Task<bool> ReadController::skipNext(RefreshType type) {
+  if (type == RefreshType::refresh) loadIndex = currentChapterIndex;
+  if (chapterList.value().size() < loadIndex + 2) {
+    showLastChapterTip();
+    co_return true;
+  }
+  const int before = loadIndex;
+  ++loadIndex;
+  const int asked = loadIndex;
+  QPointer<ReadController> self(this);
+  try {
+    co_return co_await loadChapter(asked, type);
+  } catch (const std::exception& error) {
+    if (!self) co_return false;
+    logger().error(QStringLiteral("next chapter failed: %1").arg(QString::fromUtf8(error.what())));
+    // The next ask asks for the same chapter again, unless another load has moved on.
+    if (loadIndex == asked) loadIndex = before;
+  }
+  co_return false;
+}
+
+QCoro::Task<> ReadController::skipPre() {
+  loadIndex = currentChapterIndex;
+  if (loadIndex - 1 < 0) {
+    logger().info(QStringLiteral("已经是第一章了"));
+    co_return;
+  }
+  try {
+    co_await loadChapter(loadIndex - 1, RefreshType::refresh);
+  } catch (const std::exception& error) {
+    logger().error(QStringLiteral("previous chapter failed: %1").arg(QString::fromUtf8(error.what())));
+  }
+}
+
+QCoro::Task<> ReadController::loadSectionComments(QString chapterId,
+                                                  InsertionOrderedMap<QString, SectionSignPtr> signs) {
+  QPointer<ReadController> self(this);
+  const CountCommentsSectionResponse answer =
+      co_await CommentRepository::countSectionComments({.bookId = bookId(), .chapterId = chapterId});
+  if (!self || answer.counts.isEmpty()) co_return;
+  for (const CountCommentsSectionVO& count : answer.counts) {
+    if (const SectionSignPtr* sign = signs.find(count.sign.value_or(QString()))) (*sign)->num = int(count.num);
+  }
+  dataCache().refresh(false, RefreshType::refreshPage);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The base controller of both readers: it loads the chapters of one book one at
+// a time into the reader's data cache and steps between them. Two chapter
+// positions are kept apart: the current chapter (what the user reads) and the
+// chapter loaded last (the base of appending and of the last-chapter rule).
+
+#include "common/utils/list/data_cache.h"
+#include "common/utils/list/list_refresh.h"
+#include "common/utils/section/insertion_ordered_map.h"
+#include "common/utils/section/section_md5.h"
+#include "data/entities/book_detail.h"
+#include "data/repositories/chapter_repository.h"
+#include "platform/observable.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <optional>
+
+class ReadController : public QObject, public ListRefresh {
+  Q_OBJECT
+
+ public:
+  // What the reader shows while its entry list is empty.
+  enum class Face { loading, networkError };
+
+  explicit ReadController(QObject* parent = nullptr);
+  ~ReadController() override;
+
+  platform::Observable<Face> face{Face::loading};
+  QString chapterId;
+  int currentChapterIndex = 0;
+  platform::Observable<QString> chapterName;
+  int loadIndex = 0;
+  platform::Observable<QList<ChapterInfo>> chapterList;
+  BookDetailResponse book;
+
+  // The first failed load with this face; Face::loading while it goes on.
+  bool networkError() const { return face.value() == Face::networkError; }
+  QString bookId() const { return book.bookId.value_or(QString()); }
+
+  virtual DataCacheBase& dataCache() = 0;
+
+  // Reads "book" and "chapterId" of the route.
+  virtual void analysisArguments(const QVariantMap& arguments);
+  // Opens the book at `chapterId` (the first chapter when it is not in the book);
+  // the first load runs on without being awaited.
+  BookDetailResponse loadData();
+  // Loads chapter `index` into the cache. Throws when the chapter cannot be had;
+  // answers false for a load overtaken by a newer full refresh (nothing changed).
+  virtual QCoro::Task<bool> loadChapter(int index, RefreshType type) = 0;
+  // Makes chapter `index` the current one: stored as the book's current chapter,
+  // named in the header, and offered for purchase when it must be bought.
+  void setCurrentChapterId(int index);
+
+  bool isLast() const override;
+  // Never throws: a failed load answers false with the counters put back.
+  QCoro::Task<bool> skipNext(RefreshType type) override;
+  virtual QCoro::Task<> skipPre();
+  // Fills the paragraph comment counts of a chapter, then redraws in place.
+  QCoro::Task<> loadSectionComments(QString chapterId, InsertionOrderedMap<QString, SectionSignPtr> signs);
+
+ signals:
+  // "亲!" / "已经是最后一章了" was shown.
+  void lastChapterShown();
+
+ protected:
+  // The chapter's files, its lock state already updated in `chapterList` (a
+  // refusal marks it to be bought, 200 turns a 3 into 2). None after a 401,
+  // which has sent the user to sign in, and for a load overtaken by a newer
+  // full refresh (`generation` is the refresh count when the load began).
+  QCoro::Task<std::optional<ChapterFiles>> obtainFiles(int index, quint64 generation);
+  // A full refresh starts: every load begun before it is stale from now on.
+  quint64 beginLoad(RefreshType type);
+  bool isStale(quint64 generation) const { return generation != refreshGeneration_; }
+  void setLockIconStatus(int index, qint64 status);
+  // Replaces the reader by the sign-in page.
+  virtual void toSignIn();
+  // Shown when the user asks past the final chapter.
+  virtual void showLastChapterTip();
+
+ private:
+  QCoro::Task<> firstLoad(int index);
+
+  quint64 refreshGeneration_ = 0;
+};

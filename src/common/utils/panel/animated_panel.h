@@ -1,0 +1,39 @@
+#pragma once
+// The frame of a reader's bottom panel: a translucent rounded surface 200 high
+// with a margin of 20, shown 20 above the bottom of its parent while the panel is
+// visible and moved off below it while hidden, in a 500 ms slide.
+
+#include "platform/observable.h"
+
+#include <QWidget>
+
+namespace platform {
+class AnimationController;
+}  // namespace platform
+
+class AnimatedPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 200;
+  static constexpr int kMargin = 20;
+  static constexpr int kSlideMs = 500;
+
+  // Lies in `parent`, which it follows in size.
+  AnimatedPanel(QWidget* child, platform::Observable<bool>* visible, QWidget* parent);
+  QWidget* child() const { return child_; }
+  // The top of the outer box (surface plus margin) for a parent of `height`.
+  static double outerTop(bool visible, double height) {
+    return visible ? height - kHeight - 2 * kMargin : height + kHeight;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void place();
+
+  QWidget* child_;
+  platform::AnimationController* slide_;
+};

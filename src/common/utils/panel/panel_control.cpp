@@ -1,0 +1,45 @@
+#include "common/utils/panel/panel_control.h"
+
+#include "common/utils/tools/system_status_utils.h"
+
+#include <algorithm>
+#include <cmath>
+
+void PanelControl::onPointerUp(QPointF up, double width, double height) {
+  if (!lastDown_ || !jump) return;
+  const QPointF down = *lastDown_;
+  if (down.x() < kEdge && up.x() < kEdge) return;
+  if (width - down.x() < kEdge && width - up.x() < kEdge) return;
+  const QPointF d = up - down;
+  if (std::abs(d.y()) > kTapSlop || std::abs(d.x()) > kTapSlop) {
+    operate(false);
+    return;
+  }
+  if (jump->ifUnderWay()) return;
+  if (up.y() > height * 2 / 3) {
+    jump->jumpToPixelOrPage(-1, kStep * height);
+    operate(false);
+  } else if (up.y() < height / 3) {
+    jump->jumpToPixelOrPage(1, kStep * height);
+    operate(false);
+  } else {
+    operate(true);
+  }
+}
+
+void PanelControl::operate(bool toggle) {
+  const bool next = toggle ? !visible : false;
+  if (next == visible) return;
+  visible = next;
+  panelVisible.set(next);
+  SystemStatusUtils::op(next);
+}
+
+void PanelControl::progressBar(double value) {
+  percent.set(std::isfinite(value) ? std::clamp(value, 1.0, 100.0) : 1.0);
+}
+
+void PanelControl::reset() {
+  if (jump) jump->jumpTo(0);
+  progressBar(1);
+}

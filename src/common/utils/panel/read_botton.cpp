@@ -1,0 +1,49 @@
+#include "common/utils/panel/read_botton.h"
+
+#include "common/utils/list/read_controller.h"
+#include "common/utils/panel/animated_panel.h"
+#include "common/utils/panel/chapter_info_widget.h"
+#include "common/utils/panel/panel_control.h"
+#include "common/utils/tools/detached.h"
+
+#include <QEvent>
+
+ReadBotton::ReadBotton(PanelControl* panelControl, ReadController* controller, const PanelBuilder& panelBuilder,
+                       QWidget* body)
+    : QObject(body),
+      controller_(controller),
+      chapters_(new ChapterTitleListControllor(this)),
+      sheetController_(new SlidingSheetController(this)),
+      body_(body) {
+  QWidget* content =
+      panelBuilder ? panelBuilder(nullptr, sheetController_, chapters_, panelControl, controller) : nullptr;
+  panel_ = new AnimatedPanel(content, &panelControl->panelVisible, body);
+  sheet_ = new SlidingSheet(sheetController_, {}, kSheetShare * body->height(), body);
+  body->installEventFilter(this);
+  controller->chapterList.bind(this, [this](const QList<ChapterInfo>&) { rebuildSheet(); });
+}
+
+bool ReadBotton::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == body_ && event->type() == QEvent::Resize) sheet_->setMaxHeight(kSheetShare * body_->height());
+  return QObject::eventFilter(watched, event);
+}
+
+void ReadBotton::rebuildSheet() {
+  if (!controller_) return;
+  sheet_->setContent([this](platform::ScrollController* scroll, QWidget* parent) -> QWidget* {
+    return new ChapterInfoWidget(
+        scroll, sheetController_, chapters_, controller_->chapterList.value(), controller_->bookId(),
+        [this](int index) {
+          [](QPointer<ReadController> controller, QPointer<SlidingSheetController> sheet, int index) -> QCoro::Task<> {
+            if (!controller) co_return;
+            try {
+              co_await controller->loadChapter(index, RefreshType::refresh);
+            } catch (const std::exception&) {
+              // The entries stay as they were.
+            }
+            if (sheet) co_await sheet->close();
+          }(controller_, sheetController_, index);
+        },
+        parent);
+  });
+}

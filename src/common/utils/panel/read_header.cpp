@@ -1,0 +1,81 @@
+#include "common/utils/panel/read_header.h"
+
+#include "common/utils/panel/panel_control.h"
+#include "common/widgets/material_icon.h"
+#include "platform/animation_controller.h"
+#include "platform/navigator.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QToolButton>
+
+ReadHeader::ReadHeader(platform::Observable<QString>* title, QWidget* parent)
+    : QWidget(parent), back_(new QToolButton(this)), title_(new QLabel(this)) {
+  setFixedHeight(kHeight);
+  MaterialIcon::applyTo(back_, QStringLiteral("arrow_back"));
+  back_->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent; }"));
+  connect(back_, &QToolButton::clicked, this, [this] {
+    if (platform::Navigator* navigator = platform::Navigator::root()) navigator->pop();
+  });
+  title_->setTextFormat(Qt::PlainText);
+  QFont font = title_->font();
+  font.setPixelSize(16);
+  font.setBold(true);
+  title_->setFont(font);
+  title_->setStyleSheet(QStringLiteral("color: white;"));
+  title->bind(this, [this](const QString& text) {
+    text_ = text;
+    resizeEvent(nullptr);
+  });
+}
+
+void ReadHeader::resizeEvent(QResizeEvent*) {
+  // Below the status bar area, as an app bar under it.
+  const int barTop = kHeight - MaterialIcon::kButtonSize - 4;
+  back_->setGeometry(4, barTop, MaterialIcon::kButtonSize, MaterialIcon::kButtonSize);
+  const int left = back_->geometry().right() + 8;
+  title_->setGeometry(left, barTop, std::max(0, width() - left - 16), MaterialIcon::kButtonSize);
+  title_->setText(title_->fontMetrics().elidedText(text_, Qt::ElideRight, title_->width()));
+}
+
+void ReadHeader::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QLinearGradient fade(0, 0, 0, height());
+  fade.setColorAt(0, QColor(0, 0, 0, 0xCC));
+  fade.setColorAt(1, QColor(0, 0, 0, 0));
+  painter.fillRect(rect(), fade);
+}
+
+AnimatedReadHeader::AnimatedReadHeader(PanelControl* panelControl, platform::Observable<QString>* title,
+                                       QWidget* parent)
+    : QWidget(parent), header_(new ReadHeader(title, this)), slide_(new platform::AnimationController(this, kSlideMs)) {
+  setAttribute(Qt::WA_NoSystemBackground);
+  parent->installEventFilter(this);
+  connect(slide_, &platform::AnimationController::valueChanged, this, &AnimatedReadHeader::place);
+  panelControl->panelVisible.bind(this, [this](bool visible) {
+    if (visible) {
+      slide_->animateTo(1, kSlideMs, platform::Curve::easeOutBack);
+    } else {
+      slide_->animateTo(0, kSlideMs, platform::Curve::easeInOut);
+    }
+  });
+  place();
+}
+
+double AnimatedReadHeader::shown() const { return slide_->value(); }
+
+bool AnimatedReadHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  return QWidget::eventFilter(watched, event);
+}
+
+void AnimatedReadHeader::place() {
+  const double value = slide_->value();
+  const int width = parentWidget()->width();
+  setGeometry(0, 0, width, ReadHeader::kHeight);
+  header_->setGeometry(0, static_cast<int>(-ReadHeader::kHeight * (1 - value)), width, ReadHeader::kHeight);
+  setVisible(value > 0);
+  if (isVisible()) raise();
+}
