@@ -10,6 +10,7 @@
 #include "pages/download/download_ctrl.h"
 #include "pages/download/local_chapter_view.h"
 #include "pages/download/widgets/offline_app_bar.h"
+#include "pages/download/widgets/tap_widget.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -20,58 +21,9 @@
 #include <QScrollArea>
 #include <QToolButton>
 
-namespace {
-class BookRow : public QWidget {
- public:
-  BookRow(std::function<void()> tap, QWidget* parent) : QWidget(parent), tap_(std::move(tap)) {}
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tap_) tap_();
-  }
-
- private:
-  std::function<void()> tap_;
-};
-}  // namespace
-
-DownloadBookView::DownloadBookView(QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* bar = new OfflineAppBar(QStringLiteral("下载记录"), true, this);
-  editButton_ = bar->addAction(QStringLiteral("edit"));
-  connect(editButton_, &QToolButton::clicked, this, [this] { setEditMode(editMode_ == 0 ? 1 : 0); });
-  auto* refresh = bar->addAction(QStringLiteral("refresh"));
-  connect(refresh, &QToolButton::clicked, this, [this] { reload(); });
-  column->addWidget(bar);
-  ring_ = new CircularProgress(this);
-  column->addWidget(ring_, 1, Qt::AlignCenter);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  auto* content = new QWidget(scroll_);
-  rows_ = new QVBoxLayout(content);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->setSpacing(0);
-  scroll_->setWidget(content);
-  scroll_->hide();
-  column->addWidget(scroll_, 1);
-  strip_ = new QWidget(this);
-  auto* stripRow = new QHBoxLayout(strip_);
-  selectButton_ = new QPushButton(QStringLiteral("全选"), strip_);
-  auto* remove = new QPushButton(QStringLiteral("删除"), strip_);
-  connect(selectButton_, &QPushButton::clicked, this, [this] { selectAll(!allSelected_); });
-  connect(remove, &QPushButton::clicked, this, [this] { deleteSelected(); });
-  stripRow->addWidget(selectButton_);
-  stripRow->addStretch();
-  stripRow->addWidget(remove);
-  strip_->hide();
-  column->addWidget(strip_);
+DownloadBookView::DownloadBookView(QWidget* parent) : RecordsFrame(QStringLiteral("下载记录"), parent) {
+  // Loads again, as the list's pull does.
+  connect(appBar()->addAction(QStringLiteral("refresh")), &QToolButton::clicked, this, [this] { reload(); });
   reload();
 }
 
@@ -80,8 +32,7 @@ void DownloadBookView::reload() {
     QList<DownlodBookViewModle> books = co_await view->loadData();
     if (!view) co_return;
     view->books_ = std::move(books);
-    view->ring_->hide();
-    view->scroll_->show();
+    view->showRows();
     view->rebuild();
     emit view->loaded();
   };
@@ -113,16 +64,9 @@ QString DownloadBookView::buildSubTitle(const DownlodBookViewModle& model) {
   return text;
 }
 
-void DownloadBookView::setEditMode(int mode) {
-  editMode_ = mode;
-  MaterialIcon::applyTo(editButton_, mode == 0 ? QStringLiteral("edit") : QStringLiteral("close"), 22);
-  strip_->setVisible(mode == 1);
-  rebuild();
-}
-
 void DownloadBookView::selectAll(bool all) {
   for (auto& book : books_) book.selected = all;
-  allSelected_ = all;
+  showAllSelected(all);
   rebuild();
 }
 
@@ -136,22 +80,18 @@ void DownloadBookView::deleteSelected() {
   }
   if (!any) return;
   books_.removeIf([](const DownlodBookViewModle& m) { return m.selected; });
-  allSelected_ = false;
+  showAllSelected(false);
   rebuild();
 }
 
 void DownloadBookView::rebuild() {
-  while (QLayoutItem* item = rows_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-  selectButton_->setText(allSelected_ ? QStringLiteral("取消") : QStringLiteral("全选"));
-  QWidget* content = rows_->parentWidget();
+  clearRows();
+  QWidget* content = rowsParent();
   for (int i = 0; i < books_.size(); ++i) {
     const DownlodBookViewModle model = books_[i];
-    auto* row = new BookRow(
+    auto* row = new TapWidget(
         [this, model] {
-          if (editMode_ != 0) return;
+          if (editMode() != 0) return;
           const QString bookId = model.book.bookId.value_or(QString());
           LocalChapterView::open(
               this, bookId, model.book.bookName.value_or(QString()), DownloadCtrl::getInstance().stream(),
@@ -166,14 +106,13 @@ void DownloadBookView::rebuild() {
     row->setFixedHeight(150);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(16, 10, 16, 10);
-    if (editMode_ == 1) {
+    if (editMode() == 1) {
       auto* check = new QCheckBox(row);
       check->setChecked(model.selected);
       connect(check, &QCheckBox::toggled, this, [this, i](bool on) {
         if (i >= books_.size()) return;
         books_[i].selected = on;
-        allSelected_ = std::all_of(books_.begin(), books_.end(), [](const auto& b) { return b.selected; });
-        selectButton_->setText(allSelected_ ? QStringLiteral("取消") : QStringLiteral("全选"));
+        showAllSelected(std::all_of(books_.begin(), books_.end(), [](const auto& b) { return b.selected; }));
       });
       line->addWidget(check);
     }
@@ -197,7 +136,7 @@ void DownloadBookView::rebuild() {
     texts->addWidget(sub);
     texts->addStretch();
     line->addLayout(texts, 1);
-    rows_->addWidget(row);
+    rowsLayout()->addWidget(row);
   }
-  rows_->addStretch();
+  rowsLayout()->addStretch();
 }

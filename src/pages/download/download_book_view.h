@@ -4,17 +4,11 @@
 
 #include "data/modle/downlod_book_view_modle.h"
 
-#include <QWidget>
+#include "pages/download/widgets/records_frame.h"
 
 #include <QCoro/QCoroTask>
 
-class QVBoxLayout;
-class QPushButton;
-class QToolButton;
-class CircularProgress;
-class QScrollArea;
-
-class DownloadBookView : public QWidget {
+class DownloadBookView : public RecordsFrame {
   Q_OBJECT
 
  public:
@@ -28,23 +22,14 @@ class DownloadBookView : public QWidget {
   static QString buildSubTitle(const DownlodBookViewModle& model);
 
   const QList<DownlodBookViewModle>& books() const { return books_; }
-  void setEditMode(int mode);
-  void selectAll(bool all);
-  void deleteSelected();
+  void selectAll(bool all) override;
+  void deleteSelected() override;
 
  signals:
   void loaded();
 
  private:
-  void rebuild();
+  void rebuild() override;
 
   QList<DownlodBookViewModle> books_;
-  int editMode_ = 0;
-  bool allSelected_ = false;
-  QVBoxLayout* rows_ = nullptr;
-  QWidget* strip_ = nullptr;
-  QPushButton* selectButton_ = nullptr;
-  QToolButton* editButton_ = nullptr;
-  CircularProgress* ring_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
 };

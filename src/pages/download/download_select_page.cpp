@@ -23,12 +23,11 @@
 
 DownloadSelectItem::DownloadSelectItem(const DownloadChapterViewModde& entry, std::function<void()> tap,
                                        QWidget* parent)
-    : QWidget(parent),
+    : TapWidget(std::move(tap), parent),
       selected_(entry.selected),
       sort_(entry.chapter.sort.value_or(1)),
       mark_(markOf(entry)),
-      progress_(entry.local ? LocalChapterView::progressOf(*entry.local) : 0),
-      tap_(std::move(tap)) {}
+      progress_(entry.local ? LocalChapterView::progressOf(*entry.local) : 0) {}
 
 QString DownloadSelectItem::markOf(const DownloadChapterViewModde& entry) {
   const std::optional<qint64> status = entry.local ? entry.local->status : std::nullopt;
@@ -68,10 +67,6 @@ void DownloadSelectItem::paintEvent(QPaintEvent*) {
     MaterialIcon::paint(painter, QRectF(width() - 18, height() - 18, 16, 16), QStringLiteral("lock"), QColor(0x9E9E9E),
                         14);
   }
-}
-
-void DownloadSelectItem::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tap_) tap_();
 }
 
 DownloadSelectPage::DownloadSelectPage(DownloadController* controller, QWidget* parent)
@@ -180,6 +175,10 @@ bool DownloadSelectPage::onSelect(int index) {
   return true;
 }
 
+void DownloadSelectPage::tapEntry(int index) {
+  if (onSelect(index)) redraw();
+}
+
 void DownloadSelectPage::onSelectAll() {
   if (!controller_) return;
   for (auto& entry : controller_->entries())
@@ -229,9 +228,7 @@ void DownloadSelectPage::redraw() {
   QList<QWidget*> tiles;
   for (int position = 0; position < count; ++position) {
     const int index = getI(position);
-    tiles << new DownloadSelectItem(controller_->entries()[index], [this, index] {
-      if (onSelect(index)) redraw();
-    });
+    tiles << new DownloadSelectItem(controller_->entries()[index], [this, index] { tapEntry(index); });
   }
   grid_->setTiles(std::move(tiles));
   int selected = 0;

@@ -2,6 +2,7 @@
 // "/download": a book's chapters as numbered tiles with their status marks, to
 // choose, sort and download; the records icon opens the book's download records.
 
+#include "pages/download/widgets/tap_widget.h"
 #include "platform/observable.h"
 
 #include <QPointer>
@@ -15,7 +16,7 @@ struct DownloadChapterViewModde;
 struct LocalChatper;
 
 // One tile: the chapter's number and its mark.
-class DownloadSelectItem : public QWidget {
+class DownloadSelectItem : public TapWidget {
   Q_OBJECT
 
  public:
@@ -26,14 +27,12 @@ class DownloadSelectItem : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   bool selected_;
   qint64 sort_;
   QString mark_;
   double progress_;
-  std::function<void()> tap_;
 };
 
 class DownloadSelectPage : public QWidget {
@@ -43,6 +42,8 @@ class DownloadSelectPage : public QWidget {
   explicit DownloadSelectPage(DownloadController* controller, QWidget* parent = nullptr);
 
   bool onSelect(int index);
+  // A tap on the tile of the entry at `index`: onSelect, and a redraw when it changed.
+  void tapEntry(int index);
   void onSelectAll();
   void onCancelAll();
   bool isCanSelectAll() const;

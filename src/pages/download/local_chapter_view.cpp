@@ -7,7 +7,7 @@
 #include "common/widgets/material_icon.h"
 #include "data/service/database/database_service.h"
 #include "pages/download/download_ctrl.h"
-#include "pages/download/widgets/offline_app_bar.h"
+#include "pages/download/widgets/tap_widget.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 
@@ -31,63 +31,11 @@ QLabel* plain(const QString& text, int pixelSize, QWidget* parent) {
   return label;
 }
 
-// One chapter: title line over the bar; a tap outside edit mode opens it.
-class ChapterRecordRow : public QWidget {
- public:
-  ChapterRecordRow(std::function<void()> tap, QWidget* parent) : QWidget(parent), tap_(std::move(tap)) {}
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tap_) tap_();
-  }
-
- private:
-  std::function<void()> tap_;
-};
-
 }  // namespace
 
 LocalChapterView::LocalChapterView(QString bookId, QString title, ProgressStream* stream, DeleteAction deleteAction,
                                    QWidget* parent)
-    : QWidget(parent), bookId_(std::move(bookId)), deleteAction_(std::move(deleteAction)) {
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* bar = new OfflineAppBar(title, true, this);
-  editButton_ = bar->addAction(QStringLiteral("edit"));
-  editButton_->setObjectName(QStringLiteral("edit"));
-  connect(editButton_, &QToolButton::clicked, this, [this] { setEditMode(editMode_ == 0 ? 1 : 0); });
-  column->addWidget(bar);
-
-  ring_ = new CircularProgress(this);
-  column->addWidget(ring_, 1, Qt::AlignCenter);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  auto* content = new QWidget(scroll_);
-  rows_ = new QVBoxLayout(content);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->setSpacing(0);
-  scroll_->setWidget(content);
-  scroll_->hide();
-  column->addWidget(scroll_, 1);
-
-  strip_ = new QWidget(this);
-  auto* stripRow = new QHBoxLayout(strip_);
-  selectButton_ = new QPushButton(QStringLiteral("全选"), strip_);
-  auto* remove = new QPushButton(QStringLiteral("删除"), strip_);
-  connect(selectButton_, &QPushButton::clicked, this, [this] { selectAll(!allSelected_); });
-  connect(remove, &QPushButton::clicked, this, [this] { deleteSelected(); });
-  stripRow->addWidget(selectButton_);
-  stripRow->addStretch();
-  stripRow->addWidget(remove);
-  strip_->hide();
-  column->addWidget(strip_);
-
+    : RecordsFrame(title, parent), bookId_(std::move(bookId)), deleteAction_(std::move(deleteAction)) {
   if (stream) {
     connect(stream, &ProgressStream::progress, this, [this](const ResourceProgress& progress) {
       if (progress.chapter.bookId == bookId_) apply(progress.chapter);
@@ -99,8 +47,7 @@ LocalChapterView::LocalChapterView(QString bookId, QString title, ProgressStream
     if (!view) co_return;
     view->records_ = std::move(records);
     view->loadedOnce_ = true;
-    view->ring_->hide();
-    view->scroll_->show();
+    view->showRows();
     view->rebuild();
     emit view->loaded();
   };
@@ -171,16 +118,9 @@ bool LocalChapterView::canRetry(const LocalChatper& row) {
   return row.status == 2 || row.status == 4;
 }
 
-void LocalChapterView::setEditMode(int mode) {
-  editMode_ = mode;
-  MaterialIcon::applyTo(editButton_, mode == 0 ? QStringLiteral("edit") : QStringLiteral("close"), 22);
-  strip_->setVisible(mode == 1);
-  rebuild();
-}
-
 void LocalChapterView::selectAll(bool all) {
   for (auto& record : records_) record.selected = all;
-  allSelected_ = all;
+  showAllSelected(all);
   rebuild();
 }
 
@@ -191,7 +131,7 @@ void LocalChapterView::deleteSelected() {
   if (chosen.isEmpty()) return;
   if (deleteAction_) deleteAction_(chosen);
   records_.removeIf([](const LocalChapterViewModde& r) { return r.selected; });
-  allSelected_ = false;
+  showAllSelected(false);
   rebuild();
 }
 
@@ -222,30 +162,25 @@ void LocalChapterView::openChapter(const LocalChatper& row) {
 }
 
 void LocalChapterView::rebuild() {
-  while (QLayoutItem* item = rows_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-  selectButton_->setText(allSelected_ ? QStringLiteral("取消") : QStringLiteral("全选"));
-  QWidget* content = rows_->parentWidget();
+  clearRows();
+  QWidget* content = rowsParent();
   for (int i = 0; i < records_.size(); ++i) {
     const LocalChatper row = records_[i].chatper;
-    auto* tile = new ChapterRecordRow(
+    auto* tile = new TapWidget(
         [this, row] {
-          if (editMode_ == 0) openChapter(row);
+          if (editMode() == 0) openChapter(row);
         },
         content);
     tile->setFixedHeight(90);
     auto* line = new QHBoxLayout(tile);
     line->setContentsMargins(16, 8, 16, 8);
-    if (editMode_ == 1) {
+    if (editMode() == 1) {
       auto* check = new QCheckBox(tile);
       check->setChecked(records_[i].selected);
       connect(check, &QCheckBox::toggled, this, [this, i](bool on) {
         if (i >= records_.size()) return;
         records_[i].selected = on;
-        allSelected_ = std::all_of(records_.begin(), records_.end(), [](const auto& r) { return r.selected; });
-        selectButton_->setText(allSelected_ ? QStringLiteral("取消") : QStringLiteral("全选"));
+        showAllSelected(std::all_of(records_.begin(), records_.end(), [](const auto& r) { return r.selected; }));
       });
       line->addWidget(check);
     }
@@ -284,7 +219,7 @@ void LocalChapterView::rebuild() {
                        "QProgressBar::chunk{background:#4CAF50;border-radius:3px;}"));
     body->addWidget(bar);
     line->addLayout(body, 1);
-    rows_->addWidget(tile);
+    rowsLayout()->addWidget(tile);
   }
-  rows_->addStretch();
+  rowsLayout()->addStretch();
 }

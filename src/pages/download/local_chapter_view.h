@@ -5,26 +5,22 @@
 
 #include "data/modle/local_chatper.h"
 
+#include "pages/download/widgets/records_frame.h"
+
 #include <QPointer>
-#include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 
 class ProgressStream;
-class QScrollArea;
-class QVBoxLayout;
-class QPushButton;
-class CircularProgress;
-class QToolButton;
 
 struct LocalChapterViewModde {
   LocalChatper chatper;
   bool selected = false;
 };
 
-class LocalChapterView : public QWidget {
+class LocalChapterView : public RecordsFrame {
   Q_OBJECT
 
  public:
@@ -49,29 +45,19 @@ class LocalChapterView : public QWidget {
   static bool canRetry(const LocalChatper& row);
 
   const QList<LocalChapterViewModde>& records() const { return records_; }
-  int editMode() const { return editMode_; }
-  void setEditMode(int mode);
-  void selectAll(bool all);
-  void deleteSelected();
+  void selectAll(bool all) override;
+  void deleteSelected() override;
 
  signals:
   void loaded();
 
  private:
-  void rebuild();
+  void rebuild() override;
   void apply(const LocalChatper& progress);
   void openChapter(const LocalChatper& row);
 
   QString bookId_;
   DeleteAction deleteAction_;
   QList<LocalChapterViewModde> records_;
-  int editMode_ = 0;
-  bool allSelected_ = false;
   bool loadedOnce_ = false;
-  QVBoxLayout* rows_ = nullptr;
-  QWidget* strip_ = nullptr;
-  QPushButton* selectButton_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
-  CircularProgress* ring_ = nullptr;
-  QToolButton* editButton_ = nullptr;
 };

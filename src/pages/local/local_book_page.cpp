@@ -4,6 +4,7 @@
 #include "common/widgets/material_icon.h"
 #include "pages/download/widgets/offline_app_bar.h"
 #include "pages/download/widgets/offline_grid.h"
+#include "pages/download/widgets/tap_widget.h"
 #include "pages/local/import_ctrl.h"
 #include "pages/local/local_page_item.h"
 #include "pages/local/localbook_controller.h"
@@ -17,9 +18,9 @@
 namespace {
 
 // Tile 0: "导入" and what may be imported.
-class ImportTile : public QWidget {
+class ImportTile : public TapWidget {
  public:
-  explicit ImportTile(std::function<void()> tap, QWidget* parent = nullptr) : QWidget(parent), tap_(std::move(tap)) {
+  explicit ImportTile(std::function<void()> tap, QWidget* parent = nullptr) : TapWidget(std::move(tap), parent) {
     setObjectName(QStringLiteral("importTile"));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -44,14 +45,6 @@ class ImportTile : public QWidget {
       column->addWidget(label);
     }
   }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && tap_) tap_();
-  }
-
- private:
-  std::function<void()> tap_;
 };
 
 }  // namespace

@@ -3,13 +3,13 @@
 // book, newest first, with the veils of the imports that are running.
 
 #include "data/entities/page_config.h"
+#include "pages/local/localbook_controller.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class LocalbookController;
 class OfflineGrid;
 
 class LocalBookPage : public QWidget {

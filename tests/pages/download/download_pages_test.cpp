@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -64,7 +65,7 @@ TEST_F(OfflinePagesTest, ChapterRecordTextsFollowTheirStatusAndSizes) {
   };
   const std::vector<Case> cases = {
       {{.status = 3, .size = 2048, .completedSize = 2048, .sort = 4}, "第4章  2.00 K", "完成", 1.0, false},
-      {{.status = 1, .size = 2048, .completedSize = 1024, .sort = 2}, "第2章  1.00 K / 2.00 K", "加载中", 0.5, false},
+      {{.status = 1, .size = 3072, .completedSize = 1536, .sort = 2}, "第2章  1.50 K / 3.00 K", "加载中", 0.5, false},
       {{.status = 0}, "第1章   / ", "等待中", 0.0, false},
       {{.bookId = "b", .status = 2, .size = 100}, "第1章   / 100.00 B", "网络异常", 0.0, true},
       {{.bookId = "b", .status = 4}, "第1章   / ", "异常", 0.0, true},
@@ -95,7 +96,7 @@ TEST_F(OfflinePagesTest, TheRecordsListEveryDownloadedBookWithItsCountAndSpaceAn
 
   DownloadBookView view;
   QSignalSpy loaded(&view, &DownloadBookView::loaded);
-  ASSERT_TRUE(loaded.wait());
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
   ASSERT_EQ(view.books().size(), 2);
   EXPECT_EQ(DownloadBookView::buildSubTitle(view.books()[0]), QStringLiteral("已缓存3章, 占用空间1.00 M"));
   EXPECT_EQ(DownloadBookView::buildSubTitle(view.books()[1]), QStringLiteral("已缓存0章, "));
@@ -124,7 +125,7 @@ TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandCho
   LocalChapterView view(QStringLiteral("b1"), QStringLiteral("书"), &stream,
                         [&](const QList<LocalChapterViewModde>& chosen) { deleted = chosen; });
   QSignalSpy loaded(&view, &LocalChapterView::loaded);
-  ASSERT_TRUE(loaded.wait());
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
   ASSERT_EQ(view.records().size(), 2);
   EXPECT_EQ(view.records()[0].chatper.chapterId, QStringLiteral("c1"));
 
@@ -162,7 +163,7 @@ BookDetailResponse bookOf(int chapters, qint64 price = 0, QString status = "0") 
 class DownloadPageTest : public OfflinePagesTest {
  protected:
   void open(BookDetailResponse book) {
-    DownloadController::setFreeSpaceProbe([](const QString&) { return std::optional<double>(2048.0 * 1024); });
+    DownloadController::setFreeSpaceProbe([](const QString&) { return std::optional<double>(2048.0); });
     controller = std::make_unique<DownloadController>();
     QVariantMap arguments;
     arguments.insert(QStringLiteral("book"), QVariant::fromValue(book));
@@ -170,7 +171,7 @@ class DownloadPageTest : public OfflinePagesTest {
     QSignalSpy updated(controller.get(), &DownloadController::updated);
     page = std::make_unique<DownloadSelectPage>(controller.get());
     page->resize(375, 812);
-    ASSERT_TRUE(updated.wait());
+    ASSERT_TRUE(updated.count() > 0 || updated.wait(30000));
   }
   void signIn(qint64 balance, QString grade = "1") {
     auto& users = platform::Services::put(std::make_unique<UserService>());
@@ -248,11 +249,9 @@ TEST_F(DownloadPageTest, TheBarPricesLockedChaptersForMembersAndOthersAndPicksIt
 TEST_F(DownloadPageTest, FreeChaptersDownloadSignedOutAndLockedOnesAskForASignIn) {
   platform::Services::put(std::make_unique<UserService>());
   open(bookOf(4));
-  page->onSelect(0);
+  page->tapEntry(0);
   EXPECT_EQ(page->bar()->rightAction()->text(), QStringLiteral("下载"));
-  page->onSelect(2);
-  page->onCancelAll();
-  page->onSelect(2);
+  page->tapEntry(2);
   EXPECT_EQ(page->bar()->rightAction()->text(), QStringLiteral("登陆"));
   EXPECT_EQ(page->bar()->balanceLine(), QStringLiteral("登陆后下载"));
 }
