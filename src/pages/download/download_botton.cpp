@@ -198,7 +198,7 @@ void DownloadBotton::refresh() {
 
 void DownloadBotton::onRight() {
   if (!controller_ || count_ == 0) return;
-  if (rightLabel_ == QLatin1String("下载")) {
+  if (rightLabel_ == QStringLiteral("下载")) {
     auto downloading = [](QPointer<DownloadBotton> bar) -> QCoro::Task<> {
       co_await bar->controller_->downloadChapter();
       if (!bar) co_return;
@@ -206,11 +206,11 @@ void DownloadBotton::onRight() {
       if (bar->shake_) bar->shake_->set(true);
     };
     detached(downloading(QPointer<DownloadBotton>(this)), QStringLiteral("download"));
-  } else if (rightLabel_ == QLatin1String("登陆")) {
+  } else if (rightLabel_ == QStringLiteral("登陆")) {
     if (auto* navigator = platform::Navigator::root()) navigator->pushNamed(QStringLiteral("/sign_in"));
-  } else if (rightLabel_ == QLatin1String("充值")) {
+  } else if (rightLabel_ == QStringLiteral("充值")) {
     RechargeOpener::open(this);
-  } else if (rightLabel_ == QLatin1String("按本购买")) {
+  } else if (rightLabel_ == QStringLiteral("按本购买")) {
     detached(confirmAndPay(QStringLiteral("按本购买"), QStringLiteral("2"), {}), QStringLiteral("purchase"));
   } else {
     QStringList ids;

@@ -1,7 +1,10 @@
 #pragma once
 // Reaching the offline pages before their entries exist elsewhere: with
-// ORVELLE_OPEN set to "/download:<bookId>" or "/download_records" the client
-// opens that page once the shell shows. For walking the flows by hand and in tests.
+// ORVELLE_OPEN set to "/download:<bookId>" (":start" after it also downloads the
+// chapters that need no purchase) or "/download_records" the client
+// opens that page once the shell shows; with ORVELLE_SHOT set to a file path the
+// window is saved there ORVELLE_SHOT_MS (default 10000) ms after start. For
+// walking the flows by hand and in tests.
 
 class DownloadPagesHook {
  public:

@@ -14,6 +14,7 @@
 #include "platform/services.h"
 
 #include <QDir>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -50,16 +51,13 @@ QString LocalbookController::bookTypeOf(const QString& fileName) {
 }
 
 QString LocalbookController::newBookId(const QString& bookType) {
-  static QString lastStamp;
-  static int sameSecond = 0;
-  const QString now = stamp();
-  const QString base = QStringLiteral("i_book_") + bookType + QLatin1Char('_') + now;
-  if (now != lastStamp) {
-    lastStamp = now;
-    sameSecond = 0;
-    return base;
-  }
-  return base + QLatin1Char('_') + QString::number(++sameSecond);
+  // Ids made this run: a second book of one type in the same second gets a suffix.
+  static QSet<QString> made;
+  const QString base = QStringLiteral("i_book_") + bookType + QLatin1Char('_') + stamp();
+  QString id = base;
+  for (int n = 1; made.contains(id); ++n) id = base + QLatin1Char('_') + QString::number(n);
+  made.insert(id);
+  return id;
 }
 
 QCoro::Task<> LocalbookController::loadData() {

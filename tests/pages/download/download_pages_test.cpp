@@ -4,6 +4,7 @@
 
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/tools/file_utils.h"
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
@@ -270,6 +271,30 @@ TEST_F(OfflinePagesTest, ShelfTilesTellTheirKindAndTheVeilShrinksWithTheImport) 
   LocalBookPage empty(ImportPageConfig{});
   empty.resize(375, 812);
   EXPECT_EQ(empty.grid()->tiles().size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DownloadPageTest, StartingADownloadSavesTheBookAndTheChosenChaptersAndQueuesThem) {
+  open(bookOf(3));
+  page->tapEntry(0);
+  page->tapEntry(1);
+  await(controller->downloadChapter());
+  LocalBook which{.bookId = QStringLiteral("b1")};
+  const auto book = await(DatabaseService::selectOne(std::move(which)));
+  ASSERT_TRUE(book);
+  EXPECT_EQ(book->remote, 1);
+  EXPECT_EQ(book->bookName, QStringLiteral("书"));
+  LocalChatper ofBook{.bookId = QStringLiteral("b1")};
+  const auto rows = await(DatabaseService::selectList(std::move(ofBook)));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].basePath, FileUtils::findPath(QLatin1String(FileUtils::kComic)));
+  EXPECT_EQ(rows[0].status, 0);
+  // The entries hold the chapters the engine now runs.
+  EXPECT_EQ(controller->entries()[0].local->basePath, rows[0].basePath);
+  ASSERT_TRUE(spinUntil([] { return !DownloadCtrl::getInstance().center().isRunning(); }, 30000));
 }
 
 }  // namespace
