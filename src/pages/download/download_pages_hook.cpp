@@ -5,7 +5,9 @@
 #include "pages/download/download_book_view.h"
 #include "pages/download/download_botton.h"
 #include "pages/download/download_controller.h"
+#include "pages/download/download_ctrl.h"
 #include "pages/download/download_select_page.h"
+#include "pages/download/local_chapter_view.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 
@@ -27,6 +29,11 @@ QCoro::Task<> openWhenReady(QString target) {
   platform::Navigator* navigator = platform::Navigator::root();
   if (!navigator) {
     QTimer::singleShot(500, [target] { detached(openWhenReady(target), QStringLiteral("open page")); });
+    co_return;
+  }
+  if (target.startsWith(QLatin1String("/records:"))) {
+    const QString bookId = target.section(QLatin1Char(':'), 1);
+    LocalChapterView::open(navigator, bookId, bookId, DownloadCtrl::getInstance().stream(), {});
     co_return;
   }
   if (target == QLatin1String("/download_records")) {
