@@ -190,6 +190,7 @@ TextFixture& text() {
 }
 
 void BM_SplitTxt20MiB(benchmark::State& state) {
+  text();  // made before the timing
   for (auto _ : state) benchmark::DoNotOptimize(FileUtils::splitTxt(text().path, QStringLiteral("长篇.txt")));
 }
 BENCHMARK(BM_SplitTxt20MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -198,6 +199,7 @@ void BM_ImportTxt20MiB(benchmark::State& state) {
   static bool ready = [] {
     QCoro::waitFor(StorageService::init());
     QCoro::waitFor(LocalDatabase::init(text().dir.path() + QStringLiteral("/db.db")));
+    QCoro::waitFor(ImportCtrl::getInstance().start());
     return true;
   }();
   Q_UNUSED(ready);
@@ -219,6 +221,9 @@ void BM_ImportTxt20MiB(benchmark::State& state) {
     longest = std::max(longest, gaps.longestMs());
   }
   state.counters["ui_gap_ms"] = longest;
+  const DbRows done =
+      QCoro::waitFor(DatabaseService::rawQuery("SELECT COUNT(*) AS n FROM local_chapter WHERE status = 3"));
+  state.counters["parts_done"] = double(done.front().integer("n").value_or(0)) / double(state.iterations());
 }
 BENCHMARK(BM_ImportTxt20MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 

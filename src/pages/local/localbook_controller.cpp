@@ -169,6 +169,7 @@ QCoro::Task<> LocalbookController::importFiles(LocalBook book, std::optional<qin
   const QString time = stamp();
   qint64 n = startSort.value_or(0);
   ImportTask task{.bookId = book.bookId.value_or(QString())};
+  std::vector<LocalChatper> rows;
   for (const MyFile& file : files) {
     auto chapter = std::make_shared<LocalChatper>(
         LocalChatper{.chapterId = QStringLiteral("i_chapter_") + QString::number(n) + QLatin1Char('_') + time,
@@ -180,12 +181,12 @@ QCoro::Task<> LocalbookController::importFiles(LocalBook book, std::optional<qin
                      .sort = n + 1,
                      .createTime = platform::Clock::nowMs()});
     ++n;
-    LocalChatper where{.chapterId = chapter->chapterId, .bookId = chapter->bookId};
-    const std::optional<LocalChatper> found = co_await DatabaseService::saveOrUpdate(std::move(where), *chapter);
-    if (found && found->id) chapter->id = found->id;
+    rows.push_back(*chapter);
     task.chapters << chapter;
     task.sources << file.path;
   }
+  // New ids (the time and the sort), so the rows go in at once in one job.
+  co_await DatabaseService::insertBatch(std::move(rows));
   detached(ImportCtrl::commitTask(std::move(task)), QStringLiteral("import"));
   if (self) detached(refreshData(), QStringLiteral("local shelf"));
 }

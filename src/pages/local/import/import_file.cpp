@@ -1,5 +1,7 @@
 #include "pages/local/import/import_file.h"
 
+#include "pages/local/import/import_isolate_thread.h"
+
 #include "common/utils/tools/file_utils.h"
 #include "platform/clock.h"
 
@@ -63,7 +65,10 @@ void ImportTXT::import() {
   QStringList segments;
   segments << fileName_;
   const QString destination = FileUtils::joinSegments(chapterFolder(), segments);
-  FileUtils::moveFile(MyFile{sourcePath_, fileName_}, destination);
+  // The part is the client's own temporary file: a rename, or a copy when that fails.
+  QFile::remove(destination);
+  const bool moved = ImportIsolateThread::isTemporaryPart(sourcePath_) && QFile::rename(sourcePath_, destination);
+  if (!moved) FileUtils::moveFile(MyFile{sourcePath_, fileName_}, destination);
   const qint64 size = QFileInfo(destination).size();
   chapter_.size = size;
   progress_.completed(0, makeRow(fileName_, 0, size, 1), size);
