@@ -72,13 +72,7 @@ void DownloadSelectItem::paintEvent(QPaintEvent*) {
 DownloadSelectPage::DownloadSelectPage(DownloadController* controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("DownloadSelectPage"));
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = whitePageColumn(this);
   auto* appBar = new OfflineAppBar(QStringLiteral("选择下载章节"), true, this);
   auto* records = new QToolButton;
   MaterialIcon::applyTo(records, QStringLiteral("download_for_offline"), 22);
@@ -116,17 +110,8 @@ DownloadSelectPage::DownloadSelectPage(DownloadController* controller, QWidget* 
   connect(sortButton, &QToolButton::clicked, this, [this] { toggleSort(); });
   column->addWidget(strip);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* content = new QWidget(scroll);
-  auto* contentColumn = new QVBoxLayout(content);
-  contentColumn->setContentsMargins(15, 8, 15, 8);
-  grid_ = new OfflineGrid(80, 15, 15, 1.6, content);
-  contentColumn->addWidget(grid_);
-  contentColumn->addStretch();
-  scroll->setWidget(content);
-  column->addWidget(scroll, 1);
+  grid_ = new OfflineGrid(80, 15, 15, 1.6);
+  column->addWidget(grid_->inScrollArea(QMargins(15, 8, 15, 8), this), 1);
 
   bar_ = new DownloadBotton(
       controller, &shake_, [this] { onSelectAll(); }, [this] { onCancelAll(); }, this);

@@ -56,25 +56,10 @@ LocalBookPage::LocalBookPage(ImportPageConfig importPageConfig, QWidget* parent)
     platform::Services::put(std::make_unique<LocalbookController>());
   controller_ = &platform::Services::find<LocalbookController>();
 
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = whitePageColumn(this);
   column->addWidget(new OfflineAppBar(QStringLiteral("导入"), false, this));
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* content = new QWidget(scroll);
-  auto* contentColumn = new QVBoxLayout(content);
-  contentColumn->setContentsMargins(6, 6, 6, 6);
-  grid_ = new OfflineGrid(200, 6, 6, 0.75, content);
-  contentColumn->addWidget(grid_);
-  contentColumn->addStretch();
-  scroll->setWidget(content);
-  column->addWidget(scroll, 1);
+  grid_ = new OfflineGrid(200, 6, 6, 0.75);
+  column->addWidget(grid_->inScrollArea(QMargins(6, 6, 6, 6), this), 1);
 
   connect(controller_, &LocalbookController::localBooksChanged, this, [this] { rebuild(); });
   connect(ImportCtrl::getInstance().stream(), &ProgressStream::progress, this,

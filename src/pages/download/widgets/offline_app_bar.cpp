@@ -6,6 +6,18 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+QVBoxLayout* whitePageColumn(QWidget* page) {
+  page->setAutoFillBackground(true);
+  QPalette p = page->palette();
+  p.setColor(QPalette::Window, Qt::white);
+  page->setPalette(p);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  return column;
+}
 
 OfflineAppBar::OfflineAppBar(const QString& title, bool back, QWidget* parent)
     : QWidget(parent), title_(new QLabel(title, this)) {

@@ -7,6 +7,10 @@
 
 class QHBoxLayout;
 class QToolButton;
+class QVBoxLayout;
+
+// Makes `page` a white page and answers its column (no margins, no spacing).
+QVBoxLayout* whitePageColumn(QWidget* page);
 
 class OfflineAppBar : public QWidget {
   Q_OBJECT

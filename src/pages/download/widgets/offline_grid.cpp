@@ -1,6 +1,8 @@
 #include "pages/download/widgets/offline_grid.h"
 
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -20,6 +22,19 @@ CustomSliverGridDelegate OfflineGrid::delegateFor(double width) const {
   const QWidget* top = window();
   const double screen = top ? top->width() : width;
   return CustomSliverGridDelegate(screen, mainSpacing_, crossSpacing_, aspect_, reference_);
+}
+
+QScrollArea* OfflineGrid::inScrollArea(QMargins margins, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* content = new QWidget(scroll);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(margins);
+  column->addWidget(this);
+  column->addStretch();
+  scroll->setWidget(content);
+  return scroll;
 }
 
 platform::GridLayout OfflineGrid::layoutNow() const { return delegateFor(width()).layoutFor(width()); }

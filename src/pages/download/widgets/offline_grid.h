@@ -5,10 +5,13 @@
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
 
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+
+class QScrollArea;
 
 class OfflineGrid : public QWidget {
   Q_OBJECT
@@ -17,6 +20,9 @@ class OfflineGrid : public QWidget {
   // Spacing and aspect as the delegate takes them; the screen is the window's width.
   OfflineGrid(double referenceTileWidth, double mainSpacing, double crossSpacing, double aspectRatio,
               QWidget* parent = nullptr);
+
+  // A scroll area over the grid with `margins` around it.
+  QScrollArea* inScrollArea(QMargins margins, QWidget* parent);
 
   // Takes the tiles (the old ones are deleted).
   void setTiles(QList<QWidget*> tiles);

@@ -10,13 +10,7 @@
 #include <QToolButton>
 
 RecordsFrame::RecordsFrame(const QString& title, QWidget* parent) : QWidget(parent) {
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::white);
-  setPalette(p);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = whitePageColumn(this);
   auto* bar = bar_ = new OfflineAppBar(title, true, this);
   editButton_ = bar->addAction(QStringLiteral("edit"));
   editButton_->setObjectName(QStringLiteral("edit"));
