@@ -11,6 +11,7 @@
 #include "pages/download/local_chapter_view.h"
 #include "pages/download/widgets/offline_app_bar.h"
 #include "pages/download/widgets/tap_widget.h"
+#include "platform/navigator.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -25,6 +26,15 @@ DownloadBookView::DownloadBookView(QWidget* parent) : RecordsFrame(QStringLitera
   // Loads again, as the list's pull does.
   connect(appBar()->addAction(QStringLiteral("refresh")), &QToolButton::clicked, this, [this] { reload(); });
   reload();
+}
+
+void DownloadBookView::open(QWidget* context) {
+  platform::Navigator* navigator = context ? platform::Navigator::of(context) : nullptr;
+  if (!navigator) navigator = platform::Navigator::root();
+  if (!navigator) return;
+  platform::RoutePage page;
+  page.page = [](const platform::Route&) { return new DownloadBookView; };
+  navigator->push(std::move(page));
 }
 
 void DownloadBookView::reload() {

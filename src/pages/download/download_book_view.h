@@ -13,6 +13,8 @@ class DownloadBookView : public RecordsFrame {
 
  public:
   explicit DownloadBookView(QWidget* parent = nullptr);
+  // Pushes the records over `context`'s page.
+  static void open(QWidget* context);
 
   QCoro::Task<QList<DownlodBookViewModle>> loadData();
   // Loads again (the pull of the list) and shows the answer.

@@ -8,7 +8,7 @@
 #include "common/widgets/my_cupertino_dialog.h"
 #include "data/repositories/payment_repository.h"
 #include "pages/download/download_controller.h"
-#include "pages/download/recharge_opener.h"
+#include "pages/payment/recharge_widget.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 
@@ -209,7 +209,7 @@ void DownloadBotton::onRight() {
   } else if (rightLabel_ == QStringLiteral("登陆")) {
     if (auto* navigator = platform::Navigator::root()) navigator->pushNamed(QStringLiteral("/sign_in"));
   } else if (rightLabel_ == QStringLiteral("充值")) {
-    RechargeOpener::open(this);
+    RechargeWidget::goMe(this);
   } else if (rightLabel_ == QStringLiteral("按本购买")) {
     detached(confirmAndPay(QStringLiteral("按本购买"), QStringLiteral("2"), {}), QStringLiteral("purchase"));
   } else {

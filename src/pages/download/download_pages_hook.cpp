@@ -37,9 +37,7 @@ QCoro::Task<> openWhenReady(QString target) {
     co_return;
   }
   if (target == QLatin1String("/download_records")) {
-    platform::RoutePage page;
-    page.page = [](const platform::Route&) { return new DownloadBookView; };
-    navigator->push(std::move(page));
+    DownloadBookView::open(navigator);
     co_return;
   }
   const QString bookId = target.section(QLatin1Char(':'), 1, 1);

@@ -1,0 +1,30 @@
+#pragma once
+// The plain top bar of a pushed page: a back arrow that closes the page's route
+// and a title (plain text, one line), on the theme's app bar colours.
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class QHBoxLayout;
+
+class BackAppBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 56;
+
+  explicit BackAppBar(const QString& title, QWidget* parent = nullptr);
+
+  QLabel* titleLabel() const { return title_; }
+  QToolButton* backButton() const { return back_; }
+  // Views at the right end, before the title's balancing space.
+  void addAction(QWidget* action);
+
+  QSize sizeHint() const override { return {375, kHeight}; }
+
+ private:
+  QToolButton* back_;
+  QLabel* title_;
+  QHBoxLayout* actions_;
+};
