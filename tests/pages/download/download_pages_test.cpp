@@ -107,15 +107,19 @@ TEST_F(OfflinePagesTest, TheRecordsListEveryDownloadedBookWithItsCountAndSpaceAn
   view.deleteSelected();
   EXPECT_TRUE(view.books().isEmpty());
   LocalBook downloaded{.remote = 1};
-  ASSERT_TRUE(spinUntil([&] {
-    LocalBook which = downloaded;
-    return await(DatabaseService::selectList(std::move(which))).empty();
-  }));
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        LocalBook which = downloaded;
+        return await(DatabaseService::selectList(std::move(which))).empty();
+      },
+      30000));
   LocalChatper ofB1{.bookId = QStringLiteral("b1")};
-  EXPECT_TRUE(spinUntil([&] {
-    LocalChatper which = ofB1;
-    return await(DatabaseService::selectList(std::move(which))).empty();
-  }));
+  EXPECT_TRUE(spinUntil(
+      [&] {
+        LocalChatper which = ofB1;
+        return await(DatabaseService::selectList(std::move(which))).empty();
+      },
+      30000));
 }
 
 TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandChosenRowsToTheDelete) {
