@@ -15,6 +15,7 @@ enum class FaultKind {
   Drip,       // body sent in 16-byte chunks, `value` ms apart
   Status,     // answer with HTTP status `value` and an empty JSON body
   Reset,      // connection dropped (RST) before any answer
+  Cut,        // body cut after `value` bytes of its announced length
 };
 
 struct FaultMode {

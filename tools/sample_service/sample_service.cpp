@@ -1,6 +1,7 @@
 #include "sample_service.h"
 
 #include "catalogue.h"
+#include "cut_body.h"
 #include "fault_server.h"
 #include "media.h"
 #include "routes.h"
@@ -49,7 +50,7 @@ std::optional<FaultKind> faultKindFromName(const std::string& name) {
   static const std::map<std::string, FaultKind> kinds = {
       {"ok", FaultKind::Ok},         {"refuse", FaultKind::Refuse}, {"blackhole", FaultKind::Blackhole},
       {"stall", FaultKind::Stall},   {"delay", FaultKind::Delay},   {"drip", FaultKind::Drip},
-      {"status", FaultKind::Status}, {"reset", FaultKind::Reset}};
+      {"status", FaultKind::Status}, {"reset", FaultKind::Reset},   {"cut", FaultKind::Cut}};
   const auto it = kinds.find(name);
   if (it == kinds.end()) return std::nullopt;
   return it->second;
@@ -73,6 +74,8 @@ std::string faultKindName(FaultKind kind) {
       return "status";
     case FaultKind::Reset:
       return "reset";
+    case FaultKind::Cut:
+      return "cut";
   }
   return "ok";
 }
@@ -484,6 +487,7 @@ void SampleService::dispatch(Listener& l, const httplib::Request& req, httplib::
   }
   handler(req, res);
   if (filter) res.body = filter(res.body);
+  if (mode.kind == FaultKind::Cut) cutBodyAfter(res, size_t(std::max(0, mode.value)));
 }
 
 void SampleService::postRoute(const httplib::Request&, httplib::Response& res) {

@@ -24,6 +24,8 @@ class LocalChatper : public BaseModel<LocalChatper> {
   std::optional<qint64> createTime;
   // Local, never stored: the user cancelled this chapter; queued work skips it.
   bool cancelled = false;
+  // Local, never stored: why the chapter's last run failed, shown while the client runs.
+  QString failure;
 
   static constexpr auto fields() {
     return std::tuple{column("id", &LocalChatper::id),

@@ -1,7 +1,86 @@
 #include "pages/download/download_ctrl.h"
 
+#include "common/services/details_service.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/file_utils.h"
+#include "common/values/logger.h"
+#include "data/modle/local_book.h"
+#include "data/service/database/database_service.h"
 #include "platform/services.h"
+
+namespace {
+// A database step whose count nobody reads.
+template <typename T>
+QCoro::Task<> discard(QCoro::Task<T> task) {
+  co_await std::move(task);
+}
+}  // namespace
+
+DownloadCtrl::DownloadCtrl() : center_(std::make_unique<DownloadCenter>()) {}
+
+DownloadCtrl::~DownloadCtrl() = default;
 
 DownloadCtrl& DownloadCtrl::getInstance() { return platform::Services::findOrMake<DownloadCtrl>(); }
 
-QCoro::Task<> DownloadCtrl::start() { co_return; }
+QCoro::Task<> DownloadCtrl::start() {
+  if (!listening_) {
+    listening_ = true;
+    QObject::connect(center_->stream(), &ProgressStream::progress, center_.get(),
+                     [this](const ResourceProgress& progress) { updateDb(progress); });
+  }
+  detached(processTask(), QStringLiteral("resume of downloads"));
+  co_return;
+}
+
+QCoro::Task<> DownloadCtrl::commitTask(DownloadTask task) {
+  co_await getInstance().center().commitTask(std::move(task));
+}
+
+QCoro::Task<> DownloadCtrl::processTask() {
+  std::vector<DbValue> statuses;
+  for (qint64 status : {0, 1, 2}) statuses.emplace_back(status);
+  const std::vector<LocalChatper> rows =
+      co_await DatabaseService::selectIn(LocalChatper(), std::move(statuses), QStringLiteral("status"));
+  QStringList books;
+  std::map<QString, QList<std::shared_ptr<LocalChatper>>> byBook;
+  for (const LocalChatper& row : rows) {
+    const QString bookId = row.bookId.value_or(QString());
+    if (!byBook.count(bookId)) books << bookId;
+    byBook[bookId] << std::make_shared<LocalChatper>(row);
+  }
+  for (const QString& bookId : books) {
+    QStringList columns;
+    columns << QStringLiteral("remote");
+    LocalBook which{.bookId = bookId};
+    const std::optional<LocalBook> book = co_await DatabaseService::selectOne(std::move(which), columns);
+    if (!book || book->remote != 1) continue;
+    logger().info(QStringLiteral("下载未完成的章节bookId ") + bookId);
+    detached(center_->commitTask(DownloadTask{bookId, byBook[bookId]}), QStringLiteral("download"));
+  }
+}
+
+void DownloadCtrl::updateDb(const ResourceProgress& progress) {
+  const LocalChatper& chapter = progress.chapter;
+  if (chapter.cancelled) return;
+  if (chapter.status == 3 && chapter.bookId) {
+    if (auto* details = platform::Services::tryFind<DetailsService>()) {
+      auto refresh = [](DetailsService* service, QString bookId) -> QCoro::Task<> {
+        co_await service->refreshBook(std::move(bookId));
+      };
+      detached(refresh(details, *chapter.bookId), QStringLiteral("book refresh"));
+    }
+  }
+  LocalChatper values = chapter;
+  values.id.reset();
+  // Only a row that still exists is updated: a deleted chapter never comes back.
+  detached(discard(DatabaseService::update(LocalChatper{.chapterId = chapter.chapterId, .bookId = chapter.bookId},
+                                           std::move(values))),
+           QStringLiteral("download progress"));
+  if (!progress.rows.empty()) detached(DatabaseService::insertBatch(progress.rows), QStringLiteral("download files"));
+}
+
+QCoro::Task<> DownloadCtrl::deleteChapter(QString bookId, QString chapterId) {
+  co_await center_->deleteChapter(std::move(bookId), std::move(chapterId));
+}
+
+QCoro::Task<> DownloadCtrl::deleteBook(QString bookId) { co_await center_->deleteBook(std::move(bookId)); }

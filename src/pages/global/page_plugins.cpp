@@ -8,6 +8,10 @@
 #include "pages/application/application_page.h"
 #include "pages/application/application_tab_factory.h"
 #include "pages/comic/read_page.h"
+#include "pages/download/download_book_view.h"
+#include "pages/download/download_controller.h"
+#include "pages/download/download_pages_hook.h"
+#include "pages/download/download_select_page.h"
 #include "pages/global/page_details_opener.h"
 #include "common/widgets/my_search_bar.h"
 #include "common/widgets/open_container_wrapper.h"
@@ -23,6 +27,7 @@
 #include "pages/mine/history_page_widget.h"
 #include "pages/mine/mine_controller.h"
 #include "pages/mine/payment_order_widget.h"
+#include "pages/mine/store_openers.h"
 #include "pages/mine/user_menu.h"
 #include "pages/player/follow_along_bridge.h"
 #include "pages/player/listen_hook.h"
@@ -52,6 +57,14 @@ void PagePlugins::install() {
     return new ReadBookPage(route.arguments(), navigator ? navigator->size() : QSize(375, 812));
   });
   ReadBookPage::registerPopUpParts();
+  DownloadBinding::lazyController<DownloadController>([] { return std::make_unique<DownloadController>(); });
+  AppPages::setPageBuilder(AppRoutes::download, [](const platform::Route& route) {
+    auto& controller = platform::Services::find<DownloadController>();
+    controller.analysisArguments(route.arguments());
+    return new DownloadSelectPage(&controller);
+  });
+  DownloadPagesHook::install();
+  StoreOpeners::setDownloadRecords(&DownloadBookView::open);
   DetailsOpener::install(std::make_unique<PageDetailsOpener>());
   ReadPage::install();
 

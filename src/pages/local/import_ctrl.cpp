@@ -1,7 +1,60 @@
 #include "pages/local/import_ctrl.h"
 
+#include "common/utils/tools/detached.h"
+#include "data/modle/local_book.h"
+#include "data/service/database/database_service.h"
 #include "platform/services.h"
+
+namespace {
+template <typename T>
+QCoro::Task<> discard(QCoro::Task<T> task) {
+  co_await std::move(task);
+}
+
+QCoro::Task<> takeCover(QString bookId, QString cover) {
+  QStringList columns;
+  columns << QStringLiteral("id") << QStringLiteral("book_cover");
+  LocalBook which{.bookId = bookId};
+  const std::optional<LocalBook> book = co_await DatabaseService::selectOne(std::move(which), columns);
+  if (!book || !book->id || !book->bookCover.value_or(QString()).isEmpty()) co_return;
+  LocalBook values{.bookCover = cover};
+  co_await DatabaseService::updateById(*book->id, std::move(values));
+}
+}  // namespace
+
+ImportCtrl::ImportCtrl() : center_(std::make_unique<ImportCenter>()) {}
+
+ImportCtrl::~ImportCtrl() = default;
 
 ImportCtrl& ImportCtrl::getInstance() { return platform::Services::findOrMake<ImportCtrl>(); }
 
-QCoro::Task<> ImportCtrl::start() { co_return; }
+QCoro::Task<> ImportCtrl::start() {
+  if (!listening_) {
+    listening_ = true;
+    QObject::connect(center_->stream(), &ProgressStream::progress, center_.get(),
+                     [this](const ResourceProgress& progress) { updateDb(progress); });
+  }
+  co_await DatabaseService::rawQuery(
+      "UPDATE local_chapter SET status = 4 WHERE status IN (0, 1) AND substr(book_id, 1, 7) = 'i_book_'");
+}
+
+QCoro::Task<> ImportCtrl::commitTask(ImportTask task) { co_await getInstance().center().commitTask(std::move(task)); }
+
+void ImportCtrl::updateDb(const ResourceProgress& progress) {
+  const LocalChatper& chapter = progress.chapter;
+  if (chapter.cancelled) return;
+  LocalChatper values = chapter;
+  values.id.reset();
+  detached(discard(DatabaseService::update(LocalChatper{.chapterId = chapter.chapterId, .bookId = chapter.bookId},
+                                           std::move(values))),
+           QStringLiteral("import progress"));
+  if (!progress.rows.empty()) detached(DatabaseService::insertBatch(progress.rows), QStringLiteral("import files"));
+  const QString cover = chapter.chapterCover.value_or(QString());
+  if (!cover.isEmpty() && chapter.bookId) detached(takeCover(*chapter.bookId, cover), QStringLiteral("book cover"));
+}
+
+QCoro::Task<> ImportCtrl::deleteChapter(QString bookId, QString chapterId) {
+  co_await center_->deleteChapter(std::move(bookId), std::move(chapterId));
+}
+
+QCoro::Task<> ImportCtrl::deleteBook(QString bookId) { co_await center_->deleteBook(std::move(bookId)); }

@@ -1,17 +1,35 @@
 #pragma once
-// The import engine's facade, one per run. Start-up waits for its start once the
-// database is open. No engine stands behind it yet: starting does nothing. The
-// engine registers its own facade in this one's place.
+// The import engine's facade, one per run: its queue, the database writer that
+// follows the engine's progress (chapter rows, files and the book's cover), and
+// the deletion of imported chapters and books.
+
+#include "pages/local/import_center.h"
 
 #include <QCoro/QCoroTask>
 
 class ImportCtrl {
  public:
-  virtual ~ImportCtrl() = default;
+  ImportCtrl();
+  virtual ~ImportCtrl();
 
-  // The registered facade; this do-nothing one until the engine registers its own.
+  // The registered facade, made on first use.
   static ImportCtrl& getInstance();
 
-  // Listens to the engine's progress so that the local tables follow it.
+  // Listens to the engine's progress; chapters a killed run left waiting or
+  // running are marked failed, since their files are not known any more.
   virtual QCoro::Task<> start();
+  static QCoro::Task<> commitTask(ImportTask task);
+  ProgressStream* stream() { return center_->stream(); }
+  ImportCenter& center() { return *center_; }
+
+  QCoro::Task<> deleteChapter(QString bookId, QString chapterId);
+  // Every chapter of the book, then its row; the book's cover files stay.
+  QCoro::Task<> deleteBook(QString bookId);
+
+  // The database writer: one call per progress value, in stream order.
+  void updateDb(const ResourceProgress& progress);
+
+ private:
+  std::unique_ptr<ImportCenter> center_;
+  bool listening_ = false;
 };

@@ -1,16 +1,31 @@
 #pragma once
-// The local shelf tab of imported books. Its tiles are not built yet: the page
-// names itself.
+// The local shelf tab of imported books: the import tile, then one tile per
+// book, newest first, with the veils of the imports that are running.
 
-#include "common/widgets/placeholder_page.h"
 #include "data/entities/page_config.h"
+#include "pages/local/localbook_controller.h"
 
-class LocalBookPage : public PlaceholderPage {
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class OfflineGrid;
+
+class LocalBookPage : public QWidget {
+  Q_OBJECT
+
  public:
-  explicit LocalBookPage(ImportPageConfig importPageConfig, QWidget* parent = nullptr)
-      : PlaceholderPage(QStringLiteral("LocalBookPage"), parent), importPageConfig_(std::move(importPageConfig)) {}
+  explicit LocalBookPage(ImportPageConfig importPageConfig, QWidget* parent = nullptr);
   const ImportPageConfig& importPageConfig() const { return importPageConfig_; }
 
+  OfflineGrid* grid() const { return grid_; }
+  LocalbookController* controller() const { return controller_; }
+
  private:
+  void rebuild();
+
   ImportPageConfig importPageConfig_;
+  QPointer<LocalbookController> controller_;
+  OfflineGrid* grid_ = nullptr;
 };

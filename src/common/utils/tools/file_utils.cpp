@@ -118,8 +118,12 @@ QString FileUtils::decodeText(QByteArrayView bytes) {
 }
 
 QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name) {
+  return splitTxt(path, name, findPath(QLatin1String(kTmp)));
+}
+
+QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name, const QString& tmp) {
   if (!isSafeSegment(name)) throw FileError(QStringLiteral("refused file name \"%1\"").arg(name));
-  const QString tmp = findPath(QLatin1String(kTmp));
+  makeFolder(tmp);
   const QString text = readAsString(path);
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   const QString base = tmp + QLatin1Char('/') + (dot > 0 ? name.left(dot) : name);

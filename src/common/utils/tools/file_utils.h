@@ -59,6 +59,9 @@ class FileUtils {
   // Cuts the text of `path` into parts of 100,000 units written as UTF-8 to
   // tmp/<name without extension>_<n><extension>; `name` must be a safe segment.
   static QList<MyFile> splitTxt(const QString& path, const QString& name);
+  // The same into `folder` (made when missing), so that files of one name cut at
+  // the same time keep their parts apart.
+  static QList<MyFile> splitTxt(const QString& path, const QString& name, const QString& folder);
 
   // Places a copy of `file` at `destination`; the source stays untouched.
   static MyFile moveFile(const MyFile& file, const QString& destination);

@@ -1,0 +1,230 @@
+// The offline library's costs: a 64 MiB file from the sample service on
+// loopback through the download worker against curl for the same URL (time and
+// the growth of peak memory), the resume of a file killed at half, and the
+// import of a 20 MiB GBK text against FileUtils::splitTxt of it. While the
+// download and the import run, the longest gap between two turns of the
+// interface thread's event loop is measured too.
+
+#include "common/services/storage_service.h"
+#include "common/utils/tools/file_utils.h"
+#include "data/modle/local_book.h"
+#include "data/service/database/database_service.h"
+#include "data/service/database/local_database.h"
+#include "pages/download/isolate/isolate_main.h"
+#include "pages/download/worker/download_isolate_thread.h"
+#include "pages/local/import_ctrl.h"
+#include "pages/local/localbook_controller.h"
+#include "sample_service.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fstream>
+
+namespace {
+
+constexpr size_t kBig = size_t(64) << 20;
+
+std::string blob(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t x = 12345;
+  for (size_t i = 0; i < size; ++i) {
+    x = x * 1664525u + 1013904223u;
+    bytes[i] = char(x >> 24);
+  }
+  return bytes;
+}
+
+// Peak resident memory of this process so far, in KiB.
+long peakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// The longest wait between two turns of the event loop while `done` is false.
+class GapMeter {
+ public:
+  GapMeter() {
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.nsecsElapsed();
+      if (last_ > 0) longest_ = std::max(longest_, now - last_);
+      last_ = now;
+    });
+    clock_.start();
+    timer_.start();
+  }
+  double longestMs() const { return double(longest_) / 1e6; }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
+};
+
+struct Loopback {
+  sample::SampleService service;
+  std::string bytes = blob(kBig);
+  QTemporaryDir dir;
+  IsolateMain host{QStringLiteral("DownloadWorker"), &DownloadIsolateThread::downloadWorkerEntrypoint,
+                   QStringLiteral("下载结束:")};
+
+  Loopback() {
+    service.onStatic("GET", "/blob/*", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(bytes, "application/octet-stream");
+    });
+    if (!service.start()) std::abort();
+    QCoro::waitFor(host.start());
+  }
+  QString url() const { return QString::fromStdString(service.root("static")) + QStringLiteral("blob/big.bin"); }
+  QString place() const { return dir.path() + QStringLiteral("/b/c/big.bin"); }
+
+  HandlerResult download() {
+    ObtainingResourcesResponse file;
+    file.url = url();
+    file.fileName = QStringLiteral("big.bin");
+    file.size = qint64(kBig);
+    DownloadAddCommand command{{file}, LocalChatper{.chapterId = "c", .bookId = "b", .basePath = dir.path()}};
+    return QCoro::waitFor(host.commit(std::move(command)));
+  }
+};
+
+Loopback& loopback() {
+  static Loopback* l = new Loopback;
+  return *l;
+}
+
+void BM_Download64MiB(benchmark::State& state) {
+  Loopback& l = loopback();
+  const long before = peakKiB();
+  double longest = 0;
+  for (auto _ : state) {
+    QFile::remove(l.place());
+    GapMeter gaps;
+    const HandlerResult answer = l.download();
+    if (answer.chapter().status != 3) state.SkipWithError("download failed");
+    longest = std::max(longest, gaps.longestMs());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBig));
+  state.counters["peak_growth_MiB"] = double(peakKiB() - before) / 1024.0;
+  state.counters["ui_gap_ms"] = longest;
+}
+BENCHMARK(BM_Download64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Curl64MiB(benchmark::State& state) {
+  Loopback& l = loopback();
+  double peak = 0;
+  for (auto _ : state) {
+    QProcess curl;
+    // GNU time reports curl's own peak memory when it is there.
+    const bool timed = QFile::exists(QStringLiteral("/usr/bin/time"));
+    if (timed) {
+      curl.start(QStringLiteral("/usr/bin/time"),
+                 {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("curl"), QStringLiteral("-s"),
+                  QStringLiteral("-o"), l.dir.path() + "/curl.bin", l.url()});
+    } else {
+      curl.start(QStringLiteral("curl"),
+                 {QStringLiteral("-s"), QStringLiteral("-o"), l.dir.path() + "/curl.bin", l.url()});
+    }
+    curl.waitForFinished(-1);
+    if (timed) peak = std::max(peak, curl.readAllStandardError().trimmed().toDouble() / 1024.0);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBig));
+  state.counters["curl_peak_MiB"] = peak;
+}
+BENCHMARK(BM_Curl64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ResumeAtHalf(benchmark::State& state) {
+  Loopback& l = loopback();
+  double again = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(l.place());
+    QDir().mkpath(QFileInfo(l.place()).absolutePath());
+    {
+      QFile half(l.place());
+      half.open(QIODevice::WriteOnly);
+      half.write(l.bytes.data(), qint64(kBig / 2));
+    }
+    l.service.clearLog();
+    state.ResumeTiming();
+    l.download();
+    const auto sent = l.service.requestsTo("/blob/big.bin");
+    const std::string range = sent.empty() ? std::string() : sent.front().header("Range");
+    const size_t from = range.empty() ? 0 : std::stoull(range.substr(6));
+    // Bytes asked again beyond what was missing, as a share of the file.
+    again = std::max(again, double(kBig - from - kBig / 2) / double(kBig) * 100.0);
+  }
+  state.counters["fetched_again_pct"] = again;
+}
+BENCHMARK(BM_ResumeAtHalf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct TextFixture {
+  QTemporaryDir dir;
+  QString path = dir.path() + QStringLiteral("/长篇.txt");
+  TextFixture() {
+    QString text;
+    const QString line = QStringLiteral("第一章 山中岁月长，风起云涌时。\n");
+    while (text.size() * 2 < (20 << 20)) text += line;
+    QStringEncoder gbk("GBK");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(gbk(text));
+  }
+};
+
+TextFixture& text() {
+  static TextFixture* t = new TextFixture;
+  return *t;
+}
+
+void BM_SplitTxt20MiB(benchmark::State& state) {
+  text();  // made before the timing
+  for (auto _ : state) benchmark::DoNotOptimize(FileUtils::splitTxt(text().path, QStringLiteral("长篇.txt")));
+}
+BENCHMARK(BM_SplitTxt20MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportTxt20MiB(benchmark::State& state) {
+  static bool ready = [] {
+    QCoro::waitFor(StorageService::init());
+    QCoro::waitFor(LocalDatabase::init(text().dir.path() + QStringLiteral("/db.db")));
+    QCoro::waitFor(ImportCtrl::getInstance().start());
+    return true;
+  }();
+  Q_UNUSED(ready);
+  ImportCtrl& engine = ImportCtrl::getInstance();
+  LocalbookController controller;
+  double longest = 0;
+  for (auto _ : state) {
+    GapMeter gaps;
+    QList<MyFile> files;
+    files << MyFile::fromPath(text().path);
+    QCoro::waitFor(controller.importBook(files));
+    QElapsedTimer waited;
+    waited.start();
+    // The chapters are saved and committed after the cut; then the queue drains.
+    while (!engine.center().isRunning() && waited.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (engine.center().isRunning() && waited.elapsed() < 120000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    longest = std::max(longest, gaps.longestMs());
+  }
+  state.counters["ui_gap_ms"] = longest;
+  const DbRows done =
+      QCoro::waitFor(DatabaseService::rawQuery("SELECT COUNT(*) AS n FROM local_chapter WHERE status = 3"));
+  state.counters["parts_done"] = double(done.front().integer("n").value_or(0)) / double(state.iterations());
+}
+BENCHMARK(BM_ImportTxt20MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include "pages/download/download_botton.h"
+
+#include "common/services/details_service.h"
+#include "common/services/user_service.h"
+#include "common/utils/net/http_failure.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/tips.h"
+#include "common/widgets/my_cupertino_dialog.h"
+#include "data/repositories/payment_repository.h"
+#include "pages/download/download_controller.h"
+#include "pages/payment/recharge_widget.h"
+#include "platform/navigator.h"
+#include "platform/services.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* small(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::RichText);
+  QFont font = label->font();
+  font.setPixelSize(12);
+  label->setFont(font);
+  return label;
+}
+QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+}  // namespace
+
+DownloadBotton::DownloadBotton(DownloadController* controller, platform::ObservableBool* shake,
+                               std::function<void()> selectAll, std::function<void()> cancelAll, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      shake_(shake),
+      selectAll_(std::move(selectAll)),
+      cancelAll_(std::move(cancelAll)) {
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::white);
+  setPalette(p);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 6, 12, 6);
+  auto* first = new QHBoxLayout;
+  selection_ = small(this);
+  space_ = small(this);
+  first->addWidget(selection_);
+  first->addStretch();
+  first->addWidget(space_);
+  column->addLayout(first);
+  auto* divider = new QFrame(this);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setStyleSheet(QStringLiteral("color:#EEEEEE;"));
+  column->addWidget(divider);
+  auto* second = new QHBoxLayout;
+  priceLabel_ = small(this);
+  balanceLabel_ = small(this);
+  second->addWidget(priceLabel_);
+  second->addStretch();
+  second->addWidget(balanceLabel_);
+  column->addLayout(second);
+  auto* actions = new QHBoxLayout;
+  left_ = new QPushButton(this);
+  right_ = new QPushButton(this);
+  left_->setObjectName(QStringLiteral("left"));
+  right_->setObjectName(QStringLiteral("right"));
+  for (QPushButton* b : {left_, right_}) {
+    b->setMinimumSize(100, 36);
+    b->setStyleSheet(
+        QStringLiteral("QPushButton{background:#5C78FF;color:white;border-radius:18px;font-size:14px;}"
+                       "QPushButton:disabled{background:#CCCCCC;}"));
+  }
+  connect(left_, &QPushButton::clicked, this, [this] {
+    if (selectAllOffered_) {
+      if (selectAll_) selectAll_();
+    } else if (cancelAll_) {
+      cancelAll_();
+    }
+  });
+  connect(right_, &QPushButton::clicked, this, [this] { onRight(); });
+  actions->addWidget(left_);
+  actions->addStretch();
+  actions->addWidget(right_);
+  column->addLayout(actions);
+
+  if (auto* users = platform::Services::tryFind<UserService>()) {
+    signedIn_ = users->rxIsLogin().value();
+    balance_ = users->profile().balance.value_or(0);
+    connect(users, &UserService::profileChanged, this, [this] { onProfile(); });
+  }
+  rightLabel_ = buildAction(count_ > 0, balance_);
+  refresh();
+}
+
+void DownloadBotton::onProfile() {
+  auto* users = platform::Services::tryFind<UserService>();
+  if (!users) return;
+  signedIn_ = users->profile().userId.has_value();
+  balance_ = users->profile().balance.value_or(0);
+  locked_ = 0;
+  price_ = 0;
+  kind_ = Kind::none;
+  rightLabel_ = buildAction(count_ > 0, balance_);
+  refresh();
+}
+
+void DownloadBotton::setInputs(bool selectAllOffered, int count, const QString& estimate) {
+  estimate_ = estimate;
+  selectAllOffered_ = selectAllOffered;
+  if (count != count_) {
+    count_ = count;
+    locked_ = 0;
+    price_ = 0;
+    kind_ = Kind::none;
+  }
+  rightLabel_ = buildAction(count_ > 0, balance_);
+  refresh();
+}
+
+QString DownloadBotton::buildAction(bool hasSelection, qint64 balance) {
+  if (!hasSelection || !controller_) return QStringLiteral("下载");
+  auto* users = platform::Services::tryFind<UserService>();
+  const bool vip = users && users->ifVip();
+  qint64 sum = 0;
+  int locked = 0;
+  for (const auto& entry : controller_->entries()) {
+    if (!entry.selected || entry.chapter.lockIconStatus != 3) continue;
+    ++locked;
+    sum += (vip ? entry.chapter.vipPrice : entry.chapter.price).value_or(0);
+  }
+  locked_ = locked;
+  if (locked == 0) return QStringLiteral("下载");
+  const bool signedIn = users && users->rxIsLogin().value();
+  if (!signedIn) return QStringLiteral("登陆");
+  const BookDetailResponse& book = controller_->book();
+  const qint64 whole = (vip ? book.vipPrice : book.price).value_or(0);
+  if (whole < sum && book.bookStatus == QLatin1String("1")) {
+    kind_ = Kind::wholeBook;
+    price_ = whole;
+  } else {
+    kind_ = Kind::byChapter;
+    price_ = sum;
+  }
+  if (balance < price_) return QStringLiteral("充值");
+  return kind_ == Kind::wholeBook ? QStringLiteral("按本购买") : QStringLiteral("按章购买");
+}
+
+QString DownloadBotton::selectionLine() const {
+  QString text = QStringLiteral("已选") + QString::number(count_) + QStringLiteral("章");
+  if (!estimate_.isEmpty()) text += QStringLiteral("(预估") + estimate_ + QStringLiteral(")");
+  return text;
+}
+
+QString DownloadBotton::priceLine() const {
+  QString text = QStringLiteral("需支付") + QStringLiteral(" ") + QString::number(price_) + QStringLiteral(" ") +
+                 QStringLiteral("漫币");
+  if (kind_ == Kind::byChapter) text += QStringLiteral(" (") + QString::number(locked_) + QStringLiteral("章需付费) ");
+  if (kind_ == Kind::wholeBook) text += QStringLiteral(" (按本付费) ");
+  return text;
+}
+
+QString DownloadBotton::balanceLine() const {
+  if (signedIn_) {
+    QString text = QStringLiteral("余额") + QString::number(balance_) + QStringLiteral("漫币");
+    if (balance_ < price_)
+      text += QStringLiteral("  (余额不足还差") + QString::number(price_ - balance_) + QStringLiteral("漫币)");
+    return text;
+  }
+  return locked_ > 0 ? QStringLiteral("登陆后下载") : QString();
+}
+
+void DownloadBotton::refresh() {
+  selection_->setText(escaped(selectionLine()));
+  space_->setText(escaped(QStringLiteral("空间(剩余可用") + (controller_ ? controller_->freeSpace() : QString()) +
+                          QStringLiteral(")")));
+  QString priceHtml = escaped(QStringLiteral("需支付")) + QStringLiteral("<b> ") + QString::number(price_) +
+                      QStringLiteral(" </b>") + escaped(QStringLiteral("漫币"));
+  const QString line = priceLine();
+  const qsizetype tail = line.indexOf(QStringLiteral("漫币")) + 2;
+  priceHtml += escaped(line.mid(tail));
+  priceLabel_->setText(priceHtml);
+  if (signedIn_) {
+    QString html = escaped(QStringLiteral("余额") + QString::number(balance_) + QStringLiteral("漫币"));
+    if (balance_ < price_)
+      html +=
+          QStringLiteral("<span style='color:red'>") +
+          escaped(QStringLiteral("  (余额不足还差") + QString::number(price_ - balance_) + QStringLiteral("漫币)")) +
+          QStringLiteral("</span>");
+    balanceLabel_->setText(html);
+  } else {
+    balanceLabel_->setText(locked_ > 0 ? QStringLiteral("<span style='color:red'>登陆后下载</span>") : QString());
+  }
+  left_->setText(selectAllOffered_ ? QStringLiteral("全选") : QStringLiteral("取消"));
+  right_->setText(rightLabel_);
+  right_->setEnabled(count_ > 0);
+}
+
+void DownloadBotton::onRight() {
+  if (!controller_ || count_ == 0) return;
+  if (rightLabel_ == QStringLiteral("下载")) {
+    auto downloading = [](QPointer<DownloadBotton> bar) -> QCoro::Task<> {
+      co_await bar->controller_->downloadChapter();
+      if (!bar) co_return;
+      if (bar->cancelAll_) bar->cancelAll_();
+      if (bar->shake_) bar->shake_->set(true);
+    };
+    detached(downloading(QPointer<DownloadBotton>(this)), QStringLiteral("download"));
+  } else if (rightLabel_ == QStringLiteral("登陆")) {
+    if (auto* navigator = platform::Navigator::root()) navigator->pushNamed(QStringLiteral("/sign_in"));
+  } else if (rightLabel_ == QStringLiteral("充值")) {
+    RechargeWidget::goMe(this);
+  } else if (rightLabel_ == QStringLiteral("按本购买")) {
+    detached(confirmAndPay(QStringLiteral("按本购买"), QStringLiteral("2"), {}), QStringLiteral("purchase"));
+  } else {
+    QStringList ids;
+    for (const auto& entry : controller_->entries())
+      if (entry.selected && entry.chapter.lockIconStatus == 3) ids << entry.chapterId;
+    detached(confirmAndPay(QStringLiteral("按章购买"), QStringLiteral("5"), ids), QStringLiteral("purchase"));
+  }
+}
+
+QCoro::Task<> DownloadBotton::confirmAndPay(QString title, QString type, QStringList ids) {
+  const QPointer<DownloadBotton> self(this);
+  auto* content = new QLabel(QStringLiteral("您需要支付 ") + QString::number(price_) + QStringLiteral(" 漫币"));
+  content->setTextFormat(Qt::PlainText);
+  content->setAlignment(Qt::AlignCenter);
+  const bool confirmed = co_await showMyCupertinoDialog(this, title, content);
+  if (!self || !confirmed) co_return;
+  co_await pay(type, ids);
+}
+
+QCoro::Task<> DownloadBotton::pay(QString type, QStringList itemIds) {
+  const QPointer<DownloadBotton> self(this);
+  if (!controller_) co_return;
+  const QString bookId = controller_->book().bookId.value_or(QString());
+  PaymentRequest request{.type = type, .bookId = bookId, .itemIds = itemIds};
+  std::optional<PaymentResponse> answer;
+  try {
+    answer.emplace(co_await PaymentRepository::payment(std::move(request)));
+  } catch (const std::exception&) {
+    // The coins may have gone even so: the balance and the locks are read again.
+    if (auto* users = platform::Services::tryFind<UserService>())
+      detached(users->refreshProfile(), QStringLiteral("profile"));
+    auto relock = [](QPointer<DownloadController> controller, QString bookId) -> QCoro::Task<> {
+      auto* details = platform::Services::tryFind<DetailsService>();
+      if (!details) co_return;
+      const std::optional<BookDetailResponse> fresh = co_await details->refreshBook(bookId);
+      if (!controller || !fresh) co_return;
+      for (const ChapterInfo& chapter : fresh->chapterInfos)
+        for (auto& entry : controller->entries())
+          if (entry.chapterId == chapter.chapterId) entry.chapter.lockIconStatus = chapter.lockIconStatus;
+      emit controller->updated();
+    };
+    detached(relock(controller_, bookId), QStringLiteral("chapter locks"));
+    co_return;
+  }
+  if (!self || !controller_) co_return;
+  const QString result = answer->result.value_or(QString());
+  if (result != QLatin1String("0") && result != QLatin1String("1") && result != QLatin1String("3")) {
+    Tips::tip(QStringLiteral("购买失败了"), answer->msg.value_or(QString()));
+    co_return;
+  }
+  for (auto& entry : controller_->entries()) {
+    if (type == QLatin1String("5") && !itemIds.contains(entry.chapterId)) continue;
+    if (entry.chapter.lockIconStatus == 3) entry.chapter.lockIconStatus = 2;
+  }
+  for (auto& chapter : controller_->book().chapterInfos) {
+    if (type == QLatin1String("5") && !itemIds.contains(chapter.chapterId.value_or(QString()))) continue;
+    if (chapter.lockIconStatus == 3) chapter.lockIconStatus = 2;
+  }
+  if (cancelAll_) cancelAll_();
+  if (auto* users = platform::Services::tryFind<UserService>())
+    detached(users->refreshProfile(), QStringLiteral("profile"));
+}

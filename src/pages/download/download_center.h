@@ -1,0 +1,28 @@
+#pragma once
+// The download engine's queue: each chapter's file list is asked of the
+// service, the files not yet recorded go to the download worker, and every
+// step is reported on the engine's progress stream.
+
+#include "pages/download/isolate/task_center.h"
+
+struct DownloadTask {
+  QString bookId;
+  QList<std::shared_ptr<LocalChatper>> chapters;  // shared with the caller
+};
+
+class DownloadCenter : public TaskCenter {
+  Q_OBJECT
+
+ public:
+  explicit DownloadCenter(QObject* parent = nullptr);
+
+  // Queues the task; drains the queue unless a drain is running.
+  QCoro::Task<> commitTask(DownloadTask task);
+  // One chapter: its files from the service, then the worker for those not on disk.
+  QCoro::Task<HandlerResult> doExec(std::shared_ptr<LocalChatper> chapter);
+
+ protected:
+  bool mayQueueAgain(qint64 status) const override { return status == 2 || status == 4; }
+  void beforeQueue(Queued& task) override;
+  QCoro::Task<HandlerResult> runChapter(std::shared_ptr<Queued> task, int index) override;
+};

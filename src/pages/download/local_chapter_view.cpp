@@ -1,0 +1,225 @@
+#include "pages/download/local_chapter_view.h"
+
+#include "common/services/details_service.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/file_utils.h"
+#include "common/widgets/circular_progress.h"
+#include "common/widgets/material_icon.h"
+#include "data/service/database/database_service.h"
+#include "pages/download/download_ctrl.h"
+#include "pages/download/widgets/tap_widget.h"
+#include "platform/navigator.h"
+#include "platform/services.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace {
+
+QLabel* plain(const QString& text, int pixelSize, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  label->setFont(font);
+  return label;
+}
+
+}  // namespace
+
+LocalChapterView::LocalChapterView(QString bookId, QString title, ProgressStream* stream, DeleteAction deleteAction,
+                                   QWidget* parent)
+    : RecordsFrame(title, parent), bookId_(std::move(bookId)), deleteAction_(std::move(deleteAction)) {
+  if (stream) {
+    connect(stream, &ProgressStream::progress, this, [this](const ResourceProgress& progress) {
+      if (progress.chapter.bookId == bookId_) apply(progress.chapter);
+    });
+  }
+  const QPointer<LocalChapterView> self(this);
+  auto load = [](QPointer<LocalChapterView> view) -> QCoro::Task<> {
+    QList<LocalChapterViewModde> records = co_await view->loadData();
+    if (!view) co_return;
+    view->records_ = std::move(records);
+    view->loadedOnce_ = true;
+    view->showRows();
+    view->rebuild();
+    emit view->loaded();
+  };
+  detached(load(self), QStringLiteral("chapter records"));
+}
+
+void LocalChapterView::open(QWidget* from, QString bookId, QString title, ProgressStream* stream,
+                            DeleteAction deleteAction, std::function<void()> closed) {
+  platform::Navigator* navigator = platform::Navigator::of(from);
+  if (!navigator) navigator = platform::Navigator::root();
+  if (!navigator) return;
+  platform::RoutePage page;
+  page.page = [=](const platform::Route&) { return new LocalChapterView(bookId, title, stream, deleteAction); };
+  const platform::RouteResult result = navigator->push(std::move(page));
+  if (!closed) return;
+  auto waiting = [](platform::RouteResult result, std::function<void()> closed) -> QCoro::Task<> {
+    co_await result;
+    closed();
+  };
+  detached(waiting(result, std::move(closed)), QStringLiteral("chapter records"));
+}
+
+QCoro::Task<QList<LocalChapterViewModde>> LocalChapterView::loadData() {
+  LocalChatper ofBook{.bookId = bookId_};
+  std::vector<LocalChatper> rows = co_await DatabaseService::selectList(std::move(ofBook));
+  std::stable_sort(rows.begin(), rows.end(), [](const LocalChatper& a, const LocalChatper& b) {
+    return a.sort.value_or(1) < b.sort.value_or(1);
+  });
+  QList<LocalChapterViewModde> records;
+  for (LocalChatper& row : rows) records << LocalChapterViewModde{std::move(row), false};
+  co_return records;
+}
+
+QString LocalChapterView::buildTitle(const LocalChatper& row) {
+  const QString head = QStringLiteral("第") + QString::number(row.sort.value_or(1)) + QStringLiteral("章");
+  const QString done = FileUtils::formatSize(double(row.completedSize.value_or(0)));
+  if (row.status == 3) return head + QStringLiteral("  ") + done;
+  return head + QStringLiteral("  ") + done + QStringLiteral(" / ") +
+         FileUtils::formatSize(double(row.size.value_or(0)));
+}
+
+QString LocalChapterView::statusText(std::optional<qint64> status) {
+  switch (status.value_or(-1)) {
+    case 0:
+      return QStringLiteral("等待中");
+    case 1:
+      return QStringLiteral("加载中");
+    case 2:
+      return QStringLiteral("网络异常");
+    case 3:
+      return QStringLiteral("完成");
+    case 4:
+      return QStringLiteral("异常");
+    default:
+      return QString();
+  }
+}
+
+double LocalChapterView::progressOf(const LocalChatper& row) {
+  if (row.status == 3) return 1.0;
+  const double size = row.size.value_or(0) == 0 ? 1.0 : double(*row.size);
+  return std::clamp(double(row.completedSize.value_or(0)) / size, 0.0, 1.0);
+}
+
+bool LocalChapterView::canRetry(const LocalChatper& row) {
+  // An imported chapter cannot be fetched again: its source file is not kept.
+  if (row.bookId.value_or(QString()).startsWith(QLatin1String("i_book_"))) return false;
+  return row.status == 2 || row.status == 4;
+}
+
+void LocalChapterView::selectAll(bool all) {
+  for (auto& record : records_) record.selected = all;
+  showAllSelected(all);
+  rebuild();
+}
+
+void LocalChapterView::deleteSelected() {
+  QList<LocalChapterViewModde> chosen;
+  for (const auto& record : records_)
+    if (record.selected) chosen << record;
+  if (chosen.isEmpty()) return;
+  if (deleteAction_) deleteAction_(chosen);
+  records_.removeIf([](const LocalChapterViewModde& r) { return r.selected; });
+  showAllSelected(false);
+  rebuild();
+}
+
+void LocalChapterView::apply(const LocalChatper& progress) {
+  bool changed = false;
+  for (auto& record : records_) {
+    if (record.chatper.chapterId != progress.chapterId) continue;
+    record.chatper.num = progress.num;
+    record.chatper.status = progress.status;
+    record.chatper.size = progress.size;
+    record.chatper.completedNum = progress.completedNum;
+    record.chatper.completedSize = progress.completedSize;
+    record.chatper.failure = progress.failure;
+    changed = true;
+  }
+  if (changed && loadedOnce_) rebuild();
+}
+
+void LocalChapterView::openChapter(const LocalChatper& row) {
+  auto opening = [](QString bookId, QString chapterId) -> QCoro::Task<> {
+    auto* details = platform::Services::tryFind<DetailsService>();
+    if (!details) co_return;
+    const std::optional<BookDetailResponse> book = co_await details->refreshBook(bookId);
+    if (!book) co_return;
+    details->jumpToReading(*book, ReadingJump{.chapterId = chapterId});
+  };
+  detached(opening(row.bookId.value_or(bookId_), row.chapterId.value_or(QString())), QStringLiteral("open chapter"));
+}
+
+void LocalChapterView::rebuild() {
+  clearRows();
+  QWidget* content = rowsParent();
+  for (int i = 0; i < records_.size(); ++i) {
+    const LocalChatper row = records_[i].chatper;
+    auto* tile = new TapWidget(
+        [this, row] {
+          if (editMode() == 0) openChapter(row);
+        },
+        content);
+    tile->setFixedHeight(90);
+    auto* line = new QHBoxLayout(tile);
+    line->setContentsMargins(16, 8, 16, 8);
+    if (editMode() == 1) {
+      auto* check = new QCheckBox(tile);
+      check->setChecked(records_[i].selected);
+      connect(check, &QCheckBox::toggled, this, [this, i](bool on) {
+        if (i >= records_.size()) return;
+        records_[i].selected = on;
+        showAllSelected(std::all_of(records_.begin(), records_.end(), [](const auto& r) { return r.selected; }));
+      });
+      line->addWidget(check);
+    }
+    auto* body = new QVBoxLayout;
+    auto* top = new QHBoxLayout;
+    const QString title = buildTitle(row);
+    const qsizetype split = title.indexOf(QStringLiteral("  "));
+    top->addWidget(plain(title.left(split), 15, tile));
+    top->addWidget(plain(title.mid(split), 10, tile));
+    top->addStretch();
+    QString status = statusText(row.status);
+    if (!row.failure.isEmpty() && row.status == 4) status += QStringLiteral("：") + row.failure;
+    auto* statusLabel = plain(status, 13, tile);
+    statusLabel->setObjectName(QStringLiteral("status"));
+    statusLabel->setMaximumWidth(200);
+    statusLabel->setToolTip(row.failure);
+    top->addWidget(statusLabel);
+    if (canRetry(row)) {
+      auto* retry = new QPushButton(QStringLiteral("重试"), tile);
+      retry->setFlat(true);
+      connect(retry, &QPushButton::clicked, this, [row] {
+        auto chapter = std::make_shared<LocalChatper>(row);
+        detached(DownloadCtrl::commitTask(DownloadTask{row.bookId.value_or(QString()), {chapter}}),
+                 QStringLiteral("retry"));
+      });
+      top->addWidget(retry);
+    }
+    body->addLayout(top);
+    auto* bar = new QProgressBar(tile);
+    bar->setRange(0, 1000);
+    bar->setValue(int(progressOf(row) * 1000));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setStyleSheet(
+        QStringLiteral("QProgressBar{background:#C8E6C9;border:none;border-radius:3px;}"
+                       "QProgressBar::chunk{background:#4CAF50;border-radius:3px;}"));
+    body->addWidget(bar);
+    line->addLayout(body, 1);
+    rowsLayout()->addWidget(tile);
+  }
+  rowsLayout()->addStretch();
+}

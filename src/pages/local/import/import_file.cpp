@@ -1,0 +1,113 @@
+#include "pages/local/import/import_file.h"
+
+#include "pages/local/import/import_isolate_thread.h"
+
+#include "common/utils/tools/file_utils.h"
+#include "platform/clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+ImportFile::ImportFile(QString sourcePath, LocalChatper& chapter, HandleProgress& progress, Checkpoint checkpoint)
+    : sourcePath_(std::move(sourcePath)),
+      fileName_(QFileInfo(sourcePath_).fileName()),
+      chapter_(chapter),
+      progress_(progress),
+      checkpoint_(std::move(checkpoint)) {}
+
+QString ImportFile::bookFolder() const {
+  QStringList segments;
+  segments << chapter_.bookId.value_or(QString());
+  return FileUtils::joinSegments(chapter_.basePath.value_or(QString()), segments);
+}
+
+QString ImportFile::chapterFolder() const {
+  QStringList segments;
+  segments << chapter_.chapterId.value_or(QString());
+  const QString folder = FileUtils::joinSegments(bookFolder(), segments);
+  if (!QDir().mkpath(folder)) throw FileError(QStringLiteral("cannot make folder ") + folder);
+  return folder;
+}
+
+qint64 ImportFile::copySource(const QString& destination) const {
+  QFile source(sourcePath_);
+  if (!source.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("cannot read ") + sourcePath_);
+  QSaveFile target(destination);
+  if (!target.open(QIODevice::WriteOnly)) throw FileError(QStringLiteral("cannot write ") + destination);
+  constexpr qint64 kChunk = 1 << 20;
+  qint64 copied = 0;
+  while (!source.atEnd()) {
+    if (checkpoint_) checkpoint_();
+    const QByteArray chunk = source.read(kChunk);
+    if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
+      throw FileError(QStringLiteral("cannot read ") + sourcePath_);
+    if (target.write(chunk) != chunk.size()) throw FileError(QStringLiteral("cannot write ") + destination);
+    copied += chunk.size();
+  }
+  if (!target.commit()) throw FileError(QStringLiteral("cannot write ") + destination);
+  return copied;
+}
+
+LocalResources ImportFile::makeRow(const QString& fileName, qint64 sort, qint64 size, qint64 mediaType) const {
+  return LocalResources{.chapterId = chapter_.chapterId,
+                        .bookId = chapter_.bookId,
+                        .fileName = fileName,
+                        .sort = sort,
+                        .size = size,
+                        .mediaType = mediaType,
+                        .encType = 0,
+                        .createTime = platform::Clock::nowMs()};
+}
+
+void ImportTXT::import() {
+  QStringList segments;
+  segments << fileName_;
+  const QString destination = FileUtils::joinSegments(chapterFolder(), segments);
+  // The part is the client's own temporary file: a rename, or a copy when that fails.
+  QFile::remove(destination);
+  const bool moved = ImportIsolateThread::isTemporaryPart(sourcePath_) && QFile::rename(sourcePath_, destination);
+  if (!moved) FileUtils::moveFile(MyFile{sourcePath_, fileName_}, destination);
+  const qint64 size = QFileInfo(destination).size();
+  chapter_.size = size;
+  progress_.completed(0, makeRow(fileName_, 0, size, 1), size);
+}
+
+void ImportAUDIO::import() {
+  QStringList segments;
+  segments << fileName_;
+  const QString destination = FileUtils::joinSegments(chapterFolder(), segments);
+  const qint64 size = copySource(destination);
+  chapter_.size = size;
+  progress_.completed(0, makeRow(fileName_, 0, size, 2), size);
+}
+
+void ImportPDF::import() {
+  QStringList segments;
+  segments << fileName_;
+  const QString destination = FileUtils::joinSegments(chapterFolder(), segments);
+  const qint64 size = copySource(destination);
+  if (checkpoint_) checkpoint_();
+  QStringList cover;
+  cover << QStringLiteral("cover.png");
+  chapter_.chapterCover = obCover(destination, FileUtils::joinSegments(bookFolder(), cover));
+  chapter_.size = size;
+  progress_.completed(0, makeRow(fileName_, 0, size, 3), size);
+}
+
+std::unique_ptr<ImportFile> ImportFileFactory::createImportFile(const QString& sourcePath, LocalChatper& chapter,
+                                                                HandleProgress& progress,
+                                                                ImportFile::Checkpoint checkpoint) {
+  if (!chapter.bookId || !chapter.chapterId || !chapter.basePath)
+    throw FileError(QStringLiteral("a chapter without its ids or folder"));
+  if (sourcePath.endsWith(QLatin1String(".txt")))
+    return std::make_unique<ImportTXT>(sourcePath, chapter, progress, std::move(checkpoint));
+  if (sourcePath.endsWith(QLatin1String(".epub")))
+    return std::make_unique<ImportEpub>(sourcePath, chapter, progress, std::move(checkpoint));
+  if (sourcePath.endsWith(QLatin1String(".pdf")))
+    return std::make_unique<ImportPDF>(sourcePath, chapter, progress, std::move(checkpoint));
+  if (sourcePath.endsWith(QLatin1String(".mp3")) || sourcePath.endsWith(QLatin1String(".wav")))
+    return std::make_unique<ImportAUDIO>(sourcePath, chapter, progress, std::move(checkpoint));
+  return nullptr;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The import worker "ImportWorker": on its own thread it imports one chapter at
+// a time with the importer of its file's kind and answers every job once. Jobs
+// check for cancel and stop messages between files, pages and copy chunks.
+
+#include "pages/download/isolate/isolate_main.h"
+
+class ImportIsolateThread {
+ public:
+  static std::unique_ptr<QObject> importWorkerEntrypoint(SendPort host, SendPort errors);
+
+  // Whether `path` is one of the client's own temporary text parts.
+  static bool isTemporaryPart(const QString& path);
+};

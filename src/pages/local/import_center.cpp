@@ -1,0 +1,21 @@
+#include "pages/local/import_center.h"
+
+#include "pages/local/import/import_isolate_thread.h"
+
+ImportCenter::ImportCenter(QObject* parent)
+    : TaskCenter(QStringLiteral("ImportWorker"), &ImportIsolateThread::importWorkerEntrypoint, QStringLiteral("结束:"),
+                 QStringLiteral("import chapter error: "), parent) {}
+
+QCoro::Task<> ImportCenter::commitTask(ImportTask task) {
+  auto queued = std::make_shared<Queued>();
+  queued->bookId = std::move(task.bookId);
+  queued->chapters = std::move(task.chapters);
+  queued->sources = std::move(task.sources);
+  co_await commitQueued(std::move(queued));
+}
+
+QCoro::Task<HandlerResult> ImportCenter::runChapter(std::shared_ptr<Queued> task, int index) {
+  const QString source = index < task->sources.size() ? task->sources[index] : QString();
+  ImportAddCommand command{QString(), ImportLocalChapter{*task->chapters[index], source}};
+  co_return co_await isolateMain().commit(std::move(command));
+}

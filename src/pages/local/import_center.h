@@ -1,0 +1,24 @@
+#pragma once
+// The import engine's queue: each chapter goes to the import worker with the
+// file it is made from; every step is reported on the engine's progress stream.
+
+#include "pages/download/isolate/task_center.h"
+
+struct ImportTask {
+  QString bookId;
+  QList<std::shared_ptr<LocalChatper>> chapters;  // shared with the import controller
+  QStringList sources;                            // the file of each chapter
+};
+
+class ImportCenter : public TaskCenter {
+  Q_OBJECT
+
+ public:
+  explicit ImportCenter(QObject* parent = nullptr);
+
+  QCoro::Task<> commitTask(ImportTask task);
+
+ protected:
+  bool mayQueueAgain(qint64 status) const override { return status == 4; }
+  QCoro::Task<HandlerResult> runChapter(std::shared_ptr<Queued> task, int index) override;
+};

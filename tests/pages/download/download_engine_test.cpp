@@ -1,0 +1,154 @@
+// The download engine's queue and database writer against the sample service
+// and a real database: one drain loop for overlapping commits, chapters not
+// queued twice, the final status reaching the queued chapter, deletes during a
+// job, and the resume of unfinished chapters at start-up.
+
+#include "data/modle/local_book.h"
+#include "download_fixture.h"
+#include "pages/download/download_ctrl.h"
+
+namespace download_testing {
+namespace {
+
+class DownloadEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ctrl = std::make_unique<DownloadCtrl>();
+    QObject::connect(ctrl->stream(), &ProgressStream::progress, &context,
+                     [this](const ResourceProgress& p) { seen.push_back(p.chapter); });
+    await(ctrl->start());
+  }
+  void TearDown() override {
+    ASSERT_TRUE(spinUntil([this] { return !ctrl->center().isRunning(); }));
+    ctrl.reset();
+    EngineTest::TearDown();
+  }
+  void commit(QList<std::shared_ptr<LocalChatper>> chapters, const QString& bookId = QStringLiteral("b1")) {
+    ctrl->center().commitTask(DownloadTask{bookId, std::move(chapters)});
+  }
+  bool drained() {
+    return spinUntil([this] { return !ctrl->center().isRunning(); }, 20000);
+  }
+
+  std::unique_ptr<DownloadCtrl> ctrl;
+  std::vector<LocalChatper> seen;
+};
+
+TEST_F(DownloadEngineTest, ChaptersRunOneAfterAnotherToDoneWithTheirRowsAndFiles) {
+  answerFiles({{"1.bin", 5000}, {"2.bin", 7000}});
+  auto c1 = prepared(QStringLiteral("c1"));
+  auto c2 = prepared(QStringLiteral("c2"));
+  commit({c1, c2});
+  ASSERT_TRUE(drained());
+  for (const QString& id : {QStringLiteral("c1"), QStringLiteral("c2")}) {
+    const auto stored = row(id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 3);
+    EXPECT_EQ(stored->num, 2);
+    EXPECT_EQ(stored->completedNum, 2);
+    EXPECT_EQ(stored->completedSize, 12000);
+    EXPECT_EQ(stored->size, 12000);
+    EXPECT_EQ(fileRows(id), 2u);
+    EXPECT_EQ(readFile(placeOf("2.bin", id)).size(), 7000);
+  }
+  // Waiting first for both, then each runs and ends before the next begins.
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen[0].status, 0);
+  EXPECT_EQ(seen[1].status, 0);
+  const auto lastOf = [&](const QString& id) {
+    return std::find_if(seen.rbegin(), seen.rend(), [&](const auto& c) { return c.chapterId == id; })->status;
+  };
+  EXPECT_EQ(lastOf(QStringLiteral("c1")), 3);
+  EXPECT_EQ(c1->status, 3);  // the queued chapter learnt how it ended
+}
+
+TEST_F(DownloadEngineTest, ACommitDuringTheWorkersStartJoinsTheOneDrainAndAChapterWaitingIsNotQueuedTwice) {
+  answerFiles({{"1.bin", 3000}});
+  auto c1 = prepared(QStringLiteral("c1"));
+  auto c2 = prepared(QStringLiteral("c2"));
+  commit({c1});
+  // Still in the handshake: the same chapter again and a new one.
+  auto again = std::make_shared<LocalChatper>(*c1);
+  commit({again, c2});
+  ASSERT_TRUE(drained());
+  EXPECT_EQ(fileListRequests(), (std::map<std::string, int>{{"c1", 1}, {"c2", 1}}));
+  EXPECT_EQ(row(QStringLiteral("c2"))->status, 3);
+}
+
+TEST_F(DownloadEngineTest, AChapterThatFailedIsQueuedAgainInTheSameRun) {
+  answerFiles({{"1.bin", 3000}});
+  service.setFault("static", "/blob/1.bin", sample::FaultMode{sample::FaultKind::Status, 404});
+  auto c1 = prepared(QStringLiteral("c1"));
+  auto slow = prepared(QStringLiteral("c2"));
+  service.setFault("api0", "/portal/obtainingResources", sample::FaultMode{sample::FaultKind::Delay, 300});
+  commit({c1, slow});
+  ASSERT_TRUE(spinUntil([&] { return c1->status == 4; }));
+  service.clearFaults();
+  commit({std::make_shared<LocalChatper>(
+      LocalChatper{.chapterId = c1->chapterId, .bookId = c1->bookId, .basePath = base})});
+  ASSERT_TRUE(drained());
+  EXPECT_EQ(fileListRequests()["c1"], 2);
+  EXPECT_EQ(row(QStringLiteral("c1"))->status, 3);
+}
+
+TEST_F(DownloadEngineTest, AChapterDeletedWhileItsFileComesStaysDeletedWithItsFolderEmpty) {
+  answerFiles({{"1.bin", 2000}, {"slow.bin", 4000}});
+  service.setFault("static", "/blob/slow.bin", sample::FaultMode{sample::FaultKind::Drip, 20});
+  auto c1 = prepared(QStringLiteral("c1"));
+  commit({c1});
+  ASSERT_TRUE(spinUntil([&] { return !requestsFor("slow.bin").empty(); }));
+  await(ctrl->deleteChapter(QStringLiteral("b1"), QStringLiteral("c1")));
+  ASSERT_TRUE(drained());
+  EXPECT_FALSE(row(QStringLiteral("c1")));
+  EXPECT_EQ(fileRows(QStringLiteral("c1")), 0u);
+  EXPECT_TRUE(QDir(base + QStringLiteral("/b1/c1")).exists());
+  EXPECT_TRUE(QDir(base + QStringLiteral("/b1/c1")).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(c1->status, -1);
+}
+
+TEST_F(DownloadEngineTest, AFileListThatCannotBeReachedMarksANetworkErrorAndARefusedOneAFailure) {
+  struct Case {
+    sample::FaultMode fault;
+    qint64 status;
+  };
+  int n = 0;
+  for (const Case c : {Case{{sample::FaultKind::Refuse, 0}, 2}, Case{{sample::FaultKind::Status, 200}, 4}}) {
+    service.clearFaults();
+    const QString id = QStringLiteral("f%1").arg(++n);
+    auto chapter = prepared(id);
+    if (c.fault.kind == sample::FaultKind::Refuse) {
+      for (int i = 0; i < 3; ++i) service.setFault("api" + std::to_string(i), "", c.fault);
+    } else {
+      service.setAnswer("/portal/obtainingResources", sample::canned::code(600));
+    }
+    commit({chapter});
+    ASSERT_TRUE(drained());
+    EXPECT_EQ(row(id)->status, c.status) << id.toStdString();
+  }
+}
+
+TEST_F(DownloadEngineTest, StartUpResumesUnfinishedChaptersOfDownloadedBooksOnly) {
+  answerFiles({{"1.bin", 1000}});
+  for (const auto& [bookId, remote] : std::vector<std::pair<QString, qint64>>{{"b1", 1}, {"b2", 0}}) {
+    LocalBook book{.bookId = bookId, .remote = remote};
+    await(DatabaseService::insert(std::move(book)));
+  }
+  struct Row {
+    QString book, chapter;
+    qint64 status;
+  };
+  for (const Row& r : {Row{"b1", "w", 0}, Row{"b1", "r", 1}, Row{"b1", "n", 2}, Row{"b1", "f", 4}, Row{"b2", "i", 0},
+                       Row{"b3", "lost", 1}}) {
+    LocalChatper c{.chapterId = r.chapter, .bookId = r.book, .basePath = base, .status = r.status};
+    await(DatabaseService::insert(std::move(c)));
+  }
+  await(ctrl->processTask());
+  ASSERT_TRUE(spinUntil([&] { return ctrl->center().isRunning(); }));
+  ASSERT_TRUE(drained());
+  EXPECT_EQ(fileListRequests(), (std::map<std::string, int>{{"n", 1}, {"r", 1}, {"w", 1}}));
+  EXPECT_EQ(row(QStringLiteral("f"))->status, 4);
+}
+
+}  // namespace
+}  // namespace download_testing

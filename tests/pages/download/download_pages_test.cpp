@@ -1,0 +1,304 @@
+// The offline pages offscreen over a real database: the texts of the records,
+// their live progress and deletes, the tiles and selection rules of "/download",
+// the bar's prices and actions, and the local shelf's tiles.
+
+#include "common/services/storage_service.h"
+#include "common/services/user_service.h"
+#include "common/utils/tools/file_utils.h"
+#include "data/modle/local_book.h"
+#include "data/service/database/database_service.h"
+#include "data/service/database/local_database.h"
+#include "pages/download/download_book_view.h"
+#include "pages/download/download_botton.h"
+#include "pages/download/download_controller.h"
+#include "pages/download/download_ctrl.h"
+#include "pages/download/download_select_page.h"
+#include "pages/download/local_chapter_view.h"
+#include "pages/download/widgets/offline_grid.h"
+#include "pages/local/local_book_page.h"
+#include "pages/local/local_page_item.h"
+#include "platform/services.h"
+#include "support/async.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using testing_support::await;
+using testing_support::spinUntil;
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+class OfflinePagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    await(StorageService::init());
+    await(LocalDatabase::init(dir.path() + QStringLiteral("/my_database.db")));
+  }
+  void TearDown() override {
+    platform::Services::reset();
+    await(LocalDatabase::close());
+  }
+  void store(const QString& bookId, const QString& chapterId, qint64 status, qint64 size, qint64 sort = 1) {
+    LocalChatper c{.chapterId = chapterId,
+                   .bookId = bookId,
+                   .basePath = dir.path(),
+                   .status = status,
+                   .size = size,
+                   .completedSize = size,
+                   .sort = sort};
+    await(DatabaseService::insert(std::move(c)));
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(OfflinePagesTest, ChapterRecordTextsFollowTheirStatusAndSizes) {
+  struct Case {
+    LocalChatper row;
+    QString title;
+    QString status;
+    double progress;
+    bool retry;
+  };
+  const std::vector<Case> cases = {
+      {{.status = 3, .size = 2048, .completedSize = 2048, .sort = 4}, "第4章  2.00 K", "完成", 1.0, false},
+      {{.status = 1, .size = 3072, .completedSize = 1536, .sort = 2}, "第2章  1.50 K / 3.00 K", "加载中", 0.5, false},
+      {{.status = 0}, "第1章   / ", "等待中", 0.0, false},
+      {{.bookId = "b", .status = 2, .size = 100}, "第1章   / 100.00 B", "网络异常", 0.0, true},
+      {{.bookId = "b", .status = 4}, "第1章   / ", "异常", 0.0, true},
+      {{.bookId = "i_book_1_x", .status = 4}, "第1章   / ", "异常", 0.0, false},
+      {{.status = -1}, "第1章   / ", "", 0.0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LocalChapterView::buildTitle(c.row), c.title);
+    EXPECT_EQ(LocalChapterView::statusText(c.row.status), c.status);
+    EXPECT_DOUBLE_EQ(LocalChapterView::progressOf(c.row), c.progress);
+    EXPECT_EQ(LocalChapterView::canRetry(c.row), c.retry) << c.title.toStdString();
+  }
+}
+
+TEST_F(OfflinePagesTest, TheRecordsListEveryDownloadedBookWithItsCountAndSpaceAndDeleteChosenOnes) {
+  for (const auto& [id, name] : std::vector<std::pair<QString, QString>>{{"b1", "一"}, {"b2", "二"}}) {
+    LocalBook book{.bookId = id, .bookName = name, .remote = 1};
+    await(DatabaseService::insert(std::move(book)));
+  }
+  LocalBook imported{.bookId = QStringLiteral("i_book_1_x"), .remote = 0};
+  await(DatabaseService::insert(std::move(imported)));
+  store("b1", "run", 1, 1024);
+  store("b1", "net", 2, 1024);
+  store("b1", "done", 3, 1024 * 1024);
+  store("b1", "wait", 0, 5);
+  store("b1", "fail", 4, 5);
+  store("b2", "wait", 0, 0);
+
+  DownloadBookView view;
+  QSignalSpy loaded(&view, &DownloadBookView::loaded);
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+  ASSERT_EQ(view.books().size(), 2);
+  EXPECT_EQ(DownloadBookView::buildSubTitle(view.books()[0]), QStringLiteral("已缓存3章, 占用空间1.00 M"));
+  EXPECT_EQ(DownloadBookView::buildSubTitle(view.books()[1]), QStringLiteral("已缓存0章, "));
+
+  view.setEditMode(1);
+  view.selectAll(true);
+  view.deleteSelected();
+  EXPECT_TRUE(view.books().isEmpty());
+  LocalBook downloaded{.remote = 1};
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        LocalBook which = downloaded;
+        return await(DatabaseService::selectList(std::move(which))).empty();
+      },
+      30000));
+  LocalChatper ofB1{.bookId = QStringLiteral("b1")};
+  EXPECT_TRUE(spinUntil(
+      [&] {
+        LocalChatper which = ofB1;
+        return await(DatabaseService::selectList(std::move(which))).empty();
+      },
+      30000));
+}
+
+TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandChosenRowsToTheDelete) {
+  store("b1", "c2", 0, 0, 2);
+  store("b1", "c1", 1, 0, 1);
+  ProgressStream stream;
+  QList<LocalChapterViewModde> deleted;
+  LocalChapterView view(QStringLiteral("b1"), QStringLiteral("书"), &stream,
+                        [&](const QList<LocalChapterViewModde>& chosen) { deleted = chosen; });
+  QSignalSpy loaded(&view, &LocalChapterView::loaded);
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+  ASSERT_EQ(view.records().size(), 2);
+  EXPECT_EQ(view.records()[0].chatper.chapterId, QStringLiteral("c1"));
+
+  emit stream.progress(ResourceProgress{{.chapterId = "c2", .bookId = "other", .status = 3}, {}});
+  EXPECT_EQ(view.records()[1].chatper.status, 0);
+  emit stream.progress(
+      ResourceProgress{{.chapterId = "c2", .bookId = "b1", .status = 1, .size = 100, .completedSize = 40}, {}});
+  EXPECT_EQ(view.records()[1].chatper.status, 1);
+  EXPECT_EQ(view.records()[1].chatper.completedSize, 40);
+
+  view.setEditMode(1);
+  view.deleteSelected();  // nothing chosen: nothing happens
+  EXPECT_TRUE(deleted.isEmpty());
+  view.selectAll(true);
+  view.deleteSelected();
+  EXPECT_EQ(deleted.size(), 2);
+  EXPECT_TRUE(view.records().isEmpty());
+}
+
+BookDetailResponse bookOf(int chapters, qint64 price = 0, QString status = "0") {
+  BookDetailResponse book{.bookId = "b1", .title = "书", .bookType = "1", .turnWay = 1};
+  book.price = price;
+  book.vipPrice = price / 2;
+  book.bookStatus = status;
+  for (int i = 0; i < chapters; ++i)
+    book.chapterInfos << ChapterInfo{.bookId = "b1",
+                                     .chapterId = QStringLiteral("c%1").arg(i),
+                                     .sort = i + 1,
+                                     .price = 10,
+                                     .vipPrice = 4,
+                                     .lockIconStatus = i >= 2 ? 3 : 2};
+  return book;
+}
+
+class DownloadPageTest : public OfflinePagesTest {
+ protected:
+  void open(BookDetailResponse book) {
+    DownloadController::setFreeSpaceProbe([](const QString&) { return std::optional<double>(2048.0); });
+    controller = std::make_unique<DownloadController>();
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("book"), QVariant::fromValue(book));
+    controller->analysisArguments(arguments);
+    QSignalSpy updated(controller.get(), &DownloadController::updated);
+    page = std::make_unique<DownloadSelectPage>(controller.get());
+    page->resize(375, 812);
+    ASSERT_TRUE(updated.count() > 0 || updated.wait(30000));
+  }
+  void signIn(qint64 balance, QString grade = "1") {
+    auto& users = platform::Services::put(std::make_unique<UserService>());
+    users.saveProfile(QvUser{.userId = "u1", .balance = balance, .grade = grade});
+  }
+  std::unique_ptr<DownloadController> controller;
+  std::unique_ptr<DownloadSelectPage> page;
+};
+
+TEST_F(DownloadPageTest, TilesShowTheirMarksInEitherOrderAndOnlyFreeTilesCanBeChosen) {
+  store("b1", "c0", 3, 100);
+  store("b1", "c1", 0, 300);
+  store("b1", "c3", 4, 0);
+  open(bookOf(5));
+  EXPECT_EQ(controller->freeSpace(), QStringLiteral("2.00 G"));
+  ASSERT_EQ(controller->entries().size(), 5);
+  QStringList marks;
+  for (const auto& e : controller->entries()) marks << DownloadSelectItem::markOf(e);
+  EXPECT_EQ(marks, QStringList({"done", "waiting", "lock", "error", "lock"}));
+  // The local average until the server's sizes come.
+  EXPECT_EQ(controller->entries()[2].chapter.size, 200);
+
+  EXPECT_FALSE(page->onSelect(1));  // waiting
+  EXPECT_FALSE(page->onSelect(0));  // done: opens, leaves the selection
+  EXPECT_TRUE(page->onSelect(3));   // failed: may be chosen again
+  EXPECT_EQ(page->getI(0), 0);
+  page->toggleSort();
+  EXPECT_EQ(page->getI(0), 4);
+  EXPECT_TRUE(controller->entries()[3].selected);
+
+  page->onSelectAll();
+  EXPECT_FALSE(page->selectAllFlag());
+  int chosen = 0;
+  for (const auto& e : controller->entries()) chosen += e.selected;
+  EXPECT_EQ(chosen, 3);  // c2, c3, c4
+  page->onCancelAll();
+  EXPECT_TRUE(page->selectAllFlag());
+  EXPECT_EQ(page->estimate(), QString());
+}
+
+TEST_F(DownloadPageTest, TheBarPricesLockedChaptersForMembersAndOthersAndPicksItsAction) {
+  struct Case {
+    qint64 balance;
+    QString grade;
+    qint64 bookPrice;
+    QString bookStatus;
+    QString action;
+    qint64 price;
+    DownloadBotton::Kind kind;
+  };
+  // Two locked chapters chosen: 20 coins, 8 for members.
+  const std::vector<Case> cases = {
+      {100, "1", 50, "1", "按章购买", 20, DownloadBotton::Kind::byChapter},
+      {100, "1", 10, "1", "按本购买", 10, DownloadBotton::Kind::wholeBook},
+      {100, "1", 10, "0", "按章购买", 20, DownloadBotton::Kind::byChapter},
+      {100, "1", 20, "1", "按章购买", 20, DownloadBotton::Kind::byChapter},
+      {20, "1", 50, "1", "按章购买", 20, DownloadBotton::Kind::byChapter},
+      {19, "1", 50, "1", "充值", 20, DownloadBotton::Kind::byChapter},
+      {100, "2", 50, "1", "按章购买", 8, DownloadBotton::Kind::byChapter},
+  };
+  for (const Case& c : cases) {
+    platform::Services::reset();
+    await(StorageService::init());
+    signIn(c.balance, c.grade);
+    open(bookOf(4, c.bookPrice, c.bookStatus));
+    page->onSelectAll();
+    EXPECT_EQ(page->bar()->rightAction()->text(), c.action) << c.balance << c.grade.toStdString();
+    EXPECT_EQ(page->bar()->price(), c.price);
+    EXPECT_EQ(page->bar()->kind(), c.kind);
+  }
+  EXPECT_EQ(page->bar()->balanceLine(), QStringLiteral("余额100漫币"));
+  EXPECT_EQ(page->bar()->priceLine(), QStringLiteral("需支付 8 漫币 (2章需付费) "));
+}
+
+TEST_F(DownloadPageTest, FreeChaptersDownloadSignedOutAndLockedOnesAskForASignIn) {
+  platform::Services::put(std::make_unique<UserService>());
+  open(bookOf(4));
+  page->tapEntry(0);
+  EXPECT_EQ(page->bar()->rightAction()->text(), QStringLiteral("下载"));
+  page->tapEntry(2);
+  EXPECT_EQ(page->bar()->rightAction()->text(), QStringLiteral("登陆"));
+  EXPECT_EQ(page->bar()->balanceLine(), QStringLiteral("登陆后下载"));
+}
+
+TEST_F(OfflinePagesTest, ShelfTilesTellTheirKindAndTheVeilShrinksWithTheImport) {
+  struct Case {
+    QString type;
+    QString tag;
+  };
+  for (const Case& c : {Case{"1", "漫画"}, Case{"2", "电子书"}, Case{"3", "听书"}, Case{"4", "音频"}, Case{"9", ""}})
+    EXPECT_EQ(LocalPageItem::typeTag(c.type), c.tag);
+  EXPECT_DOUBLE_EQ(LocalPageItem::maskHeight(0.5), 0.5);
+  EXPECT_DOUBLE_EQ(LocalPageItem::maskHeight(-0.2), 0.0);
+  EXPECT_DOUBLE_EQ(LocalPageItem::maskHeight(std::nullopt), 0.0);
+
+  LocalBookPage empty(ImportPageConfig{});
+  empty.resize(375, 812);
+  EXPECT_EQ(empty.grid()->tiles().size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DownloadPageTest, StartingADownloadSavesTheBookAndTheChosenChaptersAndQueuesThem) {
+  open(bookOf(3));
+  page->tapEntry(0);
+  page->tapEntry(1);
+  await(controller->downloadChapter());
+  LocalBook which{.bookId = QStringLiteral("b1")};
+  const auto book = await(DatabaseService::selectOne(std::move(which)));
+  ASSERT_TRUE(book);
+  EXPECT_EQ(book->remote, 1);
+  EXPECT_EQ(book->bookName, QStringLiteral("书"));
+  LocalChatper ofBook{.bookId = QStringLiteral("b1")};
+  const auto rows = await(DatabaseService::selectList(std::move(ofBook)));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].basePath, FileUtils::findPath(QLatin1String(FileUtils::kComic)));
+  EXPECT_EQ(rows[0].status, 0);
+  // The entries hold the chapters the engine now runs.
+  EXPECT_EQ(controller->entries()[0].local->basePath, rows[0].basePath);
+  ASSERT_TRUE(spinUntil([] { return !DownloadCtrl::getInstance().center().isRunning(); }, 30000));
+}
+
+}  // namespace

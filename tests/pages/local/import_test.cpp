@@ -1,0 +1,315 @@
+// The import engine end to end on its worker with fixtures made here: a GBK
+// text, an EPUB built with libzip, a one-page PDF, audio files, and damaged or
+// hostile archives; the book's cover, the temporary parts, the chosen files left
+// unchanged; and the grouping and naming of the local import controller.
+
+#include "common/services/storage_service.h"
+#include "common/services/user_service.h"
+#include "common/utils/tools/file_utils.h"
+#include "data/modle/local_book.h"
+#include "data/service/database/database_service.h"
+#include "data/service/database/local_database.h"
+#include "pages/local/import/epub_utils.h"
+#include "pages/local/import_ctrl.h"
+#include "pages/local/localbook_controller.h"
+#include "platform/services.h"
+#include "support/async.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+using testing_support::await;
+using testing_support::spinUntil;
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+QByteArray png(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// An EPUB with these entries, written with libzip.
+void writeZip(const QString& path, const std::vector<std::pair<std::string, QByteArray>>& entries) {
+  int error = 0;
+  zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(zip, nullptr);
+  std::vector<QByteArray> kept;
+  kept.reserve(entries.size());
+  for (const auto& [name, bytes] : entries) {
+    kept.push_back(bytes);
+    zip_source_t* source = zip_source_buffer(zip, kept.back().constData(), zip_uint64_t(kept.back().size()), 0);
+    ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE), 0);
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+QByteArray page(const QStringList& sources) {
+  QString images;
+  for (const QString& src : sources) images += QStringLiteral("<p><img src=\"%1\"/></p>").arg(src);
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><html><body>%1</body></html>").arg(images).toUtf8();
+}
+
+QByteArray package(const QStringList& pages) {
+  QString manifest, spine;
+  for (int i = 0; i < pages.size(); ++i) {
+    manifest +=
+        QStringLiteral("<item id=\"p%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>").arg(i).arg(pages[i]);
+    spine += QStringLiteral("<itemref idref=\"p%1\"/>").arg(i);
+  }
+  return QStringLiteral(
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?><package><manifest>%1</manifest><spine>%2</spine></package>")
+      .arg(manifest, spine)
+      .toUtf8();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+QByteArray readBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    await(StorageService::init());
+    await(LocalDatabase::init(dir.path() + QStringLiteral("/my_database.db")));
+    ctrl = std::make_unique<ImportCtrl>();
+    QObject::connect(ctrl->stream(), &ProgressStream::progress, &context,
+                     [this](const ResourceProgress& p) { last[p.chapter.chapterId.value_or(QString())] = p.chapter; });
+    await(ctrl->start());
+    importFolder = FileUtils::findPath(QLatin1String(FileUtils::kImport));
+  }
+  void TearDown() override {
+    spinUntil([this] { return !ctrl->center().isRunning(); });
+    ctrl.reset();
+    platform::Services::reset();
+    await(LocalDatabase::close());
+  }
+
+  // Imports each file as one chapter of book "i_book_1_t" and waits for the queue to empty.
+  void importAll(const QStringList& sources) {
+    LocalBook book{.bookId = QStringLiteral("i_book_1_t"), .remote = 0};
+    await(DatabaseService::insert(std::move(book)));
+    ImportTask task{.bookId = QStringLiteral("i_book_1_t")};
+    int n = 0;
+    for (const QString& source : sources) {
+      auto c = std::make_shared<LocalChatper>(LocalChatper{.chapterId = QStringLiteral("c%1").arg(n++),
+                                                           .bookId = QStringLiteral("i_book_1_t"),
+                                                           .basePath = importFolder,
+                                                           .status = 0});
+      await(DatabaseService::insert(*c));
+      task.chapters << c;
+      task.sources << source;
+    }
+    ctrl->center().commitTask(std::move(task));
+    ASSERT_TRUE(spinUntil([this] { return !ctrl->center().isRunning(); }, 30000));
+    await(DatabaseService::rawQuery("SELECT 1"));  // the writer's steps have landed
+  }
+  std::optional<LocalChatper> row(const QString& chapterId) {
+    LocalChatper which{.chapterId = chapterId, .bookId = QStringLiteral("i_book_1_t")};
+    return await(DatabaseService::selectOne(std::move(which)));
+  }
+  std::vector<LocalResources> files(const QString& chapterId) {
+    LocalResources which{.chapterId = chapterId, .bookId = QStringLiteral("i_book_1_t")};
+    return await(DatabaseService::selectList(std::move(which), {}, " ORDER BY sort"));
+  }
+  QString folderOf(const QString& chapterId) const { return importFolder + QStringLiteral("/i_book_1_t/") + chapterId; }
+
+  QTemporaryDir dir;
+  QString importFolder;
+  QObject context;
+  std::unique_ptr<ImportCtrl> ctrl;
+  std::map<QString, LocalChatper> last;
+};
+
+TEST_F(ImportTest, EachKindOfFileBecomesItsChapterFilesAndRowsAndTheChosenFilesStayAsTheyWere) {
+  // GBK text, cut into its part first as the controller does.
+  const QString text = QStringLiteral("第一章 山中\n") + QString(200, QChar(0x6C34));
+  QStringEncoder gbk("GBK");
+  const QByteArray gbkBytes = gbk(text);
+  writeBytes(dir.path() + QStringLiteral("/in/长夜.txt"), gbkBytes);
+  const QList<MyFile> parts =
+      FileUtils::splitTxt(dir.path() + QStringLiteral("/in/长夜.txt"), QStringLiteral("长夜.txt"),
+                          FileUtils::findPath(QLatin1String(FileUtils::kTmp)) + "/one");
+  ASSERT_EQ(parts.size(), 1);
+  // An EPUB: a cover page, then a page under another folder with two images.
+  writeZip(dir.path() + QStringLiteral("/in/画.epub"),
+           {{"vol.opf", package({"Text/cover.xhtml", "Text/p1.xhtml"})},
+            {"Text/cover.xhtml", page({"../Images/cover.jpg"})},
+            {"Text/p1.xhtml", page({"../Images/001.png", "../Images/002.png"})},
+            {"Images/cover.jpg", png(5, 5)},
+            {"Images/001.png", png(30, 40)},
+            {"Images/002.png", png(31, 41)}});
+  // A one-page PDF.
+  {
+    QPdfWriter writer(dir.path() + QStringLiteral("/in/文.pdf"));
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("page"));
+  }
+  writeBytes(dir.path() + QStringLiteral("/in/声.mp3"), QByteArray(3000, 'm'));
+  writeBytes(dir.path() + QStringLiteral("/in/声.wav"), QByteArray("RIFF") + QByteArray(2000, 'w'));
+  const QByteArray pdfBefore = readBytes(dir.path() + QStringLiteral("/in/文.pdf"));
+
+  importAll({parts[0].path, dir.path() + QStringLiteral("/in/画.epub"), dir.path() + QStringLiteral("/in/文.pdf"),
+             dir.path() + QStringLiteral("/in/声.mp3"), dir.path() + QStringLiteral("/in/声.wav")});
+
+  struct Expect {
+    QString chapter;
+    QStringList names;
+    qint64 mediaType;
+  };
+  for (const Expect& e : {Expect{"c0", {"长夜_0.txt"}, 1}, Expect{"c1", {"001.png", "002.png"}, 0},
+                          Expect{"c2", {"文.pdf"}, 3}, Expect{"c3", {"声.mp3"}, 2}, Expect{"c4", {"声.wav"}, 2}}) {
+    const auto stored = row(e.chapter);
+    ASSERT_TRUE(stored) << e.chapter.toStdString();
+    EXPECT_EQ(stored->status, 3) << e.chapter.toStdString() << " " << last[e.chapter].failure.toStdString();
+    QStringList names;
+    for (const LocalResources& f : files(e.chapter)) {
+      names << f.fileName.value_or(QString());
+      EXPECT_EQ(f.mediaType, e.mediaType);
+      EXPECT_TRUE(QFileInfo::exists(folderOf(e.chapter) + QLatin1Char('/') + f.fileName.value_or(QString())));
+    }
+    EXPECT_EQ(names, e.names) << e.chapter.toStdString();
+    EXPECT_EQ(stored->completedNum, e.names.size());
+  }
+  // The text part is UTF-8 now, and gone from the temporary folder.
+  EXPECT_EQ(QString::fromUtf8(readBytes(folderOf("c0") + QStringLiteral("/长夜_0.txt"))), text);
+  EXPECT_FALSE(QFileInfo::exists(parts[0].path));
+  // Pages keep their size and order; the cover lies in the book's folder.
+  const auto pages = files("c1");
+  EXPECT_EQ(pages[0].sort, 1);
+  EXPECT_EQ(pages[1].sort, 2);
+  EXPECT_EQ(pages[0].width, 30);
+  EXPECT_EQ(pages[1].height, 41);
+  const QString cover = importFolder + QStringLiteral("/i_book_1_t/cover.jpg");
+  EXPECT_EQ(row("c1")->chapterCover, cover);
+  EXPECT_TRUE(QFileInfo::exists(importFolder + QStringLiteral("/i_book_1_t/cover.png")));
+  // The book took the first cover that came.
+  LocalBook which{.bookId = QStringLiteral("i_book_1_t")};
+  EXPECT_EQ(await(DatabaseService::selectOne(std::move(which)))->bookCover, cover);
+  EXPECT_EQ(readBytes(dir.path() + QStringLiteral("/in/文.pdf")), pdfBefore);
+  EXPECT_EQ(readBytes(dir.path() + QStringLiteral("/in/长夜.txt")), gbkBytes);
+}
+
+TEST_F(ImportTest, DamagedOrHostileFilesEndTheirChapterFailedWithTheReasonAndTheNextImportGoesOn) {
+  const QString in = dir.path() + QStringLiteral("/in/");
+  QDir().mkpath(in);
+  writeZip(in + "good.epub", {{"vol.opf", package({"a.xhtml"})}, {"a.xhtml", page({"1.png"})}, {"1.png", png(2, 2)}});
+  QByteArray truncated = readBytes(in + "good.epub");
+  truncated.chop(truncated.size() / 2);
+  writeBytes(in + "truncated.epub", truncated);
+  writeZip(in + "badxml.epub",
+           {{"vol.opf", package({"a.xhtml"})}, {"a.xhtml", "<html><img src='1.png'></html"}, {"1.png", png(2, 2)}});
+  writeZip(in + "nopage.epub", {{"other/vol.opf", package({"a.xhtml"})}});
+  writeZip(in + "bomb.epub", {{"vol.opf", package({"a.xhtml"})},
+                              {"a.xhtml", page({"big.png"})},
+                              {"big.png", QByteArray(qsizetype(EpubArchive::kMaxEntrySize + 1), '\0')}});
+  writeZip(in + "latin1.epub", {{"vol.opf", package({"a.xhtml"})}, {"a.xhtml", QByteArray("<html>\xe9</html>")}});
+  importAll({in + "truncated.epub", in + "badxml.epub", in + "nopage.epub", in + "bomb.epub", in + "latin1.epub",
+             in + "good.epub"});
+  for (int i = 0; i < 5; ++i) {
+    const QString id = QStringLiteral("c%1").arg(i);
+    EXPECT_EQ(row(id)->status, 4) << id.toStdString();
+    EXPECT_FALSE(last[id].failure.isEmpty()) << id.toStdString();
+  }
+  EXPECT_EQ(row("c5")->status, 3);
+  EXPECT_EQ(files("c5").size(), 1u);
+}
+
+TEST_F(ImportTest, ChaptersLeftImportingByAKilledRunAreMarkedFailedAtTheNextStart) {
+  for (const auto& [id, status] : std::vector<std::pair<QString, qint64>>{{"w", 0}, {"r", 1}, {"d", 3}}) {
+    LocalChatper c{.chapterId = id, .bookId = QStringLiteral("i_book_1_t"), .basePath = importFolder, .status = status};
+    await(DatabaseService::insert(std::move(c)));
+  }
+  LocalChatper remote{
+      .chapterId = QStringLiteral("x"), .bookId = QStringLiteral("b9"), .basePath = importFolder, .status = 1};
+  await(DatabaseService::insert(std::move(remote)));
+  await(ctrl->start());
+  EXPECT_EQ(row("w")->status, 4);
+  EXPECT_EQ(row("r")->status, 4);
+  EXPECT_EQ(row("d")->status, 3);
+  LocalChatper which{.chapterId = QStringLiteral("x"), .bookId = QStringLiteral("b9")};
+  EXPECT_EQ(await(DatabaseService::selectOne(std::move(which)))->status, 1);
+}
+
+class ScriptedPicker final : public ImportPicker {
+ public:
+  QCoro::Task<bool> askConsent() override { co_return true; }
+  QCoro::Task<QList<MyFile>> pickFiles() override { co_return QList<MyFile>{}; }
+};
+
+TEST_F(ImportTest, FilesAreGroupedByKindAndTextsOfOneNameAreCutApart) {
+  const QString in = dir.path() + QStringLiteral("/in/");
+  for (const QString& name : {QStringLiteral("a/book.txt"), QStringLiteral("b/book.txt")})
+    writeBytes(in + name, name.toUtf8().repeated(10));
+  LocalbookController controller(std::make_unique<ScriptedPicker>());
+  QList<MyFile> picked;
+  for (const QString& name : {"alpha.pdf", "beta.mp3", "a/book.txt", "gamma.epub", "b/book.txt", "UPPER.PDF", "x.doc"})
+    picked << MyFile::fromPath(in + name);
+  const auto groups = await(controller.groupByFileType(picked));
+  QStringList types;
+  for (const auto& [type, list] : groups) types << type;
+  EXPECT_EQ(types, QStringList({"1", "4", "2"}));
+  const QList<MyFile>& comics = *groups.find(QStringLiteral("1"));
+  ASSERT_EQ(comics.size(), 2);
+  EXPECT_EQ(comics[1].name, QStringLiteral("gamma.epub"));
+  const QList<MyFile>& texts = *groups.find(QStringLiteral("2"));
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_EQ(texts[0].name, QStringLiteral("book_0.txt"));
+  EXPECT_EQ(texts[1].name, QStringLiteral("book_0.txt"));
+  EXPECT_NE(texts[0].path, texts[1].path);
+  EXPECT_EQ(readBytes(texts[1].path), QByteArray("b/book.txt").repeated(10));
+
+  const QString first = LocalbookController::newBookId(QStringLiteral("2"));
+  const QString second = LocalbookController::newBookId(QStringLiteral("2"));
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(second.startsWith(first.left(QStringLiteral("i_book_2_yyyyMMddHHmmss").size())));
+}
+
+TEST_F(ImportTest, TheLimitsOfTheTabAreCountedOncePerAction) {
+  platform::Services::put(std::make_unique<UserService>());
+  LocalbookController controller(std::make_unique<ScriptedPicker>());
+  for (const QString& id : {QStringLiteral("i_book_1_a"), QStringLiteral("i_book_1_b")}) {
+    LocalBook book{.bookId = id, .remote = 0};
+    await(DatabaseService::insert(std::move(book)));
+  }
+  struct Case {
+    std::optional<ImportPageConfig> config;
+    bool allowed;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, false}, Case{ImportPageConfig{.restriction = 0}, true},
+        Case{ImportPageConfig{.restriction = 2}, true}, Case{ImportPageConfig{.restriction = 1}, false},
+        Case{ImportPageConfig{.bookQuantity = 3, .restriction = 1}, true}, Case{ImportPageConfig{}, true}}) {
+    EXPECT_EQ(await(controller.verifyImportBookPermissions(c.config)), c.allowed)
+        << (c.config ? c.config->toString().toStdString() : "none");
+  }
+  // Chapters count per book: none yet in a new book.
+  EXPECT_TRUE(await(controller.verifyImportChapterPermissions(
+      QStringLiteral("i_book_1_a"), ImportPageConfig{.chapterQuantity = 1, .restriction = 1})));
+}
+
+}  // namespace
