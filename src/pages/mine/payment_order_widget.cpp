@@ -2,7 +2,7 @@
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
-#include "common/widgets/title_app_bar.h"
+#include "common/widgets/back_app_bar.h"
 #include "data/repositories/payment_repository.h"
 #include "pages/mine/avatar.h"
 
@@ -63,7 +63,7 @@ PaymentOrderWidget::PaymentOrderWidget(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new TitleAppBar(QStringLiteral("消费记录"), TitleAppBar::Leading::back, this));
+  column->addWidget(new BackAppBar(QStringLiteral("消费记录"), this));
   controller_ = new NewPullListController<OrderItemVO>(
       [](int page) -> QCoro::Task<std::optional<QList<OrderItemVO>>> {
         // Built apart: GCC 12 destroys a braced argument of a co_await twice.

@@ -3,9 +3,9 @@
 #include "common/services/user_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/values/logger.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/material_icon.h"
-#include "common/widgets/title_app_bar.h"
 #include "data/repositories/recharge.h"
 #include "pages/mine/store_openers.h"
 #include "pages/payment/payment_service.h"
@@ -82,8 +82,12 @@ RechargeWidget::RechargeWidget(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new TitleAppBar(QStringLiteral("充值"), TitleAppBar::Leading::back, this);
-  help_ = bar->addAction(QStringLiteral("帮助"));
+  auto* bar = new BackAppBar(QStringLiteral("充值"), this);
+  help_ = new QToolButton(bar);
+  help_->setText(QStringLiteral("帮助"));
+  help_->setAutoRaise(true);
+  help_->setCursor(Qt::PointingHandCursor);
+  bar->addAction(help_);
   connect(help_, &QToolButton::clicked, this, [this] { StoreOpeners::openSupportChat(this); });
   column->addWidget(bar);
 

@@ -3,8 +3,8 @@
 #include "common/utils/tools/detached.h"
 #include "common/values/i18n/translation.h"
 #include "common/values/logger.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
-#include "common/widgets/title_app_bar.h"
 #include "data/repositories/i18n_repository.h"
 #include "platform/navigator.h"
 
@@ -61,8 +61,7 @@ SettingLanguagePage::SettingLanguagePage(QWidget* parent) : QWidget(parent) {
   setStyleSheet(QStringLiteral("#SettingLanguagePage { background: white; }"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(
-      new TitleAppBar(Translation::tr(QStringLiteral("settingLanguage")), TitleAppBar::Leading::back, this));
+  column->addWidget(new BackAppBar(Translation::tr(QStringLiteral("settingLanguage")), this));
   auto* body = new QWidget(this);
   list_ = new QVBoxLayout(body);
   list_->setContentsMargins(0, 0, 0, 0);

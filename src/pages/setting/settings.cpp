@@ -9,11 +9,11 @@
 #include "common/values/domain_config.h"
 #include "common/values/i18n/translation.h"
 #include "common/values/logger.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/my_cupertino_dialog.h"
 #include "common/widgets/my_divider.h"
-#include "common/widgets/title_app_bar.h"
 #include "pages/application/application_controller.h"
 #include "pages/mine/store_openers.h"
 #include "pages/purchase/auto_pay_switch.h"
@@ -97,7 +97,7 @@ Settings::Settings(bool ifPaid, QWidget* parent) : QWidget(parent) {
       QStringLiteral("#Settings { background: #F5F5F5; } #SettingsCard { background: white; border-radius: 8px; }"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new TitleAppBar(Translation::tr(QStringLiteral("settingTitle")), TitleAppBar::Leading::back, this));
+  column->addWidget(new BackAppBar(Translation::tr(QStringLiteral("settingTitle")), this));
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
