@@ -4,6 +4,7 @@
 
 #include "api.h"
 #include "catalogue.h"
+#include "file_caching.h"
 #include "media.h"
 #include "routes.h"
 #include "sample_service.h"
@@ -118,7 +119,7 @@ void installChapterRoutes(SampleService& service) {
     const auto files = service.media().chapterFiles(found->book, found->chapter);
     const std::string& bytes = files->at(fileName);
     res.set_header("Accept-Ranges", "bytes");
-    res.set_content(file->encType == 1 ? scrambled(bytes) : bytes, contentTypeOf(fileName));
+    answerCachedFile(req, res, file->encType == 1 ? scrambled(bytes) : bytes, contentTypeOf(fileName));
   });
 
   const auto picture = [&service](const httplib::Request& req, httplib::Response& res) {

@@ -15,6 +15,7 @@ void installAllRoutes(SampleService& service) {
   installStaticRoutes(service);
   installWebRoutes(service);
   installCheckoutRoutes(service);
+  installComicTestRoutes(service);
 }
 
 }  // namespace sample

@@ -19,5 +19,6 @@ void installShelfRoutes(SampleService& service);
 void installStaticRoutes(SampleService& service);
 void installWebRoutes(SampleService& service);
 void installCheckoutRoutes(SampleService& service);
+void installComicTestRoutes(SampleService& service);
 
 }  // namespace sample

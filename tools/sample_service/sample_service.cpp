@@ -22,7 +22,7 @@ int64_t wallMs() {
 
 thread_local int t_dripMs = -1;
 
-const char* const kLoggedHeaders[] = {"token", "device", "encType", "Range", "User-Agent"};
+const char* const kLoggedHeaders[] = {"token", "device", "encType", "Range", "User-Agent", "If-None-Match"};
 constexpr const char* kControlPrefix = "/__control";
 
 // "*" in a pattern stands for one non-empty path segment; the rest must be equal.

@@ -7,6 +7,7 @@
 #include "pages/global/page_plugins.h"
 #include "platform/navigator.h"
 #include "platform/screen_adaptation.h"
+#include "platform/system_ui.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -29,6 +30,11 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent), navigator_(new platform::Naviga
   platform::Navigator::setRoot(navigator_);
 
   resize(platform::ScreenAdaptation::windowSize(screen()));
+  // A landscape screen (the comic reader's "横屏") is the window turned on its side.
+  connect(&platform::SystemUi::instance(), &platform::SystemUi::orientationChanged, this, [this] {
+    const bool landscape = platform::SystemUi::instance().orientation() == platform::Orientation::landscape;
+    if ((width() > height()) != landscape) resize(size().transposed());
+  });
   navigator_->pushNamed(AppRoutes::application);
 }
 

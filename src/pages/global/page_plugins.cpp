@@ -3,9 +3,11 @@
 #include "common/routers/app_bindings.h"
 #include "common/routers/app_pages.h"
 #include "common/services/user_service.h"
+#include "common/utils/player/player_manager.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
 #include "pages/application/application_tab_factory.h"
+#include "pages/comic/read_page.h"
 #include "pages/global/page_details_opener.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
@@ -13,6 +15,8 @@
 #include "pages/login/login_page.h"
 #include "pages/mine/history_page_widget.h"
 #include "pages/mine/mine_controller.h"
+#include "pages/player/mini_player.h"
+#include "pages/player/player_page.h"
 #include "pages/mine/payment_order_widget.h"
 #include "pages/mine/user_menu.h"
 #include "pages/purchase/purchase_resources_widget.h"
@@ -32,6 +36,11 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
   DetailsOpener::install(std::make_unique<PageDetailsOpener>());
+  ReadPage::install();
+
+  AppPages::setPageBuilder(AppRoutes::player,
+                           [](const platform::Route&) { return new PlayerPage(PlayerManager::getInstance()); });
+  PlayerManager::setMiniPlayerFactory([] { return makeMiniPlayer(PlayerManager::getInstance().audioHandler()); });
 
   AppPages::setPageBuilder(AppRoutes::signIn, [](const platform::Route&) {
     return new LoginPage(platform::Services::find<LoginController>());

@@ -145,8 +145,9 @@ QCoro::Task<> ReadController::skipPre() {
 QCoro::Task<> ReadController::loadSectionComments(QString chapterId,
                                                   InsertionOrderedMap<QString, SectionSignPtr> signs) {
   QPointer<ReadController> self(this);
-  const CountCommentsSectionResponse answer =
-      co_await CommentRepository::countSectionComments({.bookId = bookId(), .chapterId = chapterId});
+  // Named: GCC 12 destroys a braced temporary handed to a coroutine twice.
+  const CountCommentsSectionRequest request{.bookId = bookId(), .chapterId = chapterId};
+  const CountCommentsSectionResponse answer = co_await CommentRepository::countSectionComments(request);
   if (!self || answer.counts.isEmpty()) co_return;
   for (const CountCommentsSectionVO& count : answer.counts) {
     if (const SectionSignPtr* sign = signs.find(count.sign.value_or(QString()))) (*sign)->num = int(count.num);

@@ -1,0 +1,129 @@
+// The comic image cache's own costs:
+// - 100 images of about 200 KB from the sample service through the cache
+//   manager (a fresh cache each round), against curl --parallel --parallel-max 10
+//   fetching the same URLs;
+// - unscrambling while writing a body in chunks, against a plain write;
+// - decoding an 800 x 1200 page at its shown width through the decoder,
+//   against a bare QImageReader with the same scaled size.
+
+#include "comic_test_routes.h"
+#include "pages/comic/cache/comic_image_decoder.h"
+#include "pages/comic/cache/my_cache_manager.h"
+#include "pages/comic/cache/transport_unscrambler.h"
+#include "sample_service.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+struct Loopback {
+  sample::SampleService service;
+  Loopback() {
+    if (!service.start()) std::abort();
+  }
+  QString url(int i) const {
+    return QString::fromStdString(service.root("static")) + QStringLiteral("comic/image/256x256-%1n.png").arg(i + 1);
+  }
+};
+
+Loopback& loopback() {
+  static Loopback* l = new Loopback;
+  return *l;
+}
+
+void BM_CacheManagerFetch100(benchmark::State& state) {
+  for (int i = 0; i < 100; ++i)
+    (void)sample::comicTestImage(QStringLiteral("256x256-%1n.png").arg(i + 1).toStdString());
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    auto cache = std::make_unique<MyCacheManager>(dir.path() + QStringLiteral("/customCacheKey"));
+    int closed = 0;
+    state.ResumeTiming();
+    for (int i = 0; i < 100; ++i) {
+      FileStream* stream = cache->getFileStream(loopback().url(i), QStringLiteral("k%1").arg(i));
+      QObject::connect(stream, &FileStream::closed, [&closed] { ++closed; });
+    }
+    while (closed < 100) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+BENCHMARK(BM_CacheManagerFetch100)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CurlParallel100(benchmark::State& state) {
+  QStringList args{QStringLiteral("--silent"), QStringLiteral("--parallel"), QStringLiteral("--parallel-max"),
+                   QStringLiteral("10")};
+  QTemporaryDir dir;
+  for (int i = 0; i < 100; ++i) args << loopback().url(i) << QStringLiteral("-o") << dir.filePath(QString::number(i));
+  for (auto _ : state) {
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), args);
+    if (!curl.waitForFinished(60000) || curl.exitCode() != 0) state.SkipWithError("curl failed");
+  }
+}
+BENCHMARK(BM_CurlParallel100)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+QByteArray body() {
+  QByteArray bytes(200 * 1024, '\0');
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
+  return bytes;
+}
+
+void writeInChunks(benchmark::State& state, bool unscramble) {
+  const QByteArray source = body();
+  QTemporaryDir dir;
+  for (auto _ : state) {
+    QFile file(dir.filePath(QStringLiteral("f")));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    TransportUnscrambler u;
+    for (qsizetype at = 0; at < source.size(); at += 16384) {
+      QByteArray chunk = source.mid(at, 16384);
+      if (unscramble) u.apply(chunk);
+      file.write(chunk);
+    }
+    file.close();
+  }
+}
+void BM_WriteUnscrambled(benchmark::State& state) { writeInChunks(state, true); }
+void BM_WritePlain(benchmark::State& state) { writeInChunks(state, false); }
+BENCHMARK(BM_WriteUnscrambled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WritePlain)->Unit(benchmark::kMicrosecond);
+
+QString pageFile() {
+  static QTemporaryDir* dir = new QTemporaryDir;
+  const QString path = dir->filePath(QStringLiteral("p.png"));
+  if (!QFile::exists(path)) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray::fromStdString(sample::comicTestImage("800x1200-3.png")));
+  }
+  return path;
+}
+
+void BM_DecoderShownSize(benchmark::State& state) {
+  const QString path = pageFile();
+  for (auto _ : state) {
+    DecodeResult r = ComicImageDecoder::decodeNow({path, false, 750, std::nullopt});
+    benchmark::DoNotOptimize(r);
+  }
+}
+void BM_BareReaderScaled(benchmark::State& state) {
+  const QString path = pageFile();
+  for (auto _ : state) {
+    QImageReader reader(path);
+    reader.setScaledSize(QSize(750, 1125));
+    QImage image = reader.read();
+    benchmark::DoNotOptimize(image);
+  }
+}
+BENCHMARK(BM_DecoderShownSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareReaderScaled)->Unit(benchmark::kMillisecond);
+
+}  // namespace

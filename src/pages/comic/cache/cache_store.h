@@ -1,0 +1,54 @@
+#pragma once
+// The comic image cache's store: a folder of files and an index of their records
+// (a JSON file beside the folder), with its clean-up of objects beyond the
+// maximum count or unused for longer than the stale period.
+
+#include "pages/comic/cache/cache_record.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+class CacheStore : public QObject {
+  Q_OBJECT
+
+ public:
+  // `folder` is the store's folder; the index is `folder` + ".json".
+  CacheStore(QString folder, int maxObjects, qint64 stalePeriodMs, QObject* parent = nullptr);
+  ~CacheStore() override;
+
+  // The record of `key` whose file is there, marked as used now.
+  std::optional<CacheRecord> retrieve(const QString& key);
+  // The record as it is, file or not.
+  std::optional<CacheRecord> record(const QString& key) const;
+  void put(CacheRecord record);
+  // Removes the record of `key` and its file.
+  void removeFile(const QString& key);
+
+  QString folder() const { return folder_; }
+  QString pathOf(const QString& relativePath) const;
+  // A new file name in the folder with `extension` (".png"), unique in time.
+  static QString newRelativePath(const QString& extension);
+  int count() const { return static_cast<int>(records_.size()); }
+
+  // Drops records (and files) unused for the stale period, then the least
+  // recently used ones beyond the maximum count, and files no record names.
+  void cleanUp();
+  // Writes the index now (it is otherwise written soon after each change).
+  void flush();
+
+ private:
+  void load();
+  void scheduleSave();
+  void deleteFile(const QString& relativePath) const;
+
+  QString folder_;
+  int maxObjects_;
+  qint64 stalePeriodMs_;
+  QHash<QString, CacheRecord> records_;
+  QTimer saveTimer_;
+  bool dirty_ = false;
+};

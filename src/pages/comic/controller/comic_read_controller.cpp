@@ -1,0 +1,63 @@
+#include "pages/comic/controller/comic_read_controller.h"
+
+#include "common/utils/section/section_md5.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/file_utils.h"
+#include "common/values/book_type.h"
+#include "pages/comic/list/comic_cache_item_factory.h"
+
+#include <QPointer>
+
+ComicReadController::~ComicReadController() { cache_.clear(); }
+
+void ComicReadController::analysisArguments(const QVariantMap& arguments) {
+  ReadController::analysisArguments(arguments);
+  const QVariant way = arguments.value(QStringLiteral("turnWay"));
+  bool ok = false;
+  const int value = way.isValid() && !way.isNull() ? way.toInt(&ok) : -1;
+  turnWay = ok ? value : -1;
+}
+
+bool ComicReadController::isLocalBook() const { return BookType::isLocalBook(book.bookId); }
+
+QString ComicReadController::chapterFolder(const QString& id) const {
+  try {
+    return FileUtils::joinSegments(FileUtils::findPath(QLatin1String(FileUtils::kComic)), {bookId(), id});
+  } catch (const FileError&) {
+    return {};
+  }
+}
+
+SectionSignPtr ComicReadController::findIfNeedInitSing(const QString& bookId, const QString& chapterId) {
+  const QString key = SectionMd5Utils::getChapterSing(bookId, chapterId);
+  if (const SectionSignPtr* found = signs.find(key)) return *found;
+  SectionSignPtr sign = SectionMd5Utils::initChapter(bookId, chapterId);
+  signs.insert(key, sign);
+  return sign;
+}
+
+QCoro::Task<bool> ComicReadController::loadChapter(int index, RefreshType type) {
+  const quint64 generation = beginLoad(type);
+  QPointer<ComicReadController> self(this);
+  std::optional<ChapterFiles> files = co_await obtainFiles(index, generation);
+  if (!self || !files) co_return false;
+  if (type == RefreshType::refresh) {
+    loadIndex = index;
+    setCurrentChapterId(index);
+    cache_.clear();
+  }
+  const ChapterInfo chapter = chapterList.value().value(index);
+  const QString id = chapter.chapterId.value_or(QString());
+  bool downloaded = false;
+  for (const auto& f : files->data) downloaded = downloaded || f.ifDownloaded;
+  const QString folder = downloaded ? chapterFolder(id) : QString();
+  std::unique_ptr<CacheItem> item = co_await ComicCacheItemFactory::create(index, chapter, files->data, folder);
+  if (!self || isStale(generation)) co_return false;
+  cache_.add(std::move(item));
+  if (!isLocalBook()) {
+    findIfNeedInitSing(bookId(), id);
+    detached(loadSectionComments(id, signs), QStringLiteral("chapter comment count"));
+  }
+  cache_.refresh(true, type);
+  co_return true;
+}

@@ -1,0 +1,35 @@
+#include "pages/comic/list/comic_cache_item_factory.h"
+
+#include "pages/comic/list/comic_cache_items.h"
+#include "pages/comic/pdf/pdf_document_wrap.h"
+#include "pages/comic/widgets/local_image.h"
+
+QCoro::Task<std::unique_ptr<CacheItem>> ComicCacheItemFactory::create(int chapterIndex, ChapterInfo chapter,
+                                                                      QList<ObtainingResourcesResponse> files,
+                                                                      QString chapterFolder) {
+  if (files.isEmpty()) throw ComicItemError("The chapter has no files");
+  if (!chapter.chapterName || !chapter.chapterId || !chapter.bookId || !chapter.lockIconStatus)
+    throw ComicItemError("The chapter lacks its id, name, book or lock state");
+  const int lock = static_cast<int>(*chapter.lockIconStatus);
+  const ObtainingResourcesResponse& first = files.first();
+  if (first.mediaType && *first.mediaType == 0) {
+    auto item =
+        std::make_unique<ImageCacheItem>(chapterIndex, *chapter.chapterName, *chapter.chapterId, *chapter.bookId, lock);
+    item->data = std::move(files);
+    co_return item;
+  }
+  // Anything but an image: the chapter is one PDF document, its first file.
+  std::shared_ptr<PdfDocumentWrap> document;
+  const QString url = first.url.value_or(QString());
+  if (first.ifDownloaded) {
+    if (!chapterFolder.isEmpty() && !LocalImage::isInside(url, chapterFolder))
+      throw PdfOpenError("The document is outside its chapter's folder");
+    document = PdfDocumentWrap::openFile(url);
+  } else {
+    document = co_await PdfDocumentWrap::openUri(url);
+  }
+  auto item =
+      std::make_unique<PdfCacheItem>(chapterIndex, *chapter.chapterName, *chapter.chapterId, *chapter.bookId, lock);
+  item->data = std::move(document);
+  co_return item;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The entries of comic chapters in a mode's entry list: page images (one per
+// entry, or two side by side), PDF pages, and the spreads that pair either with
+// the chapter's comment tile.
+
+#include "common/utils/list/item_builder.h"
+#include "data/entities/obtaining_resources.h"
+
+#include <QString>
+
+#include <memory>
+#include <variant>
+
+class MonitorViewport;
+class MyCacheManager;
+class PdfDocumentWrap;
+class PagePicture;
+
+// Where the views of comic entries get what they share.
+struct ComicEntryContext {
+  MyCacheManager* cache = nullptr;  // the comic image cache (the program's one when null)
+  QString chapterFolder;            // downloaded files must lie inside it; "" for online chapters
+};
+
+class ImageVerticalBuilder final : public ItemBuilder {
+ public:
+  ImageVerticalBuilder(int chapterIndex, MonitorViewport* monitor, ObtainingResourcesResponse file, QString keyPrefix,
+                       bool last, ComicEntryContext context)
+      : chapterIndex(chapterIndex),
+        monitor(monitor),
+        file(std::move(file)),
+        keyPrefix(std::move(keyPrefix)),
+        last(last),
+        context(std::move(context)) {}
+
+  QWidget* builder(QWidget* parent, int index, double screenWidth) override;
+
+  int chapterIndex;
+  MonitorViewport* monitor;
+  ObtainingResourcesResponse file;
+  QString keyPrefix;
+  bool last;
+  ComicEntryContext context;
+};
+
+class ImageHorizontallyBuilder : public ItemBuilder {
+ public:
+  ImageHorizontallyBuilder(QString keyPrefix, ObtainingResourcesResponse file, ComicEntryContext context)
+      : keyPrefix(std::move(keyPrefix)), file(std::move(file)), context(std::move(context)) {}
+
+  QWidget* builder(QWidget* parent, int index, double screenWidth) override;
+  // The view of one file in a page of the gallery.
+  static PagePicture* pageOf(const ObtainingResourcesResponse& file, const QString& keyPrefix, int index,
+                             const ComicEntryContext& context, QWidget* parent);
+
+  QString keyPrefix;
+  ObtainingResourcesResponse file;
+  ComicEntryContext context;
+};
+
+// One element of a spread: a file or page number, or the chapter's comment tile.
+using ComicPairImage = std::variant<ObtainingResourcesResponse, std::shared_ptr<ItemBuilder>>;
+using ComicPairPage = std::variant<int, std::shared_ptr<ItemBuilder>>;
+
+class ImageHorizontallyTwoBuilder final : public ItemBuilder {
+ public:
+  ImageHorizontallyTwoBuilder(QString keyPrefix, std::vector<ComicPairImage> pair, ComicEntryContext context)
+      : keyPrefix(std::move(keyPrefix)), pair(std::move(pair)), context(std::move(context)) {}
+
+  // A row: the pair's first element on the left.
+  QWidget* builder(QWidget* parent, int index, double screenWidth) override;
+
+  QString keyPrefix;
+  std::vector<ComicPairImage> pair;
+  ComicEntryContext context;
+};
+
+class PdfVerticalBuilder final : public ItemBuilder {
+ public:
+  PdfVerticalBuilder(int chapterIndex, MonitorViewport* monitor, std::shared_ptr<PdfDocumentWrap> document, int page,
+                     bool last)
+      : chapterIndex(chapterIndex), monitor(monitor), document(std::move(document)), page(page), last(last) {}
+
+  QWidget* builder(QWidget* parent, int index, double screenWidth) override;
+
+  int chapterIndex;
+  MonitorViewport* monitor;
+  std::shared_ptr<PdfDocumentWrap> document;
+  int page;  // 1-based
+  bool last;
+};
+
+class PdfHorizontallyBuilder : public ItemBuilder {
+ public:
+  PdfHorizontallyBuilder(std::shared_ptr<PdfDocumentWrap> document, int page)
+      : document(std::move(document)), page(page) {}
+
+  QWidget* builder(QWidget* parent, int index, double screenWidth) override;
+  QWidget* build(int pageNumber, QWidget* parent) const;
+
+  std::shared_ptr<PdfDocumentWrap> document;
+  int page;
+};
+
+class PdfHorizontallyTwoBuilder final : public ItemBuilder {
+ public:
+  PdfHorizontallyTwoBuilder(std::shared_ptr<PdfDocumentWrap> document, std::vector<ComicPairPage> pair)
+      : document(std::move(document)), pair(std::move(pair)) {}
+
+  QWidget* builder(QWidget* parent, int index, double screenWidth) override;
+
+  std::shared_ptr<PdfDocumentWrap> document;
+  std::vector<ComicPairPage> pair;
+};

@@ -1,0 +1,64 @@
+#include "pages/comic/read_page.h"
+
+#include "common/routers/app_bindings.h"
+#include "common/routers/app_pages.h"
+#include "common/utils/list/load_tag_builder.h"
+#include "common/utils/pop/bottom_pop_up_widget.h"
+#include "common/utils/tools/screen_orientation.h"
+#include "pages/comic/controller/comic_read_controller.h"
+#include "pages/comic/setting/comic_setting_storage.h"
+#include "pages/comic/setting/setting_notifier_widget.h"
+#include "pages/comic/slide/slide_view.h"
+#include "platform/route.h"
+#include "platform/services.h"
+
+namespace {
+constexpr char kInUse[] = "comicReaderInUse";
+}
+
+void ReadPage::install() {
+  AppPages::setPageBuilder(AppRoutes::read, [](const platform::Route& route) { return build(route); });
+  ReadBinding::lazyController<ComicReadController>([] { return std::make_unique<ComicReadController>(); });
+  ScreenOrientation::setStoredDirectionSource([] { return comic::ComicSettingStorage::load().direction; });
+}
+
+ReadPage* ReadPage::build(const platform::Route& route) {
+  ComicReadController* controller = platform::Services::tryFind<ComicReadController>();
+  std::unique_ptr<ComicReadController> own;
+  if (!controller || controller->property(kInUse).toBool()) {
+    own = std::make_unique<ComicReadController>();
+    controller = own.get();
+  }
+  controller->setProperty(kInUse, true);
+  controller->analysisArguments(route.arguments());
+  auto* page = new ReadPage(controller);
+  if (own) own.release()->setParent(page);
+  return page;
+}
+
+ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(parent), readController_(controller) {
+  controller->dataCache().clear();
+  controller->loadData();
+  const comic::SettingStorage stored = comic::ComicSettingStorage::load();
+  // The book's own turn way stands in for the stored mode without being stored.
+  const int way = controller->turnWay == -1 ? stored.turnPagesWay : controller->turnWay;
+  settings_ = new comic::SettingNotifierWidget(stored.single, way, stored.direction, this);
+  ComicEntryParts parts;
+  ComicReadController* owner = controller;
+  parts.loadTag = [owner] { return std::make_shared<LoadTagBuilder>(owner); };
+  body_ = new SlideView(controller, settings_, std::move(parts), ComicEntryContext{}, this);
+  popUp_ = new BottomPopUpWidget(controller, this);
+}
+
+ReadPage::~ReadPage() {
+  // Every item disposed: image lists emptied, PDF documents let go.
+  if (readController_) {
+    readController_->dataCache().clear();
+    readController_->setProperty(kInUse, false);
+  }
+}
+
+void ReadPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  body_->setGeometry(rect());
+}

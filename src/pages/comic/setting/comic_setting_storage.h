@@ -1,0 +1,44 @@
+#pragma once
+// The comic reader's three settings, stored together as one JSON text under
+// "comic_setting_storage": the page layout, the screen direction and the mode.
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+class StorageService;
+
+// The novel reader has classes of the same names.
+namespace comic {
+
+struct SettingStorage {
+  int single = 0;        // 0 one page per screen, 1 two (paged mode only)
+  int direction = 0;     // 0 portrait, 1 landscape
+  int turnPagesWay = 0;  // 0 vertical scroll, 1 paged
+
+  // Members that are missing or not integers read as 0.
+  static SettingStorage fromJson(const nlohmann::ordered_json& map);
+  nlohmann::ordered_json toJson() const;  // "single", "direction", "turnPagesWay", in that order
+
+  friend bool operator==(const SettingStorage&, const SettingStorage&) = default;
+};
+
+class ComicSettingStorage {
+ public:
+  // The cached settings, else the stored ones, else the defaults (not cached).
+  static SettingStorage load();
+  // Stores each given value; a given direction turns the screen at once.
+  static QCoro::Task<> set(std::optional<int> direction, std::optional<int> single, std::optional<int> turnPagesWay);
+
+  // Tests and start-up: the preferences to use (the registered service otherwise).
+  static void setStorage(StorageService* storage);
+  // Forgets the cached settings (a new run, in tests).
+  static void resetCache();
+
+ private:
+  static StorageService& storage();
+};
+
+}  // namespace comic

@@ -1,0 +1,105 @@
+#include "pages/comic/slide/slide_view.h"
+
+#include "common/utils/list/read_controller.h"
+#include "common/utils/panel/panel_control.h"
+#include "common/utils/panel/read_botton.h"
+#include "common/utils/panel/read_header.h"
+#include "common/utils/turn/base/area_listener.h"
+#include "common/utils/turn/base/area_pointer.h"
+#include "common/widgets/lottie_face.h"
+#include "common/widgets/state_stack.h"
+#include "pages/comic/controller/comic_read_controller.h"
+#include "pages/comic/setting/comic_control_panel.h"
+#include "pages/comic/setting/setting_notifier_widget.h"
+#include "pages/comic/slide/comic_direction_manager.h"
+
+#include <QPainter>
+
+SlideView::SlideView(ComicReadController* controller, comic::SettingNotifierWidget* settings, ComicEntryParts parts,
+                     ComicEntryContext context, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      settings_(settings),
+      panelControl_(new PanelControl(this)),
+      manager_(new ComicDirectionManager(controller, panelControl_, std::move(parts), std::move(context), this)) {
+  header_ = new AnimatedReadHeader(panelControl_, &controller->chapterName, this);
+  QPointer<comic::SettingNotifierWidget> notifier = settings;
+  bottom_ = new ReadBotton(
+      panelControl_, controller,
+      [notifier](QWidget* parent, SlidingSheetController* sheet, ChapterTitleListControllor* chapters, PanelControl*,
+                 ReadController* reader) -> QWidget* {
+        return new comic::ControlPanel(static_cast<ComicReadController*>(reader), sheet, chapters, notifier, parent);
+      },
+      this);
+  connect(settings, &comic::SettingNotifierWidget::changed, this, &SlideView::applySettings);
+  applySettings();
+}
+
+SlideView::~SlideView() {
+  manager_->dispose();
+  AreaPointer::clean();
+}
+
+ComicMode SlideView::mode() const {
+  return settings_ ? comicModeOf(settings_->turnPagesWay(), settings_->single()) : ComicMode::vertical;
+}
+
+QWidget* SlideView::emptyFace() {
+  // The loading animation, or the network error one once the first load failed.
+  auto* stack = new StateStack;
+  stack->setStyleSheet(QStringLiteral("background: white;"));
+  stack->setFace(ViewState::loading, [](QWidget* parent) {
+    return StateStack::lottieFace({QStringLiteral("page_loading_anim.json"), 150, 150, true}, parent);
+  });
+  stack->setFace(ViewState::error, [](QWidget* parent) {
+    return StateStack::lottieFace({QStringLiteral("new_work_error.json"), 150, 150, true}, parent);
+  });
+  if (controller_) {
+    controller_->face.bind(stack, [stack](ReadController::Face f) {
+      stack->setState(f == ReadController::Face::networkError ? ViewState::error : ViewState::loading);
+    });
+  }
+  return stack;
+}
+
+void SlideView::applySettings() {
+  if (!controller_) return;
+  const ComicMode wanted = mode();
+  if (!manager_->ifNeedChange(wanted)) return;
+  if (manager_->activeDirection()) {
+    controller_->dataCache().purge(controller_->currentChapterIndex);
+    controller_->loadIndex = controller_->currentChapterIndex;
+  }
+  manager_->changed(wanted);
+  modeView_ = manager_->activeDirection()->builder(this, emptyFace());
+  QPointer<PanelControl> panel = panelControl_;
+  QPointer<QWidget> view = modeView_;
+  AreaListener::builder(modeView_, 0,
+                        {[panel](const AreaPointerEvent& e) {
+                           if (panel) panel->onPointerDown(e.localPosition);
+                         },
+                         {},
+                         [panel, view](const AreaPointerEvent& e) {
+                           if (panel && view && panel->jump)
+                             panel->onPointerUp(e.localPosition, view->width(), view->height());
+                         }});
+  modeView_->show();
+  modeView_->lower();
+  place();
+  update();
+}
+
+void SlideView::place() {
+  if (modeView_) modeView_->setGeometry(rect());
+}
+
+void SlideView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void SlideView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  // Paged modes lie on white at 10 %, the vertical one on the theme's background.
+  p.fillRect(rect(), settings_ && settings_->turnPagesWay() == 1 ? QColor(255, 255, 255, 26) : QColor(Qt::white));
+}

@@ -1,0 +1,156 @@
+#include "pages/comic/widgets/comic_mode_views.h"
+
+#include "common/extension/my_photo_view_gallery.h"
+#include "common/utils/list/body_entitys.h"
+#include "common/utils/tools/zoom_view.h"
+#include "platform/page_view.h"
+#include "platform/scroll_view.h"
+#include "platform/sliver.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kDesignHeight = 812;
+}
+
+MyScrollbar::MyScrollbar(platform::ScrollController* controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  connect(controller, &platform::ScrollController::changed, this, qOverload<>(&QWidget::update));
+}
+
+QRectF MyScrollbar::thumbRect() const {
+  platform::Scrollable* view = controller_ ? controller_->position() : nullptr;
+  if (!view || view->maxScrollExtent() <= 0) return {};
+  const double track = height() - 2 * kMainMargin;
+  const double viewport = view->viewportExtent();
+  const double length = std::max(36.0, track * viewport / (viewport + view->maxScrollExtent()));
+  const double top = kMainMargin + (track - length) * std::clamp(view->pixels() / view->maxScrollExtent(), 0.0, 1.0);
+  return QRectF(width() - kCrossMargin - kThickness, top, kThickness, length);
+}
+
+void MyScrollbar::paintEvent(QPaintEvent*) {
+  const QRectF thumb = thumbRect();
+  if (thumb.isEmpty()) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  // Black while dragged, grey 600 otherwise, both at half opacity.
+  p.setBrush(dragging_ ? QColor(0, 0, 0, 128) : QColor(0x75, 0x75, 0x75, 128));
+  p.drawRoundedRect(thumb, kRadius, kRadius);
+}
+
+void MyScrollbar::mousePressEvent(QMouseEvent* event) {
+  const QRectF thumb = thumbRect();
+  if (!thumb.adjusted(-6, 0, 6, 0).contains(event->position())) {
+    event->ignore();
+    return;
+  }
+  dragging_ = true;
+  grabOffset_ = event->position().y() - thumb.top();
+  update();
+}
+
+void MyScrollbar::mouseMoveEvent(QMouseEvent* event) {
+  platform::Scrollable* view = controller_ ? controller_->position() : nullptr;
+  if (!dragging_ || !view) return;
+  const QRectF thumb = thumbRect();
+  const double track = height() - 2 * kMainMargin - thumb.height();
+  if (track <= 0) return;
+  const double fraction = std::clamp((event->position().y() - grabOffset_ - kMainMargin) / track, 0.0, 1.0);
+  controller_->jumpTo(fraction * view->maxScrollExtent());
+}
+
+void MyScrollbar::mouseReleaseEvent(QMouseEvent*) {
+  dragging_ = false;
+  update();
+}
+
+ComicVerticalView::ComicVerticalView(BodyEntitys* body, platform::ScrollController* controller, QWidget* emptyFace,
+                                     QWidget* parent)
+    : QWidget(parent), body_(body), stack_(new QStackedLayout(this)) {
+  stack_->setContentsMargins(0, 0, 0, 0);
+  if (emptyFace) stack_->addWidget(emptyFace);
+  list_ = new platform::ScrollView(nullptr, Qt::Vertical);
+  list_->setPhysics(platform::Scrollable::Physics::bouncing);
+  controller->attach(list_);
+  auto* zoom = new ZoomView(list_, controller);
+  stack_->addWidget(zoom);
+  scrollbar_ = new MyScrollbar(controller, this);
+  connect(body, &BodyEntitys::changed, this, &ComicVerticalView::rebuild);
+  rebuild();
+}
+
+void ComicVerticalView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  scrollbar_->setGeometry(rect().adjusted(width() - 20, 0, 0, 0));
+  scrollbar_->raise();
+  list_->setCacheExtent(2.0 * std::max(height(), kDesignHeight));
+}
+
+void ComicVerticalView::rebuild() {
+  if (!body_) return;
+  const bool empty = body_->isEmpty();
+  const bool hasFace = stack_->count() > 1;
+  stack_->setCurrentIndex(hasFace && empty ? 0 : stack_->count() - 1);
+  scrollbar_->setVisible(!empty);
+  QPointer<BodyEntitys> body = body_;
+  QPointer<platform::ScrollView> list = list_;
+  std::vector<std::unique_ptr<platform::Sliver>> slivers;
+  slivers.push_back(std::make_unique<platform::ListSliver>(body_->length(), [body, list](int i, QWidget* parent) {
+    const double width = list ? list->width() : 0;
+    return body ? body->builder(parent, i, width) : new QWidget(parent);
+  }));
+  list_->setSlivers(std::move(slivers));
+  if (!empty && !shown_) {
+    shown_ = true;
+    // After the first frame, when the list knows its extent.
+    QTimer::singleShot(0, this, [this] {
+      list_->layoutNow();
+      emit contentShown();
+    });
+  }
+}
+
+ComicPagedView::ComicPagedView(BodyEntitys* body, platform::PageController* controller, QWidget* emptyFace,
+                               QWidget* parent)
+    : QWidget(parent), body_(body), controller_(controller), stack_(new QStackedLayout(this)), content_(new QWidget) {
+  stack_->setContentsMargins(0, 0, 0, 0);
+  if (emptyFace) stack_->addWidget(emptyFace);
+  auto* layout = new QVBoxLayout(content_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  stack_->addWidget(content_);
+  connect(body, &BodyEntitys::changed, this, &ComicPagedView::rebuild);
+  rebuild();
+}
+
+void ComicPagedView::rebuild() {
+  if (!body_) return;
+  const bool empty = body_->isEmpty();
+  stack_->setCurrentWidget(empty && stack_->count() > 1 ? stack_->widget(0) : content_);
+  const int page = controller_ && controller_->hasClients() ? static_cast<int>(std::lround(controller_->page())) : 0;
+  if (gallery_) gallery_->deleteLater();
+  gallery_ = nullptr;
+  if (empty) return;
+  QPointer<BodyEntitys> body = body_;
+  gallery_ = new MyPhotoViewGallery(
+      [body](int i, QWidget* parent) {
+        auto* box = new QWidget(parent);
+        box->setStyleSheet(QStringLiteral("background: rgba(255,255,255,26);"));
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, kPageMargin, 0, kPageMargin);
+        if (body) layout->addWidget(body->builder(box, i, parent ? parent->width() : 0), 1);
+        return PhotoViewGalleryPageOptions{box};
+      },
+      body_->length(), controller_, content_);
+  content_->layout()->addWidget(gallery_);
+  if (page > 0 && controller_) controller_->jumpToPage(std::min(page, body_->length() - 1));
+  if (!shown_) {
+    shown_ = true;
+    QTimer::singleShot(0, this, [this] { emit contentShown(); });
+  }
+}

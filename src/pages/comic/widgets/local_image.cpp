@@ -1,0 +1,52 @@
+#include "pages/comic/widgets/local_image.h"
+
+#include "common/values/logger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+std::optional<double> aspectOf(const ObtainingResourcesResponse& file) {
+  if (file.width > 0 && file.height > 0) return double(file.height) / double(file.width);
+  return std::nullopt;
+}
+}  // namespace
+
+LocalImage::LocalImage(ObtainingResourcesResponse file, Axis axis, QString chapterFolder, QWidget* parent)
+    : PagePicture(axis, axis == Axis::vertical ? aspectOf(file) : std::nullopt, parent),
+      file_(std::move(file)),
+      chapterFolder_(std::move(chapterFolder)) {
+  QTimer::singleShot(0, this, [this] {
+    if (shownWidth_ == 0) {
+      shownWidth_ = width();
+      load();
+    }
+  });
+}
+
+bool LocalImage::isInside(const QString& path, const QString& folder) {
+  const QString base = QFileInfo(folder).canonicalFilePath();
+  const QString file = QFileInfo(path).canonicalFilePath();
+  if (base.isEmpty() || file.isEmpty()) return false;
+  return file.startsWith(base + QLatin1Char('/'));
+}
+
+void LocalImage::load() {
+  const QString path = file_.url.value_or(QString());
+  logger().debug(path);
+  if (path.isEmpty() || (!chapterFolder_.isEmpty() && !isInside(path, chapterFolder_))) {
+    showError(QString(), false);
+    return;
+  }
+  showFile(path, file_.encType && *file_.encType == 1);
+}
+
+void LocalImage::widthSettled(int width) {
+  if (shownWidth_ != 0 && width != shownWidth_) {
+    shownWidth_ = width;
+    load();
+  }
+}
+
+void LocalImage::onDecodeFailed(DecodeResult::Failure) { showError(QString(), false); }

@@ -1,0 +1,235 @@
+#include "pages/comic/widgets/page_picture.h"
+
+#include "common/widgets/circular_progress.h"
+#include "common/widgets/material_icon.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <QResizeEvent>
+#include "platform/clock.h"
+
+#include <cmath>
+
+PagePicture::PagePicture(Axis axis, std::optional<double> aspect, QWidget* parent)
+    : QWidget(parent),
+      axis_(axis),
+      aspect_(aspect),
+      spinner_(new CircularProgress(this)),
+      retry_(new QPushButton(this)) {
+  QSizePolicy policy(QSizePolicy::Preferred, axis == Axis::vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+  policy.setHeightForWidth(axis == Axis::vertical);
+  setSizePolicy(policy);
+  retry_->setText(QStringLiteral("点击重试"));
+  retry_->setIcon(MaterialIcon::icon(QStringLiteral("refresh"), Qt::white, 18));
+  retry_->setStyleSheet(
+      QStringLiteral("QPushButton{background:#2196F3;color:white;border:none;border-radius:4px;"
+                     "padding:6px 14px;font-size:14px;}"));
+  retry_->hide();
+  connect(retry_, &QPushButton::clicked, this, &PagePicture::retryClicked);
+  spinner_->setFixedSize(kIconBox, kIconBox);
+  settle_ = new QTimer(this);
+  settle_->setSingleShot(true);
+  connect(settle_, &QTimer::timeout, this, [this] { widthSettled(width()); });
+  placeChildren();
+}
+
+bool PagePicture::hasRetryButton() const { return face_ == Face::error && !retry_->isHidden(); }
+
+int PagePicture::heightForWidth(int width) const {
+  if (aspect_) return static_cast<int>(std::lround(width * *aspect_));
+  if (face_ == Face::image && !image_.isNull() && decodedWidth_ > 0 && !banded_)
+    return static_cast<int>(std::lround(double(image_.height()) * width / image_.width()));
+  return kPlaceholderHeight;
+}
+
+QSize PagePicture::sizeHint() const {
+  const int w = width() > 0 ? width() : 375;
+  return {w, heightForWidth(w)};
+}
+
+int PagePicture::targetWidthPx() const {
+  return std::max(1, static_cast<int>(std::lround(width() * devicePixelRatioF())));
+}
+
+void PagePicture::setFace(Face face) {
+  face_ = face;
+  spinner_->setVisible(face == Face::progress && !progress_);
+  placeChildren();
+  update();
+}
+
+void PagePicture::placeChildren() {
+  spinner_->move((width() - kIconBox) / 2, (height() - kIconBox) / 2);
+  retry_->adjustSize();
+  retry_->move((width() - retry_->width()) / 2, height() / 2 + kIconBox / 2 + 24);
+}
+
+void PagePicture::showProgress(std::optional<double> value) {
+  progress_ = value;
+  retry_->hide();
+  setFace(Face::progress);
+}
+
+void PagePicture::showError(const QString& text, bool retry) {
+  errorText_ = text;
+  retry_->setVisible(retry);
+  progress_.reset();
+  setFace(Face::error);
+}
+
+void PagePicture::showFile(const QString& path, bool unscramble) {
+  path_ = path;
+  unscramble_ = unscramble;
+  bands_.clear();
+  bandsAsked_.clear();
+  const quint64 generation = ++generation_;
+  const int width = targetWidthPx();
+  decodedWidth_ = width;
+  // The height at the shown width decides whether the picture comes whole or in bands.
+  QSize source;
+  if (aspect_) source = QSize(1000, static_cast<int>(std::lround(1000 * *aspect_)));
+  const QSize header = unscramble ? QSize() : ComicImageDecoder::sourceSizeOf(path);
+  if (header.isValid()) source = header;
+  const double shownHeight = source.isValid() && source.width() > 0
+                                 ? double(source.height()) * std::min(width, source.width()) / source.width()
+                                 : 0;
+  banded_ = axis_ == Axis::vertical && shownHeight > kBandThreshold &&
+            static_cast<qint64>(source.width()) * source.height() <= ComicImageDecoder::kMaxSourcePixels;
+  if (banded_) {
+    if (!aspect_) aspect_ = double(source.height()) / source.width();
+    updateGeometry();
+    image_ = QImage();
+    setFace(Face::image);
+    emit imageShown();
+    return;
+  }
+  const DecodeRequest request{path, unscramble, width, std::nullopt};
+  decodeWhole(request, generation);
+}
+
+void PagePicture::showImage(QImage image) {
+  ++generation_;
+  banded_ = false;
+  bands_.clear();
+  decodedWidth_ = image.width();
+  image_ = std::move(image);
+  image_.setDevicePixelRatio(1);
+  progress_.reset();
+  retry_->hide();
+  setFace(Face::image);
+  updateGeometry();
+  emit imageShown();
+}
+
+QCoro::Task<> PagePicture::decodeWhole(DecodeRequest request, quint64 generation) {
+  QPointer<PagePicture> self = this;
+  const DecodeResult result = co_await ComicImageDecoder::instance().decode(request);
+  if (!self || generation != generation_) co_return;
+  if (!result.ok()) {
+    onDecodeFailed(result.failure);
+    co_return;
+  }
+  image_ = result.image;
+  image_.setDevicePixelRatio(1);
+  progress_.reset();
+  retry_->hide();
+  setFace(Face::image);
+  updateGeometry();
+  emit imageShown();
+}
+
+QCoro::Task<> PagePicture::decodeBand(DecodeRequest request, int band, quint64 generation) {
+  QPointer<PagePicture> self = this;
+  const DecodeResult result = co_await ComicImageDecoder::instance().decode(request);
+  if (!self || generation != generation_) co_return;
+  if (!result.ok()) {
+    onDecodeFailed(result.failure);
+    co_return;
+  }
+  bands_[band] = result.image;
+  update();
+}
+
+void PagePicture::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The height follows the width: layouts must ask again.
+  if (event->oldSize().width() != event->size().width()) {
+    if (hasHeightForWidth()) updateGeometry();
+    if (event->oldSize().width() > 0) settle_->start(platform::Clock::timerMs(kSettleMs));
+  }
+  placeChildren();
+}
+
+void PagePicture::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF box = rect();
+  if (face_ == Face::image && banded_) {
+    // Only the bands that the exposed part needs are decoded and kept.
+    const double scale = width() > 0 ? double(decodedWidth_) / width() : 1;
+    const int fullHeightPx = static_cast<int>(std::lround(decodedWidth_ * aspect_.value_or(1)));
+    const int firstBand = std::max(0, static_cast<int>(event->rect().top() * scale) / kBandHeight);
+    const int lastBand = static_cast<int>(event->rect().bottom() * scale) / kBandHeight;
+    for (auto it = bands_.begin(); it != bands_.end();) {
+      if (it->first < firstBand - 1 || it->first > lastBand + 1) {
+        bandsAsked_.erase(it->first);
+        it = bands_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (int band = firstBand; band <= lastBand; ++band) {
+      const QRectF target(0, band * kBandHeight / scale, width(), kBandHeight / scale);
+      const auto found = bands_.find(band);
+      if (found != bands_.end()) {
+        p.drawImage(QRectF(target.topLeft(), QSizeF(width(), found->second.height() / scale)), found->second);
+      } else if (!bandsAsked_[band]) {
+        bandsAsked_[band] = true;
+        const QRect rows(0, band * kBandHeight, decodedWidth_,
+                         std::min(kBandHeight, fullHeightPx - band * kBandHeight));
+        if (rows.height() > 0) {
+          const DecodeRequest request{path_, unscramble_, decodedWidth_, rows};
+          decodeBand(request, band, generation_);
+        }
+      }
+    }
+    return;
+  }
+  if (face_ == Face::image && !image_.isNull()) {
+    const QSizeF imageSize = image_.size();
+    if (axis_ == Axis::vertical) {
+      // Cover the box, a hair larger so that neighbouring pages leave no seam.
+      const double s = std::max(box.width() / imageSize.width(), box.height() / imageSize.height()) * kOverscale;
+      const QSizeF drawn = imageSize * s;
+      p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
+    } else {
+      const double s = std::min(box.width() / imageSize.width(), box.height() / imageSize.height()) * kOverscale;
+      const QSizeF drawn = imageSize * s;
+      p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
+    }
+    return;
+  }
+  if (face_ == Face::progress && progress_) {
+    const QRectF ring(box.center().x() - kIconBox / 2.0 + 4, box.center().y() - kIconBox / 2.0 + 4, kIconBox - 8,
+                      kIconBox - 8);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x21, 0x96, 0xF3), 4));
+    p.drawArc(ring, 90 * 16, -static_cast<int>(std::clamp(*progress_, 0.0, 1.0) * 360 * 16));
+    return;
+  }
+  if (face_ == Face::error) {
+    const QRectF icon(box.center().x() - kIconBox / 2.0,
+                      box.center().y() - kIconBox / 2.0 - (errorText_.isEmpty() ? 0 : 10), kIconBox, kIconBox);
+    MaterialIcon::paint(p, icon, QStringLiteral("broken_image"), QColor(0x75, 0x75, 0x75), kIconBox);
+    if (!errorText_.isEmpty()) {
+      QFont font = p.font();
+      font.setPixelSize(kErrorFontSize);
+      p.setFont(font);
+      p.setPen(QColor(0x61, 0x61, 0x61));
+      p.drawText(QRectF(0, icon.bottom() + 4, box.width(), 20), Qt::AlignHCenter | Qt::AlignTop, errorText_);
+    }
+  }
+}

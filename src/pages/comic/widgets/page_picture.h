@@ -1,0 +1,95 @@
+#pragma once
+// The face of one comic page: a progress ring while the picture comes, the
+// picture itself (decoded off the interface thread at the width it is shown at,
+// a tall strip in bands of what is on screen), or the error face with an
+// optional text and retry button. Subclasses say where the file comes from.
+
+#include "pages/comic/cache/comic_image_decoder.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+
+class CircularProgress;
+class QTimer;
+class QPushButton;
+
+class PagePicture : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Axis { vertical, horizontal };
+  enum class Face { progress, image, error };
+
+  static constexpr int kPlaceholderHeight = 180;
+  static constexpr int kIconBox = 50;
+  static constexpr int kErrorFontSize = 12;
+  static constexpr double kOverscale = 1.001;
+  // A picture taller than this many device pixels is decoded in bands.
+  static constexpr int kBandThreshold = 4096;
+  static constexpr int kBandHeight = 1024;
+  // A new width is acted on once it has stood this long (a window being resized).
+  static constexpr qint64 kSettleMs = 150;
+
+  // `aspect`: height / width when the file says it, else none.
+  PagePicture(Axis axis, std::optional<double> aspect, QWidget* parent = nullptr);
+
+  Face face() const { return face_; }
+  QString errorText() const { return errorText_; }
+  bool hasRetryButton() const;
+  QImage shownImage() const { return image_; }  // all of it, or the top band
+  bool isBanded() const { return banded_; }
+  int decodedBandCount() const { return static_cast<int>(bands_.size()); }
+
+  bool hasHeightForWidth() const override { return axis_ == Axis::vertical; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+ signals:
+  // The picture is on screen.
+  void imageShown();
+  void retryClicked();
+
+ protected:
+  // The file to show; decoding starts at once.
+  void showFile(const QString& path, bool unscramble);
+  // A picture made elsewhere (a rendered PDF page).
+  void showImage(QImage image);
+  void showProgress(std::optional<double> value);
+  void showError(const QString& text, bool retry);
+  // The decoded file could not be shown; the subclass decides what follows.
+  virtual void onDecodeFailed(DecodeResult::Failure failure) = 0;
+  // The width changed and then stood still: show the picture again at it.
+  virtual void widthSettled(int width) { Q_UNUSED(width) }
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QCoro::Task<> decodeWhole(DecodeRequest request, quint64 generation);
+  QCoro::Task<> decodeBand(DecodeRequest request, int band, quint64 generation);
+  int targetWidthPx() const;
+  void setFace(Face face);
+  void placeChildren();
+
+  Axis axis_;
+  std::optional<double> aspect_;
+  Face face_ = Face::progress;
+  QString path_;
+  bool unscramble_ = false;
+  QImage image_;
+  bool banded_ = false;
+  std::map<int, QImage> bands_;
+  std::map<int, bool> bandsAsked_;
+  int decodedWidth_ = 0;
+  quint64 generation_ = 0;
+  std::optional<double> progress_;
+  QString errorText_;
+  CircularProgress* spinner_;
+  QTimer* settle_;
+  QPushButton* retry_;
+};

@@ -1,0 +1,308 @@
+// "/read" in the running client against the sample service: a scrambled chapter
+// shown with its plain pixels, the stored mode and the book's own turn way,
+// spreads read right to left, a mode change, places kept per mode, tap zones.
+
+#include "pages/comic/read_page.h"
+#include "canned.h"
+#include "catalogue.h"
+#include "common/routers/app_pages.h"
+#include "common/services/details_service.h"
+#include "common/services/history_service.h"
+#include "common/services/storage_service.h"
+#include "common/services/user_service.h"
+#include "common/utils/net/http_util.h"
+#include "common/utils/panel/panel_control.h"
+#include "common/utils/tools/app_update_util.h"
+#include "common/utils/tools/receive_sharing.h"
+#include "common/values/launch_options.h"
+#include "media.h"
+#include "pages/comic/cache/my_cache_manager.h"
+#include "pages/comic/list/comic_entries.h"
+#include "pages/comic/setting/comic_setting_storage.h"
+#include "pages/comic/setting/setting_notifier_widget.h"
+#include "pages/comic/slide/comic_direction_manager.h"
+#include "pages/comic/slide/comic_to_builder.h"
+#include "pages/comic/slide/slide_view.h"
+#include "pages/comic/widgets/image_with_retry.h"
+#include "pages/global/my_app.h"
+#include "pages/global/startup.h"
+#include "platform/clock.h"
+#include "platform/navigator.h"
+#include "platform/scroll_view.h"
+#include "platform/services.h"
+#include "sample_service.h"
+#include "support/async.h"
+#include "support/settle_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QNetworkAccessManager>
+
+namespace {
+
+using platform::Services;
+using testing_support::await;
+using testing_support::spinUntil;
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+// With ORVELLE_SCREENSHOTS set to a folder, the window as it is now, for a look by eye.
+void screenshot(QWidget* window, const QString& name) {
+  const QString folder = qEnvironmentVariable("ORVELLE_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  QCoreApplication::processEvents();
+  window->grab().save(folder + "/" + name + ".png");
+}
+
+bool allImagesShown() {
+  int shown = 0;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* v = qobject_cast<PagePicture*>(w)) {
+      if (v->face() == PagePicture::Face::progress) return false;
+      ++shown;
+    }
+  return shown > 0;
+}
+
+class ReadPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(service.start(&error)) << error;
+    LaunchOptions options;
+    for (const std::string& root : service.apiRoots()) options.apiRoots << q(root);
+    for (const std::string& root : service.backupRoots()) options.backupRoots << q(root);
+    options.staticRoot = q(service.root("static"));
+    options.webRoot = q(service.root("web"));
+    options.probeUrl = q(service.root("probe"));
+    LaunchOptions::setCurrent(options);
+    app = await(Startup::start());
+    comic::ComicSettingStorage::resetCache();
+    // Signed in: the owned PDF chapter reads, the paid one after it is refused
+    // (and ends the chapters that scrolling loads).
+    const std::string token = service.catalogue().tokenFor(sample::ids::kUserMobile);
+    await(UserService::setToken(q(token)));
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(spinUntil([] { return !AppUpdateUtil::instance().running(); }));
+    // No reader left to start loads; the downloads and requests under way end.
+    while (app->navigator()->routes().size() > 1) app->navigator()->pop();
+    MyWebHelper& downloads = CustomCacheManager::myInstance().webHelper();
+    EXPECT_TRUE(spinUntil([&] { return downloads.running() == 0 && downloads.waiting() == 0; }, 20000));
+    testing_support::settleRequests();
+    delete app;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Services::reset();
+    ReceiveSharing::reset();
+    HttpUtil::instance().client().manager()->clearConnectionCache();
+    QCoreApplication::processEvents();
+    service.stop();
+  }
+
+  BookDetailResponse comic() {
+    auto book = await(DetailsService::to().getBookPriorityCache(sample::ids::kComicBook));
+    EXPECT_TRUE(book.has_value());
+    return book.value_or(BookDetailResponse{});
+  }
+
+  ReadPage* open(const QString& chapterId, std::optional<int> turnWay = std::nullopt) {
+    QVariantMap arguments{{"book", QVariant::fromValue(comic())}, {"chapterId", chapterId}};
+    if (turnWay) arguments.insert("turnWay", *turnWay);
+    app->navigator()->pushNamed(AppRoutes::read, arguments);
+    ReadPage* page = nullptr;
+    EXPECT_TRUE(spinUntil([&] {
+      page = qobject_cast<ReadPage*>(app->navigator()->routes().last()->page());
+      return page != nullptr;
+    }));
+    return page;
+  }
+
+  static BodyEntitys& body(ReadPage* page) { return page->body()->manager()->toBuilder()->body; }
+  static bool loaded(ReadPage* page) { return body(page).length() > 0; }
+
+  // The file names of the entries: "p01", "(p02,p01)", "tag"...
+  static QStringList describe(ReadPage* page) {
+    QStringList out;
+    const auto name = [](const ObtainingResourcesResponse& f) { return f.fileName.value_or("?").section('.', 0, 0); };
+    for (const auto& e : body(page).list()) {
+      if (auto* v = dynamic_cast<ImageVerticalBuilder*>(e.get()))
+        out << name(v->file);
+      else if (auto* two = dynamic_cast<ImageHorizontallyTwoBuilder*>(e.get())) {
+        QStringList pair;
+        for (const auto& el : two->pair)
+          pair << (std::holds_alternative<ObtainingResourcesResponse>(el)
+                       ? name(std::get<ObtainingResourcesResponse>(el))
+                       : QStringLiteral("tile"));
+        out << "(" + pair.join(',') + ")";
+      } else if (auto* h = dynamic_cast<ImageHorizontallyBuilder*>(e.get()))
+        out << name(h->file);
+      else
+        out << "tag";
+    }
+    return out;
+  }
+
+  sample::SampleService service;
+  MyApp* app = nullptr;
+};
+
+TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode) {
+  app->resize(375, 812);
+  app->show();
+  ReadPage* page = open("100102");
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  EXPECT_EQ(page->body()->mode(), ComicMode::vertical);
+  EXPECT_EQ(describe(page), QStringList({"p01", "p02", "p03", "p04", "tag"}));
+  EXPECT_EQ(page->readController()->chapterName.value(), "第2话 暗流");
+
+  ImageWithRetry* first = nullptr;
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        QList<ImageWithRetry*> views;
+        for (QWidget* w : QApplication::allWidgets())
+          if (auto* v = qobject_cast<ImageWithRetry*>(w)) views << v;
+        for (ImageWithRetry* v : views)
+          if (v->cacheKey() == "1001-100102-1" && v->face() == PagePicture::Face::image) first = v;
+        return first != nullptr;
+      },
+      20000))
+      << [&] {
+           std::string out;
+           for (QWidget* w : QApplication::allWidgets())
+             if (auto* v = qobject_cast<ImageWithRetry*>(w))
+               out += v->cacheKey().toStdString() + " face " + std::to_string(int(v->face())) + " " +
+                      std::to_string(v->width()) + "x" + std::to_string(v->height()) + " vis " +
+                      std::to_string(v->isVisible()) + "; ";
+           return out;
+         }();
+  sample::Book book;
+  sample::Chapter chapter;
+  service.catalogue().with([&](sample::CatalogueData& d) {
+    book = *d.book(sample::ids::kComicBook);
+    chapter = *book.chapter("100102");
+  });
+  QImage plain;
+  ASSERT_TRUE(
+      plain.loadFromData(QByteArray::fromStdString(service.media().chapterFiles(book, chapter)->at("p01.png"))));
+  const QImage shown = first->shownImage().convertToFormat(QImage::Format_RGB32);
+  const QImage expected =
+      plain.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+  int far = 0;
+  for (int y = 7; y < shown.height(); y += 31)
+    for (int x = 7; x < shown.width(); x += 29) {
+      const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
+      if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60) ++far;
+    }
+  EXPECT_LT(far, 5);
+  spinUntil(allImagesShown);
+  screenshot(app, "vertical");
+}
+
+TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
+  await(comic::ComicSettingStorage::set(std::nullopt, 1, 0));  // vertical, two pages when paging
+  ReadPage* page = open("100101", 1);
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  EXPECT_EQ(page->body()->mode(), ComicMode::two);
+  // Read right to left: the later page on the left.
+  EXPECT_EQ(describe(page), QStringList({"(p02,p01)", "(p04,p03)", "tag"}));
+  if (!qEnvironmentVariableIsEmpty("ORVELLE_SCREENSHOTS")) {
+    app->resize(375, 812);
+    app->show();
+    spinUntil(allImagesShown);
+    screenshot(app, "two_page");
+  }
+  EXPECT_EQ(comic::ComicSettingStorage::load().turnPagesWay, 0);
+  EXPECT_EQ(StorageService::to().getString(StorageKeys::kComicSettingStorage),
+            R"({"single":1,"direction":0,"turnPagesWay":0})");
+}
+
+TEST_F(ReadPageTest, AModeChangeRebuildsFromTheCurrentChapterAndStoresTheSetting) {
+  ReadPage* page = open("100101");
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  ASSERT_EQ(page->body()->mode(), ComicMode::vertical);
+  EXPECT_FALSE(page->settings()->update(std::nullopt, std::nullopt, 0));  // the selected card: nothing
+  EXPECT_FALSE(StorageService::to().containsKey(StorageKeys::kComicSettingStorage));
+  ASSERT_TRUE(page->settings()->update(std::nullopt, std::nullopt, 1));
+  EXPECT_EQ(page->body()->mode(), ComicMode::single);
+  EXPECT_EQ(describe(page), QStringList({"p01", "p02", "p03", "p04", "tag"}));
+  EXPECT_EQ(page->readController()->dataCache().size(), 1);
+  EXPECT_EQ(page->readController()->dataCache().last()->count, 4);
+  EXPECT_TRUE(spinUntil([] {
+    return StorageService::to().getString(StorageKeys::kComicSettingStorage) ==
+           R"({"single":0,"direction":0,"turnPagesWay":1})";
+  }));
+  // The direction turns the screen but does not rebuild the mode.
+  QWidget* view = page->body()->modeView();
+  app->resize(375, 812);
+  ASSERT_TRUE(page->settings()->update(1, std::nullopt, std::nullopt));
+  EXPECT_EQ(page->body()->modeView(), view);
+  EXPECT_EQ(app->size(), QSize(812, 375));  // the window turned to landscape
+  ASSERT_TRUE(page->settings()->update(0, std::nullopt, std::nullopt));
+  EXPECT_EQ(app->size(), QSize(375, 812));
+}
+
+TEST_F(ReadPageTest, APagedPlaceIsRestoredFromItsSavedPercent) {
+  // Four images in single pages: page 3 of 4 entries is 100 %... 75 % names page 3 of count 4 + 1.
+  HistoryService::saveChatperReadProcess(sample::ids::kComicBook, "100101", 75, ReadingPlace{1, std::nullopt});
+  app->resize(375, 812);
+  app->show();
+  ReadPage* page = open("100101", 1);
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  auto* direction = page->body()->manager()->activeDirection();
+  ASSERT_TRUE(
+      spinUntil([&] { return direction->pages()->hasClients() && std::lround(direction->pages()->page()) == 3; }));
+  EXPECT_DOUBLE_EQ(page->body()->panelControl()->percent.value(), 75);
+}
+
+TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
+  const std::string root = service.root("static");
+  const std::string files =
+      R"([{"url":")" + root +
+      R"(comic/image/720x1080-1.png","sort":1,"height":1080,"width":720,"fileName":"p01.png","encType":0,"size":1,"mediaType":0},)" +
+      R"({"url":")" + root +
+      R"(comic/image/720x1080-2.png","sort":2,"height":1080,"width":720,"fileName":"p02.png","encType":0,"size":1,"mediaType":0}])";
+  service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, files));
+  ReadPage* page = open("100101");
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  EXPECT_EQ(describe(page), QStringList({"p01", "p02"}));  // no load tag after a locked chapter
+  EXPECT_EQ(page->readController()->chapterList.value()[0].lockIconStatus, 3);
+  EXPECT_EQ(page->readController()->dataCache().last()->lockIconStatus, 3);
+
+  // The same refusal without files adds nothing: the view keeps what it shows.
+  service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, "[]"));
+  EXPECT_FALSE(await(page->readController()->skipNext(RefreshType::refresh)));
+  EXPECT_EQ(describe(page), QStringList({"p01", "p02"}));
+}
+
+TEST_F(ReadPageTest, TapsInTheLowerThirdScrollForwardAndInTheMiddleToggleThePanel) {
+  app->resize(375, 812);
+  app->show();
+  ReadPage* page = open("100101");
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  auto* direction = page->body()->manager()->activeDirection();
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        return direction->scrollController()->hasClients() &&
+               direction->scrollController()->position()->maxScrollExtent() > 800;
+      },
+      20000));
+  PanelControl* panel = page->body()->panelControl();
+  const double h = page->body()->modeView()->height();
+  platform::Clock::advance(1000);
+  ASSERT_NE(panel->jump, nullptr);
+  ASSERT_FALSE(panel->jump->ifUnderWay());
+  panel->onPointerDown({180, h * 0.9});
+  panel->onPointerUp({180, h * 0.9}, 375, h);
+  ASSERT_TRUE(spinUntil([&] { return direction->scrollController()->offset() > 0.5 * h; }))
+      << direction->scrollController()->offset() << " of " << h;
+  platform::Clock::advance(1000);
+  panel->onPointerDown({180, h / 2});
+  panel->onPointerUp({180, h / 2}, 375, h);
+  EXPECT_TRUE(panel->panelVisible.value());
+  spinUntil([] { return false; }, qEnvironmentVariableIsEmpty("ORVELLE_SCREENSHOTS") ? 0 : 1500);
+  screenshot(app, "panel");
+}
+
+}  // namespace
