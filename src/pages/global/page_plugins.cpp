@@ -7,6 +7,7 @@
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
 #include "pages/application/application_tab_factory.h"
+#include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/read_page.h"
 #include "pages/global/page_details_opener.h"
 #include "pages/home/plus_home_controller.h"
@@ -47,6 +48,10 @@ void PagePlugins::install() {
   });
   LoginBinding::lazyController<LoginController>([] { return std::make_unique<LoginController>(); });
   installPurchaseSheet();
+  // Chapters refused before the sign-in open now.
+  LoginController::setReaderReload([] {
+    if (auto* reader = platform::Services::tryFind<ComicReadController>()) reader->loadData();
+  });
   UserMenu::setHistoryPage([] { return new HistoryPageWidget; });
   UserMenu::setOrdersPage([] { return new PaymentOrderWidget; });
 }
