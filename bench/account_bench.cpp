@@ -61,6 +61,7 @@ QPointF pointAt(int i) { return QPointF(20 + (i * 7) % 335, 60 + (i * 13) % 700)
 void BM_DrawingBoardMoveAtFiftyThousandPoints(benchmark::State& state) {
   DrawingBoard board;
   board.resize(375, 812);
+  board.show();  // the board keeps its picture from its first resize on
   for (int i = 0; i < kPoints; ++i) board.addPoint(pointAt(i));
   QImage target(board.size(), QImage::Format_ARGB32_Premultiplied);
   int i = kPoints;

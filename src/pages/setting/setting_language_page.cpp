@@ -6,6 +6,7 @@
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
 #include "data/repositories/i18n_repository.h"
+#include "pages/mine/store_views.h"
 #include "platform/navigator.h"
 
 #include <QHBoxLayout>
@@ -19,10 +20,10 @@
 
 namespace {
 
-class LanguageRow : public QWidget {
+class LanguageRow : public TapBox {
  public:
   LanguageRow(const Language& language, std::function<void()> onTap, QWidget* parent)
-      : QWidget(parent), onTap_(std::move(onTap)) {
+      : TapBox(std::move(onTap), parent) {
     setObjectName(QStringLiteral("LanguageRow"));
     setProperty("languageName", language.name);
     setMinimumHeight(50);
@@ -43,14 +44,6 @@ class LanguageRow : public QWidget {
       row->addWidget(mark);
     }
   }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
 };
 
 }  // namespace

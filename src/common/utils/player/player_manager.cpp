@@ -136,5 +136,5 @@ void PlayerManager::setLockIconStatus(int chapterIndex, qint64 status) {
   playlist_.insert(QStringLiteral("list"), QVariant::fromValue(list));
   const QString bookId = playlist_.value(QStringLiteral("bookId")).toString();
   if (std::shared_ptr<BookInfoState> state = BookInfoCache::find(bookId))
-    state->setLockIconStatus(chapterIndex, status);
+    state->updateChapter(chapterIndex, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
 }
