@@ -80,13 +80,15 @@ void UserService::saveProfile(const QvUser& user) {
 QCoro::Task<> UserService::refreshProfile() {
   if (!hasToken()) co_return;
   QPointer<UserService> self(this);
+  const QString asked = token();
   ResponseInfo answer;
   try {
     answer = co_await UserRepository::getUserInfo();
   } catch (const HttpFailure&) {
     co_return;  // nothing changes; the request lists no error kinds, so no tip either
   }
-  if (!self) co_return;
+  // An answer for a session that has ended meanwhile must not sign anyone in again.
+  if (!self || token() != asked) co_return;
   if (answer.code == 401) {
     co_await onLogout();
   } else if (answer.code == 200) {

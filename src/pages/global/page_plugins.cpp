@@ -7,6 +7,7 @@
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
 #include "pages/application/application_tab_factory.h"
+#include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/read_page.h"
 #include "pages/download/download_book_view.h"
 #include "pages/download/download_controller.h"
@@ -80,6 +81,10 @@ void PagePlugins::install() {
   });
   LoginBinding::lazyController<LoginController>([] { return std::make_unique<LoginController>(); });
   installPurchaseSheet();
+  // Chapters refused before the sign-in open now.
+  LoginController::setReaderReload([] {
+    if (auto* reader = platform::Services::tryFind<ComicReadController>()) reader->loadData();
+  });
   UserMenu::setHistoryPage([] { return new HistoryPageWidget; });
   UserMenu::setOrdersPage([] { return new PaymentOrderWidget; });
 

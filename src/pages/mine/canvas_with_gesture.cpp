@@ -1,8 +1,8 @@
 #include "pages/mine/canvas_with_gesture.h"
 
 #include "common/values/i18n/translation.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
-#include "common/widgets/title_app_bar.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
@@ -95,7 +95,7 @@ CanvasWithGesture::CanvasWithGesture(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new TitleAppBar(Translation::tr(QStringLiteral("drawingBoard")), TitleAppBar::Leading::back, this));
+  column->addWidget(new BackAppBar(Translation::tr(QStringLiteral("drawingBoard")), this));
   board_ = new DrawingBoard(this);
   column->addWidget(board_, 1);
 

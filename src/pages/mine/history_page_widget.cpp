@@ -4,8 +4,8 @@
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
 #include "common/values/i18n/translation.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/open_container_wrapper.h"
-#include "common/widgets/title_app_bar.h"
 #include "data/repositories/history_repository.h"
 
 #include <QGuiApplication>
@@ -26,7 +26,7 @@ HistoryPageWidget::HistoryPageWidget(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new TitleAppBar(Translation::tr(QStringLiteral("historyTitle")), TitleAppBar::Leading::back, this));
+  column->addWidget(new BackAppBar(Translation::tr(QStringLiteral("historyTitle")), this));
   controller_ = new NewPullListController<ClassPage>(
       [](int page) -> QCoro::Task<std::optional<QList<ClassPage>>> {
         // Built apart: GCC 12 destroys a braced argument of a co_await twice.

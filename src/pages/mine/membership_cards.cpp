@@ -173,7 +173,7 @@ DesktopCarousel::DesktopCarousel(const QList<GalleryDemo>& cards, QWidget* paren
   setFixedHeight(CarouselCard::kHeight);
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the wheel and drags scroll it
   setStyleSheet(QStringLiteral("QScrollArea, #CarouselRow { background: transparent; }"));
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("CarouselRow"));

@@ -2,9 +2,10 @@
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
-#include "common/widgets/title_app_bar.h"
+#include "common/widgets/back_app_bar.h"
 #include "data/repositories/payment_repository.h"
 #include "pages/mine/avatar.h"
+#include "pages/mine/store_views.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,15 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* text(const QString& value, int pixelSize, QWidget* parent) {
-  auto* label = new QLabel(value, parent);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  label->setFont(font);
-  return label;
-}
 
 // The order's picture in a 58 x 58 square; the default face without one.
 class OrderPicture : public Avatar {
@@ -45,13 +37,13 @@ QWidget* PaymentOrderWidget::row(const OrderItemVO& order, QWidget* parent) {
   auto* right = new QWidget(row);
   auto* grid = new QGridLayout(right);
   grid->setContentsMargins(20, 20, 20, 20);
-  auto* title = text(QString(), 14, right);
+  auto* title = plainLabel(QString(), 14, right);
   title->setFixedWidth(150);
   title->setText(title->fontMetrics().elidedText(order.title.value_or(QString()), Qt::ElideRight, 150));
   grid->addWidget(title, 0, 0, 1, 3);
-  grid->addWidget(text(order.orderId.value_or(QString()), 10, right), 0, 3, 1, 2, Qt::AlignRight);
-  grid->addWidget(text(QStringLiteral("漫币:") + order.price.value_or(QString()), 10, right), 1, 0, 1, 3);
-  grid->addWidget(text(QStringLiteral("时间:") + order.orderTime.value_or(QString()), 10, right), 1, 3, 1, 2);
+  grid->addWidget(plainLabel(order.orderId.value_or(QString()), 10, right), 0, 3, 1, 2, Qt::AlignRight);
+  grid->addWidget(plainLabel(QStringLiteral("漫币:") + order.price.value_or(QString()), 10, right), 1, 0, 1, 3);
+  grid->addWidget(plainLabel(QStringLiteral("时间:") + order.orderTime.value_or(QString()), 10, right), 1, 3, 1, 2);
   layout->addWidget(right, 8);
   return row;
 }
@@ -63,7 +55,7 @@ PaymentOrderWidget::PaymentOrderWidget(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new TitleAppBar(QStringLiteral("消费记录"), TitleAppBar::Leading::back, this));
+  column->addWidget(new BackAppBar(QStringLiteral("消费记录"), this));
   controller_ = new NewPullListController<OrderItemVO>(
       [](int page) -> QCoro::Task<std::optional<QList<OrderItemVO>>> {
         // Built apart: GCC 12 destroys a braced argument of a co_await twice.

@@ -5,6 +5,7 @@
 #include "common/widgets/my_divider.h"
 #include "pages/mine/canvas_with_gesture.h"
 #include "pages/mine/store_openers.h"
+#include "pages/mine/store_views.h"
 #include "pages/setting/settings.h"
 #include "platform/navigator.h"
 
@@ -26,38 +27,6 @@ UserMenu::PageMaker& historyPage() {
   static UserMenu::PageMaker maker;
   return maker;
 }
-
-class MenuRow : public QWidget {
- public:
-  MenuRow(const QString& icon, const QString& title, std::function<void()> onTap, QWidget* parent)
-      : QWidget(parent), onTap_(std::move(onTap)) {
-    setObjectName(QStringLiteral("MenuRow"));
-    setProperty("rowTitle", title);
-    setMinimumHeight(52);
-    setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 12, 0);
-    auto* leading = new QLabel(this);
-    leading->setPixmap(MaterialIcon::icon(icon, QColor(0x61, 0x61, 0x61), 22).pixmap(22, 22));
-    row->addWidget(leading);
-    row->addSpacing(12);
-    auto* label = new QLabel(title, this);
-    row->addWidget(label);
-    row->addStretch();
-    auto* chevron = new QLabel(this);
-    chevron->setPixmap(
-        MaterialIcon::icon(QStringLiteral("chevron_right"), QColor(0x9E, 0x9E, 0x9E), 22).pixmap(22, 22));
-    row->addWidget(chevron);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
-};
 
 void push(QWidget* context, const QString& name, std::function<QWidget*()> make) {
   if (!make) return;
@@ -94,8 +63,8 @@ UserMenu::UserMenu(bool ifPaid, bool showDownload, QWidget* parent) : QWidget(pa
                          : title == board      ? QStringLiteral("menu_book")
                                                : QStringLiteral("settings");
     if (!rows_.isEmpty()) column->addWidget(MyDivider::VERTICAL_COMMONTS(this));
-    auto* row = new MenuRow(
-        icon, title, [this, title] { open(title); }, this);
+    auto* row = new StoreRow(
+        title, [this, title] { open(title); }, icon, nullptr, this);
     column->addWidget(row);
     rows_ << row;
   }

@@ -1,7 +1,7 @@
 #include "pages/mine/user_profile_page.h"
 
 #include "common/services/user_service.h"
-#include "common/widgets/title_app_bar.h"
+#include "common/widgets/back_app_bar.h"
 #include "pages/mine/avatar.h"
 
 #include <QGridLayout>
@@ -15,7 +15,7 @@ UserProfilePage::UserProfilePage(QWidget* parent) : QWidget(parent) {
   const QvUser profile = UserService::to().profile();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new TitleAppBar(QStringLiteral("个人资料"), TitleAppBar::Leading::back, this));
+  column->addWidget(new BackAppBar(QStringLiteral("个人资料"), this));
   auto* body = new QVBoxLayout;
   body->setContentsMargins(24, 32, 24, 32);
   auto* avatar = new Avatar(60, this);

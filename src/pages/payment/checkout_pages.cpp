@@ -1,6 +1,7 @@
 #include "pages/payment/checkout_pages.h"
 
-#include "common/widgets/title_app_bar.h"
+#include "common/widgets/back_app_bar.h"
+#include "common/widgets/material_icon.h"
 #include "common/widgets/web_view_fallback_view.h"
 #include "platform/navigator.h"
 
@@ -11,36 +12,41 @@ namespace {
 // A full-screen page whose answer completes when it is left or goes away.
 class CheckoutPage : public QWidget {
  public:
-  CheckoutPage(const QString& title, const QString& address, std::shared_ptr<Completer<bool>> left, bool leftValue,
-               bool disposedValue)
-      : left_(std::move(left)), disposedValue_(disposedValue) {
+  CheckoutPage(const QString& title, const QString& address, std::shared_ptr<Completer<bool>> left, bool leftValue)
+      : left_(std::move(left)), leftValue_(leftValue) {
     setObjectName(QStringLiteral("CheckoutPage"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("CheckoutPage { background: white; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new TitleAppBar(title, TitleAppBar::Leading::close, this);
-    connect(bar, &TitleAppBar::leadingPressed, this, [this, leftValue] { left_->complete(leftValue); });
+    // Leaving by the cross or by back answers as the page's going away does.
+    auto* bar = new BackAppBar(title, this);
+    MaterialIcon::applyTo(bar->backButton(), QStringLiteral("close"));
     column->addWidget(bar);
     column->addWidget(new WebViewFallbackView(address, CheckoutPages::kMessage, this), 1);
   }
-  ~CheckoutPage() override { left_->complete(disposedValue_); }
+  ~CheckoutPage() override { left_->complete(leftValue_); }
 
  private:
   std::shared_ptr<Completer<bool>> left_;
-  bool disposedValue_;
+  bool leftValue_;
 };
+
+QCoro::Task<> completeWhenClosed(platform::RouteResult closed, std::shared_ptr<Completer<bool>> left, bool value) {
+  co_await closed;
+  left->complete(value);
+}
 
 std::shared_ptr<Completer<bool>> push(const QString& name, const QString& title, const QString& address,
                                       bool leftValue) {
   platform::Navigator* navigator = platform::Navigator::root();
   if (!navigator) return nullptr;
   auto left = std::make_shared<Completer<bool>>();
-  // Leaving by back, the cross, or the page's disposal all answer the same.
-  navigator->push(
-      {name,
-       [=](const platform::Route&) -> QWidget* { return new CheckoutPage(title, address, left, leftValue, leftValue); },
+  // Leaving answers once the route has closed; the page's disposal answers too.
+  platform::RouteResult closed = navigator->push(
+      {name, [=](const platform::Route&) -> QWidget* { return new CheckoutPage(title, address, left, leftValue); },
        nullptr});
+  completeWhenClosed(closed, left, leftValue);
   return left;
 }
 

@@ -3,11 +3,12 @@
 #include "common/services/user_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/values/logger.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/material_icon.h"
-#include "common/widgets/title_app_bar.h"
 #include "data/repositories/recharge.h"
 #include "pages/mine/store_openers.h"
+#include "pages/mine/store_views.h"
 #include "pages/payment/payment_service.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
@@ -40,38 +41,11 @@ MethodLook lookOf(const QString& type) {
   return {QStringLiteral("contact_mail"), kOrange};
 }
 
-QLabel* text(const QString& value, int pixelSize, QWidget* parent, bool bold = false) {
-  auto* label = new QLabel(value, parent);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  label->setFont(font);
-  return label;
-}
-
 QLabel* icon(const QString& name, const QColor& color, int side, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(MaterialIcon::icon(name, color, side).pixmap(side, side));
   return label;
 }
-
-// A tappable box that reports its presses.
-class Tappable : public QWidget {
- public:
-  Tappable(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_StyledBackground);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
-};
 
 }  // namespace
 
@@ -82,8 +56,12 @@ RechargeWidget::RechargeWidget(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new TitleAppBar(QStringLiteral("充值"), TitleAppBar::Leading::back, this);
-  help_ = bar->addAction(QStringLiteral("帮助"));
+  auto* bar = new BackAppBar(QStringLiteral("充值"), this);
+  help_ = new QToolButton(bar);
+  help_->setText(QStringLiteral("帮助"));
+  help_->setAutoRaise(true);
+  help_->setCursor(Qt::PointingHandCursor);
+  bar->addAction(help_);
   connect(help_, &QToolButton::clicked, this, [this] { StoreOpeners::openSupportChat(this); });
   column->addWidget(bar);
 
@@ -104,13 +82,13 @@ RechargeWidget::RechargeWidget(QWidget* parent) : QWidget(parent) {
   card->setStyleSheet(QStringLiteral("#BalanceCard { background: #FF9800; border-radius: 12px; }"));
   card->setFixedHeight(90);
   auto* cardGrid = new QGridLayout(card);
-  auto* caption = text(QStringLiteral("漫币余额"), 13, card);
+  auto* caption = plainLabel(QStringLiteral("漫币余额"), 13, card);
   caption->setStyleSheet(QStringLiteral("color: white;"));
   cardGrid->addWidget(caption, 0, 0, Qt::AlignLeft | Qt::AlignTop);
   auto* centre = new QHBoxLayout;
   centre->addStretch();
   centre->addWidget(icon(QStringLiteral("monetization_on"), kYellow, 28, card));
-  balance_ = text(QString(), 28, card, true);
+  balance_ = plainLabel(QString(), 28, card, true);
   balance_->setStyleSheet(QStringLiteral("color: white;"));
   centre->addWidget(balance_);
   centre->addStretch();
@@ -122,7 +100,7 @@ RechargeWidget::RechargeWidget(QWidget* parent) : QWidget(parent) {
   gridLayout_->setContentsMargins(0, 0, 0, 0);
   gridLayout_->setSpacing(10);
   bodyColumn->addWidget(grid_);
-  empty_ = text(QStringLiteral("当前设备暂无可用的充值方式"), 14, body);
+  empty_ = plainLabel(QStringLiteral("当前设备暂无可用的充值方式"), 14, body);
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
   empty_->hide();
@@ -141,7 +119,7 @@ RechargeWidget::RechargeWidget(QWidget* parent) : QWidget(parent) {
   auto* methodsColumn = new QVBoxLayout(methodsPanel_);
   methodsColumn->setContentsMargins(0, 0, 0, 0);
   auto* heading = new QHBoxLayout;
-  heading->addWidget(text(QStringLiteral("支付方式"), 15, methodsPanel_, true));
+  heading->addWidget(plainLabel(QStringLiteral("支付方式"), 15, methodsPanel_, true));
   heading->addStretch();
   toggle_ = new QToolButton(methodsPanel_);
   toggle_->setAutoRaise(true);
@@ -228,7 +206,7 @@ void RechargeWidget::rebuildOptions() {
   int index = 0;
   for (const RechargeOptionVO& option : model_.options) {
     const QString id = option.id.value_or(QString());
-    auto* card = new Tappable([this, id] { selectOption(id); }, grid_);
+    auto* card = new TapBox([this, id] { selectOption(id); }, grid_);
     card->setObjectName(QStringLiteral("ProductCard"));
     card->setProperty("optionId", id);
     card->setMinimumHeight(96);
@@ -237,21 +215,21 @@ void RechargeWidget::rebuildOptions() {
     auto* top = new QHBoxLayout;
     top->addStretch();
     top->addWidget(icon(QStringLiteral("monetization_on"), kYellow, 18, card));
-    top->addWidget(text(option.tips.value_or(QString()), 16, card, true));
+    top->addWidget(plainLabel(option.tips.value_or(QString()), 16, card, true));
     top->addStretch();
     layout->addLayout(top);
-    auto* amount = text(option.amount.value_or(QString()), 13, card);
+    auto* amount = plainLabel(option.amount.value_or(QString()), 13, card);
     amount->setAlignment(Qt::AlignCenter);
     amount->setStyleSheet(QStringLiteral("color: grey;"));
     layout->addWidget(amount);
     if (!option.saleTips.value_or(QString()).isEmpty()) {
-      auto* sale = text(*option.saleTips, 11, card);
+      auto* sale = plainLabel(*option.saleTips, 11, card);
       sale->setAlignment(Qt::AlignCenter);
       sale->setStyleSheet(QStringLiteral("color: #FF9800;"));
       layout->addWidget(sale);
     }
     if (option.recommend == true) {
-      auto* badge = text(QStringLiteral("推荐"), 10, card);
+      auto* badge = plainLabel(QStringLiteral("推荐"), 10, card);
       badge->setObjectName(QStringLiteral("RecommendBadge"));
       badge->setStyleSheet(QStringLiteral("background: #F44336; color: white; padding: 1px 4px; border-radius: 4px;"));
       badge->adjustSize();
@@ -268,7 +246,7 @@ void RechargeWidget::rebuildMethods() {
   qDeleteAll(rows_);
   rows_.clear();
   for (const PaymentMethod& method : model_.methods) {
-    auto* row = new Tappable([this, method] { selectMethod(method); }, methodsLayout_->parentWidget());
+    auto* row = new TapBox([this, method] { selectMethod(method); }, methodsLayout_->parentWidget());
     row->setObjectName(QStringLiteral("PaymentTile"));
     row->setProperty("methodType", method.type);
     row->setMinimumHeight(44);
@@ -276,7 +254,7 @@ void RechargeWidget::rebuildMethods() {
     layout->setContentsMargins(0, 4, 0, 4);
     const MethodLook look = lookOf(method.type);
     layout->addWidget(icon(look.icon, look.color, 24, row));
-    layout->addWidget(text(method.name, 15, row));
+    layout->addWidget(plainLabel(method.name, 15, row));
     layout->addStretch();
     auto* mark = new QLabel(row);
     mark->setObjectName(QStringLiteral("PaymentMark"));

@@ -10,6 +10,7 @@
 #include "common/values/logger.h"
 #include "common/widgets/my_divider.h"
 #include "data/repositories/payment_repository.h"
+#include "pages/mine/store_views.h"
 #include "pages/payment/recharge_widget.h"
 #include "pages/purchase/auto_pay_switch.h"
 #include "platform/services.h"
@@ -27,16 +28,6 @@
 #include <exception>
 
 namespace {
-
-QLabel* label(const QString& text, int pixelSize, QWidget* parent, bool bold = false) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  QFont font = l->font();
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  l->setFont(font);
-  return l;
-}
 
 bool isBought(const std::optional<QString>& result) {
   return result == QStringLiteral("0") || result == QStringLiteral("1") || result == QStringLiteral("3");
@@ -57,7 +48,7 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   column->setContentsMargins(0, 0, 0, 12);
   column->setSpacing(0);
 
-  auto* header = label(QStringLiteral("本章是收费章节，请购买后观看"), 15, this, true);
+  auto* header = plainLabel(QStringLiteral("本章是收费章节，请购买后观看"), 15, this, true);
   header->setFixedHeight(35);
   header->setAlignment(Qt::AlignCenter);
   column->addWidget(header);
@@ -82,7 +73,7 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
 
   auto* payBar = new QHBoxLayout;
   payBar->setContentsMargins(12, 8, 12, 8);
-  balance_ = label(QString(), 14, this);
+  balance_ = plainLabel(QString(), 14, this);
   recharge_ = new QPushButton(QStringLiteral("充值"), this);
   ButtonStyles::getButtonStyle().applyTo(recharge_);
   connect(recharge_, &QPushButton::clicked, this, [this] { RechargeWidget::goMe(this); });
@@ -90,8 +81,8 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   payBar->addWidget(recharge_);
   payBar->addStretch();
   auto* prices = new QVBoxLayout;
-  price_ = label(QString(), 14, this);
-  vipPrice_ = label(QString(), 11, this);
+  price_ = plainLabel(QString(), 14, this);
+  vipPrice_ = plainLabel(QString(), 11, this);
   vipPrice_->setStyleSheet(QStringLiteral("color: #FF9800;"));
   prices->addWidget(price_);
   prices->addWidget(vipPrice_);
@@ -127,7 +118,7 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   }
   rangeRow->addStretch();
   rangeRow->addWidget(start_);
-  rangeRow->addWidget(label(QStringLiteral("→"), 16, range));
+  rangeRow->addWidget(plainLabel(QStringLiteral("→"), 16, range));
   rangeRow->addWidget(end_);
   rangeRow->addStretch();
   area_->addWidget(autoPay);
@@ -135,7 +126,7 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   area_->addWidget(new QWidget(area_));
   column->addWidget(area_);
 
-  notEnough_ = label(QStringLiteral("余额不足请充值"), 14, this);
+  notEnough_ = plainLabel(QStringLiteral("余额不足请充值"), 14, this);
   notEnough_->setStyleSheet(QStringLiteral("color: red;"));
   notEnough_->setAlignment(Qt::AlignCenter);
   column->addWidget(notEnough_);

@@ -3,9 +3,10 @@
 #include "common/utils/tools/detached.h"
 #include "common/values/i18n/translation.h"
 #include "common/values/logger.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
-#include "common/widgets/title_app_bar.h"
 #include "data/repositories/i18n_repository.h"
+#include "pages/mine/store_views.h"
 #include "platform/navigator.h"
 
 #include <QHBoxLayout>
@@ -19,10 +20,10 @@
 
 namespace {
 
-class LanguageRow : public QWidget {
+class LanguageRow : public TapBox {
  public:
   LanguageRow(const Language& language, std::function<void()> onTap, QWidget* parent)
-      : QWidget(parent), onTap_(std::move(onTap)) {
+      : TapBox(std::move(onTap), parent) {
     setObjectName(QStringLiteral("LanguageRow"));
     setProperty("languageName", language.name);
     setMinimumHeight(50);
@@ -43,14 +44,6 @@ class LanguageRow : public QWidget {
       row->addWidget(mark);
     }
   }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
 };
 
 }  // namespace
@@ -61,8 +54,7 @@ SettingLanguagePage::SettingLanguagePage(QWidget* parent) : QWidget(parent) {
   setStyleSheet(QStringLiteral("#SettingLanguagePage { background: white; }"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(
-      new TitleAppBar(Translation::tr(QStringLiteral("settingLanguage")), TitleAppBar::Leading::back, this));
+  column->addWidget(new BackAppBar(Translation::tr(QStringLiteral("settingLanguage")), this));
   auto* body = new QWidget(this);
   list_ = new QVBoxLayout(body);
   list_->setContentsMargins(0, 0, 0, 0);

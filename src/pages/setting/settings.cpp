@@ -9,13 +9,14 @@
 #include "common/values/domain_config.h"
 #include "common/values/i18n/translation.h"
 #include "common/values/logger.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/my_cupertino_dialog.h"
 #include "common/widgets/my_divider.h"
-#include "common/widgets/title_app_bar.h"
 #include "pages/application/application_controller.h"
 #include "pages/mine/store_openers.h"
+#include "pages/mine/store_views.h"
 #include "pages/purchase/auto_pay_switch.h"
 #include "pages/setting/clear_cache_widget.h"
 #include "pages/setting/setting_language_page.h"
@@ -32,47 +33,6 @@
 #include <exception>
 
 namespace {
-
-class SettingRow : public QWidget {
- public:
-  SettingRow(const QString& title, std::function<void()> onTap, bool arrow, QWidget* trailing,
-             const QString& leadingIcon, QWidget* parent)
-      : QWidget(parent), onTap_(std::move(onTap)) {
-    setObjectName(QStringLiteral("SettingRow"));
-    setProperty("rowTitle", title);
-    setMinimumHeight(50);
-    if (onTap_) setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 0, 12, 0);
-    if (!leadingIcon.isEmpty()) {
-      auto* icon = new QLabel(this);
-      icon->setPixmap(MaterialIcon::icon(leadingIcon, QColor(0x61, 0x61, 0x61), 22).pixmap(22, 22));
-      row->addWidget(icon);
-    }
-    auto* label = new QLabel(title, this);
-    label->setTextFormat(Qt::PlainText);
-    row->addWidget(label);
-    row->addStretch();
-    if (trailing) {
-      trailing->setParent(this);
-      row->addWidget(trailing);
-    }
-    if (arrow) {
-      auto* chevron = new QLabel(this);
-      chevron->setPixmap(
-          MaterialIcon::icon(QStringLiteral("chevron_right"), QColor(0x9E, 0x9E, 0x9E), 22).pixmap(22, 22));
-      row->addWidget(chevron);
-    }
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (onTap_ && rect().contains(event->position().toPoint())) onTap_();
-  }
-
- private:
-  std::function<void()> onTap_;
-};
 
 // The version text, or a spinner while it is not known.
 QWidget* versionWidget() {
@@ -97,7 +57,7 @@ Settings::Settings(bool ifPaid, QWidget* parent) : QWidget(parent) {
       QStringLiteral("#Settings { background: #F5F5F5; } #SettingsCard { background: white; border-radius: 8px; }"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new TitleAppBar(Translation::tr(QStringLiteral("settingTitle")), TitleAppBar::Leading::back, this));
+  column->addWidget(new BackAppBar(Translation::tr(QStringLiteral("settingTitle")), this));
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -151,8 +111,8 @@ Settings::Settings(bool ifPaid, QWidget* parent) : QWidget(parent) {
 QWidget* Settings::addRow(const QString& title, std::function<void()> onTap, bool arrow, QWidget* trailing,
                           const QString& leadingIcon) {
   if (!rowList_.isEmpty()) rows_->addWidget(MyDivider::VERTICAL_COMMONTS(rows_->parentWidget()));
-  auto* row = new SettingRow(title, std::move(onTap), arrow && static_cast<bool>(onTap), trailing, leadingIcon,
-                             rows_->parentWidget());
+  Q_UNUSED(arrow)  // rows that open something end in an arrow
+  auto* row = new StoreRow(title, std::move(onTap), leadingIcon, trailing, rows_->parentWidget());
   rows_->addWidget(row);
   rowList_ << row;
   return row;

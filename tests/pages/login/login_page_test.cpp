@@ -30,7 +30,8 @@ class LoginPageTest : public store_testing::StoreTest {
     StoreTest::SetUp();
     PagePlugins::install();
     window->show();
-    navigator->pushNamed(QStringLiteral("/home"));
+    // A plain page beneath, as the shell is in the client.
+    navigator->push({QStringLiteral("/base"), [](const platform::Route&) { return new QWidget; }, nullptr});
     navigator->pushNamed(AppRoutes::signIn);
   }
   LoginTwoPage* form() const {
@@ -160,7 +161,8 @@ TEST_F(LoginPageTest, ADoubleClickSendsOneRequest) {
 
 TEST_F(LoginPageTest, AReturningUserCatchesUpOnShelfIdsAndHistoryAfterThePageHasClosedANewUserDoesNot) {
   await(LocalDatabase::init());
-  Services::put(std::make_unique<ApplicationController>());
+  // The shell's tabs, whose mine tab carries the unread badge that the pull fills.
+  await(Services::put(std::make_unique<ApplicationController>()).loadData());
   platform::Clock::setScale(100);
   fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
   submit();

@@ -95,7 +95,8 @@ class MinePageTest : public store_testing::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     window->show();
-    navigator->pushNamed(QStringLiteral("/home"));
+    // A plain page beneath, as the shell is in the client.
+    navigator->push({QStringLiteral("/base"), [](const platform::Route&) { return new QWidget; }, nullptr});
   }
   void TearDown() override {
     // The offers stream must have ended before the services go.

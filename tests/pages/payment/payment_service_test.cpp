@@ -27,6 +27,8 @@ class PaymentServiceTest : public store_testing::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     signIn();
+    // The page the checkout pages open over.
+    navigator->push({QStringLiteral("/base"), [](const platform::Route&) { return new QWidget; }, nullptr});
   }
   int balance() {
     return service.catalogue().with([](sample::CatalogueData& d) { return d.userById("10001")->balance; });

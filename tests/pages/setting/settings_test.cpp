@@ -47,7 +47,8 @@ class SettingsTest : public store_testing::StoreTest {
     StoreTest::SetUp();
     await(LocalDatabase::init());
     window->show();
-    navigator->pushNamed(QStringLiteral("/home"));
+    // A plain page beneath, as the shell is in the client.
+    navigator->push({QStringLiteral("/base"), [](const platform::Route&) { return new QWidget; }, nullptr});
   }
   void TearDown() override {
     settleRequests();
