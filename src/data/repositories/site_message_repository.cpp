@@ -6,6 +6,7 @@
 #include "data/entities/wire/json_writer.h"
 #include "data/modle/local_message_body.h"
 #include "data/repositories/answer.h"
+#include "data/repositories/message_owner.h"
 #include "data/repositories/unawaited_post.h"
 #include "data/service/database/database_service.h"
 #include "platform/clock.h"
@@ -71,6 +72,7 @@ QCoro::Task<bool> storeSubject(const MessageSubject& subject, std::optional<QStr
 }  // namespace
 
 QCoro::AsyncGenerator<int> SiteMessageRepository::pullMessage() {
+  co_await MessageOwner::followSignedIn();
   const qint64 before = co_await getUnreadNum();
   if (before > 0) co_yield static_cast<int>(before);
 
@@ -93,7 +95,34 @@ QCoro::AsyncGenerator<int> SiteMessageRepository::pullMessage() {
   if (after != before) co_yield static_cast<int>(after);
 }
 
-QCoro::Task<qint64> SiteMessageRepository::getUnreadNum() { return DatabaseService::sum(LocalMessageSubject{}); }
+QCoro::Task<qint64> SiteMessageRepository::getUnreadNum() {
+  co_await MessageOwner::followSignedIn();
+  // Rows set aside for another account carry the owner's mark in their subject.
+  std::string sql =
+      R"(SELECT SUM("unread_num") AS "total" FROM "message_subject" WHERE instr("subject", ?1) = 0 AND "unread_num" > 0)";
+  std::vector<DbValue> args;
+  args.emplace_back(QString(QChar(MessageOwner::kMark)));
+  const DbRows rows = co_await DatabaseService::rawQuery(std::move(sql), std::move(args));
+  if (rows.empty()) co_return 0;
+  const DbValue* total = rows.front().find("total");
+  co_return total&& std::holds_alternative<qint64>(*total) ? std::get<qint64>(*total) : 0;
+}
+
+QCoro::Task<std::vector<LocalMessageSubject>> SiteMessageRepository::subjects() {
+  co_await MessageOwner::followSignedIn();
+  std::vector<LocalMessageSubject> all = co_await DatabaseService::selectList(LocalMessageSubject{});
+  std::erase_if(all, [](const LocalMessageSubject& s) {
+    return s.subject.value_or(QString()).contains(QChar(MessageOwner::kMark));
+  });
+  co_return all;
+}
+
+QCoro::Task<std::vector<LocalMessageBody>> SiteMessageRepository::bodies(QString subject) {
+  co_await MessageOwner::followSignedIn();
+  LocalMessageBody where{.subject = subject};
+  std::vector<LocalMessageBody> rows = co_await DatabaseService::selectList(std::move(where));
+  co_return rows;
+}
 
 QCoro::Task<std::optional<LocalMessageSubject>> SiteMessageRepository::saveOrUpdateSubject(
     LocalMessageSubject subject) {
@@ -103,6 +132,7 @@ QCoro::Task<std::optional<LocalMessageSubject>> SiteMessageRepository::saveOrUpd
 }
 
 QCoro::Task<> SiteMessageRepository::setReaded(QString subject) {
+  co_await MessageOwner::followSignedIn();
   LocalMessageSubject thread{.subject = subject};
   LocalMessageSubject noneUnread{.unreadNum = 0};
   co_await DatabaseService::update(std::move(thread), std::move(noneUnread));
@@ -119,6 +149,7 @@ QCoro::Task<std::optional<qint64>> SiteMessageRepository::sendMessage(QString co
 
 QCoro::Task<> SiteMessageRepository::saveLocalMessage(QString content, QString fromUserId, qint64 messageId,
                                                       QString subject) {
+  co_await MessageOwner::followSignedIn();
   LocalMessageBody row{
       .messageId = messageId,
       .subject = subject,
@@ -131,6 +162,7 @@ QCoro::Task<> SiteMessageRepository::saveLocalMessage(QString content, QString f
 }
 
 QCoro::Task<> SiteMessageRepository::updateLocalMessageId(qint64 newId, qint64 oldId, QString subject) {
+  co_await MessageOwner::followSignedIn();
   LocalMessageBody where{.messageId = oldId, .subject = subject};
   LocalMessageBody renamed{.messageId = newId};
   co_await DatabaseService::update(std::move(where), std::move(renamed));

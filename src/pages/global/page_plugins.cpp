@@ -8,11 +8,13 @@
 #include "pages/application/application_page.h"
 #include "pages/application/application_tab_factory.h"
 #include "pages/comic/read_page.h"
+#include "pages/comment/comment_plugins.h"
 #include "pages/global/page_details_opener.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/login/login_controller.h"
 #include "pages/login/login_page.h"
+#include "pages/message/message_plugins.h"
 #include "pages/mine/history_page_widget.h"
 #include "pages/mine/mine_controller.h"
 #include "pages/player/mini_player.h"
@@ -49,4 +51,6 @@ void PagePlugins::install() {
   installPurchaseSheet();
   UserMenu::setHistoryPage([] { return new HistoryPageWidget; });
   UserMenu::setOrdersPage([] { return new PaymentOrderWidget; });
+  CommentPlugins::install();
+  MessagePlugins::install();
 }
