@@ -21,9 +21,8 @@ QCoro::Task<> MessageOwner::followSignedIn() {
 QCoro::Task<> MessageOwner::follow(QString userId) {
   const QString owner = current();
   if (owner == userId) co_return;
-  // Noted before the job is submitted: a second caller meanwhile finds nothing to do,
-  // and its statements queue after this job.
-  StorageService::to().setString(QLatin1String(kOwnerKey), userId);
+  // The job is submitted at once, so statements that follow queue after it. It can run
+  // twice (a second caller before the owner is noted): rows already aside stay as they are.
   const QString mark = QString(QChar(kMark));
   QCoro::Task<DbAnswer> job = LocalDatabase::run([owner, userId, mark](SqliteConnection& db) {
     db.transaction([&] {
@@ -44,4 +43,5 @@ QCoro::Task<> MessageOwner::follow(QString userId) {
     return DbAnswer{};
   });
   co_await std::move(job);
+  StorageService::to().setString(QLatin1String(kOwnerKey), userId);
 }

@@ -16,7 +16,7 @@ class MessageOwner {
   static constexpr char16_t kMark = u'\x1f';
 
   // Makes the tables show the messages of `userId` ("": nobody's). The change is
-  // submitted before this returns, so every statement that follows sees it.
+  // submitted before this first suspends, so every statement that follows sees it.
   static QCoro::Task<> follow(QString userId);
   // follow() for the user signed in now.
   static QCoro::Task<> followSignedIn();

@@ -3,6 +3,7 @@
 // to a folder, each screen is saved there for a look by eye.
 
 #include "common/services/account_fixture.h"
+#include "data/modle/local_message_body.h"
 #include "data/modle/local_message_subject.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
@@ -107,6 +108,28 @@ TEST_F(CommentScreensTest, TheMessageCentreShowsSubjectsWithTheirMarks) {
   EXPECT_TRUE(labels().contains(q("您好")));
   EXPECT_FALSE(labels().contains(q("别人的对话")));
   shoot("message");
+
+  // The dialogue opens as a chat, its lines by side.
+  await(DatabaseService::insert(LocalMessageBody{.messageId = 1,
+                                                 .subject = q("10000_10001"),
+                                                 .noticeTime = q("2024-05-03 20:00:00"),
+                                                 .content = q("您好，有什么可以帮您？"),
+                                                 .fromUserId = q("10000")}));
+  await(DatabaseService::insert(LocalMessageBody{.messageId = -3,
+                                                 .subject = q("10000_10001"),
+                                                 .noticeTime = q("2024-05-03 20:10:00"),
+                                                 .content = q("章节买了打不开"),
+                                                 .fromUserId = q("10001")}));
+  auto* page = window->findChild<MessagePage*>();
+  ASSERT_NE(page, nullptr);
+  QWidget* row = page->rowAt(1);
+  ASSERT_NE(row, nullptr);
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(100, 30));
+  ASSERT_TRUE(shows("章节买了打不开"));
+  EXPECT_TRUE(labels().contains(q("您好，有什么可以帮您？")));
+  EXPECT_EQ(navigator->current()->name(), q("/dialogue_chat"));
+  shoot("chat");
+  navigator->pop();
   navigator->pop();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   await(LocalDatabase::close());
