@@ -110,7 +110,8 @@ QCoro::Task<qint64> SiteMessageRepository::getUnreadNum() {
 
 QCoro::Task<std::vector<LocalMessageSubject>> SiteMessageRepository::subjects() {
   co_await MessageOwner::followSignedIn();
-  std::vector<LocalMessageSubject> all = co_await DatabaseService::selectList(LocalMessageSubject{});
+  LocalMessageSubject every;
+  std::vector<LocalMessageSubject> all = co_await DatabaseService::selectList(std::move(every));
   std::erase_if(all, [](const LocalMessageSubject& s) {
     return s.subject.value_or(QString()).contains(QChar(MessageOwner::kMark));
   });

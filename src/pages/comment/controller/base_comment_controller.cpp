@@ -58,8 +58,10 @@ QCoro::Task<QvCommentVO> BaseCommentController::send(PostCommentsRequest request
 QCoro::Task<> BaseCommentController::postComments(std::optional<QvCommentVO> target, QString content) {
   QPointer<BaseCommentController> self(this);
   QvCommentVO posted;
+  // Named: GCC 12 destroys a temporary passed to an awaited coroutine twice.
+  PostCommentsRequest request = requestFor(subjectId, target, content);
   try {
-    posted = co_await send(requestFor(subjectId, target, content));
+    posted = co_await send(std::move(request));
   } catch (...) {
     co_return;  // the error service has shown what it shows
   }
@@ -89,9 +91,9 @@ void BaseCommentController::placeReply(const QvCommentVO& target, const QvCommen
 QCoro::Task<bool> BaseCommentController::deleteMy(QvCommentVO comment) {
   QPointer<BaseCommentController> self(this);
   qint64 code = 0;
+  DelCommentsRequest request{.commentId = comment.commentId, .subjectId = comment.subjectId, .userId = comment.userId};
   try {
-    code = co_await CommentRepository::delComments(
-        DelCommentsRequest{.commentId = comment.commentId, .subjectId = comment.subjectId, .userId = comment.userId});
+    code = co_await CommentRepository::delComments(std::move(request));
   } catch (...) {
     co_return false;  // shown as a tip; the list stays
   }

@@ -14,8 +14,9 @@ void InfoCommentController::analysisArguments(const QVariantMap& arguments) {
 
 QCoro::Task<CommentsResponse> InfoCommentController::getList(int page) {
   if (!rootQvCommentVO || !rootQvCommentVO->commentId) co_return CommentsResponse{};
-  CommentsResponse response = co_await CommentRepository::comments(CommentsRequest{
-      .subjectId = subjectId, .rootId = rootQvCommentVO->commentId, .pageSize = kPageSize, .pageNum = page});
+  CommentsRequest request{
+      .subjectId = subjectId, .rootId = rootQvCommentVO->commentId, .pageSize = kPageSize, .pageNum = page};
+  CommentsResponse response = co_await CommentRepository::comments(std::move(request));
   co_return response;
 }
 
@@ -23,8 +24,9 @@ QCoro::Task<> InfoCommentController::postComments(std::optional<QvCommentVO> tar
   if (!target) co_return;
   QPointer<InfoCommentController> self(this);
   QvCommentVO posted;
+  PostCommentsRequest request = requestFor(subjectId, target, content);
   try {
-    posted = co_await send(requestFor(subjectId, target, content));
+    posted = co_await send(std::move(request));
   } catch (...) {
     co_return;
   }

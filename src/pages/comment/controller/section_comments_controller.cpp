@@ -20,8 +20,8 @@ void SectionCommentsController::popUpKeyboard(QWidget* context) {
 
 QCoro::Task<CommentsResponse> SectionCommentsController::getList(int page) {
   if (!commentsObject) co_return CommentsResponse{};
-  CommentsResponse response = co_await CommentRepository::comments(
-      CommentsRequest{.subjectId = subjectId, .rootId = 0, .pageSize = kPageSize, .pageNum = page});
+  CommentsRequest request{.subjectId = subjectId, .rootId = 0, .pageSize = kPageSize, .pageNum = page};
+  CommentsResponse response = co_await CommentRepository::comments(std::move(request));
   co_return response;
 }
 

@@ -35,13 +35,15 @@ QCoro::Task<bool> TipOffWidget::report() {
       QStringLiteral("QLineEdit { background: #E8E8E8; border: none; border-radius: 4px; padding: 8px; }"));
   QPointer<QLineEdit> typed(field);
   connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { reason_ = text; });
-  const bool confirmed = co_await showMyCupertinoDialog(this, QStringLiteral("举报此评论"), field, [typed] {
+  const QString title = QStringLiteral("举报此评论");
+  std::function<bool()> check = [typed] {
     if (typed && !acceptable(typed->text())) {
       Tips::tip(QStringLiteral("字数太多"), QStringLiteral("不要超过50字"));
       return false;
     }
     return true;
-  });
+  };
+  const bool confirmed = co_await showMyCupertinoDialog(this, title, field, std::move(check));
   if (!confirmed || !self) co_return false;
   sendReport(TipOffRequest{.commentId = self->commentId_, .content = self->reason_});
   co_return true;

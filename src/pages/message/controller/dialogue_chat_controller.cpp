@@ -131,9 +131,11 @@ QCoro::Task<bool> DialogueChatController::send(QString typed) {
   const qint64 localId = nextLocalId();
   sending_.insert(localId);
   const QString subject = subject_;
-  co_await SiteMessageRepository::saveLocalMessage(*text, *UserService::to().userId(), localId, subject);
+  const QString peer = toUserId_;
+  const QString me = UserService::to().userId().value_or(QString());
+  co_await SiteMessageRepository::saveLocalMessage(*text, me, localId, subject);
   if (self && !self->closed_) co_await self->load();
-  co_await confirm(localId, *text);
+  co_await confirm(self, subject, peer, localId, *text);
   co_return true;
 }
 
@@ -145,18 +147,14 @@ QCoro::Task<> DialogueChatController::resend(qint64 localMessageId) {
   const QString content = row->content.value_or(QString());
   sending_.insert(localMessageId);
   emit rowsChanged(false);
-  co_await confirm(localMessageId, content);
+  co_await confirm(QPointer<DialogueChatController>(this), subject_, toUserId_, localMessageId, content);
 }
 
-QCoro::Task<> DialogueChatController::confirm(qint64 localId, QString content) {
-  // The tables are brought up to date even when the page has closed meanwhile;
-  // only this object's state waits for it to be alive.
-  QPointer<DialogueChatController> self(this);
-  const QString subject = subject_;
-  const QString to = toUserId_;
+QCoro::Task<> DialogueChatController::confirm(QPointer<DialogueChatController> self, QString subject, QString toUserId,
+                                              qint64 localId, QString content) {
   std::optional<qint64> serverId;
   try {
-    serverId = co_await SiteMessageRepository::sendMessage(content, to);
+    serverId = co_await SiteMessageRepository::sendMessage(content, toUserId);
   } catch (...) {
   }
   if (serverId) {
@@ -174,10 +172,12 @@ QCoro::Task<> DialogueChatController::confirm(qint64 localId, QString content) {
   self->sending_.remove(localId);
   if (self->closed_) co_return;
   if (serverId) {
-    co_await self->load();
-  } else {
-    emit self->rowsChanged(false);  // the line now shows as failed
+    // Shown confirmed at once, also when a load running now skips the one below.
+    for (LocalMessageBody& row : self->rows_)
+      if (row.messageId == localId) row.messageId = *serverId;
   }
+  emit self->rowsChanged(false);
+  if (serverId) co_await self->load();
 }
 
 bool DialogueChatController::isMine(const LocalMessageBody& row) const {

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -66,7 +67,10 @@ class DialogueChatController : public QObject {
   void rowsChanged(bool countChanged);
 
  private:
-  QCoro::Task<> confirm(qint64 localId, QString content);
+  // Sends the line and stores the service's id for it, also once the chat has
+  // closed; only then is `self` left alone.
+  static QCoro::Task<> confirm(QPointer<DialogueChatController> self, QString subject, QString toUserId, qint64 localId,
+                               QString content);
 
   QString subject_;
   QString toUserId_;
