@@ -78,9 +78,10 @@ TEST_F(CommentScreensTest, TheCommentPagesListASubjectAndAThread) {
 TEST_F(CommentScreensTest, ACommentPageWithoutItsRootAsksForNothingAndWritesNothing) {
   signIn();
   navigator->pushNamed(q("/comment_info"), {{q("subjectId"), q("2001")}});
-  ASSERT_TRUE(shows("相关回复共0条"));
   auto* page = window->findChild<CommentInfoWidget*>();
   ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(spinUntil(
+      [&] { return page->controller()->pullRefresherOrdinaryController().viewState() == ViewState::empty; }));
   EXPECT_FALSE(page->controller()->rootQvCommentVO.has_value());
   QTest::mouseClick(page->writeBar(), Qt::LeftButton, {}, QPoint(100, 20));
   EXPECT_EQ(tipShown(), std::pair(q("提示"), q("评论不存在")));

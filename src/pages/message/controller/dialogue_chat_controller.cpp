@@ -26,7 +26,8 @@ QList<LocalMessageBody> withoutCopies(std::vector<LocalMessageBody> bodies) {
   QList<LocalMessageBody> rows;
   QSet<qint64> seen;
   for (LocalMessageBody& body : bodies) {
-    if (body.messageId) {
+    // Only the service's ids name one message; 0 is no id, and local ids are all different.
+    if (body.messageId.value_or(0) > 0) {
       if (seen.contains(*body.messageId)) continue;
       seen.insert(*body.messageId);
     }
