@@ -51,7 +51,7 @@ TEST(MessageRules, ANoticeLeadsWhereItsTypesAndParametersSay) {
        2,
        q(R"({"bookId":"2001","subjectId":"1","title":"t"})"),
        true,
-       {.kind = Kind::reading, .bookId = q("2001")}},
+       {.kind = Kind::reading, .bookId = q("2001"), .title = q("t")}},
       {"comment list",
        0,
        2,
