@@ -43,14 +43,25 @@ std::optional<QImage> NetworkImageLoader::cached(const QString& url) const {
 
 void NetworkImageLoader::clear() { memory_.clear(); }
 
+namespace {
+class FetchWaiter : public QObject {
+  Q_OBJECT
+ signals:
+  void done();
+};
+}  // namespace
+
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url) {
   if (auto image = cached(url)) co_return image;
   if (!isWebAddress(QUrl(url))) co_return std::nullopt;
   if (inFlight_.contains(url)) {
     // Someone fetches it already: take what that fetch brings.
     while (inFlight_.contains(url)) {
-      const QString done = co_await qCoro(this, &NetworkImageLoader::fetched);
-      Q_UNUSED(done)
+      // Each asker hears of the fetch through a sender of its own, later: several
+      // awaits of one emission would free each other's connection while it runs.
+      FetchWaiter waiter;
+      QObject::connect(this, &NetworkImageLoader::fetched, &waiter, &FetchWaiter::done, Qt::QueuedConnection);
+      co_await qCoro(&waiter, &FetchWaiter::done);
     }
     co_return cached(url);
   }
@@ -86,3 +97,5 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::fetch(QString url) {
   if (reply) reply->deleteLater();
   co_return image;
 }
+
+#include "network_image_loader.moc"

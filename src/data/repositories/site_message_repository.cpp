@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/services.h"
 
+#include <algorithm>
+
 namespace {
 const QString kPullMessage = QStringLiteral("portal/pullMessage");
 const QString kMarkPull = QStringLiteral("portal/markPull");
@@ -96,16 +98,11 @@ QCoro::AsyncGenerator<int> SiteMessageRepository::pullMessage() {
 }
 
 QCoro::Task<qint64> SiteMessageRepository::getUnreadNum() {
-  co_await MessageOwner::followSignedIn();
-  // Rows set aside for another account carry the owner's mark in their subject.
-  std::string sql =
-      R"(SELECT SUM("unread_num") AS "total" FROM "message_subject" WHERE instr("subject", ?1) = 0 AND "unread_num" > 0)";
-  std::vector<DbValue> args;
-  args.emplace_back(QString(QChar(MessageOwner::kMark)));
-  const DbRows rows = co_await DatabaseService::rawQuery(std::move(sql), std::move(args));
-  if (rows.empty()) co_return 0;
-  const DbValue* total = rows.front().find("total");
-  co_return total&& std::holds_alternative<qint64>(*total) ? std::get<qint64>(*total) : 0;
+  // Over the account's own conversations only: subjects() leaves out those set aside.
+  const std::vector<LocalMessageSubject> shown = co_await subjects();
+  qint64 total = 0;
+  for (const LocalMessageSubject& subject : shown) total += std::max<qint64>(0, subject.unreadNum.value_or(0));
+  co_return total;
 }
 
 QCoro::Task<std::vector<LocalMessageSubject>> SiteMessageRepository::subjects() {

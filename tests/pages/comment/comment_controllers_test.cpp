@@ -330,7 +330,9 @@ TEST_F(CommentControllersTest, TheSheetRaisesTheSignsCountForNewCommentsOnly) {
     EXPECT_EQ(sign->num, k.num);
     EXPECT_EQ(c.items().size(), before + k.listed);
     ASSERT_EQ(static_cast<int>(redraws.size()), k.redrawn);
-    if (k.redrawn > 0) EXPECT_EQ(redraws.front(), (LoadChapterState{RefreshType::refreshPage, false}));
+    if (k.redrawn > 0) {
+      EXPECT_EQ(redraws.front(), (LoadChapterState{RefreshType::refreshPage, false}));
+    }
     const wire::Json sent = bodies("/portal/postSectionComments").back();
     EXPECT_EQ(sent["bookId"], "2001");
     EXPECT_EQ(sent["chapterId"], "200101");

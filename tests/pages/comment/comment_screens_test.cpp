@@ -70,7 +70,8 @@ TEST_F(CommentScreensTest, TheCommentPagesListASubjectAndAThread) {
   CommentService::to().toDetailPage(q("2001"));
   ASSERT_TRUE(shows("评论详情"));
   ASSERT_TRUE(shows("相关回复共3条"));
-  EXPECT_TRUE(shows("第三章确实好看"));
+  // A reply to a reply names whom it answers.
+  EXPECT_TRUE(spinUntil([&] { return labels().filter(q("第三章确实好看")).value(0).startsWith(QLatin1Char('@')); }));
   EXPECT_TRUE(labels().contains(q("写条评论")));
   shoot("comment_info");
 }
@@ -80,8 +81,8 @@ TEST_F(CommentScreensTest, ACommentPageWithoutItsRootAsksForNothingAndWritesNoth
   navigator->pushNamed(q("/comment_info"), {{q("subjectId"), q("2001")}});
   auto* page = window->findChild<CommentInfoWidget*>();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(spinUntil(
-      [&] { return page->controller()->pullRefresherOrdinaryController().viewState() == ViewState::empty; }));
+  ASSERT_TRUE(
+      spinUntil([&] { return page->controller()->pullRefresherOrdinaryController().viewState() == ViewState::empty; }));
   EXPECT_FALSE(page->controller()->rootQvCommentVO.has_value());
   QTest::mouseClick(page->writeBar(), Qt::LeftButton, {}, QPoint(100, 20));
   EXPECT_EQ(tipShown(), std::pair(q("提示"), q("评论不存在")));
