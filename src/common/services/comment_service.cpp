@@ -29,9 +29,30 @@ CommentService::~CommentService() = default;
 
 CommentService& CommentService::to() { return platform::Services::find<CommentService>(); }
 
-void CommentService::onInit() {
-  liked_ = getStoreLimit(QLatin1String(StorageKeys::kUserCommonClickLike));
-  bored_ = getStoreLimit(QLatin1String(StorageKeys::kUserCommonBoredom));
+void CommentService::onInit() { follow(); }
+
+QString CommentService::accountKey(const char* key, const QString& userId) {
+  return QLatin1String(key) + QLatin1Char('_') + userId;
+}
+
+void CommentService::follow() const {
+  const UserService* user = platform::Services::tryFind<UserService>();
+  // Without both a sign-in and an id there is no account whose marks these could be.
+  const QString account = user && user->isLogin() ? user->userId().value_or(QString()) : QString();
+  if (account_ == account) return;
+  account_ = account;
+  liked_ = account.isEmpty() ? QStringList() : getStoreLimit(accountKey(StorageKeys::kUserCommonClickLike, account));
+  bored_ = account.isEmpty() ? QStringList() : getStoreLimit(accountKey(StorageKeys::kUserCommonBoredom, account));
+}
+
+const QStringList& CommentService::likedIds() const {
+  follow();
+  return liked_;
+}
+
+const QStringList& CommentService::boredIds() const {
+  follow();
+  return bored_;
 }
 
 QStringList CommentService::getStoreLimit(const QString& key) {
@@ -42,6 +63,7 @@ QStringList CommentService::getStoreLimit(const QString& key) {
 }
 
 void CommentService::arrange(QList<QvCommentVO>& comments) const {
+  follow();
   for (QvCommentVO& comment : comments) {
     if (!comment.commentId) continue;
     const QString id = QString::number(*comment.commentId);
@@ -53,6 +75,8 @@ void CommentService::arrange(QList<QvCommentVO>& comments) const {
 QCoro::Task<> CommentService::evaluate(QvCommentVO* comment, QString type) {
   if (!comment) co_return;
   if (UserService::to().ifNeedLoginJump()) co_return;
+  follow();
+  if (account_->isEmpty()) co_return;  // signed in without an id: nowhere to keep the mark
   const bool like = type == kLike;
   const Mark mark = like ? Mark{&QvCommentVO::clickLike, &QvCommentVO::liked, StorageKeys::kUserCommonClickLike}
                          : Mark{&QvCommentVO::boredom, &QvCommentVO::bored, StorageKeys::kUserCommonBoredom};
@@ -67,7 +91,7 @@ QCoro::Task<> CommentService::evaluate(QvCommentVO* comment, QString type) {
   } else {
     ids.append(id);
   }
-  StorageService::to().setList(QLatin1String(mark.key), ids);
+  StorageService::to().setList(accountKey(mark.key, *account_), ids);
   // The comment may be gone by the time the answer comes: nothing of it is read after this.
   EvaluateRequest request{.commentId = comment->commentId, .type = type, .action = takeBack ? kTakeBack : kSet};
   co_await CommentRepository::evaluate(std::move(request));

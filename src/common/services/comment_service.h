@@ -1,8 +1,8 @@
 #pragma once
 // The user's likes and boredom marks on comments, which the service does not
-// report back: two id sets kept on this device (they belong to the device, not to
-// the account), toggled together with the service. Also opens the comment pages
-// and fetches the first comments of a subject.
+// report back: two id sets kept on this device for each account (another account,
+// or nobody signed in, starts with its own), toggled together with the service.
+// Also opens the comment pages and fetches the first comments of a subject.
 
 #include "data/entities/comment_entities.h"
 #include "platform/route.h"
@@ -33,6 +33,8 @@ class CommentService {
 
   // The stored ids under `key` in the order they were added, cut as described above.
   static QStringList getStoreLimit(const QString& key);
+  // Where the set under `key` ("user_common_clicklike_key", "user_common_boredom_key") of an account is stored.
+  static QString accountKey(const char* key, const QString& userId);
 
   // Marks the comments the user liked or found boring; never clears a mark.
   void arrange(QList<QvCommentVO>& comments) const;
@@ -54,10 +56,15 @@ class CommentService {
   QCoro::Task<> toDetailPage(QString subjectId, std::optional<QvCommentVO> qvCommentVO = std::nullopt,
                              std::optional<QString> rootId = std::nullopt);
 
-  const QStringList& likedIds() const { return liked_; }
-  const QStringList& boredIds() const { return bored_; }
+  // The signed-in account's sets; empty while nobody is signed in.
+  const QStringList& likedIds() const;
+  const QStringList& boredIds() const;
 
  private:
-  QStringList liked_;
-  QStringList bored_;
+  // Loads the sets of the account signed in now, when they are not the ones held.
+  void follow() const;
+
+  mutable std::optional<QString> account_;  // whose sets are held; none before the first look
+  mutable QStringList liked_;
+  mutable QStringList bored_;
 };

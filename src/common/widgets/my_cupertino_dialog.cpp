@@ -99,7 +99,9 @@ MyCupertinoDialog::MyCupertinoDialog(const QString& title, QWidget* content, QWi
   centre->addWidget(card_, 0, Qt::AlignCenter);
 
   connect(cancel_, &QAbstractButton::clicked, this, [this] { finish(false); });
-  connect(confirm_, &QAbstractButton::clicked, this, [this] { finish(true); });
+  connect(confirm_, &QAbstractButton::clicked, this, [this] {
+    if (!confirmCheck || confirmCheck()) finish(true);
+  });
 }
 
 void MyCupertinoDialog::paintEvent(QPaintEvent*) {
@@ -123,7 +125,8 @@ void MyCupertinoDialog::finish(bool confirmed) {
   deleteLater();
 }
 
-QCoro::Task<bool> showMyCupertinoDialog(QWidget* context, QString title, QWidget* content) {
+QCoro::Task<bool> showMyCupertinoDialog(QWidget* context, QString title, QWidget* content,
+                                        std::function<bool()> confirmCheck) {
   QWidget* window = context ? context->window() : nullptr;
   if (!window) {
     delete content;
@@ -131,6 +134,7 @@ QCoro::Task<bool> showMyCupertinoDialog(QWidget* context, QString title, QWidget
   }
   DialogAnswer answer;
   auto* dialog = new MyCupertinoDialog(title, content, window);
+  dialog->confirmCheck = std::move(confirmCheck);
   QObject::connect(dialog, &MyCupertinoDialog::answered, &answer, &DialogAnswer::give);
   QObject::connect(dialog, &QObject::destroyed, &answer, [&answer] { answer.give(false); });
   platform::OverlayHost::of(window)->show(dialog, platform::OverlayHost::Kind::modal);

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractButton;
 
 class MyCupertinoDialog : public QWidget {
@@ -18,6 +20,8 @@ class MyCupertinoDialog : public QWidget {
   QWidget* card() const { return card_; }
   QAbstractButton* cancelButton() const { return cancel_; }
   QAbstractButton* confirmButton() const { return confirm_; }
+  // Asked when "确认" is pressed: false keeps the dialog open.
+  std::function<bool()> confirmCheck;
 
  signals:
   // Once: true for "确认", false for "取消" or Escape. The dialog then closes itself.
@@ -38,4 +42,5 @@ class MyCupertinoDialog : public QWidget {
 
 // Shows the dialog over the window of `context` and answers whether the user
 // confirmed. Closing the window, or a window-less context, answers false.
-QCoro::Task<bool> showMyCupertinoDialog(QWidget* context, QString title, QWidget* content);
+QCoro::Task<bool> showMyCupertinoDialog(QWidget* context, QString title, QWidget* content,
+                                        std::function<bool()> confirmCheck = {});

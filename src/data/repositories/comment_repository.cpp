@@ -36,8 +36,10 @@ QCoro::Task<CountCommentsSectionResponse> CommentRepository::countSectionComment
   co_return answer::record<CountCommentsSectionResponse>(info, kCountSectionComments, Data::objectRequired);
 }
 
-QCoro::Task<> CommentRepository::delComments(DelCommentsRequest request) {
-  co_await HttpUtil::instance().post(kDelComments, request.toJson(), std::nullopt, answer::transportAndBusinessTips());
+QCoro::Task<qint64> CommentRepository::delComments(DelCommentsRequest request) {
+  const ResponseInfo info = co_await HttpUtil::instance().post(kDelComments, request.toJson(), std::nullopt,
+                                                               answer::transportAndBusinessTips());
+  co_return info.code.value_or(0);
 }
 
 QCoro::Task<> CommentRepository::evaluate(EvaluateRequest request) {

@@ -14,8 +14,9 @@ class CommentRepository {
   static QCoro::Task<QvCommentVO> postSectionComments(PostCommentsRequest request);
   static QCoro::Task<CountCommentsSectionResponse> countSectionComments(CountCommentsSectionRequest request);
 
+  // Answers the envelope's code once the answer has come: only 200 means the comment is gone.
+  static QCoro::Task<qint64> delComments(DelCommentsRequest request);
   // Complete once the answer has come, whatever its code.
-  static QCoro::Task<> delComments(DelCommentsRequest request);
   static QCoro::Task<> evaluate(EvaluateRequest request);
   static QCoro::Task<> tipOff(TipOffRequest request);
 };

@@ -6,10 +6,13 @@
 #include "data/entities/wire/json_writer.h"
 #include "data/modle/local_message_body.h"
 #include "data/repositories/answer.h"
+#include "data/repositories/message_owner.h"
 #include "data/repositories/unawaited_post.h"
 #include "data/service/database/database_service.h"
 #include "platform/clock.h"
 #include "platform/services.h"
+
+#include <algorithm>
 
 namespace {
 const QString kPullMessage = QStringLiteral("portal/pullMessage");
@@ -71,6 +74,7 @@ QCoro::Task<bool> storeSubject(const MessageSubject& subject, std::optional<QStr
 }  // namespace
 
 QCoro::AsyncGenerator<int> SiteMessageRepository::pullMessage() {
+  co_await MessageOwner::followSignedIn();
   const qint64 before = co_await getUnreadNum();
   if (before > 0) co_yield static_cast<int>(before);
 
@@ -93,7 +97,30 @@ QCoro::AsyncGenerator<int> SiteMessageRepository::pullMessage() {
   if (after != before) co_yield static_cast<int>(after);
 }
 
-QCoro::Task<qint64> SiteMessageRepository::getUnreadNum() { return DatabaseService::sum(LocalMessageSubject{}); }
+QCoro::Task<qint64> SiteMessageRepository::getUnreadNum() {
+  // Over the account's own conversations only: subjects() leaves out those set aside.
+  const std::vector<LocalMessageSubject> shown = co_await subjects();
+  qint64 total = 0;
+  for (const LocalMessageSubject& subject : shown) total += std::max<qint64>(0, subject.unreadNum.value_or(0));
+  co_return total;
+}
+
+QCoro::Task<std::vector<LocalMessageSubject>> SiteMessageRepository::subjects() {
+  co_await MessageOwner::followSignedIn();
+  LocalMessageSubject every;
+  std::vector<LocalMessageSubject> all = co_await DatabaseService::selectList(std::move(every));
+  std::erase_if(all, [](const LocalMessageSubject& s) {
+    return s.subject.value_or(QString()).contains(QChar(MessageOwner::kMark));
+  });
+  co_return all;
+}
+
+QCoro::Task<std::vector<LocalMessageBody>> SiteMessageRepository::bodies(QString subject) {
+  co_await MessageOwner::followSignedIn();
+  LocalMessageBody where{.subject = subject};
+  std::vector<LocalMessageBody> rows = co_await DatabaseService::selectList(std::move(where));
+  co_return rows;
+}
 
 QCoro::Task<std::optional<LocalMessageSubject>> SiteMessageRepository::saveOrUpdateSubject(
     LocalMessageSubject subject) {
@@ -103,6 +130,7 @@ QCoro::Task<std::optional<LocalMessageSubject>> SiteMessageRepository::saveOrUpd
 }
 
 QCoro::Task<> SiteMessageRepository::setReaded(QString subject) {
+  co_await MessageOwner::followSignedIn();
   LocalMessageSubject thread{.subject = subject};
   LocalMessageSubject noneUnread{.unreadNum = 0};
   co_await DatabaseService::update(std::move(thread), std::move(noneUnread));
@@ -119,6 +147,7 @@ QCoro::Task<std::optional<qint64>> SiteMessageRepository::sendMessage(QString co
 
 QCoro::Task<> SiteMessageRepository::saveLocalMessage(QString content, QString fromUserId, qint64 messageId,
                                                       QString subject) {
+  co_await MessageOwner::followSignedIn();
   LocalMessageBody row{
       .messageId = messageId,
       .subject = subject,
@@ -131,6 +160,7 @@ QCoro::Task<> SiteMessageRepository::saveLocalMessage(QString content, QString f
 }
 
 QCoro::Task<> SiteMessageRepository::updateLocalMessageId(qint64 newId, qint64 oldId, QString subject) {
+  co_await MessageOwner::followSignedIn();
   LocalMessageBody where{.messageId = oldId, .subject = subject};
   LocalMessageBody renamed{.messageId = newId};
   co_await DatabaseService::update(std::move(where), std::move(renamed));

@@ -2,7 +2,10 @@
 // Site messages and the support chat: pulled from the service into the tables
 // message_subject (one row a conversation) and message_body (one row a message,
 // known by its message id and subject, so a message pulled twice stays one row).
+// Every call first makes the tables show the signed-in account's messages
+// (MessageOwner): nobody sees another account's.
 
+#include "data/modle/local_message_body.h"
 #include "data/modle/local_message_subject.h"
 
 #include <QString>
@@ -11,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <vector>
 
 class SiteMessageRepository {
  public:
@@ -19,6 +23,10 @@ class SiteMessageRepository {
   // with its failure after the first value.
   static QCoro::AsyncGenerator<int> pullMessage();
   static QCoro::Task<qint64> getUnreadNum();
+  // The signed-in account's conversations, in the table's order.
+  static QCoro::Task<std::vector<LocalMessageSubject>> subjects();
+  // The messages of one of its conversations, in the table's order.
+  static QCoro::Task<std::vector<LocalMessageBody>> bodies(QString subject);
   // Stores the conversation by its subject; answers the row as it was before, or none.
   static QCoro::Task<std::optional<LocalMessageSubject>> saveOrUpdateSubject(LocalMessageSubject subject);
   static QCoro::Task<> setReaded(QString subject);

@@ -13,6 +13,7 @@
 #include "pages/download/download_controller.h"
 #include "pages/download/download_pages_hook.h"
 #include "pages/download/download_select_page.h"
+#include "pages/comment/comment_plugins.h"
 #include "pages/global/page_details_opener.h"
 #include "common/widgets/my_search_bar.h"
 #include "common/widgets/open_container_wrapper.h"
@@ -25,6 +26,7 @@
 #include "pages/local/localbook_controller.h"
 #include "pages/login/login_controller.h"
 #include "pages/login/login_page.h"
+#include "pages/message/message_plugins.h"
 #include "pages/mine/history_page_widget.h"
 #include "pages/mine/mine_controller.h"
 #include "pages/mine/payment_order_widget.h"
@@ -102,4 +104,6 @@ void PagePlugins::install() {
   });
   OpenContainerWrapper::setDetailsPageFactory(
       [](const QString& bookId, const QString& cover) -> QWidget* { return new DetailsPage(bookId, cover); });
+  CommentPlugins::install();
+  MessagePlugins::install();
 }

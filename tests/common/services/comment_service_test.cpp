@@ -22,6 +22,12 @@ class CommentServiceTest : public AccountTest {
     EXPECT_FALSE(page.list.isEmpty());
     return page.list.value(0);
   }
+  static QString likeKey(const QString& userId = QStringLiteral("10001")) {
+    return CommentService::accountKey(StorageKeys::kUserCommonClickLike, userId);
+  }
+  static QString boredomKey(const QString& userId = QStringLiteral("10001")) {
+    return CommentService::accountKey(StorageKeys::kUserCommonBoredom, userId);
+  }
   static QStringList numbered(int count) {
     QStringList ids;
     for (int i = 1; i <= count; ++i) ids << QString::number(i);
@@ -35,9 +41,10 @@ TEST_F(CommentServiceTest, StoredSetsLongerThanAHundredKeepTheirEightyEarliestId
     QStringList loaded;
   };
   const Case cases[] = {{0, {}}, {1, numbered(1)}, {100, numbered(100)}, {101, numbered(80)}, {250, numbered(80)}};
+  signIn();
   for (const Case& c : cases) {
-    await(StorageService::to().setList(QLatin1String(StorageKeys::kUserCommonClickLike), numbered(c.stored)));
-    await(StorageService::to().setList(QLatin1String(StorageKeys::kUserCommonBoredom), numbered(c.stored)));
+    await(StorageService::to().setList(likeKey(), numbered(c.stored)));
+    await(StorageService::to().setList(boredomKey(), numbered(c.stored)));
     restart();
     EXPECT_EQ(CommentService::to().likedIds(), c.loaded) << c.stored;
     EXPECT_EQ(CommentService::to().boredIds(), c.loaded) << c.stored;
@@ -45,8 +52,9 @@ TEST_F(CommentServiceTest, StoredSetsLongerThanAHundredKeepTheirEightyEarliestId
 }
 
 TEST_F(CommentServiceTest, ArrangeMarksTheUsersOwnCommentsAndNeverClearsAMark) {
-  await(StorageService::to().setList(QLatin1String(StorageKeys::kUserCommonClickLike), {"7", "9"}));
-  await(StorageService::to().setList(QLatin1String(StorageKeys::kUserCommonBoredom), {"9", "11"}));
+  signIn();
+  await(StorageService::to().setList(likeKey(), {"7", "9"}));
+  await(StorageService::to().setList(boredomKey(), {"9", "11"}));
   restart();
   QList<QvCommentVO> comments = {{.commentId = 7},
                                  {.commentId = 9},
@@ -111,10 +119,19 @@ TEST_F(CommentServiceTest, LikesAndBoredomMarksToggleIndependentlyAndTellTheServ
   const QvCommentVO counted = firstCommentOf("2001");
   EXPECT_EQ(counted.clickLike.value_or(0), serverLikes + 1);
   EXPECT_EQ(counted.boredom.value_or(0), boredom);
-  // The marks are the device's: they stay after a restart.
+  // The marks are the account's: they stay after a restart, and nobody else sees them.
   restart();
   EXPECT_EQ(CommentService::to().likedIds(), QStringList{id});
   EXPECT_EQ(CommentService::to().boredIds(), QStringList{});
+  signIn("13900000001", QStringLiteral("10002"));
+  EXPECT_EQ(CommentService::to().likedIds(), QStringList{});
+  QList<QvCommentVO> seen = {counted};
+  CommentService::to().arrange(seen);
+  EXPECT_FALSE(seen[0].liked);
+  await(UserService::to().onLogout());
+  EXPECT_EQ(CommentService::to().likedIds(), QStringList{});
+  signIn();
+  EXPECT_EQ(CommentService::to().likedIds(), QStringList{id});
 }
 
 TEST_F(CommentServiceTest, AMarkStaysWhenTheServiceFailsAndNeedsASignedInUser) {
@@ -131,7 +148,8 @@ TEST_F(CommentServiceTest, AMarkStaysWhenTheServiceFailsAndNeedsASignedInUser) {
   EXPECT_THROW(await(CommentService::to().evaluate(&comment, CommentService::kLike)), HttpFailure);
   EXPECT_EQ(comment.clickLike, 5);
   EXPECT_TRUE(comment.liked);
-  EXPECT_EQ(StorageService::to().getList(QLatin1String(StorageKeys::kUserCommonClickLike)), QStringList{"77"});
+  EXPECT_EQ(StorageService::to().getList(likeKey()), QStringList{"77"});
+  EXPECT_TRUE(StorageService::to().getList(QLatin1String(StorageKeys::kUserCommonClickLike)).isEmpty());
 }
 
 TEST_F(CommentServiceTest, TheFirstCommentsOfASubjectAreAskedForAsTheFirstPage) {

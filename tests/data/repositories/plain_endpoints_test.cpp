@@ -327,9 +327,17 @@ TEST_F(PlainEndpointsTest, CatalogueAnswersComeBackAsRecords) {
   ASSERT_TRUE(posted.value->commentId);
   ASSERT_TRUE(
       run(CommentRepository::evaluate({.commentId = posted.value->commentId, .type = q("1"), .action = q("1")})).value);
-  ASSERT_TRUE(run(CommentRepository::delComments(
-                      {.commentId = posted.value->commentId, .subjectId = q("1001"), .userId = q("10001")}))
-                  .value);
+  // Someone else's comment is refused with a code of its own; only the author's deletion answers 200.
+  const QvCommentVO& others = page.value->list.at(1);
+  ASSERT_NE(others.userId, q("10001"));
+  EXPECT_NE(run(CommentRepository::delComments(
+                    {.commentId = others.commentId, .subjectId = q("2001"), .userId = others.userId}))
+                .value,
+            std::optional<qint64>(200));
+  EXPECT_EQ(run(CommentRepository::delComments(
+                    {.commentId = posted.value->commentId, .subjectId = q("1001"), .userId = q("10001")}))
+                .value,
+            std::optional<qint64>(200));
   const auto counts = run(CommentRepository::countSectionComments({.bookId = q("2001"), .chapterId = q("200101")}));
   ASSERT_TRUE(counts.value);
   EXPECT_FALSE(counts.value->counts.isEmpty());

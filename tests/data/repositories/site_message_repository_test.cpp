@@ -249,4 +249,44 @@ TEST_F(SiteMessageTest, ReadingAndWritingInAThread) {
   EXPECT_EQ(bodies("s")[2].messageId, -1700000000000) << "the same temporary id in another thread stays";
 }
 
+TEST_F(SiteMessageTest, AnotherAccountOrNobodySeesNoneOfAnAccountsMessagesAndNoneAreLost) {
+  signInWithProfile();
+  EXPECT_EQ(pullCounts(), std::vector<int>({5}));
+  const std::vector<LocalMessageSubject> first = await(SiteMessageRepository::subjects());
+  ASSERT_FALSE(first.empty());
+  const QString thread = *first.front().subject;
+  const std::size_t lines = await(SiteMessageRepository::bodies(thread)).size();
+  ASSERT_GT(lines, 0u);
+
+  struct Step {
+    std::optional<QString> userId;  // none: signed out
+    bool seesTheirs;
+  };
+  const Step steps[] = {{q("10002"), false},
+                        {std::nullopt, false},
+                        {q(sample::ids::kUserId), true},
+                        {std::nullopt, false},
+                        {q(sample::ids::kUserId), true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.userId.value_or(q("signed out")).toStdString());
+    if (step.userId) {
+      UserService::to().saveProfile(QvUser{.userId = step.userId});
+    } else {
+      await(UserService::to().onLogout());
+    }
+    EXPECT_EQ(await(SiteMessageRepository::getUnreadNum()), step.seesTheirs ? 5 : 0);
+    EXPECT_EQ(await(SiteMessageRepository::subjects()).size(), step.seesTheirs ? first.size() : 0u);
+    EXPECT_EQ(await(SiteMessageRepository::bodies(thread)).size(), step.seesTheirs ? lines : 0u);
+  }
+  // The other account's own messages are its own: stored under the same subject, kept apart.
+  UserService::to().saveProfile(QvUser{.userId = q("10002")});
+  await(SiteMessageRepository::saveLocalMessage(q("第二个账号"), q("10002"), -5, thread));
+  EXPECT_EQ(await(SiteMessageRepository::bodies(thread)).size(), 1u);
+  UserService::to().saveProfile(QvUser{.userId = q(sample::ids::kUserId)});
+  EXPECT_EQ(await(SiteMessageRepository::bodies(thread)).size(), lines);
+  // Subjects reach the statements as bound values, whatever they hold.
+  await(SiteMessageRepository::setReaded(q("x' OR '1'='1")));
+  EXPECT_EQ(await(SiteMessageRepository::getUnreadNum()), 5);
+}
+
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// A user's picture from the network in a circle or a rounded square; until it
+// has come (or when it cannot be had, or there is no address) a stand-in shows:
+// a packaged picture, or a grey square with a white person.
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+class NetworkAvatar : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Style {
+    int size = 40;
+    double radius = 20;     // half the size: a circle
+    QString fallbackAsset;  // empty: the grey square with a person
+  };
+
+  NetworkAvatar(const QString& url, Style style, QWidget* parent = nullptr);
+
+  bool loaded() const { return !image_.isNull(); }
+  QSize sizeHint() const override { return {style_.size, style_.size}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QCoro::Task<> load(QString url);
+
+  Style style_;
+  QImage image_;
+  QImage fallback_;
+};

@@ -1,0 +1,47 @@
+#include "data/repositories/message_owner.h"
+
+#include "common/services/storage_service.h"
+#include "common/services/user_service.h"
+#include "data/service/database/local_database.h"
+#include "data/service/database/sqlite_connection.h"
+#include "platform/services.h"
+
+namespace {
+constexpr const char* kTables[] = {"message_subject", "message_body"};
+}  // namespace
+
+QString MessageOwner::current() { return StorageService::to().getString(QLatin1String(kOwnerKey)); }
+
+QCoro::Task<> MessageOwner::followSignedIn() {
+  const UserService* user = platform::Services::tryFind<UserService>();
+  const QString userId = user && user->isLogin() ? user->userId().value_or(QString()) : QString();
+  return follow(userId);
+}
+
+QCoro::Task<> MessageOwner::follow(QString userId) {
+  const QString owner = current();
+  if (owner == userId) co_return;
+  // The job is submitted at once, so statements that follow queue after it. It can run
+  // twice (a second caller before the owner is noted): rows already aside stay as they are.
+  const QString mark = QString(QChar(kMark));
+  QCoro::Task<DbAnswer> job = LocalDatabase::run([owner, userId, mark](SqliteConnection& db) {
+    db.transaction([&] {
+      for (const char* table : kTables) {
+        const std::string name = std::string("\"") + table + "\"";
+        if (!owner.isEmpty()) {
+          db.execute("UPDATE " + name + " SET \"subject\" = ?1 || \"subject\" WHERE instr(\"subject\", ?2) = 0",
+                     {DbValue(owner + mark), DbValue(mark)});
+        }
+        if (!userId.isEmpty()) {
+          const QString prefix = userId + mark;
+          db.execute(
+              "UPDATE " + name + " SET \"subject\" = substr(\"subject\", ?2) WHERE substr(\"subject\", 1, ?3) = ?1",
+              {DbValue(prefix), DbValue(qint64(prefix.size() + 1)), DbValue(qint64(prefix.size()))});
+        }
+      }
+    });
+    return DbAnswer{};
+  });
+  co_await std::move(job);
+  StorageService::to().setString(QLatin1String(kOwnerKey), userId);
+}

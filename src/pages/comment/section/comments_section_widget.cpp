@@ -1,0 +1,87 @@
+#include "pages/comment/section/comments_section_widget.h"
+
+#include "common/extension/sliding_sheet.h"
+#include "pages/comment/controller/section_comments_controller.h"
+#include "pages/comment/widget/comment_rows.h"
+#include "pages/comment/widget/write_bottom_widget.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The dark grip bar in the middle of the strip.
+class Grip : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x61, 0x61, 0x61));
+    const QRectF bar(width() / 2.0 - 18, 2, 36, 4);
+    painter.drawRoundedRect(bar, 2, 2);
+  }
+};
+
+}  // namespace
+
+CommentsSectionWidget::CommentsSectionWidget(CommentService* commentService, SectionCommentsController* controller,
+                                             SlidingSheetController* sheet, platform::ScrollController* scroll,
+                                             QWidget* parent)
+    : QWidget(parent), commentService_(commentService), controller_(controller), sheet_(sheet) {
+  setObjectName(QStringLiteral("CommentsSectionWidget"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  strip_ = new Grip(this);
+  strip_->setObjectName(QStringLiteral("SheetStrip"));
+  strip_->setFixedHeight(kStripHeight);
+  strip_->installEventFilter(this);
+  column->addWidget(strip_);
+  column->addSpacing(kListTop - kStripHeight);
+
+  NewPullOrdinaryRefreshWidget::Builder rows = CommentRows::list(controller_, true);
+  QPointer<platform::ScrollController> attached(scroll);
+  list_ = new NewPullOrdinaryRefreshWidget(
+      &controller_->pullRefresherOrdinaryController(),
+      [rows, attached](QWidget* context) {
+        PullContent content = rows(context);
+        content.controller = attached;
+        return content;
+      },
+      false, false, this);
+  column->addWidget(list_, 1);
+  QPointer<SectionCommentsController> c(controller_);
+  writeBar_ = new WriteBottomWidget(
+      [this, c] {
+        if (!c) return;
+        c->clearReplyTarget();
+        c->popUpKeyboard(this, std::nullopt, std::nullopt);
+      },
+      this);
+  column->addWidget(writeBar_);
+}
+
+void CommentsSectionWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath panel;
+  const QRectF box = rect();
+  panel.addRoundedRect(box.adjusted(0, 0, 0, 16), 16, 16);
+  painter.fillPath(panel, QColor(0xFA, 0xFA, 0xFA));
+}
+
+bool CommentsSectionWidget::eventFilter(QObject* watched, QEvent* event) {
+  // While the strip is dragged the sheet follows the finger, not its inner list.
+  if (watched == strip_ && sheet_) {
+    if (event->type() == QEvent::MouseButtonPress) sheet_->setScrollingEnabled(false);
+    if (event->type() == QEvent::MouseButtonRelease) sheet_->setScrollingEnabled(true);
+  }
+  return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,43 @@
+#include "pages/message/controller/message_controller.h"
+
+#include "common/services/user_service.h"
+#include "data/repositories/site_message_repository.h"
+#include "pages/application/application_controller.h"
+#include "platform/services.h"
+
+#include <algorithm>
+
+bool MessageController::belongsTo(const LocalMessageSubject& subject, const QString& userId) {
+  if (userId.isEmpty()) return false;
+  if (subject.messageType.value_or(0) != 0) return true;
+  // A dialogue's key names both of its users.
+  return subject.subject.value_or(QString()).split(QLatin1Char('_')).contains(userId);
+}
+
+QCoro::Task<std::vector<LocalMessageSubject>> MessageController::loadData() {
+  std::vector<LocalMessageSubject> subjects = co_await SiteMessageRepository::subjects();
+  const UserService* user = platform::Services::tryFind<UserService>();
+  const QString me = user && user->isLogin() ? user->userId().value_or(QString()) : QString();
+  std::erase_if(subjects, [&](const LocalMessageSubject& s) { return !belongsTo(s, me); });
+  co_return subjects;
+}
+
+QCoro::Task<> MessageController::markRead(QString subject) {
+  co_await SiteMessageRepository::setReaded(subject);
+  const qint64 unread = co_await SiteMessageRepository::getUnreadNum();
+  if (auto* app = platform::Services::tryFind<ApplicationController>()) app->notifyMessage(static_cast<int>(unread));
+}
+
+void MessageController::sortNewestFirst(std::vector<LocalMessageBody>& bodies) {
+  std::stable_sort(bodies.begin(), bodies.end(), [](const LocalMessageBody& a, const LocalMessageBody& b) {
+    if (a.messageId.has_value() != b.messageId.has_value()) return a.messageId.has_value();
+    return a.messageId.value_or(0) > b.messageId.value_or(0);
+  });
+}
+
+QCoro::Task<std::vector<LocalMessageBody>> MessageController::readMessage(QString subject) {
+  co_await markRead(subject);
+  std::vector<LocalMessageBody> bodies = co_await SiteMessageRepository::bodies(subject);
+  sortNewestFirst(bodies);
+  co_return bodies;
+}

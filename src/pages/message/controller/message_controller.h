@@ -1,0 +1,26 @@
+#pragma once
+// The message centre's reads: the stored subjects, and a subject's notices once
+// it is marked read (the mine tab's badge follows).
+
+#include "data/modle/local_message_body.h"
+#include "data/modle/local_message_subject.h"
+
+#include <QCoro/QCoroTask>
+
+#include <vector>
+
+class MessageController {
+ public:
+  // The stored subjects of the signed-in user, in the table's order: none while
+  // signed out, and no dialogue of another account.
+  static QCoro::Task<std::vector<LocalMessageSubject>> loadData();
+  // Whether `userId` ("" signed out) may see the subject.
+  static bool belongsTo(const LocalMessageSubject& subject, const QString& userId);
+  // Marks the subject read, puts the new unread total into the badge, and answers its
+  // bodies, newest message id first (bodies without an id last).
+  static QCoro::Task<std::vector<LocalMessageBody>> readMessage(QString subject);
+  // Marks the subject read and puts the new unread total into the badge.
+  static QCoro::Task<> markRead(QString subject);
+  // As readMessage orders them.
+  static void sortNewestFirst(std::vector<LocalMessageBody>& bodies);
+};

@@ -1,0 +1,48 @@
+#pragma once
+// The one-to-one chat: the dialogue's lines with time labels, bubbles by side
+// with avatars, a mark on lines not (yet) sent, and the input with "发送".
+
+#include <QWidget>
+
+class DialogueChatController;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+class DialogueChatPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kNearEnd = 60;
+
+  // Takes `controller` and starts it; stops it when closed.
+  DialogueChatPage(DialogueChatController* controller, QString title, QString imageUrl, QWidget* parent = nullptr);
+  ~DialogueChatPage() override;
+
+  // Pushes the chat of `subject` with `toUserId` over the page of `context`.
+  static void open(QWidget* context, QString subject, QString toUserId, QString title, QString imageUrl);
+
+  DialogueChatController* controller() const { return controller_; }
+  QPlainTextEdit* input() const { return input_; }
+  QPushButton* sendButton() const { return send_; }
+  QScrollArea* scrollArea() const { return scroll_; }
+  QWidget* lines() const { return lines_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void showRows(bool countChanged);
+  void onSend();
+  void scrollToBottom(bool wasNearEnd);
+
+  DialogueChatController* controller_;
+  QString imageUrl_;
+  QScrollArea* scroll_;
+  QWidget* lines_;
+  QVBoxLayout* linesLayout_;
+  QPlainTextEdit* input_;
+  QPushButton* send_;
+  bool firstShown_ = false;
+};

@@ -1,0 +1,7 @@
+#pragma once
+// Plugs "/message" in at start-up.
+
+class MessagePlugins {
+ public:
+  static void install();
+};

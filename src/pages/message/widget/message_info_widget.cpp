@@ -1,0 +1,117 @@
+#include "pages/message/widget/message_info_widget.h"
+
+#include "common/services/comment_service.h"
+#include "common/services/details_service.h"
+#include "common/widgets/back_app_bar.h"
+#include "common/widgets/network_avatar.h"
+#include "common/widgets/tappable.h"
+#include "pages/message/utils/message_event_type.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<> openReading(NoticeJump jump) {
+  std::optional<BookDetailResponse> book = co_await DetailsService::to().getBookPriorityCache(jump.bookId);
+  if (!book) co_return;  // the details service has shown its tip
+  DetailsService::to().jumpToReading(*book, ReadingJump{.chapterId = jump.chapterId});
+}
+
+}  // namespace
+
+void MessageInfoWidget::runAction(const LocalMessageBody& body) {
+  const NoticeJump jump = noticeJump(body);
+  switch (jump.kind) {
+    case NoticeJump::Kind::none:
+      return;
+    case NoticeJump::Kind::reading:
+      openReading(jump);
+      return;
+    case NoticeJump::Kind::comments:
+      CommentService::to().toComments(jump.subjectId, jump.title);
+      return;
+    case NoticeJump::Kind::commentInfo:
+      CommentService::to().toDetailPage(jump.subjectId, std::nullopt, jump.rootId);
+      return;
+  }
+}
+
+MessageInfoWidget::MessageInfoWidget(std::vector<LocalMessageBody> bodies, const QString& title, QWidget* parent)
+    : QWidget(parent), bodies_(std::move(bodies)) {
+  setObjectName(QStringLiteral("MessageInfoWidget"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#MessageInfoWidget { background: #F5F5F5; }"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new BackAppBar(title, this));
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* list = new QWidget;
+  list->setObjectName(QStringLiteral("NoticeList"));
+  list->setStyleSheet(QStringLiteral("#NoticeList { background: #F5F5F5; }"));
+  auto* entries = new QVBoxLayout(list);
+  entries->setContentsMargins(12, 8, 12, 12);
+  entries->setSpacing(6);
+  for (const LocalMessageBody& body : bodies_) {
+    entries->addWidget(
+        plainLabel(body.noticeTime.value_or(QString()), QStringLiteral("font-size: 11px; color: #9E9E9E;"), list), 0,
+        Qt::AlignHCenter);
+    auto* card = new QWidget(list);
+    card->setObjectName(QStringLiteral("NoticeCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#NoticeCard { background: white; border-radius: 6px; }"));
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(12, 10, 12, 10);
+    auto* head = new QHBoxLayout;
+    auto* heading =
+        plainLabel(body.title.value_or(QString()), QStringLiteral("font-size: 15px; font-weight: 600;"), card);
+    head->addWidget(heading, 1);
+    if (noticeHasAction(body)) {
+      auto* look = new Tappable([body] { runAction(body); }, card);
+      look->setObjectName(QStringLiteral("NoticeAction"));
+      auto* l = new QHBoxLayout(look);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->addWidget(plainLabel(QStringLiteral("点击查看 >"), QStringLiteral("color: #1E88E5; font-size: 13px;"), look));
+      head->addWidget(look);
+    }
+    inner->addLayout(head);
+    if (body.messageEventType.value_or(0) != 3) {
+      auto* content =
+          plainLabel(body.content.value_or(QString()), QStringLiteral("font-size: 14px; color: #424242;"), card);
+      content->setWordWrap(true);
+      inner->addWidget(content);
+    } else {
+      auto* box = new Tappable([body] { runAction(body); }, card);
+      box->setObjectName(QStringLiteral("BookNoticeBox"));
+      auto* h = new QHBoxLayout(box);
+      h->setContentsMargins(0, 4, 0, 0);
+      auto* cover = new NetworkAvatar(body.imageUrl.value_or(QString()), {70, 6, QString()}, box);
+      cover->setFixedSize(70, 90);
+      h->addWidget(cover);
+      auto* texts = new QVBoxLayout;
+      const QJsonObject param = QJsonDocument::fromJson(body.jumpParam.value_or(QString()).toUtf8()).object();
+      texts->addWidget(
+          plainLabel(param.value(QStringLiteral("title")).toString(), QStringLiteral("font-size: 14px;"), box));
+      auto* line =
+          plainLabel(body.content.value_or(QString()), QStringLiteral("font-size: 13px; color: #757575;"), box);
+      line->setMaximumWidth(220);
+      texts->addWidget(line);
+      texts->addStretch();
+      h->addLayout(texts, 1);
+      inner->addWidget(box);
+    }
+    entries->addWidget(card);
+  }
+  entries->addStretch();
+  scroll->setWidget(list);
+  column->addWidget(scroll, 1);
+}

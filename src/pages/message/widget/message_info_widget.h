@@ -1,0 +1,22 @@
+#pragma once
+// A subject's notices: time above each card, the title with "点击查看 >" where the
+// notice leads somewhere, and the content or, for a book notice, the book's box.
+
+#include "data/modle/local_message_body.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class MessageInfoWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  MessageInfoWidget(std::vector<LocalMessageBody> bodies, const QString& title, QWidget* parent = nullptr);
+
+  // Runs the notice's jump: its book's chapter, a comment list or one comment.
+  static void runAction(const LocalMessageBody& body);
+
+ private:
+  std::vector<LocalMessageBody> bodies_;
+};

@@ -1,0 +1,144 @@
+// The comment views offscreen: what a row shows for its comment, the report
+// dialog's limit, and a comment posted from the paragraph sheet showing in its list.
+
+#include "common/services/account_fixture.h"
+#include "common/widgets/my_cupertino_dialog.h"
+#include "pages/comment/controller/section_comments_controller.h"
+#include "pages/comment/quiet_reader.h"
+#include "pages/comment/section/comments_section_widget.h"
+#include "pages/comment/widget/replies_text.h"
+#include "pages/comment/widget/replise_message_widget.h"
+#include "pages/comment/widget/tip_off_widget.h"
+#include "pages/comment/widget/write_bottom_widget.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using account_testing::AccountTest;
+using testing_support::await;
+using testing_support::spinUntil;
+
+QString q(const char* text) { return QString::fromUtf8(text); }
+
+class CommentViewsTest : public AccountTest {
+ protected:
+  static QStringList labels(const QWidget* root) {
+    QStringList out;
+    for (const QLabel* label : root->findChildren<QLabel*>()) out << label->text();
+    return out;
+  }
+};
+
+TEST_F(CommentViewsTest, ARowShowsItsCommentsPartsAndTheRightSlot) {
+  signIn();
+  struct Case {
+    const char* name;
+    QvCommentVO comment;
+    bool withDelete;
+    bool deleteShown;
+    bool reportShown;
+    QString content;
+  };
+  const Case cases[] = {
+      {"mine", {.userId = q("10001"), .content = q("我的"), .commentId = 1}, true, true, false, q("我的")},
+      {"someone else's",
+       {.userId = q("10003"), .content = q("别人的"), .commentId = 2},
+       true,
+       false,
+       true,
+       q("别人的")},
+      {"no author", {.content = q("无名"), .commentId = 3}, true, false, true, q("无名")},
+      {"no slot", {.userId = q("10001"), .content = q("预览"), .commentId = 4}, false, false, false, q("预览")},
+      {"a reply to a reply",
+       {.userId = q("10003"), .content = q("同意"), .commentId = 5, .at = QvUser{.nickname = q("墨香")}},
+       true,
+       false,
+       true,
+       q("@墨香 :同意")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RepliseMessageWidget row(
+        c.comment, nullptr, [] {}, [] {}, [] {}, c.withDelete ? std::function<void()>([] {}) : nullptr);
+    EXPECT_EQ(row.deleteButton() != nullptr, c.deleteShown);
+    EXPECT_EQ(row.reportButton() != nullptr, c.reportShown);
+    EXPECT_EQ(row.contentLabel()->text(), c.content);
+    EXPECT_EQ(row.contentLabel()->textFormat(), Qt::PlainText);
+  }
+  // Counts of 0 or none show nothing; the preview hides the reply button.
+  RepliseMessageWidget preview({.clickLike = 0, .boredom = 7, .content = q("x")}, nullptr, {}, {}, {}, {}, false);
+  EXPECT_EQ(preview.replyButton(), nullptr);
+  EXPECT_FALSE(labels(&preview).contains(q("0")));
+  EXPECT_TRUE(labels(&preview).contains(q("7")));
+}
+
+TEST_F(CommentViewsTest, TheReplyLinesShowATotalRowOnlyPastThree) {
+  QvCommentVO comment{
+      .repliesTotal = 3,
+      .replies = {{.nickname = q("甲"), .content = q("一")}, {.nickname = q("乙"), .content = q("二")}}};
+  EXPECT_EQ(RepliesText::totalText(comment), QString());
+  comment.repliesTotal = 4;
+  EXPECT_EQ(RepliesText::totalText(comment), q("共4条回复"));
+  int taps = 0;
+  RepliesText lines(comment, [&] { ++taps; });
+  lines.resize(300, lines.sizeHint().height());
+  EXPECT_TRUE(labels(&lines).contains(q("共4条回复")));
+  QTest::mouseClick(&lines, Qt::LeftButton, {}, QPoint(10, 5));
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(CommentViewsTest, AReportReasonOfMoreThanFiftyCharactersKeepsTheDialogOpen) {
+  signIn();
+  auto* button = new TipOffWidget(77, window.get());
+  window->show();
+  QCoro::Task<bool> report = button->report();
+  MyCupertinoDialog* dialog = window->findChild<MyCupertinoDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  QLineEdit* field = dialog->findChild<QLineEdit*>(q("TipOffReason"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->placeholderText(), q("请填写举报原因不要超过50字"));
+  field->setText(QString(51, QChar(u'长')));
+  dialog->confirmButton()->click();
+  EXPECT_EQ(tipShown(), std::pair(q("字数太多"), q("不要超过50字")));
+  ASSERT_EQ(window->findChild<MyCupertinoDialog*>(), dialog) << "still open";
+  field->setText(QString(50, QChar(u'长')));
+  dialog->confirmButton()->click();
+  EXPECT_TRUE(await(std::move(report)));
+  ASSERT_TRUE(waitForRequests("/portal/tipOff"));
+  const auto sent = service.requestsTo("/portal/tipOff");
+  EXPECT_NE(sent.front().body.find("\"commentId\":77"), std::string::npos);
+}
+
+using comment_testing::QuietReader;
+
+TEST_F(CommentViewsTest, ACommentPostedFromTheSheetIsListedAndCounted) {
+  signIn();
+  QuietReader reader;
+  SectionCommentsController controller(
+      &reader,
+      [](QWidget*, std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return q("从书页评论"); });
+  SectionSignPtr sign = SectionMd5Utils::initChapter(q("2001"), q("200101"));
+  controller.setBottomPopEvent(
+      BottomPopEvent::comment(BottomPopEventType::chapterComment, {q("2001"), q("200101"), sign}));
+  controller.pullRefresherOrdinaryController().reset();
+  await(controller.pullRefresherOrdinaryController().onLoadRefresh());
+  const int before = controller.items().size();
+  ASSERT_GT(before, 0);
+
+  auto* sheet = new CommentsSectionWidget(&CommentService::to(), &controller, nullptr, nullptr, window.get());
+  sheet->resize(375, 568);
+  window->show();
+  ASSERT_TRUE(spinUntil([&] { return labels(sheet).contains(q("第一章读完了")); }));
+  EXPECT_EQ(sheet->writeBar()->label()->text(), q("写条评论"));
+  QTest::mouseClick(sheet->writeBar(), Qt::LeftButton, {}, QPoint(100, 20));
+  ASSERT_TRUE(spinUntil([&] { return controller.items().size() == before + 1; }));
+  EXPECT_EQ(sign->num, 1);
+  sheet->resize(375, 2000);  // every row in view
+  EXPECT_TRUE(spinUntil([&] { return labels(sheet).contains(q("从书页评论")); }));
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The chat's lines over a real database file and the sample service: time
+// labels, sending with its pending, sent and failed states, polling while open,
+// and the service's copy of a sent line.
+
+#include "common/services/account_fixture.h"
+#include "data/modle/local_message_subject.h"
+#include "data/repositories/site_message_repository.h"
+#include "data/repositories/unawaited_post.h"
+#include "data/service/database/database_service.h"
+#include "data/service/database/local_database.h"
+#include "pages/message/controller/dialogue_chat_controller.h"
+#include "pages/message/dialogue_chat_page.h"
+#include "pages/message/utils/message_event_type.h"
+#include "pages/mine/store_openers.h"
+#include "platform/clock.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <set>
+
+namespace {
+
+using account_testing::AccountTest;
+using testing_support::await;
+using testing_support::spinUntil;
+
+QString q(const char* text) { return QString::fromUtf8(text); }
+
+class DialogueChatTest : public AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    ASSERT_TRUE(folder.isValid());
+    await(LocalDatabase::init(folder.filePath(q("my_database.db"))));
+  }
+  void TearDown() override {
+    spinUntil([] { return answer::unawaitedPostsInFlight() == 0; });
+    platform::Clock::reset();
+    AccountTest::TearDown();
+    await(LocalDatabase::close());
+  }
+  QString support() const { return StoreOpeners::supportAccountId(); }
+  QString subject() const { return dialogueSubject(q("10001")); }
+  void store(const char* time, const char* content = "x", qint64 messageId = 0, const char* from = "10000") {
+    await(DatabaseService::insert(LocalMessageBody{.messageId = messageId,
+                                                   .subject = subject(),
+                                                   .noticeTime = q(time),
+                                                   .content = q(content),
+                                                   .status = 0,
+                                                   .fromUserId = q(from)}));
+  }
+  std::unique_ptr<DialogueChatController> open(DialogueChatController::Pull pull = {}) {
+    if (!pull)
+      pull = [this]() -> QCoro::Task<> {
+        ++pulls;
+        co_return;
+      };
+    auto c = std::make_unique<DialogueChatController>(subject(), support(), pull);
+    c->start();
+    EXPECT_TRUE(spinUntil([&] { return c->initialMaxId().has_value(); }));
+    return c;
+  }
+  static QStringList contents(const DialogueChatController& c) {
+    QStringList out;
+    for (const LocalMessageBody& r : c.rows()) out << r.content.value_or(QString());
+    return out;
+  }
+  std::vector<LocalMessageBody> stored() {
+    return await(DatabaseService::selectList(LocalMessageBody{.subject = subject()}));
+  }
+
+  QTemporaryDir folder;
+  int pulls = 0;
+};
+
+TEST_F(DialogueChatTest, TimeLabelsFollowTheFiveMinuteRuleForLinesPresentAtOpening) {
+  store("2024-05-01 10:00:00");
+  store("2024-05-01 10:04:59");  // 4 min 59 s after the one before
+  store("2024-05-01 10:09:59");  // 5 min 0 s
+  store("not a time");
+  store("2024-05-01 09:00:00");  // after an unparsable one
+  store("2024-05-01 08:54:00");  // 6 min earlier than the one before
+  auto c = open();
+  const std::vector<bool> labels = {true, false, true, false, false, true};
+  ASSERT_EQ(c->rows().size(), static_cast<qsizetype>(labels.size()));
+  for (int i = 0; i < static_cast<int>(labels.size()); ++i) EXPECT_EQ(c->shouldShowTime(i), labels[i]) << i;
+
+  // A line that comes after the page opened never gets a label.
+  store("2024-05-01 12:00:00");
+  await(c->load());
+  ASSERT_EQ(c->rows().size(), 7);
+  EXPECT_FALSE(c->shouldShowTime(6));
+}
+
+TEST_F(DialogueChatTest, OpeningMarksTheSubjectReadAndPollsUntilClosedWhateverTheBadges) {
+  await(DatabaseService::insert(LocalMessageSubject{.subject = subject(), .unreadNum = 4, .messageType = 0}));
+  store("2024-05-01 10:00:00");
+  platform::Clock::setScale(1000);  // the 5 s poll every 5 ms
+  auto c = open();
+  ASSERT_TRUE(spinUntil([&] { return pulls >= 3; }));
+  EXPECT_EQ(await(SiteMessageRepository::getUnreadNum()), 0);
+  for (const LocalMessageBody& b : stored()) EXPECT_EQ(b.status, 1);
+  c->stop();
+  EXPECT_FALSE(c->isPolling());
+  // An answer still on its way to a closed chat changes nothing.
+  store("2024-05-01 10:01:00", "late");
+  await(c->poll());
+  await(c->load());
+  EXPECT_EQ(c->rows().size(), 1);
+}
+
+TEST_F(DialogueChatTest, NothingIsSentForBlankTextOrWithoutASignIn) {
+  auto c = open();
+  EXPECT_FALSE(await(c->send(q("你好"))));
+  signIn();
+  EXPECT_FALSE(await(c->send(q("  \n\t "))));
+  EXPECT_TRUE(stored().empty());
+  EXPECT_TRUE(service.requestsTo("/portal/sendMessage").empty());
+}
+
+TEST_F(DialogueChatTest, ASentLineShowsAtOnceAndItsPulledCopyNeverAddsARow) {
+  signIn();
+  auto c = open(&DialogueChatController::pullForChat);
+  QCoro::Task<bool> sending = c->send(q("  在吗 "));
+  ASSERT_TRUE(spinUntil([&] { return c->rows().size() == 1; }));
+  EXPECT_EQ(c->rows()[0].content, q("在吗"));
+  EXPECT_LT(*c->rows()[0].messageId, 0);
+  EXPECT_EQ(c->stateOf(c->rows()[0]), DialogueChatController::LineState::pending);
+  EXPECT_TRUE(c->isMine(c->rows()[0]));
+  EXPECT_TRUE(await(std::move(sending)));
+  ASSERT_EQ(c->rows().size(), 1);
+  EXPECT_GT(*c->rows()[0].messageId, 0);
+  EXPECT_EQ(c->stateOf(c->rows()[0]), DialogueChatController::LineState::sent);
+
+  // The pull brings the service's copy and the support's answer: the line stays one row.
+  await(c->poll());
+  const QStringList lines = contents(*c);
+  EXPECT_EQ(lines.count(q("在吗")), 1) << lines.join(q("|")).toStdString();
+  EXPECT_TRUE(lines.contains(q("您的留言已收到，客服会尽快回复。")));
+  std::set<qint64> ids;
+  for (const LocalMessageBody& b : stored()) ids.insert(b.messageId.value_or(0));
+  EXPECT_EQ(ids.size(), stored().size()) << "no message is stored twice";
+}
+
+TEST_F(DialogueChatTest, AFailedLineStaysFailedAfterARestartAndIsSentAgainInItsRow) {
+  signIn();
+  service.setFault("api0", "/portal/sendMessage", {sample::FaultKind::Status, 503});
+  {
+    auto c = open();
+    EXPECT_TRUE(await(c->send(q("第一句"))));
+    ASSERT_EQ(c->rows().size(), 1);
+    EXPECT_EQ(c->stateOf(c->rows()[0]), DialogueChatController::LineState::failed);
+  }
+  auto c = open();
+  ASSERT_EQ(c->rows().size(), 1);
+  const qint64 local = *c->rows()[0].messageId;
+  EXPECT_EQ(c->stateOf(c->rows()[0]), DialogueChatController::LineState::failed);
+
+  service.clearFaults();
+  await(c->resend(local));
+  ASSERT_EQ(c->rows().size(), 1);
+  EXPECT_GT(*c->rows()[0].messageId, 0);
+  EXPECT_EQ(c->stateOf(c->rows()[0]), DialogueChatController::LineState::sent);
+  const auto sent = service.requestsTo("/portal/sendMessage");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_NE(sent.back().body.find("第一句"), std::string::npos);
+}
+
+TEST_F(DialogueChatTest, LocalIdsMadeInOneMillisecondDiffer) {
+  std::set<qint64> ids;
+  for (int i = 0; i < 1000; ++i) {
+    const qint64 id = DialogueChatController::nextLocalId();
+    EXPECT_LT(id, 0);
+    ids.insert(id);
+  }
+  EXPECT_EQ(ids.size(), 1000u);
+}
+
+TEST_F(DialogueChatTest, TwoRowsOfOneMessageShowOnce) {
+  store("2024-05-01 10:00:00", "mine", 77, "10001");
+  store("2024-05-01 10:00:01", "mine", 77, "10001");
+  store("2024-05-01 10:00:02", "reply", 78);
+  auto c = open();
+  EXPECT_EQ(contents(*c), (QStringList{q("mine"), q("reply")}));
+}
+
+TEST_F(DialogueChatTest, ThePageSendsFromItsInputAndKeepsTextItCannotSend) {
+  DialogueChatPage page(new DialogueChatController(subject(), support(),
+                                                   [this]() -> QCoro::Task<> {
+                                                     ++pulls;
+                                                     co_return;
+                                                   }),
+                        q("联系客服"), QString());
+  page.resize(375, 812);
+  page.input()->setPlainText(q("还没登录"));
+  page.sendButton()->click();
+  EXPECT_EQ(page.input()->toPlainText(), q("还没登录"));
+
+  signIn();
+  page.input()->setPlainText(q("登录了"));
+  page.sendButton()->click();
+  EXPECT_TRUE(page.input()->toPlainText().isEmpty());
+  ASSERT_TRUE(spinUntil([&] { return page.controller()->rows().size() == 1; }));
+  ASSERT_TRUE(spinUntil([&] { return page.controller()->rows()[0].messageId.value_or(-1) > 0; }));
+  EXPECT_EQ(page.lines()->findChildren<QToolButton*>(q("LineFailed")).size(), 0);
+}
+
+}  // namespace
