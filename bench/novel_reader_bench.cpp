@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -42,6 +43,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include <unistd.h>
+#include <ctime>
 
 namespace {
 
@@ -143,6 +145,12 @@ ReadBookPage* openFirstChapter(QWidget& window) {
   return page;
 }
 
+double cpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 QCoro::Task<QByteArray> bareGet(QNetworkAccessManager& manager, QUrl url) {
   QNetworkReply* reply = manager.get(QNetworkRequest(url));
   co_await reply;
@@ -208,17 +216,33 @@ void BM_FontChange(benchmark::State& state) {
   window.show();
   ReadBookPage* page = openFirstChapter(window);
   double size = 19;
+  double cpu = 0;
+  int changes = 0;
   for (auto _ : state) {
+    const double cpuBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     page->settings()->update(std::nullopt, size, std::nullopt);
     // Laid out again off the interface thread: done once the entries are back.
+    // The wait sleeps: a spinning interface thread would take the worker's core.
     TextToBuilder* converter = page->body()->manager()->toBuilder();
+    QEventLoop loop;
+    QObject::connect(converter, &TextToBuilder::converted, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    if (!converter->idle()) loop.exec();
     while (!converter->idle() || converter->body.isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    cpu += cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+    ++changes;
     size = size == 19 ? 18 : 19;
   }
+  // On a loaded machine the worker waits for a core: the processor time of
+  // all threads shows the work itself, against the bare layout's.
+  state.counters["cpu_ms"] = changes ? cpu / changes : 0;
+  // The bare layout as the mean of a few runs: one alone swings with the load.
+  constexpr int kBareRuns = 5;
   QElapsedTimer bare;
   bare.start();
-  bareLayout(r.text, 19);
-  state.counters["bare_layout_ms"] = double(bare.nsecsElapsed()) / 1e6;
+  const double bareCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+  for (int i = 0; i < kBareRuns; ++i) benchmark::DoNotOptimize(bareLayout(r.text, 19));
+  state.counters["bare_cpu_ms"] = (cpuMs(CLOCK_THREAD_CPUTIME_ID) - bareCpu) / kBareRuns;
+  state.counters["bare_layout_ms"] = double(bare.nsecsElapsed()) / 1e6 / kBareRuns;
   // The layout and page records alone, on this thread: the rest of a font
   // change is the hop, the entries and the repaint.
   const BodyDecoration& d = page->body()->bodyDecoration();
@@ -269,11 +293,13 @@ void BM_ReadingOnFrames(benchmark::State& state) {
       return c->cache.size() >= 2 && !c->cache.itemAt(1)->pages.empty() && manager->toBuilder()->idle();
     };
     double longest = 0;
+    double longestCpu = 0;  // the frame's own work, without the waits of a loaded machine
     int frames = 0;
     int after = -1;
     for (; frames < 2000 && after < 60; ++frames) {
       QElapsedTimer work;
       work.start();
+      const double cpuBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
       platform::Clock::advance(16);
       if (scroller) {
         scroller->jumpTo(scroller->offset() + 8);
@@ -283,9 +309,11 @@ void BM_ReadingOnFrames(benchmark::State& state) {
       QCoreApplication::processEvents();
       page->render(&frame);
       longest = std::max(longest, double(work.nsecsElapsed()) / 1e6);
+      longestCpu = std::max(longestCpu, cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
       if (after >= 0 || arrived()) ++after;
     }
     state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_frame_cpu_ms"] = longestCpu;
     state.counters["longest_interval_ms"] = std::max(1000.0 / 60, longest);
     state.counters["frames"] = frames;
     state.counters["next_chapter_laid"] = after >= 0 ? 1 : 0;
