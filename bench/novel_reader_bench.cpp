@@ -1,8 +1,9 @@
 // The novel reader on its main road: opening a 100,000-unit chapter served on
 // loopback up to its first painted page (scroll and cover modes) against a bare
 // GET of the same bytes plus a bare QTextLayout layout of the same text, width
-// and font; a font change against the bare layout; and the resident memory that
-// each appended chapter adds.
+// and font; a font change against the bare layout; the longest frame while
+// reading on across a chapter end; and the resident memory that each appended
+// chapter adds.
 
 #include "common/services/config_service.h"
 #include "common/services/details_service.h"
@@ -10,6 +11,7 @@
 #include "common/services/user_service.h"
 #include "common/utils/list/body_entitys.h"
 #include "common/utils/net/domain_failover_manager.h"
+#include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
 #include "common/utils/turn/text/data2_paragraphs.h"
 #include "common/utils/turn/text/qt_text_painter.h"
@@ -20,6 +22,8 @@
 #include "pages/text/side_view.h"
 #include "pages/text/text_direction.h"
 #include "pages/text/text_to_builder.h"
+#include "platform/clock.h"
+#include "platform/scroll_view.h"
 #include "platform/services.h"
 #include "sample_service.h"
 
@@ -28,7 +32,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -37,6 +43,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include <unistd.h>
+#include <ctime>
 
 namespace {
 
@@ -138,6 +145,12 @@ ReadBookPage* openFirstChapter(QWidget& window) {
   return page;
 }
 
+double cpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 QCoro::Task<QByteArray> bareGet(QNetworkAccessManager& manager, QUrl url) {
   QNetworkReply* reply = manager.get(QNetworkRequest(url));
   co_await reply;
@@ -203,20 +216,114 @@ void BM_FontChange(benchmark::State& state) {
   window.show();
   ReadBookPage* page = openFirstChapter(window);
   double size = 19;
+  double cpu = 0;
+  int changes = 0;
   for (auto _ : state) {
+    const double cpuBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     page->settings()->update(std::nullopt, size, std::nullopt);
     // Laid out again off the interface thread: done once the entries are back.
+    // The wait sleeps: a spinning interface thread would take the worker's core.
     TextToBuilder* converter = page->body()->manager()->toBuilder();
+    QEventLoop loop;
+    QObject::connect(converter, &TextToBuilder::converted, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    if (!converter->idle()) loop.exec();
     while (!converter->idle() || converter->body.isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    cpu += cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+    ++changes;
     size = size == 19 ? 18 : 19;
   }
+  // On a loaded machine the worker waits for a core: the processor time of
+  // all threads shows the work itself, against the bare layout's.
+  state.counters["cpu_ms"] = changes ? cpu / changes : 0;
+  // The bare layout as the mean of a few runs: one alone swings with the load.
+  constexpr int kBareRuns = 5;
   QElapsedTimer bare;
   bare.start();
-  bareLayout(r.text, 19);
-  state.counters["bare_layout_ms"] = double(bare.nsecsElapsed()) / 1e6;
+  const double bareCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+  for (int i = 0; i < kBareRuns; ++i) benchmark::DoNotOptimize(bareLayout(r.text, 19));
+  state.counters["bare_cpu_ms"] = (cpuMs(CLOCK_THREAD_CPUTIME_ID) - bareCpu) / kBareRuns;
+  state.counters["bare_layout_ms"] = double(bare.nsecsElapsed()) / 1e6 / kBareRuns;
+  // The layout and page records alone, on this thread: the rest of a font
+  // change is the hop, the entries and the repaint.
+  const BodyDecoration& d = page->body()->bodyDecoration();
+  TextCacheItem item(0, QString(), QString(), QString(), 1);
+  item.data = r.text;
+  QElapsedTimer records;
+  records.start();
+  if (state.range(0) == 0) {
+    benchmark::DoNotOptimize(
+        Data2Paragraphs::getOneParagraphsSplittedText(item, d.pageSize(), d.style, d.strutStyle, 0, d.lineHeight));
+  } else {
+    benchmark::DoNotOptimize(Data2Paragraphs::getSplittedText(item, d.pageSize(), d.style, d.strutStyle));
+  }
+  state.counters["layout_and_records_ms"] = double(records.nsecsElapsed()) / 1e6;
   delete page;
 }
 BENCHMARK(BM_FontChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 0 scroll, 1 cover: reading on across the end of the first chapter while the
+// next one arrives and is laid out. Each frame moves the view on (8 px of
+// scroll, or one page every 12 frames), runs the events that are due and
+// paints the page at device pixel ratio 2; the clock moves 16 ms a frame.
+// A frame's interval is the display's 16.7 ms unless its work takes longer.
+void BM_ReadingOnFrames(benchmark::State& state) {
+  Reader& r = reader();
+  const bool scroll = state.range(0) == 0;
+  r.settings(scroll ? SettingStorage::kVertical : SettingStorage::kCover);
+  QWidget window;
+  window.resize(kScreen);
+  window.show();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ReadBookPage* page = openFirstChapter(window);
+    ReadBookController* c = page->controller();
+    TextDirectionManager* manager = page->body()->manager();
+    QImage frame(kScreen * 2, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2);
+    platform::ScrollController* scroller = scroll ? manager->vertical()->scrollController() : nullptr;
+    TurnController* turner = scroll ? nullptr : manager->paged()->turnController();
+    if (scroller) {
+      scroller->jumpTo(std::max(0.0, scroller->position()->maxScrollExtent() - 3 * kScreen.height()));
+    } else {
+      turner->jumpTo(std::max(0, c->cache.itemAt(0)->count - 3));
+    }
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    const auto arrived = [&] {
+      return c->cache.size() >= 2 && !c->cache.itemAt(1)->pages.empty() && manager->toBuilder()->idle();
+    };
+    double longest = 0;
+    double longestCpu = 0;  // the frame's own work, without the waits of a loaded machine
+    int frames = 0;
+    int after = -1;
+    for (; frames < 2000 && after < 60; ++frames) {
+      QElapsedTimer work;
+      work.start();
+      const double cpuBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+      platform::Clock::advance(16);
+      if (scroller) {
+        scroller->jumpTo(scroller->offset() + 8);
+      } else if (frames % 12 == 0 && turner->index() + 1 < turner->total()) {
+        turner->jumpTo(turner->index() + 1);
+      }
+      QCoreApplication::processEvents();
+      page->render(&frame);
+      longest = std::max(longest, double(work.nsecsElapsed()) / 1e6);
+      longestCpu = std::max(longestCpu, cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
+      if (after >= 0 || arrived()) ++after;
+    }
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_frame_cpu_ms"] = longestCpu;
+    state.counters["longest_interval_ms"] = std::max(1000.0 / 60, longest);
+    state.counters["frames"] = frames;
+    state.counters["next_chapter_laid"] = after >= 0 ? 1 : 0;
+    state.PauseTiming();
+    delete page;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReadingOnFrames)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 long residentBytes() {
   QFile statm(QStringLiteral("/proc/self/statm"));
