@@ -18,6 +18,7 @@
 #include "media.h"
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/list/comic_entries.h"
+#include "pages/comic/picture_match.h"
 #include "pages/comic/setting/comic_setting_storage.h"
 #include "pages/comic/setting/setting_notifier_widget.h"
 #include "pages/comic/slide/comic_direction_manager.h"
@@ -32,6 +33,7 @@
 #include "platform/services.h"
 #include "sample_service.h"
 #include "support/async.h"
+#include "support/client_run.h"
 #include "support/settle_requests.h"
 
 #include <gtest/gtest.h>
@@ -70,13 +72,7 @@ class ReadPageTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
-    LaunchOptions options;
-    for (const std::string& root : service.apiRoots()) options.apiRoots << q(root);
-    for (const std::string& root : service.backupRoots()) options.backupRoots << q(root);
-    options.staticRoot = q(service.root("static"));
-    options.webRoot = q(service.root("web"));
-    options.probeUrl = q(service.root("probe"));
-    LaunchOptions::setCurrent(options);
+    testing_support::useSampleService(service);
     app = await(Startup::start());
     comic::ComicSettingStorage::resetCache();
     // Signed in: the owned PDF chapter reads, the paid one after it is refused
@@ -92,13 +88,7 @@ class ReadPageTest : public ::testing::Test {
     MyWebHelper& downloads = CustomCacheManager::myInstance().webHelper();
     EXPECT_TRUE(spinUntil([&] { return downloads.running() == 0 && downloads.waiting() == 0; }, 20000));
     testing_support::settleRequests();
-    delete app;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Services::reset();
-    ReceiveSharing::reset();
-    HttpUtil::instance().client().manager()->clearConnectionCache();
-    QCoreApplication::processEvents();
-    service.stop();
+    testing_support::endClientRun(app, service);
   }
 
   BookDetailResponse comic() {
@@ -186,16 +176,7 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
   QImage plain;
   ASSERT_TRUE(
       plain.loadFromData(QByteArray::fromStdString(service.media().chapterFiles(book, chapter)->at("p01.png"))));
-  const QImage shown = first->shownImage().convertToFormat(QImage::Format_RGB32);
-  const QImage expected =
-      plain.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-  int far = 0;
-  for (int y = 7; y < shown.height(); y += 31)
-    for (int x = 7; x < shown.width(); x += 29) {
-      const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
-      if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60) ++far;
-    }
-  EXPECT_LT(far, 5);
+  EXPECT_LT(comic_test::farPixels(first->shownImage(), plain), 5);
   spinUntil(allImagesShown);
   screenshot(app, "vertical");
 }

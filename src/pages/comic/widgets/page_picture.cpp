@@ -199,17 +199,12 @@ void PagePicture::paintEvent(QPaintEvent* event) {
     return;
   }
   if (face_ == Face::image && !image_.isNull()) {
+    // Vertical pages cover their box, a hair larger so that neighbours leave no seam;
+    // paged ones fit inside theirs.
     const QSizeF imageSize = image_.size();
-    if (axis_ == Axis::vertical) {
-      // Cover the box, a hair larger so that neighbouring pages leave no seam.
-      const double s = std::max(box.width() / imageSize.width(), box.height() / imageSize.height()) * kOverscale;
-      const QSizeF drawn = imageSize * s;
-      p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
-    } else {
-      const double s = std::min(box.width() / imageSize.width(), box.height() / imageSize.height()) * kOverscale;
-      const QSizeF drawn = imageSize * s;
-      p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
-    }
+    const double sx = box.width() / imageSize.width(), sy = box.height() / imageSize.height();
+    const QSizeF drawn = imageSize * ((axis_ == Axis::vertical ? std::max(sx, sy) : std::min(sx, sy)) * kOverscale);
+    p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
     return;
   }
   if (face_ == Face::progress && progress_) {
