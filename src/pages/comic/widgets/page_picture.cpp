@@ -115,6 +115,10 @@ void PagePicture::showImage(QImage image) {
   banded_ = false;
   bands_.clear();
   decodedWidth_ = image.width();
+  takeImage(std::move(image));
+}
+
+void PagePicture::takeImage(QImage image) {
   image_ = std::move(image);
   image_.setDevicePixelRatio(1);
   progress_.reset();
@@ -132,13 +136,7 @@ QCoro::Task<> PagePicture::decodeWhole(DecodeRequest request, quint64 generation
     onDecodeFailed(result.failure);
     co_return;
   }
-  image_ = result.image;
-  image_.setDevicePixelRatio(1);
-  progress_.reset();
-  retry_->hide();
-  setFace(Face::image);
-  updateGeometry();
-  emit imageShown();
+  takeImage(result.image);
 }
 
 QCoro::Task<> PagePicture::decodeBand(DecodeRequest request, int band, quint64 generation) {
