@@ -8,6 +8,7 @@
 #include "pages/global/my_app.h"
 #include "platform/services.h"
 #include "sample_service.h"
+#include "support/settle_requests.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -32,6 +33,8 @@ inline void endClientRun(MyApp*& app, sample::SampleService& service) {
   app = nullptr;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   platform::Services::reset();
+  // A debounced refresh may have fired while the root view went away.
+  settleRequests();
   ReceiveSharing::reset();
   HttpUtil::instance().client().manager()->clearConnectionCache();
   QCoreApplication::processEvents();
