@@ -1,5 +1,5 @@
 // The API client's own cost: HttpUtil.get of a small JSON answer on loopback
-// against a bare QNetworkAccessManager GET of the same URL; and a response-cache
+// against a bare QNetworkAccessManager GET of the same URL, apart and paired; and a response-cache
 // hit (offline policy, fresh row) against the same request from the network.
 
 #include "common/utils/net/domain_failover_manager.h"
@@ -10,12 +10,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -94,6 +98,59 @@ void BM_BareManagerGet(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareManagerGet)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The interface thread's CPU time so far, in nanoseconds.
+qint64 threadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Both GETs in every iteration, in turns, so that a machine whose load drifts
+// during the run weighs on both alike; the ratios are the figures to read.
+void BM_PairedGet(benchmark::State& state) {
+  HttpUtil& http = HttpUtil::instance();
+  const QString path = QString(kPath).mid(1);
+  const QUrl url(loopback().url());
+  QNetworkAccessManager manager;
+  manager.setProxy(QNetworkProxy::NoProxy);
+  qint64 wall[2] = {0, 0};
+  qint64 cpu[2] = {0, 0};
+  QElapsedTimer clock;
+  auto timed = [&](int which, auto&& get) {
+    const qint64 cpuStart = threadCpuNs();
+    clock.start();
+    get();
+    wall[which] += clock.nsecsElapsed();
+    cpu[which] += threadCpuNs() - cpuStart;
+  };
+  auto ours = [&] {
+    ResponseInfo info = QCoro::waitFor(http.get(path));
+    if (info.code != 200) state.SkipWithError("unexpected answer");
+  };
+  auto bare = [&] {
+    if (QCoro::waitFor(bareGet(manager, url)).isEmpty()) state.SkipWithError("empty answer");
+  };
+  bool oursFirst = true;
+  for (auto _ : state) {
+    if (oursFirst) {
+      timed(0, ours);
+      timed(1, bare);
+    } else {
+      timed(1, bare);
+      timed(0, ours);
+    }
+    oursFirst = !oursFirst;
+  }
+  const double n = double(state.iterations());
+  state.counters["ours_wall_us"] = wall[0] / n / 1e3;
+  state.counters["bare_wall_us"] = wall[1] / n / 1e3;
+  state.counters["wall_ratio"] = double(wall[0]) / double(std::max<qint64>(wall[1], 1));
+  state.counters["ours_cpu_us"] = cpu[0] / n / 1e3;
+  state.counters["bare_cpu_us"] = cpu[1] / n / 1e3;
+  state.counters["cpu_ratio"] = double(cpu[0]) / double(std::max<qint64>(cpu[1], 1));
+}
+BENCHMARK(BM_PairedGet)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 const wire::Json& classPageRequest() {
   static const wire::Json request{{"pageNum", 1}, {"pageSize", 10}, {"bookType", "1"}};

@@ -50,7 +50,9 @@ inline void await(QCoro::Task<>&& task) {
 }
 
 // Spins the event loop until `done` holds or `realMs` pass; answers `done()`.
-inline bool spinUntil(const std::function<bool()>& done, int realMs = 5000) {
+// The bound only ends a test that would otherwise hang: generous, so that a
+// fully loaded machine never reaches it while the awaited event is still coming.
+inline bool spinUntil(const std::function<bool()>& done, int realMs = 60'000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < realMs) {

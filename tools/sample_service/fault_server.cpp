@@ -96,6 +96,11 @@ bool FaultServer::waitForNextRequest(int sock) const {
 
 bool FaultServer::process_and_close_socket(socket_t sock) {
   t_resetRequested = false;
+  // httplib writes the head and the body of an answer separately. With Nagle on,
+  // the body of every answer after the first on a kept-alive connection waits for
+  // the peer's delayed acknowledgement of the head (about 40 ms on loopback).
+  const int noDelay = 1;
+  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
   SocketStream stream(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
   bool ok = false;
   size_t remaining = keep_alive_max_count_;

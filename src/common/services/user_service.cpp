@@ -137,6 +137,7 @@ void UserService::syncDeviceHeader(bool signedIn) const {
   auto* config = platform::Services::tryFind<ConfigService>();
   if (!config) return;
   HeadDeviceInfo& device = config->device();
-  device.cookie = signedIn && !currentToken().isEmpty() ? std::optional<QString>(currentToken()) : std::nullopt;
+  // A stored profile without a token still names its (empty) token text.
+  device.cookie = signedIn ? std::optional<QString>(currentToken()) : std::nullopt;
   device.userId = signedIn ? profile_.userId : std::nullopt;
 }

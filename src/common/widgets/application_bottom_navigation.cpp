@@ -3,6 +3,7 @@
 #include "common/routers/app_pages.h"
 #include "common/values/app_theme.h"
 #include "common/widgets/corner_mark_widget.h"
+#include "common/widgets/material_icon.h"
 #include "platform/animation_controller.h"
 #include "platform/navigator.h"
 
@@ -19,12 +20,6 @@ constexpr int kIconTitleGap = 2;
 constexpr int kShadowDepth = 3;
 const QColor kSelectedTitle(0xF4, 0x43, 0x36);
 const QColor kShadow(0, 0, 0, 0x14);
-
-QFont iconFont() {
-  QFont font(QStringLiteral("Material Icons"));
-  font.setPixelSize(ApplicationBottomNavigation::kIconSize);
-  return font;
-}
 
 QFont titleFont() {
   QFont font;
@@ -179,16 +174,14 @@ void ApplicationBottomNavigationItemView::paintEvent(QPaintEvent*) {
   const int top = std::max(0, (height() - column) / 2);
   const QRect iconBox((width() - icon) / 2, top, icon, icon);
 
-  painter.setFont(iconFont());
-  painter.setPen(themeColour);
   const double active = activeOpacity();
   if (active < 1.0) {
     painter.setOpacity(1.0 - active);
-    painter.drawText(iconBox, Qt::AlignCenter, item_.icon);
+    MaterialIcon::paint(painter, iconBox, item_.icon, themeColour, icon);
   }
   if (active > 0.0) {
     painter.setOpacity(active);
-    painter.drawText(iconBox, Qt::AlignCenter, item_.activeIcon);
+    MaterialIcon::paint(painter, iconBox, item_.activeIcon, themeColour, icon);
   }
   painter.setOpacity(1.0);
 

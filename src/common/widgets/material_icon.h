@@ -22,6 +22,9 @@ class MaterialIcon {
   static void applyTo(QToolButton* button, const QString& name, int pixelSize = kDefaultSize);
   // The glyph as an icon for buttons that show an icon beside their text.
   static QIcon icon(const QString& name, const QColor& color, int pixelSize = kDefaultSize);
+  // Names the font has no glyph for ("home_outlined", "archive_outlined") are
+  // drawn from our own assets.
   static void paint(QPainter& painter, const QRectF& box, const QString& name, const QColor& color,
                     int pixelSize = kDefaultSize);
+  static bool hasAsset(const QString& name);
 };

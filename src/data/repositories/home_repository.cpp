@@ -13,7 +13,8 @@ const QString kPageConfig = QStringLiteral("portal/pageConfig");
 QCoro::Task<PageConfigResponse> HomeRepository::pageConfig() {
   const ConfigService& config = ConfigService::to();
   PageConfigRequest request;
-  request.mobileId = config.device().mobileId;
+  // Before consent the machine is not described yet: an empty id, never a bare key.
+  request.mobileId = config.device().mobileId.value_or(QString());
   request.channelId = QStringLiteral("web");
   request.version = config.version().isEmpty() ? QStringLiteral("-") : config.version();
   const ResponseInfo info = co_await ProxyInterfaceService::online(kPageConfig, request.toJson());

@@ -13,10 +13,10 @@ const QString kEditUserInfo = QStringLiteral("portal/editUserInfo");
 const QString kDeleteAccount = QStringLiteral("portal/deleteAccount");
 
 // Both sign-ins describe the device, so that the service ties the session to it.
-QCoro::Task<LoginResponse> signIn(QString path, wire::Json request) {
+QCoro::Task<TypedResponseInfo<LoginResponse>> signIn(QString path, wire::Json request) {
   const ResponseInfo info =
       co_await HttpUtil::instance().post(path, std::move(request), deviceHeader::options(), answer::transportTips());
-  co_return answer::record<LoginResponse>(info, path);
+  co_return answer::typed(info, answer::record<LoginResponse>(info, path));
 }
 
 }  // namespace
@@ -27,13 +27,18 @@ QCoro::Task<ResponseInfo> UserRepository::getUserInfo() {
 }
 
 QCoro::Task<LoginResponse> UserRepository::login(LoginRequest request) {
-  LoginResponse response = co_await signIn(kMobileLogin, request.toJson());
-  co_return response;
+  TypedResponseInfo<LoginResponse> answer = co_await signIn(kMobileLogin, request.toJson());
+  co_return std::move(answer.data);
+}
+
+QCoro::Task<TypedResponseInfo<LoginResponse>> UserRepository::loginAnswer(LoginRequest request) {
+  TypedResponseInfo<LoginResponse> answer = co_await signIn(kMobileLogin, request.toJson());
+  co_return answer;
 }
 
 QCoro::Task<LoginResponse> UserRepository::wxLogin(WxLoginRequest request) {
-  LoginResponse response = co_await signIn(kWxLogin, request.toJson());
-  co_return response;
+  TypedResponseInfo<LoginResponse> answer = co_await signIn(kWxLogin, request.toJson());
+  co_return std::move(answer.data);
 }
 
 QCoro::Task<> UserRepository::getMobileCode(GetMobileCodeRequest request) {
@@ -41,7 +46,13 @@ QCoro::Task<> UserRepository::getMobileCode(GetMobileCodeRequest request) {
 }
 
 QCoro::Task<> UserRepository::editUserInfo(EditUserInfoRequest request) {
-  co_await HttpUtil::instance().post(kEditUserInfo, request.toJson(), std::nullopt, answer::transportAndBusinessTips());
+  co_await editUserInfoAnswer(std::move(request));
+}
+
+QCoro::Task<ResponseInfo> UserRepository::editUserInfoAnswer(EditUserInfoRequest request) {
+  ResponseInfo info = co_await HttpUtil::instance().post(kEditUserInfo, request.toJson(), std::nullopt,
+                                                         answer::transportAndBusinessTips());
+  co_return info;
 }
 
 QCoro::Task<ResponseInfo> UserRepository::deleteAccount() {

@@ -103,12 +103,11 @@ ApplicationVO ApplicationController::tabFor(const VwPageVO& page, QObject* owner
   tab.item.needLogin = page.needLogin == 1;
   switch (tab.pageType()) {
     case ApplicationPageType::home:
-      // The icon font has no outlined home or archive: the title's colour marks the current tab.
-      tab.item.icon = QStringLiteral("home");
+      tab.item.icon = QStringLiteral("home_outlined");
       tab.item.activeIcon = QStringLiteral("home");
       break;
     case ApplicationPageType::local:
-      tab.item.icon = QStringLiteral("archive");
+      tab.item.icon = QStringLiteral("archive_outlined");
       tab.item.activeIcon = QStringLiteral("archive");
       break;
     case ApplicationPageType::shelf:

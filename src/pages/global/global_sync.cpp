@@ -27,5 +27,6 @@ void GlobalSync::agreeProtocolAfterInit() {
   auto* config = platform::Services::tryFind<ConfigService>();
   if (config && config->isFirstOpen()) detached(config->getDevicesInfo(), QStringLiteral("device description"));
   detached(PlayerManager::getInstance().initAudio(), QStringLiteral("audio service start"));
-  detached(WxSdkUtil::getInstance().initIfNeed(), QStringLiteral("WeChat registration"));
+  auto registration = [](QCoro::Task<platform::WeChatSdk*> task) -> QCoro::Task<> { co_await std::move(task); };
+  detached(registration(WxSdkUtil::getInstance().initIfNeed()), QStringLiteral("WeChat registration"));
 }

@@ -1,22 +1,84 @@
 #pragma once
-// The mine tab, with the unread-message count the shell keeps for it (none when
-// the server turns the paid parts off). Its screen is not built yet: the page
-// names itself.
+// The mine tab: the profile header with an editable nickname, and as the server's
+// page configuration allows, the recharge button, the balance card, the
+// membership cards and the menu. The shell hands it the unread count of its tab
+// (none when the paid parts are off).
 
-#include "common/widgets/placeholder_page.h"
 #include "data/entities/page_config.h"
 #include "platform/observable.h"
 
 #include <QPointer>
+#include <QWidget>
 
-class MinePage : public PlaceholderPage {
+class Avatar;
+class CanEditedText;
+class DesktopCarousel;
+class MineController;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class UserMenu;
+
+class MinePage : public QWidget {
+  Q_OBJECT
  public:
-  MinePage(MyPageConfig myPageConfig, platform::ObservableInt* unread, QWidget* parent = nullptr)
-      : PlaceholderPage(QStringLiteral("MinePage"), parent), myPageConfig_(std::move(myPageConfig)), unread_(unread) {}
+  static constexpr int kHeaderHeight = 270;
+
+  MinePage(MyPageConfig myPageConfig, platform::ObservableInt* unread, QWidget* parent = nullptr);
+
   const MyPageConfig& myPageConfig() const { return myPageConfig_; }
   platform::ObservableInt* unread() const { return unread_; }
+  // Only an explicit 0 turns a flag off.
+  static bool ifPaidOf(const MyPageConfig& config) { return config.ifPaid != 0; }
+  static bool showDownloadOf(const MyPageConfig& config) { return config.showDownload != 0; }
+  bool ifPaid() const { return ifPaid_; }
+  bool showDownload() const { return showDownload_; }
+  // A different configuration works the flags out again.
+  void setMyPageConfig(MyPageConfig config);
+  // The pull-down: a profile refresh when the paid parts are on.
+  void pullDown();
+
+  UserMenu* menu() const { return menu_; }
+  QPushButton* rechargeButton() const { return recharge_; }
+  QWidget* balanceCard() const { return balanceCard_; }
+  QLabel* balanceLabel() const { return balance_; }
+  QLabel* gradeLabel() const { return grade_; }
+  QLabel* expiryLabel() const { return expiry_; }
+  QLabel* accountLabel() const { return account_; }
+  QToolButton* copyButton() const { return copy_; }
+  QToolButton* messageButton() const { return message_; }
+  CanEditedText* nickname() const { return nickname_; }
+  Avatar* avatar() const { return avatar_; }
+  DesktopCarousel* carousel() const { return carousel_; }
 
  private:
+  void resetNickname();
+  void build();
+  void showProfile();
+  void showCards();
+  void copyAccount();
+
   MyPageConfig myPageConfig_;
   QPointer<platform::ObservableInt> unread_;
+  MineController* controller_;
+  bool ifPaid_ = true;
+  bool showDownload_ = true;
+  QWidget* content_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  Avatar* avatar_ = nullptr;
+  QWidget* nicknameSlot_ = nullptr;
+  CanEditedText* nickname_ = nullptr;
+  QString shownNickname_;
+  QLabel* account_ = nullptr;
+  QToolButton* copy_ = nullptr;
+  QToolButton* message_ = nullptr;
+  QPushButton* recharge_ = nullptr;
+  QWidget* balanceCard_ = nullptr;
+  QLabel* balance_ = nullptr;
+  QLabel* grade_ = nullptr;
+  QLabel* expiry_ = nullptr;
+  QWidget* cardsSlot_ = nullptr;
+  DesktopCarousel* carousel_ = nullptr;
+  UserMenu* menu_ = nullptr;
 };

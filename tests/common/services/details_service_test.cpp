@@ -203,7 +203,7 @@ TEST_F(DetailsServiceTest, OnlyAChapterThatMustBeBoughtRaisesThePurchasePopUp) {
   // Without the caller's book the cached one is taken.
   BookInfoCache::put(book("2"));
   await(DetailsService::to().popUpPayWidget(QStringLiteral("b1"), 1));
-  testing_support::spinUntil([&] { return popUps.size() >= 2; }, 500);
+  ASSERT_TRUE(testing_support::spinUntil([&] { return popUps.size() >= 2; }));
   ASSERT_EQ(popUps.size(), 2u);
   for (const BottomPopEvent& event : popUps) {
     EXPECT_EQ(event.type, BottomPopEventType::payLimiting);

@@ -177,6 +177,15 @@ TEST_F(UserServiceTest, TheDeviceHeaderNamesTheSignedInUserOnlyWhileSignedIn) {
   await(UserService::to().onLogout());
   EXPECT_FALSE(restored.cookie);
   EXPECT_FALSE(restored.userId);
+
+  // A stored profile without a token: the header copies the empty token text.
+  UserService::to().saveProfile(decoded(R"({"userId":"10002"})"));
+  restart();
+  const HeadDeviceInfo& tokenless = ConfigService::to().device();
+  EXPECT_TRUE(UserService::to().isLogin());
+  EXPECT_EQ(tokenless.cookie, QString());
+  EXPECT_TRUE(tokenless.cookie.has_value());
+  EXPECT_EQ(tokenless.userId, QStringLiteral("10002"));
 }
 
 TEST_F(UserServiceTest, SignInIsAskedForOnlyWhileSignedOut) {

@@ -4,6 +4,8 @@
 
 #include "common/routers/app_pages.h"
 #include "common/widgets/corner_mark_widget.h"
+#include "common/widgets/material_icon.h"
+#include "platform/animation_controller.h"
 #include "platform/clock.h"
 #include "platform/navigator.h"
 #include "platform/page_view.h"
@@ -12,6 +14,7 @@
 #include "support/warning_catcher.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -49,6 +52,40 @@ TEST(BottomBarMetrics, ATapSelectsOpensTheSignInPageOrDoesNothing) {
   for (const auto& c : cases) {
     EXPECT_EQ(ApplicationBottomNavigation::tapAction(c.index, c.selected, c.needLogin, c.signedIn), c.action)
         << c.index << " " << c.selected << " " << c.needLogin << " " << c.signedIn;
+  }
+}
+
+// Dark pixels of an icon drawn 48 px large.
+int inkOf(const QString& name) {
+  QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  MaterialIcon::paint(painter, QRectF(0, 0, 48, 48), name, Qt::black, 48);
+  painter.end();
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink += qAlpha(image.pixel(x, y)) > 128;
+  return ink;
+}
+
+// The tabs' icons: unselected an outline, selected the filled shape. The font
+// has no outlined home or archive; those come from our assets.
+TEST(BottomBarIcons, UnselectedIconsAreOutlinesOfTheSelectedOnes) {
+  const struct {
+    const char* icon;
+    const char* activeIcon;
+    bool fromAssets;
+  } cases[] = {{"home_outlined", "home", true},
+               {"archive_outlined", "archive", true},
+               {"favorite_border", "favorite", false},
+               {"person_outline", "person", false}};
+  for (const auto& c : cases) {
+    const QString icon = QString::fromLatin1(c.icon);
+    EXPECT_EQ(MaterialIcon::hasAsset(icon), c.fromAssets) << c.icon;
+    const int outline = inkOf(icon);
+    const int filled = inkOf(QString::fromLatin1(c.activeIcon));
+    EXPECT_GT(outline, 48) << c.icon;
+    EXPECT_LT(outline, filled * 9 / 10) << c.icon << " against " << c.activeIcon << ": " << outline << " / " << filled;
   }
 }
 
@@ -202,19 +239,21 @@ TEST_F(BottomBarPageTest, ALoginOnlyTabOpensTheSignInPageUntilTheUserIsSignedIn)
 }
 
 TEST_F(BottomBarPageTest, TheActiveIconFadesInOverASecondAndLeavesAtOnce) {
-  platform::Clock::setScale(5);
   auto* home = static_cast<ApplicationBottomNavigationItemView*>(bar()->itemButton(0));
   auto* local = static_cast<ApplicationBottomNavigationItemView*>(bar()->itemButton(1));
+  platform::Clock::setScale(1);
   EXPECT_EQ(home->activeOpacity(), 1.0) << "the first look does not fade";
+  // Every frame of the fade is seen as it is made, not only those a spin happens to look at.
+  bool between = false;
+  auto* fade = local->findChild<platform::AnimationController*>();
+  ASSERT_NE(fade, nullptr);
+  QObject::connect(fade, &platform::AnimationController::valueChanged, local,
+                   [&] { between = between || (local->activeOpacity() > 0.0 && local->activeOpacity() < 1.0); });
   const qint64 start = platform::Clock::monotonicMs();
   bar()->tap(1);
   EXPECT_EQ(home->activeOpacity(), 0.0) << "leaving the selection switches at once";
   EXPECT_EQ(local->activeOpacity(), 0.0) << "the active icon starts unseen";
-  bool between = false;
-  ASSERT_TRUE(spinUntil([&] {
-    between = between || (local->activeOpacity() > 0.0 && local->activeOpacity() < 1.0);
-    return local->activeOpacity() == 1.0;
-  }));
+  ASSERT_TRUE(spinUntil([&] { return local->activeOpacity() == 1.0; }));
   EXPECT_TRUE(between) << "it fades, it does not switch";
   EXPECT_GE(platform::Clock::monotonicMs() - start, ApplicationBottomNavigation::kCrossFadeMs);
 }

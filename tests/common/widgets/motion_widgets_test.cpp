@@ -6,6 +6,7 @@
 #include "common/widgets/lottie_face.h"
 #include "common/widgets/rotating_widget.h"
 #include "common/widgets/shake_animation.h"
+#include "platform/animation_controller.h"
 #include "platform/clock.h"
 #include "platform/easing.h"
 #include "platform/lottie_view.h"
@@ -89,17 +90,20 @@ TEST(EaseOutBack, OvershootsALittleThenSettlesOnTheEnd) {
 
 TEST_F(MotionTest, TheLoadingOverlayBlursDimsAndTakesEveryPointerUntilRemoved) {
   testing_support::WarningCatcher warnings;
-  Clock::setScale(0.25);  // slowed, so the growth is seen frame by frame however busy the machine
+  // Slowed, so that the frames still come one by one after a busy machine has
+  // made and shown the overlay; each frame is seen as it is made.
+  Clock::setScale(0.1);
   OverlayManager::injectOverlay(new CustomLoadingContainer(QStringLiteral("清除缓存")), OverlayKey::clean);
   auto* overlay = window->findChild<CustomLoadingContainer*>();
   ASSERT_NE(overlay, nullptr);
+  double peak = overlay->cardScale();
+  auto* grow = overlay->findChild<platform::AnimationController*>();
+  ASSERT_NE(grow, nullptr);
+  QObject::connect(grow, &platform::AnimationController::valueChanged, overlay,
+                   [&] { peak = std::max(peak, overlay->cardScale()); });
   EXPECT_EQ(overlay->size(), window->size()) << "it fills the window";
   EXPECT_LT(overlay->cardScale(), 0.5) << "the card grows in";
-  double peak = 0;
-  ASSERT_TRUE(spinUntil([&] {
-    peak = std::max(peak, overlay->cardScale());
-    return !overlay->ring()->isHidden() && overlay->cardScale() == 1.0;
-  }));
+  ASSERT_TRUE(spinUntil([&] { return !overlay->ring()->isHidden() && overlay->cardScale() == 1.0; }));
   EXPECT_GT(peak, 1.02) << "it grows a little past its size, then settles";
   EXPECT_EQ(overlay->ring()->size(), QSize(34, 34));
   const QRect card = overlay->cardRect();

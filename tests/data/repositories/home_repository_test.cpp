@@ -49,23 +49,28 @@ class HomeRepositoryTest : public RepositoryTest {
 };
 
 TEST_F(HomeRepositoryTest, PageConfigSendsTheDeviceChannelAndVersionAndReadsTheTabsInServerOrder) {
-  await(ConfigService::to().getDevicesInfo());
-  const QString mobileId = ConfigService::to().device().mobileId.value_or(QString());
-  ASSERT_FALSE(mobileId.isEmpty());
+  // Before consent the device is not described yet and its id goes as an empty text.
+  for (const bool described : {false, true}) {
+    service.clearLog();
+    if (described) await(ConfigService::to().getDevicesInfo());
+    const QString mobileId = ConfigService::to().device().mobileId.value_or(QString());
+    ASSERT_EQ(mobileId.isEmpty(), !described);
 
-  const Outcome<PageConfigResponse> config = run(HomeRepository::pageConfig());
-  ASSERT_TRUE(config.value);
-  QStringList names;
-  for (const VwPageVO& page : config.value->vwPageVOS) names << page.pageName.value_or(QString());
-  EXPECT_EQ(names, QStringList({"首页", "本地", "书架", "我的"}));
-  EXPECT_EQ(config.value->vwPageVOS[0].vwChannelVOS.size(), 4);
+    const Outcome<PageConfigResponse> config = run(HomeRepository::pageConfig());
+    ASSERT_TRUE(config.value);
+    QStringList names;
+    for (const VwPageVO& page : config.value->vwPageVOS) names << page.pageName.value_or(QString());
+    EXPECT_EQ(names, QStringList({"首页", "本地", "书架", "我的"}));
+    EXPECT_EQ(config.value->vwPageVOS[0].vwChannelVOS.size(), 4);
 
-  const sample::LoggedRequest sent = only("/portal/pageConfig");
-  EXPECT_EQ(sent.method, "GET");
-  EXPECT_EQ(sent.query, "mobileId=" + mobileId.toStdString() +
-                            "&channelId=web&version=" + ConfigService::to().version().toStdString());
-  // Silent: a failed configuration shows the shell's error face, never a tip.
-  EXPECT_EQ(tipsOfLastEvent(), std::nullopt);
+    const sample::LoggedRequest sent = only("/portal/pageConfig");
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.query, "mobileId=" + mobileId.toStdString() +
+                              "&channelId=web&version=" + ConfigService::to().version().toStdString())
+        << "described " << described;
+    // Silent: a failed configuration shows the shell's error face, never a tip.
+    EXPECT_EQ(tipsOfLastEvent(), std::nullopt);
+  }
 }
 
 TEST_F(HomeRepositoryTest, PageConfigAnswersTheStoredConfigurationWhenTheNetworkFails) {

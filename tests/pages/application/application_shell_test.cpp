@@ -171,6 +171,14 @@ TEST_F(ShellTest, TabsFollowTheServersOrderAndPageTypes) {
   for (const ApplicationVO& tab : controller().tabs())
     EXPECT_TRUE(tab.item.badge.isNull()) << tab.item.title.toStdString();
   EXPECT_TRUE(controller().tabs()[1].item.needLogin);
+  const std::pair<const char*, const char*> icons[] = {{"person_outline", "person"},
+                                                       {"favorite_border", "favorite"},
+                                                       {"archive_outlined", "archive"},
+                                                       {"home_outlined", "home"}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(controller().tabs()[i].item.icon, QString::fromLatin1(icons[i].first)) << i;
+    EXPECT_EQ(controller().tabs()[i].item.activeIcon, QString::fromLatin1(icons[i].second)) << i;
+  }
 
   const std::pair<int, int> jumps[] = {{1, 3}, {2, 2}, {3, 1}, {7, 0}, {4, 0}, {9, 0}};
   for (const auto& [pageType, index] : jumps) {

@@ -102,10 +102,10 @@ class RecordingPlayerManager final : public PlayerManager {
 class FailingWxSdkUtil final : public WxSdkUtil {
  public:
   explicit FailingWxSdkUtil(Journal& journal) : journal_(journal) {}
-  QCoro::Task<> initIfNeed() override {
+  QCoro::Task<platform::WeChatSdk*> initIfNeed() override {
     journal_.steps << QStringLiteral("wechat");
     throw std::runtime_error("WeChat is not installed");
-    co_return;
+    co_return nullptr;
   }
 
  private:

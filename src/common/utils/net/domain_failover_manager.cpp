@@ -15,8 +15,33 @@ namespace {
 
 QPointer<DomainFailoverManager> g_instance;
 
-// Local time without a zone; microseconds never arise, the clock counts milliseconds.
-QString isoText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+// Local time without a zone, with three more digits when a stored time had
+// microseconds (our own clock counts milliseconds only).
+QString isoText(const QDateTime& time, int micros) {
+  QString text = time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  if (micros > 0) text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+  return text;
+}
+
+struct StoredTime {
+  QDateTime time;
+  int micros = 0;  // below the millisecond
+};
+
+// "…ss.zzz" or "…ss.zzzuuu"; other ISO forms are read as QDateTime reads them.
+std::optional<StoredTime> parseStoredTime(const QString& text) {
+  const qsizetype point = text.lastIndexOf(QLatin1Char('.'));
+  const bool withMicros = point > 0 && text.size() - point - 1 == 6;
+  StoredTime stored;
+  stored.time = QDateTime::fromString(withMicros ? text.left(point + 4) : text, Qt::ISODateWithMs);
+  if (!stored.time.isValid()) return std::nullopt;
+  if (withMicros) {
+    bool ok = false;
+    stored.micros = text.mid(point + 4).toInt(&ok);
+    if (!ok || stored.micros < 0) return std::nullopt;
+  }
+  return stored;
+}
 
 QString withSlash(const QString& root) { return root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'); }
 
@@ -34,6 +59,13 @@ std::optional<QStringList> textsOf(const wire::Json& value) {
 const wire::Json* member(const wire::Json& object, const char* key) {
   const auto found = object.find(key);
   return found == object.end() ? nullptr : &*found;
+}
+
+// An empty text names no root at all: keeping the old one leaves something to apply.
+std::optional<QString> nonEmptyText(const wire::Json& object, const char* key) {
+  const wire::Json* value = member(object, key);
+  if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) return std::nullopt;
+  return QString::fromStdString(value->get_ref<const std::string&>());
 }
 
 // A broken backup answer ends the attempt; the report logs it.
@@ -158,16 +190,10 @@ QCoro::Task<> DomainFailoverManager::_fallback() {
     backApi = textsOf(*value);
     if (!backApi) rejectAnswer(answeredBy, QStringLiteral("lists a backup root that is not text"));
   }
-  // An empty list or text names no root at all: keeping the old one leaves
-  // something to try and to apply.
-  auto nonEmptyText = [&](const char* key) -> std::optional<QString> {
-    const wire::Json* value = member(*answer, key);
-    if (!value || !value->is_string() || value->get_ref<const std::string&>().empty()) return std::nullopt;
-    return QString::fromStdString(value->get_ref<const std::string&>());
-  };
+  // An empty list names no root at all, as an empty text does.
   if (api && !api->isEmpty()) api_ = *api;
-  if (const auto cdn = nonEmptyText("cdn")) cdn_ = *cdn;
-  if (const auto domain = nonEmptyText("domain")) domain_ = *domain;
+  if (const auto cdn = nonEmptyText(*answer, "cdn")) cdn_ = *cdn;
+  if (const auto domain = nonEmptyText(*answer, "domain")) domain_ = *domain;
   if (backApi && !backApi->isEmpty()) backApi_ = *backApi;
 
   co_await _probeNewApiDomains();
@@ -187,6 +213,7 @@ QCoro::Task<> DomainFailoverManager::_probeNewApiDomains() {
     }
     if (!self) co_return;
     dead_.remove(root);
+    deadMicros_.remove(root);
     index_ = i;
     _applyUrls();
     co_await _saveCache();
@@ -232,12 +259,9 @@ void DomainFailoverManager::_loadCache() {
       if (!api_.contains(root)) api_ << root;
     }
   }
-  if (const wire::Json* value = member(state, "cdn"); value && value->is_string()) {
-    cdn_ = QString::fromStdString(value->get_ref<const std::string&>());
-  }
-  if (const wire::Json* value = member(state, "domain"); value && value->is_string()) {
-    domain_ = QString::fromStdString(value->get_ref<const std::string&>());
-  }
+  // An empty root could never be applied: the built-in one stays.
+  if (const auto cdn = nonEmptyText(state, "cdn")) cdn_ = *cdn;
+  if (const auto domain = nonEmptyText(state, "domain")) domain_ = *domain;
   if (const wire::Json* value = member(state, "backApi"); value && value->is_array()) {
     const std::optional<QStringList> backApi = textsOf(*value);
     if (!backApi) return;
@@ -245,14 +269,16 @@ void DomainFailoverManager::_loadCache() {
   }
   if (const wire::Json* value = member(state, "dead"); value && value->is_object()) {
     QMap<QString, QDateTime> dead;
+    QMap<QString, int> micros;
     for (const auto& [root, when] : value->items()) {
       if (!when.is_string()) return;
-      const QDateTime time =
-          QDateTime::fromString(QString::fromStdString(when.get_ref<const std::string&>()), Qt::ISODateWithMs);
-      if (!time.isValid()) return;
-      dead.insert(QString::fromStdString(root), time);
+      const auto stored = parseStoredTime(QString::fromStdString(when.get_ref<const std::string&>()));
+      if (!stored) return;
+      dead.insert(QString::fromStdString(root), stored->time);
+      if (stored->micros > 0) micros.insert(QString::fromStdString(root), stored->micros);
     }
     dead_ = dead;
+    deadMicros_ = micros;
   }
 }
 
@@ -260,7 +286,7 @@ QCoro::Task<> DomainFailoverManager::_saveCache() {
   if (!storage_) co_return;
   wire::Json dead = wire::Json::object();
   for (auto it = dead_.cbegin(); it != dead_.cend(); ++it)
-    dead[it.key().toStdString()] = isoText(it.value()).toStdString();
+    dead[it.key().toStdString()] = isoText(it.value(), deadMicros_.value(it.key())).toStdString();
   wire::Json state = wire::Json::object();
   auto texts = [](const QStringList& list) {
     wire::Json array = wire::Json::array();
@@ -282,7 +308,10 @@ bool DomainFailoverManager::diedWithin(const QString& root, qint64 windowMs, qin
   return it != dead_.cend() && nowMs - it->toMSecsSinceEpoch() < windowMs;
 }
 
-void DomainFailoverManager::markDead(const QString& root) { dead_.insert(root, platform::Clock::now()); }
+void DomainFailoverManager::markDead(const QString& root) {
+  dead_.insert(root, platform::Clock::now());
+  deadMicros_.remove(root);
+}
 
 HttpClient& DomainFailoverManager::probeClient() {
   if (!probeClient_) {

@@ -82,6 +82,8 @@ class DomainFailoverManager : public QObject {
   QStringList backApi_;
   int index_ = 0;
   QMap<QString, QDateTime> dead_;
+  // The microseconds of stored dead times, written back as they were read.
+  QMap<QString, int> deadMicros_;
   QList<qint64> failureTimes_;  // ms since the epoch
   bool busy_ = false;
   QString probeUrl_;

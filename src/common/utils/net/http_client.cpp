@@ -110,10 +110,25 @@ void appendQuery(QByteArray& out, const QByteArray& key, const wire::Json& value
   }
 }
 
-bool isJsonContentType(const QString& contentType) {
-  const QString type = contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-  return type == QLatin1String("application/json") ||
-         (type.startsWith(QLatin1String("application/")) && type.endsWith(QLatin1String("+json")));
+bool equalsIgnoringCase(QByteArrayView text, QByteArrayView lowerCase) {
+  if (text.size() != lowerCase.size()) return false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != lowerCase[i]) return false;
+  }
+  return true;
+}
+
+// Read on every answer, so without copies of the header.
+bool isJsonContentType(QByteArrayView contentType) {
+  const qsizetype semicolon = contentType.indexOf(';');
+  const QByteArrayView type = (semicolon < 0 ? contentType : contentType.first(semicolon)).trimmed();
+  constexpr QByteArrayView kApplication("application/");
+  constexpr QByteArrayView kJsonSuffix("+json");
+  if (equalsIgnoringCase(type, "application/json")) return true;
+  return type.size() >= kApplication.size() + kJsonSuffix.size() &&
+         equalsIgnoringCase(type.first(kApplication.size()), kApplication) &&
+         equalsIgnoringCase(type.last(kJsonSuffix.size()), kJsonSuffix);
 }
 
 // The timer of one request, and what ended it when it did not end by itself.
@@ -130,12 +145,15 @@ class PhaseTimer : public QObject {
       expired_ = kindOf(phase_);
       reply_->abort();
     });
-    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-      if (phase_ == Phase::connect && sendTimeout_ && sent > 0)
-        enter(Phase::send);
-      else if (phase_ == Phase::send)
-        arm();
-    });
+    // Without a send time-out there is no send phase to follow.
+    if (sendTimeout_) {
+      connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+        if (phase_ == Phase::connect && sent > 0)
+          enter(Phase::send);
+        else if (phase_ == Phase::send)
+          arm();
+      });
+    }
     connect(reply, &QNetworkReply::requestSent, this, [this] {
       if (phase_ != Phase::receive) enter(Phase::receive);
     });
@@ -217,6 +235,19 @@ struct ReplyGuard {
   }
 };
 
+// Whether QUrl would read a scheme ("https:") at the start: a letter, then
+// letters, digits, "+", "-" or ".", up to a colon. Cheaper than parsing the path.
+bool hasScheme(QStringView text) {
+  auto isLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  if (text.isEmpty() || !isLetter(text[0])) return false;
+  for (qsizetype i = 1; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u':') return true;
+    if (!isLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CancelToken::cancel() {
@@ -227,7 +258,7 @@ void CancelToken::cancel() {
 
 QUrl HttpRequest::uri() const {
   QString text;
-  if (!QUrl(path).isRelative()) {
+  if (hasScheme(path)) {
     text = path;
   } else {
     text = baseUrl;
@@ -290,14 +321,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
   for (const auto& interceptor : interceptors_) interceptor->onRequest(request);
   request.sentUrl = request.uri();
   const QUrl& url = request.sentUrl;
-  const QString urlText = url.toString(QUrl::FullyEncoded);
+  // Only failures name the address.
+  const auto urlText = [&url] { return url.toString(QUrl::FullyEncoded); };
 
   std::optional<HttpFailure> failure;
   std::optional<HttpResponse> response;
   QPointer<HttpClient> self(this);
 
   if (cancelToken && cancelToken->isCancelled()) {
-    failure.emplace(TransportFailure::cancel, urlText, QStringLiteral("cancelled before it was sent"));
+    failure.emplace(TransportFailure::cancel, urlText(), QStringLiteral("cancelled before it was sent"));
   } else {
     QNetworkRequest outgoing(url);
     outgoing.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -329,7 +361,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
     co_await sent;
     if (!self || !guard.reply) {
       // The client went away with its manager; nobody is left to run the hooks.
-      throw HttpFailure(TransportFailure::cancel, urlText, QStringLiteral("client destroyed"));
+      throw HttpFailure(TransportFailure::cancel, urlText(), QStringLiteral("client destroyed"));
     }
 
     std::optional<int> status;
@@ -337,22 +369,22 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
     if (statusAttribute.isValid()) status = statusAttribute.toInt();
 
     if (const auto expired = timer->expired()) {
-      failure.emplace(*expired, urlText, QStringLiteral("no progress within %1 ms").arg(timer->expiredAfter().count()),
-                      status);
+      failure.emplace(*expired, urlText(),
+                      QStringLiteral("no progress within %1 ms").arg(timer->expiredAfter().count()), status);
     } else if (timer->cancelled()) {
-      failure.emplace(TransportFailure::cancel, urlText, QStringLiteral("cancelled"), status);
+      failure.emplace(TransportFailure::cancel, urlText(), QStringLiteral("cancelled"), status);
     } else if (status && !options_.validateStatus(*status)) {
-      failure.emplace(TransportFailure::badResponse, urlText, QStringLiteral("HTTP status %1").arg(*status), status);
+      failure.emplace(TransportFailure::badResponse, urlText(), QStringLiteral("HTTP status %1").arg(*status), status);
     } else if (sent->error() != QNetworkReply::NoError && !(status && isStatusError(sent->error()))) {
-      failure.emplace(kindOf(sent->error()), urlText, sent->errorString(), status);
+      failure.emplace(kindOf(sent->error()), urlText(), sent->errorString(), status);
     } else if (!status) {
-      failure.emplace(TransportFailure::badResponse, urlText, QStringLiteral("no HTTP status"));
+      failure.emplace(TransportFailure::badResponse, urlText(), QStringLiteral("no HTTP status"));
     } else {
       const QByteArray bytes = sent->readAll();
       HttpResponse accepted;
       accepted.status = *status;
-      const bool json = request.responseType == ResponseType::json &&
-                        isJsonContentType(sent->header(QNetworkRequest::ContentTypeHeader).toString());
+      const bool json =
+          request.responseType == ResponseType::json && isJsonContentType(sent->rawHeader("Content-Type"));
       if (bytes.isEmpty()) {
         accepted.body = nullptr;
       } else if (json) {
@@ -360,7 +392,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
         if (parsed) {
           accepted.body = std::move(parsed).value();
         } else {
-          failure.emplace(TransportFailure::unknown, urlText,
+          failure.emplace(TransportFailure::unknown, urlText(),
                           QStringLiteral("body is not JSON: ") + parsed.error().text(), status);
         }
       } else {

@@ -7,6 +7,8 @@
 #include "common/values/logger.h"
 #include "platform/clock.h"
 
+#include <QHash>
+
 #include <limits>
 
 namespace {
@@ -20,15 +22,36 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
   return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host() == b.host() && portOf(a) == portOf(b);
 }
 
+// A root taken apart once: roots change only when the failover switches, and
+// parsing one for every request cost more than the rest of the hooks together.
+struct ParsedRoot {
+  QUrl url;
+  QString pathPrefix;  // the root's path, ending in "/"
+};
+
+const ParsedRoot& parsedRoot(const QString& root) {
+  thread_local QHash<QString, ParsedRoot> parsed;
+  auto it = parsed.find(root);
+  if (it == parsed.end()) {
+    if (parsed.size() >= 64) parsed.clear();
+    ParsedRoot made{QUrl(root), {}};
+    made.pathPrefix = made.url.path();
+    if (!made.pathPrefix.endsWith(QLatin1Char('/'))) made.pathPrefix += QLatin1Char('/');
+    it = parsed.insert(root, std::move(made));
+  }
+  return *it;
+}
+
 // Under the root: same origin, and the path inside the root's path.
 bool isUnder(const QUrl& url, const QString& root) {
   if (root.isEmpty()) return false;
-  const QUrl base(root);
-  if (!sameOrigin(url, base)) return false;
-  QString prefix = base.path();
-  if (!prefix.endsWith(QLatin1Char('/'))) prefix += QLatin1Char('/');
-  const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
-  return path.startsWith(prefix) || path + QLatin1Char('/') == prefix;
+  const ParsedRoot& base = parsedRoot(root);
+  if (!sameOrigin(url, base.url)) return false;
+  const QString urlPath = url.path();
+  const QStringView path = urlPath.isEmpty() ? QStringView(u"/") : QStringView(urlPath);
+  const QString& prefix = base.pathPrefix;
+  // Inside the root's path, or the root's path itself without its "/".
+  return path.startsWith(prefix) || (path.size() + 1 == prefix.size() && prefix.startsWith(path));
 }
 
 // Only answers from the root in use speak for or against it: a file host's
@@ -38,10 +61,10 @@ bool isUnderCurrentRoot(const HttpRequest& request) { return isUnder(request.sen
 bool isApiHost(const QUrl& url) {
   if (const DomainFailoverManager* manager = DomainFailoverManager::find()) {
     for (const QString& root : manager->api()) {
-      if (sameOrigin(url, QUrl(root))) return true;
+      if (sameOrigin(url, parsedRoot(root).url)) return true;
     }
   }
-  return sameOrigin(url, QUrl(DomainConfig::apiRoot()));
+  return sameOrigin(url, parsedRoot(DomainConfig::apiRoot()).url);
 }
 
 QString fullUri(const HttpRequest& request) { return request.sentUrl.toString(QUrl::FullyEncoded); }

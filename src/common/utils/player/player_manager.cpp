@@ -1,14 +1,140 @@
 #include "common/utils/player/player_manager.h"
 
+#include "common/services/book_info_state.h"
+#include "common/utils/player/api.h"
+#include "common/utils/player/audio_player_handler.h"
+#include "common/utils/player/extend_audio_handler.h"
+#include "common/utils/player/tts_player_handler.h"
+#include "common/utils/tools/overlay_manager.h"
+#include "common/values/logger.h"
 #include "platform/services.h"
+
+namespace {
+
+std::function<QWidget*()>& miniPlayerFactory() {
+  static std::function<QWidget*()> factory;
+  return factory;
+}
+
+QVariantMap emptyPlaylist() {
+  return {{QStringLiteral("bookId"), QString()},   {QStringLiteral("author"), QString()},
+          {QStringLiteral("bookName"), QString()}, {QStringLiteral("bookCover"), QString()},
+          {QStringLiteral("bookType"), QString()}, {QStringLiteral("list"), QVariant::fromValue(QList<ChapterInfo>())}};
+}
+
+}  // namespace
+
+PlayerManager::PlayerManager() : PlayerManager(PlayerBackends{platform::makeAudioPlayer, platform::makeSpeechEngine}) {}
+
+PlayerManager::PlayerManager(PlayerBackends backends) : backends_(std::move(backends)), playlist_(emptyPlaylist()) {}
+
+PlayerManager::~PlayerManager() = default;
 
 PlayerManager& PlayerManager::getInstance() { return platform::Services::findOrMake<PlayerManager>(); }
 
-QCoro::Task<> PlayerManager::initAudio() { co_return; }
+void PlayerManager::setMiniPlayerFactory(std::function<QWidget*()> factory) {
+  miniPlayerFactory() = std::move(factory);
+}
+
+QCoro::Task<> PlayerManager::initAudio() {
+  if (audioHandler_) co_return;
+  owner_ = std::make_unique<QObject>();
+  auto* speech = new TTsPlayerHandler(backends_.speechEngine());
+  auto* audio = new AudioPlayerHandler(backends_.audioPlayer());
+  audioHandler_ = new MainSwitchHandler({speech, audio}, owner_.get());
+  api_ = std::make_unique<TTsApi>();
+  co_return;
+}
 
 QCoro::Task<> PlayerManager::initPlaylistAndPlay(int handlerIndex, int chapterIndex, QVariantMap playlist) {
-  Q_UNUSED(handlerIndex)
-  Q_UNUSED(chapterIndex)
-  Q_UNUSED(playlist)
-  co_return;
+  co_await initPlaylistAndPlay(handlerIndex, chapterIndex, std::move(playlist), std::nullopt, std::nullopt);
+}
+
+QCoro::Task<> PlayerManager::initPlaylistAndPlay(int handlerIndex, int chapterIndex, QVariantMap playlist,
+                                                 std::optional<QString> data, std::optional<int> currentIndex) {
+  // A start before the audio service is up waits for it.
+  if (!audioHandler_) co_await initAudio();
+  initPlaylist(std::move(playlist));
+  co_await switchToHandler(handlerIndex);
+  const std::optional<bool> played = co_await api_->play(chapterIndex, data, currentIndex);
+  if (!played) co_return;
+  if (*played) {
+    if (!OverlayManager::hasOverlay(OverlayKey::music) && miniPlayerFactory()) {
+      OverlayManager::injectOverlay(miniPlayerFactory()(), OverlayKey::music, false);
+    }
+  } else {
+    co_await pauseHandler();
+  }
+}
+
+QList<ChapterInfo> PlayerManager::chapters() const {
+  return playlist_.value(QStringLiteral("list")).value<QList<ChapterInfo>>();
+}
+
+void PlayerManager::initPlaylist(QVariantMap playlist) {
+  playlist_ = std::move(playlist);
+  playIndex_ = 0;
+  playingIndex_ = 0;
+}
+
+QCoro::Task<> PlayerManager::switchToHandler(int handlerIndex) {
+  if (handlerIndex == kSpeechHandler) {
+    api_ = std::make_unique<TTsApi>();
+  } else {
+    api_ = std::make_unique<AudioApi>();
+  }
+  co_await ExtendAudioHandler::switchToHandler(*audioHandler_, handlerIndex);
+}
+
+QCoro::Task<> PlayerManager::pauseHandler() {
+  if (audioHandler_) co_await audioHandler_->pause();
+}
+
+QCoro::Task<> PlayerManager::skipTo(int chapterIndex) {
+  if (!api_) co_return;
+  const std::optional<bool> played = co_await api_->play(chapterIndex);
+  if (played && !*played) co_await pauseHandler();
+}
+
+QCoro::Task<> PlayerManager::skipToNext() { co_await skipTo(playIndex_ + 1); }
+
+QCoro::Task<> PlayerManager::skipToPrevious() { co_await skipTo(playIndex_ - 1); }
+
+bool PlayerManager::hasNext() const {
+  const qsizetype n = chapters().size();
+  return n > 0 && playIndex_ + 1 < n;
+}
+
+bool PlayerManager::hasPrevious() const { return !chapters().isEmpty() && playIndex_ >= 1; }
+
+QVariantMap PlayerManager::getPlayItem() const {
+  QVariantMap item;
+  for (const char* key : {"bookId", "author", "bookName", "bookCover", "bookType"}) {
+    item.insert(QLatin1String(key), playlist_.value(QLatin1String(key)).toString());
+  }
+  const QList<ChapterInfo> list = chapters();
+  if (playIndex_ >= 0 && playIndex_ < list.size()) {
+    item.insert(QStringLiteral("chapterId"), list[playIndex_].chapterId.value_or(QString()));
+    item.insert(QStringLiteral("chapterName"), list[playIndex_].chapterName.value_or(QString()));
+  }
+  return item;
+}
+
+quint64 PlayerManager::beginLoad(int chapterIndex) {
+  playIndex_ = chapterIndex;
+  return ++loads_;
+}
+
+void PlayerManager::loadFailed(quint64 load) {
+  if (load == loads_) playIndex_ = playingIndex_;
+}
+
+void PlayerManager::setLockIconStatus(int chapterIndex, qint64 status) {
+  QList<ChapterInfo> list = chapters();
+  if (chapterIndex < 0 || chapterIndex >= list.size()) return;
+  list[chapterIndex].lockIconStatus = status;
+  playlist_.insert(QStringLiteral("list"), QVariant::fromValue(list));
+  const QString bookId = playlist_.value(QStringLiteral("bookId")).toString();
+  if (std::shared_ptr<BookInfoState> state = BookInfoCache::find(bookId))
+    state->updateChapter(chapterIndex, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
 }

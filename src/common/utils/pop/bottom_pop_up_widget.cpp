@@ -26,6 +26,8 @@ BottomPopUpSheets::Registry& BottomPopUpSheets::registry() {
 void BottomPopUpSheets::setCommentsController(CommentsControllerFactory factory) {
   registry().commentsController = std::move(factory);
 }
+const BottomPopUpSheets::PurchaseSheetFactory& BottomPopUpSheets::purchaseSheet() { return registry().purchaseSheet; }
+
 void BottomPopUpSheets::setPurchaseSheet(PurchaseSheetFactory factory) {
   registry().purchaseSheet = std::move(factory);
 }

@@ -57,6 +57,8 @@ class BottomPopUpSheets {
 
   static void setCommentsController(CommentsControllerFactory factory);
   static void setPurchaseSheet(PurchaseSheetFactory factory);
+  // The registered purchase sheet (empty while none is), which the player page opens too.
+  static const PurchaseSheetFactory& purchaseSheet();
   static void setCommentsSheet(CommentsSheetFactory factory);
   static void setReadHeader(ReadHeaderFactory factory);
   static void setChapterReloader(ChapterReloader reloader);

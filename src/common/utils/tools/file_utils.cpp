@@ -126,10 +126,14 @@ QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name) {
   const QString extension = dot > 0 ? name.mid(dot) : QString();
 
   QList<MyFile> parts;
-  const QStringList pieces = StringUtils::splitString(text);
+  const QList<QStringView> pieces = StringUtils::splitView(text);
   for (qsizetype i = 0; i < pieces.size(); ++i) {
     const QString partPath = base + QLatin1Char('_') + QString::number(i) + extension;
     // Parts are made again from the user's file, so a plain write serves; no sync.
+    // An old part is removed rather than truncated: ext4 writes a truncated
+    // file's new data out at close, which cost more than all the rest. One that
+    // cannot be removed is truncated as before.
+    QFile::remove(partPath);
     QFile part(partPath);
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
       fail(QStringLiteral("cannot write"), partPath, part.errorString());

@@ -1,7 +1,7 @@
 #include "common/utils/tools/string_utils.h"
 
-QStringList StringUtils::splitString(const QString& text) {
-  QStringList pieces;
+QList<QStringView> StringUtils::splitView(QStringView text) {
+  QList<QStringView> pieces;
   pieces.reserve(text.size() / kPieceLength + 1);
   qsizetype at = 0;
   while (at < text.size()) {
@@ -11,5 +11,11 @@ QStringList StringUtils::splitString(const QString& text) {
     pieces << text.mid(at, length);
     at += length;
   }
+  return pieces;
+}
+
+QStringList StringUtils::splitString(const QString& text) {
+  QStringList pieces;
+  for (const QStringView piece : splitView(text)) pieces << piece.toString();
   return pieces;
 }

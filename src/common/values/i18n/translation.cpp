@@ -233,3 +233,13 @@ void Translation::saveTables() const {
   }
   StorageService::to().setString(StorageKeys::kLanguageInfo, QString::fromStdString(wire::dump(all)));  // not awaited
 }
+
+void Translation::markLanguage(const QString& name, bool only) {
+  for (Language& language : languages_) {
+    if (language.name == name) {
+      language.isSelect = true;
+    } else if (only) {
+      language.isSelect = false;
+    }
+  }
+}

@@ -77,6 +77,8 @@ class Translation : public QObject {
   const AppLocale& locale() const { return locale_; }
   void setLocale(const AppLocale& locale);
 
+  // Marks every language of that name as chosen; with `only`, unmarks the others first.
+  void markLanguage(const QString& name, bool only = false);
   // Adds each server language that the list does not hold yet.
   void updateType(const QList<LanguageResponse>& answers);
   // Merges the server's tables into the tables of the same code (the server's text wins).

@@ -186,6 +186,9 @@ TEST_P(DeadRootTest, ADeadRootIsSkippedFor180s) {
   failRequests(3);
   EXPECT_EQ(DomainConfig::apiRoot(), root(GetParam().taken));
   EXPECT_TRUE(manager->dead().contains(root("api0")));
+  // Saved by the switch: the stored time keeps its microseconds.
+  EXPECT_TRUE(storedState().contains(QStringLiteral(R"("%1":"%2")").arg(root("api1"), deadAt)))
+      << storedState().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ages, DeadRootTest,
@@ -299,10 +302,14 @@ class LoadTest : public FailoverTest, public ::testing::WithParamInterface<LoadC
 TEST_P(LoadTest, TheStoredStateIsCheckedAsItLoads) {
   const std::string stored = GetParam().stored(*this);
   await(store->setString(kStateKey, stored.rfind("raw:", 0) == 0 ? q(stored.substr(4)) : AesUtils::encrypt(q(stored))));
+  DomainConfig::resetDomains({}, {}, {});
   startManager(roots(2), store.get());
   EXPECT_EQ(manager->api(), GetParam().api(*this));
   EXPECT_EQ(manager->index(), GetParam().index);
   EXPECT_EQ(DomainConfig::apiRoot(), manager->api().at(manager->index()));
+  // No case stores roots of its own that could be applied: the built-in ones are used.
+  EXPECT_EQ(DomainConfig::webDomain(), root("web"));
+  EXPECT_EQ(DomainConfig::userUrl(), root("static") + QStringLiteral("download/user.html"));
 }
 
 QString other() { return QStringLiteral("http://127.0.0.1:1/"); }
@@ -342,7 +349,18 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const FailoverTest& t) {
                    return QStringList{t.root("api0"), t.root("api1")};
                  },
-                 0}),
+                 0},
+        // Empty static and web roots would leave nothing to apply, not even the API root.
+        LoadCase{"EmptyStaticAndWebRoots",
+                 [](const FailoverTest& t) {
+                   return QStringLiteral(R"({"api":["%1","%2"],"cdn":"","domain":"","index":1})")
+                       .arg(t.root("api0"), t.root("api1"))
+                       .toStdString();
+                 },
+                 [](const FailoverTest& t) {
+                   return QStringList{t.root("api0"), t.root("api1")};
+                 },
+                 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

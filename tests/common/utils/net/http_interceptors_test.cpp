@@ -175,6 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Text", {200, "text/plain; charset=utf-8", "第一章\n正文"}, {200, std::nullopt, "第一章\n正文"}},
         // JSON text under another content type stays text.
         BodyCase{"JsonAsText", {200, "text/html", R"({"code":500})"}, {200, std::nullopt, R"({"code":500})"}},
+        BodyCase{"JsonTypeInCapitals",
+                 {200, "Application/JSON ; charset=UTF-8", "[7]"},
+                 {200, std::nullopt, wire::Json::array({7})}},
+        BodyCase{
+            "JsonSuffixType", {200, "application/problem+json", "[7]"}, {200, std::nullopt, wire::Json::array({7})}},
+        BodyCase{"JsonSuffixOfText", {200, "text/x+json", "[7]"}, {200, std::nullopt, "[7]"}},
         BodyCase{"Empty", {200, kJson, ""}, {200, std::nullopt, nullptr}},
         BodyCase{"NoContent", {204, kJson, ""}, {200, std::nullopt, nullptr}},
         // A code of the wrong type cannot pass for success, nor fire an event.

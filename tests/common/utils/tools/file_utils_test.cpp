@@ -56,7 +56,9 @@ TEST(FileUtils, SplitsTextFilesIntoPartsInTmp) {
     qsizetype length;
     std::vector<qsizetype> parts;
   };
-  const Case cases[] = {{0, {}}, {100000, {100000}}, {100001, {100000, 1}}, {250000, {100000, 100000, 50000}}};
+  // In this order, so that the later cases replace the parts of the earlier ones.
+  const Case cases[] = {
+      {0, {}}, {100000, {100000}}, {100001, {100000, 1}}, {250000, {100000, 100000, 50000}}, {3, {3}}};
   for (const Case& c : cases) {
     const QString source = dir.path() + QStringLiteral("/book.txt");
     const QString text(c.length, QChar(u'字'));

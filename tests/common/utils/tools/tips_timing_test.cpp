@@ -68,10 +68,10 @@ TEST(EasyDebounce, AZeroDurationRunsAtOnceAndCancelsThePendingCall) {
   EasyDebounce::debounce(QStringLiteral("b"), 500, [&] { ++other; });
   EasyDebounce::debounce(QStringLiteral("a"), 0, [&] { ++now; });
   EXPECT_EQ(now, 1);
-  const qint64 start = Clock::monotonicMs();
-  EXPECT_TRUE(spinUntil([&] { return Clock::monotonicMs() - start > 1000; }));
+  // Waited for as an event: the clock may pass the due time before the timer is served.
+  ASSERT_TRUE(spinUntil([&] { return other == 1; })) << "another tag keeps its call";
+  // The cancelled call was due no later than the other tag's, so it would have run by now.
   EXPECT_EQ(pending, 0);
-  EXPECT_EQ(other, 1) << "another tag keeps its call";
 }
 
 TEST(EasyDebounce, ACallbackMayScheduleItsOwnTagAgain) {

@@ -1,0 +1,257 @@
+// The novel reader on its main road: opening a 100,000-unit chapter served on
+// loopback up to its first painted page (scroll and cover modes) against a bare
+// GET of the same bytes plus a bare QTextLayout layout of the same text, width
+// and font; a font change against the bare layout; and the resident memory that
+// each appended chapter adds.
+
+#include "common/services/config_service.h"
+#include "common/services/details_service.h"
+#include "common/services/storage_service.h"
+#include "common/services/user_service.h"
+#include "common/utils/list/body_entitys.h"
+#include "common/utils/net/domain_failover_manager.h"
+#include "common/utils/turn/setting/setting_notifier_widget.h"
+#include "common/utils/turn/text/data2_paragraphs.h"
+#include "common/utils/turn/text/qt_text_painter.h"
+#include "data/service/database/local_database.h"
+#include "pages/text/body_decoration.h"
+#include "pages/text/read_book_controller.h"
+#include "pages/text/read_book_page.h"
+#include "pages/text/side_view.h"
+#include "pages/text/text_direction.h"
+#include "pages/text/text_to_builder.h"
+#include "platform/services.h"
+#include "sample_service.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLength = 100000;
+constexpr int kChapters = 12;
+const char kTextPath[] = "/bench/chapter.txt";
+const QSize kScreen(375, 812);
+
+// A fixed Chinese chapter of paragraphs of 40 to 300 characters.
+QString chapterText() {
+  static const char16_t pool[] =
+      u"的一是了我不人在他有这个上们来到时大地为子中你说生国年着就那和要她出也得里后自以会家可下而过天去能对小多"
+      u"然于心学么之都好看起发当没成只如事把还用第样道想作种开美总从无情己面最女但现前些所同日手又行意动方";
+  constexpr int poolSize = int(sizeof(pool) / sizeof(pool[0])) - 1;
+  quint32 seed = 20241215;
+  const auto next = [&seed](int bound) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 8) % quint32(bound));
+  };
+  QString t;
+  while (t.size() < kLength) {
+    const int n = 40 + next(261);
+    t += u"\u3000\u3000";
+    for (int i = 2; i < n - 1; ++i) t += next(14) == 0 ? QChar(u'，') : QChar(pool[next(poolSize)]);
+    t += u"。\n";
+  }
+  t.truncate(kLength);
+  return t;
+}
+
+struct Reader {
+  QTemporaryDir home;
+  sample::SampleService service;
+  DomainFailoverManager* manager = nullptr;
+  QString text = chapterText();
+  QString url;
+  BookDetailResponse book;
+
+  Reader() {
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    service.setAnswer(kTextPath, {200, "text/plain; charset=utf-8", text.toStdString()});
+    if (!service.start()) std::abort();
+    url = QString::fromStdString(service.apiRoots().front()) + QString(kTextPath).mid(1);
+    const std::string files =
+        R"([{"url":")" + url.toStdString() + R"(","sort":1,"height":0,"width":0,"fileName":"c.txt","mediaType":1}])";
+    service.setAnswer("/portal/obtainingResources",
+                      {200, "application/json; charset=utf-8", sample::SampleService::envelope(200, "success", files)});
+    service.setAnswer("/portal/countSectionComments",
+                      {200, "application/json; charset=utf-8", sample::SampleService::envelope(200, "success", "[]")});
+    LaunchOptions options;
+    for (const std::string& root : service.apiRoots()) options.apiRoots << QString::fromStdString(root);
+    options.staticRoot = QString::fromStdString(service.root("static"));
+    options.webRoot = QString::fromStdString(service.root("web"));
+    options.probeUrl = QString::fromStdString(service.root("probe"));
+    manager = new DomainFailoverManager(options);
+    QCoro::waitFor(manager->init(nullptr));
+    QCoro::waitFor(StorageService::init());
+    QCoro::waitFor(LocalDatabase::init(home.filePath(QStringLiteral("my_database.db"))));
+    QCoro::waitFor(platform::Services::putAsync(ConfigService::create()));
+    platform::Services::put(std::make_unique<UserService>());
+    platform::Services::put(std::make_unique<DetailsService>());
+    book.bookId = QStringLiteral("9001");
+    book.title = QStringLiteral("长篇");
+    book.bookType = QStringLiteral("2");
+    for (int i = 0; i < kChapters; ++i) {
+      book.chapterInfos << ChapterInfo{.bookId = book.bookId,
+                                       .chapterId = QStringLiteral("9001%1").arg(i, 2, 10, QChar(u'0')),
+                                       .chapterName = QStringLiteral("第%1章").arg(i + 1),
+                                       .lockIconStatus = 1};
+    }
+  }
+
+  void settings(int way, double fontSize = 20) {
+    const QString json = SettingStorage{SettingStorage::kDefaultColor, fontSize, way}.toJson();
+    QCoro::waitFor(StorageService::to().setString(QStringLiteral("turn_storage"), json));
+  }
+};
+
+Reader& reader() {
+  static Reader* r = new Reader;
+  return *r;
+}
+
+bool firstPageShown(ReadBookPage* page) {
+  return !page->controller()->cache.isEmpty() && page->body()->manager()->toBuilder() &&
+         !page->body()->manager()->toBuilder()->body.isEmpty();
+}
+
+// The reader opened at the book's first chapter, once its first page is there.
+ReadBookPage* openFirstChapter(QWidget& window) {
+  Reader& r = reader();
+  auto* page = new ReadBookPage({{QStringLiteral("book"), QVariant::fromValue(r.book)},
+                                 {QStringLiteral("chapterId"), r.book.chapterInfos[0].chapterId.value()}},
+                                kScreen, &window);
+  page->show();
+  while (!firstPageShown(page)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return page;
+}
+
+QCoro::Task<QByteArray> bareGet(QNetworkAccessManager& manager, QUrl url) {
+  QNetworkReply* reply = manager.get(QNetworkRequest(url));
+  co_await reply;
+  const QByteArray body = reply->readAll();
+  reply->deleteLater();
+  co_return body;
+}
+
+// Breaks the text into lines at the reader's width and font, paragraph by paragraph.
+int bareLayout(const QString& text, double fontSize) {
+  TextStyle style = BodyDecoration::baseStyle();
+  style.fontSize = fontSize;
+  const QFont font = style.toFont();
+  const double width = kScreen.width() - 2 * BodyDecoration::kPadding;
+  int lines = 0;
+  for (const QStringView paragraph : QStringView(text).split(u'\n')) {
+    QTextLayout layout(paragraph.toString(), font);
+    layout.setTextOption(QtTextPainter::textOption());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      ++lines;
+    }
+    layout.endLayout();
+  }
+  return lines;
+}
+
+void BM_BareGetAndLayout(benchmark::State& state) {
+  Reader& r = reader();
+  QNetworkAccessManager manager;
+  for (auto _ : state) {
+    const QByteArray body = QCoro::waitFor(bareGet(manager, QUrl(r.url)));
+    benchmark::DoNotOptimize(bareLayout(QString::fromUtf8(body), 20));
+  }
+}
+BENCHMARK(BM_BareGetAndLayout)->Unit(benchmark::kMillisecond);
+
+// 0 scroll, 1 cover.
+void BM_OpenToFirstPage(benchmark::State& state) {
+  Reader& r = reader();
+  r.settings(state.range(0) == 0 ? SettingStorage::kVertical : SettingStorage::kCover);
+  QWidget window;
+  window.resize(kScreen);
+  window.show();
+  for (auto _ : state) {
+    ReadBookPage* page = openFirstChapter(window);
+    benchmark::DoNotOptimize(page->grab());  // the first page painted
+    state.PauseTiming();
+    delete page;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenToFirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// 0 scroll, 1 cover: a font change lays the chapter out again.
+void BM_FontChange(benchmark::State& state) {
+  Reader& r = reader();
+  r.settings(state.range(0) == 0 ? SettingStorage::kVertical : SettingStorage::kCover);
+  QWidget window;
+  window.resize(kScreen);
+  window.show();
+  ReadBookPage* page = openFirstChapter(window);
+  double size = 19;
+  for (auto _ : state) {
+    page->settings()->update(std::nullopt, size, std::nullopt);
+    // Laid out again off the interface thread: done once the entries are back.
+    TextToBuilder* converter = page->body()->manager()->toBuilder();
+    while (!converter->idle() || converter->body.isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    size = size == 19 ? 18 : 19;
+  }
+  QElapsedTimer bare;
+  bare.start();
+  bareLayout(r.text, 19);
+  state.counters["bare_layout_ms"] = double(bare.nsecsElapsed()) / 1e6;
+  delete page;
+}
+BENCHMARK(BM_FontChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+long residentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Resident memory added by each chapter the load tag appends (cover mode), and
+// the longest conversion of an append on the interface thread.
+void BM_AppendedChapterMemory(benchmark::State& state) {
+  Reader& r = reader();
+  r.settings(SettingStorage::kCover);
+  QWidget window;
+  window.resize(kScreen);
+  window.show();
+  for (auto _ : state) {
+    ReadBookPage* page = openFirstChapter(window);
+    ReadBookController* c = page->controller();
+    const long before = residentBytes();
+    const int appended = kChapters - 2;
+    for (int i = 0; i < appended; ++i) QCoro::waitFor(c->skipNext(RefreshType::append));
+    state.counters["MB_per_chapter"] = double(residentBytes() - before) / appended / (1024.0 * 1024.0);
+    // What an append costs the interface thread: the chapter's layout.
+    const BodyDecoration& d = page->body()->bodyDecoration();
+    TextCacheItem item(0, QString(), QString(), QString(), 1);
+    item.data = r.text;
+    QElapsedTimer t;
+    t.start();
+    item.pages = Data2Paragraphs::getSplittedText(item, d.pageSize(), d.style, d.strutStyle);
+    state.counters["append_layout_ms"] = double(t.nsecsElapsed()) / 1e6;
+    delete page;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+BENCHMARK(BM_AppendedChapterMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

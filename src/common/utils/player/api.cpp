@@ -1,0 +1,184 @@
+#include "common/utils/player/api.h"
+
+#include "common/routers/app_pages.h"
+#include "common/services/details_service.h"
+#include "common/utils/net/http_util.h"
+#include "common/utils/player/extend_audio_handler.h"
+#include "common/utils/player/player_manager.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/file_utils.h"
+#include "common/utils/turn/text/listen_formatter.h"
+#include "common/values/book_type.h"
+#include "common/values/logger.h"
+#include "data/repositories/chapter_repository.h"
+#include "platform/audio_player.h"
+#include "platform/navigator.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 kOk = 200;
+constexpr qint64 kSignIn = 401;
+constexpr qint64 kMustBeBought = 3;
+constexpr qint64 kOwned = 2;
+constexpr qint64 kText = 1;
+constexpr qint64 kAudio = 2;
+
+class MissingFile : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+const ObtainingResourcesResponse& firstOf(const QList<ObtainingResourcesResponse>& files, qint64 mediaType) {
+  for (const ObtainingResourcesResponse& file : files) {
+    if (file.mediaType == mediaType) return file;
+  }
+  throw MissingFile("the chapter has no file of media type " + std::to_string(mediaType));
+}
+
+QUrl audioUri(const ObtainingResourcesResponse& file) {
+  const QString url = file.url.value_or(QString());
+  if (file.ifDownloaded) return QUrl::fromLocalFile(url);
+  // From the service only web addresses reach the media framework; local files are the
+  // client's own, written aside above.
+  const QUrl uri(url);
+  const QString scheme = uri.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    throw MissingFile("the chapter's audio address is not http(s): " + url.toStdString());
+  return uri;
+}
+
+QCoro::Task<QString> readText(ObtainingResourcesResponse file) {
+  const QString url = file.url.value_or(QString());
+  if (file.ifDownloaded) co_return FileUtils::readAsString(url);
+  HttpOptions options;
+  options.responseType = ResponseType::plain;
+  const ResponseInfo answer = co_await HttpUtil::instance().get(url, {}, options);
+  co_return answer.data.is_string() ? QString::fromStdString(answer.data.get<std::string>()) : QString();
+}
+
+void openSignIn() {
+  if (platform::Navigator* navigator = platform::Navigator::root()) navigator->pushReplacementNamed(AppRoutes::signIn);
+}
+
+struct Load {
+  quint64 number = 0;
+  QString bookId;
+  QString chapterId;
+};
+
+Load startLoad(PlayerManager& manager, int index) {
+  Load load;
+  load.number = manager.beginLoad(index);
+  load.bookId = manager.playlist().value(QStringLiteral("bookId")).toString();
+  load.chapterId = manager.chapters()[index].chapterId.value_or(QString());
+  return load;
+}
+
+// The chapter's files; a transport failure sends the index back and passes on.
+QCoro::Task<std::optional<ChapterFiles>> fetch(PlayerManager& manager, Load load) {
+  try {
+    ChapterFiles files = co_await ChapterRepository::loadRepository(load.bookId, load.chapterId);
+    // A newer request took the index: this answer is dropped whole.
+    if (!manager.isNewest(load.number)) co_return std::nullopt;
+    co_return files;
+  } catch (...) {
+    if (manager.isNewest(load.number)) manager.loadFailed(load.number);
+    throw;
+  }
+}
+
+// Code other than 200 and 401: the chapter is marked to be bought and the purchase sheet is asked for.
+void refuse(PlayerManager& manager, const Load& load, int index) {
+  manager.setLockIconStatus(index, kMustBeBought);
+  detached(DetailsService::to().popUpPayWidget(load.bookId, index), QStringLiteral("purchase sheet"));
+}
+
+bool outOfRange(PlayerManager& manager, int index) {
+  if (index >= 0 && index < manager.chapters().size()) return false;
+  logger().debug(QStringLiteral("越界了"));
+  return true;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<bool>> AudioApi::play(int chapterIndex, std::optional<QString> data,
+                                                std::optional<int> currentIndex) {
+  Q_UNUSED(data)
+  PlayerManager& manager = PlayerManager::getInstance();
+  if (outOfRange(manager, chapterIndex)) co_return false;
+  const Load load = startLoad(manager, chapterIndex);
+  const std::optional<qint64> statusBefore = manager.chapters()[chapterIndex].lockIconStatus;
+  std::optional<ChapterFiles> files = co_await fetch(manager, load);
+  if (!files) co_return std::nullopt;
+  if (files->code == kSignIn) {
+    openSignIn();
+    co_return false;
+  }
+  DetailsService::to().setCurrentChapterId(load.bookId, load.chapterId, chapterIndex);
+  if (files->code != kOk) {
+    refuse(manager, load, chapterIndex);
+    co_return false;
+  }
+  if (statusBefore == kMustBeBought) manager.setLockIconStatus(chapterIndex, kOwned);
+  QUrl uri;
+  std::optional<QString> follow;
+  std::optional<std::vector<PositionPageDirectory>> directory;
+  try {
+    uri = audioUri(firstOf(files->data, kAudio));
+    if (manager.playlist().value(QStringLiteral("bookType")).toString() == BookType::listeningText) {
+      const QString timed = co_await readText(firstOf(files->data, kText));
+      if (!manager.isNewest(load.number)) co_return std::nullopt;
+      directory = ListenFormatter::createPosition(timed);
+      follow = ListenFormatter::prase(timed);
+    }
+  } catch (...) {
+    if (manager.isNewest(load.number)) manager.loadFailed(load.number);
+    throw;
+  }
+  manager.played(chapterIndex);
+  // The item is read now, from the index this load set.
+  detached(ExtendAudioHandler::playChapter(*manager.audioHandler(), manager.getPlayItem(), currentIndex, follow, uri,
+                                           directory),
+           QStringLiteral("chapter start"));
+  co_return true;
+}
+
+QCoro::Task<std::optional<bool>> TTsApi::play(int chapterIndex, std::optional<QString> data,
+                                              std::optional<int> currentIndex) {
+  PlayerManager& manager = PlayerManager::getInstance();
+  if (outOfRange(manager, chapterIndex)) co_return false;
+  if (data) {
+    manager.beginLoad(chapterIndex);
+    manager.played(chapterIndex);
+    detached(ExtendAudioHandler::playChapter(*manager.audioHandler(), manager.getPlayItem(), currentIndex, data),
+             QStringLiteral("chapter start"));
+    co_return true;
+  }
+  const Load load = startLoad(manager, chapterIndex);
+  std::optional<ChapterFiles> files = co_await fetch(manager, load);
+  if (!files) co_return std::nullopt;
+  if (files->code == kSignIn) {
+    openSignIn();
+    co_return false;
+  }
+  DetailsService::to().setCurrentChapterId(load.bookId, load.chapterId, chapterIndex);
+  if (files->code != kOk) {
+    refuse(manager, load, chapterIndex);
+    co_return false;
+  }
+  if (manager.chapters()[chapterIndex].lockIconStatus == kMustBeBought) manager.setLockIconStatus(chapterIndex, kOwned);
+  QString text;
+  try {
+    text = co_await readText(firstOf(files->data, kText));
+  } catch (...) {
+    if (manager.isNewest(load.number)) manager.loadFailed(load.number);
+    throw;
+  }
+  if (!manager.isNewest(load.number)) co_return std::nullopt;
+  manager.played(chapterIndex);
+  detached(ExtendAudioHandler::playChapter(*manager.audioHandler(), manager.getPlayItem(), 0, text),
+           QStringLiteral("chapter start"));
+  co_return true;
+}

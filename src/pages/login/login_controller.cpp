@@ -1,0 +1,97 @@
+#include "pages/login/login_controller.h"
+
+#include "common/routers/app_pages.h"
+#include "common/services/collection_service.h"
+#include "common/services/history_service.h"
+#include "common/services/user_service.h"
+#include "common/utils/tools/aes_utils.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/tips.h"
+#include "data/repositories/user_repository.h"
+#include "pages/application/application_controller.h"
+#include "platform/clock.h"
+#include "platform/navigator.h"
+#include "platform/services.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+LoginController::ReaderReload& readerReload() {
+  static LoginController::ReaderReload reload;
+  return reload;
+}
+
+void after(qint64 ms, std::function<void()> work) {
+  // Plain timers: they run after the page has gone.
+  QTimer::singleShot(platform::Clock::timerMs(ms), QCoreApplication::instance(), std::move(work));
+}
+
+}  // namespace
+
+LoginController::LoginController(QObject* parent) : QObject(parent) {}
+
+void LoginController::setReaderReload(ReaderReload reload) { readerReload() = std::move(reload); }
+
+bool LoginController::accepted(const TypedResponseInfo<LoginResponse>& response) {
+  const LoginResponse& data = response.data;
+  return response.isSuccess() && data.result != QStringLiteral("1") && data.token && !data.token->isEmpty() &&
+         data.qvUser.userId && !data.qvUser.userId->isEmpty();
+}
+
+QCoro::Task<> LoginController::login(qint64 loginType, QString mobile, QString nickname, QString pwd, QString smsCode) {
+  LoginRequest request{.smsCode = smsCode,
+                       .mobile = AesUtils::encrypt(mobile),
+                       .nickname = nickname,
+                       .pwd = AesUtils::encrypt(pwd),
+                       .loginType = loginType};
+  const TypedResponseInfo<LoginResponse> answer = co_await UserRepository::loginAnswer(std::move(request));
+  co_await processLoginResult(answer);
+}
+
+QCoro::Task<bool> LoginController::processLoginResult(TypedResponseInfo<LoginResponse> response) {
+  const LoginResponse& data = response.data;
+  if (!accepted(response)) {
+    // A refusal says why; a server error or a half answer stores nothing either.
+    const QString why = data.msg.value_or(response.isSuccess() ? QString() : response.message.value_or(QString()));
+    Tips::tip(QStringLiteral("认证失败"), why);
+    co_return false;
+  }
+  co_await UserService::setToken(*data.token);
+  UserService::to().saveProfile(data.qvUser);
+  const bool returningUser = data.isNewUser == false;
+  closeSignInPage();
+  catchUp(returningUser);
+  co_return true;
+}
+
+void LoginController::closeSignInPage() {
+  platform::Navigator* navigator = platform::Navigator::root();
+  if (!navigator) return;
+  for (const platform::Route* route : navigator->routes()) {
+    if (route->name() != AppRoutes::signIn) continue;
+    if (route == navigator->current()) {
+      navigator->pop();
+    } else {
+      navigator->removeRoute(route);
+    }
+    break;
+  }
+  const platform::Route* shown = navigator->current();
+  if (shown && shown->name() == AppRoutes::read && readerReload()) readerReload()();
+}
+
+void LoginController::catchUp(bool returningUser) {
+  after(kPullMessageDelayMs, [] {
+    if (auto* shell = platform::Services::tryFind<ApplicationController>())
+      detached(shell->handlePullMessage(), QStringLiteral("message pull"));
+  });
+  if (!returningUser) return;
+  after(kCatchUpDelayMs, [] {
+    if (auto* collection = platform::Services::tryFind<CollectionService>())
+      detached(collection->obtainUserCollectsBookIds(), QStringLiteral("shelf ids"));
+    detached(HistoryService::loadHistory(), QStringLiteral("reading history"));
+  });
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The sign-in route's controller: sends the form and handles the answer. After an
+// accepted sign-in the rest of the client catches up on timers that outlive the
+// page: the unread badge after 1 s, and for a returning user the shelf ids and the
+// reading history after 5 s.
+
+#include "data/entities/login_entities.h"
+#include "data/repositories/answer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class LoginController : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr qint64 kPullMessageDelayMs = 1000;
+  static constexpr qint64 kCatchUpDelayMs = 5000;
+  // Makes the comic reader load its book again; registered by the reader.
+  using ReaderReload = std::function<void()>;
+
+  explicit LoginController(QObject* parent = nullptr);
+
+  // Encrypts the phone number and the password, posts them and handles the answer.
+  // Throws what the request throws (the common error path has shown its tip).
+  QCoro::Task<> login(qint64 loginType, QString mobile, QString nickname, QString pwd, QString smsCode);
+  // True when the answer signed the user in and the page was closed.
+  QCoro::Task<bool> processLoginResult(TypedResponseInfo<LoginResponse> response);
+  // Accepted only with code 200, a result other than "1", a token and a profile with a user id.
+  static bool accepted(const TypedResponseInfo<LoginResponse>& response);
+
+  static void setReaderReload(ReaderReload reload);
+
+ private:
+  static void closeSignInPage();
+  static void catchUp(bool returningUser);
+};

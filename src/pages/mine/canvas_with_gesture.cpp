@@ -1,0 +1,171 @@
+#include "pages/mine/canvas_with_gesture.h"
+
+#include "common/values/i18n/translation.h"
+#include "common/widgets/material_icon.h"
+#include "common/widgets/title_app_bar.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const std::array<QColor, 20> CanvasWithGesture::palette = {
+    QColor(0xF4, 0x43, 0x36), QColor(0xE9, 0x1E, 0x63), QColor(0x9C, 0x27, 0xB0), QColor(0x67, 0x3A, 0xB7),
+    QColor(0x3F, 0x51, 0xB5), QColor(0x21, 0x96, 0xF3), QColor(0x03, 0xA9, 0xF4), QColor(0x00, 0xBC, 0xD4),
+    QColor(0x00, 0x96, 0x88), QColor(0x4C, 0xAF, 0x50), QColor(0x8B, 0xC3, 0x4A), QColor(0xCD, 0xDC, 0x39),
+    QColor(0xFF, 0xEB, 0x3B), QColor(0xFF, 0xC1, 0x07), QColor(0xFF, 0x98, 0x00), QColor(0xFF, 0x57, 0x22),
+    QColor(0x79, 0x55, 0x48), QColor(0x9E, 0x9E, 0x9E), QColor(0x60, 0x7D, 0x8B), QColor(Qt::black)};
+
+void Drawers::paintSegment(QPainter& painter, const DrawPoint& from, const DrawPoint& to) {
+  painter.setPen(QPen(to.color, kStrokeWidth, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(from.position, to.position);
+}
+
+void Drawers::paint(QPainter& painter, const QList<DrawPoint>& points) {
+  for (qsizetype i = 0; i + 1 < points.size(); ++i)
+    if (!points[i].end) paintSegment(painter, points[i], points[i + 1]);
+}
+
+DrawingBoard::DrawingBoard(QWidget* parent) : QWidget(parent), pen_(CanvasWithGesture::palette[0]) {
+  setObjectName(QStringLiteral("DrawingBoard"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void DrawingBoard::addPoint(const QPointF& position) {
+  points_.append(DrawPoint{position, pen_, false});
+  if (points_.size() >= 2 && !points_[points_.size() - 2].end && !picture_.isNull()) {
+    QPainter painter(&picture_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Drawers::paintSegment(painter, points_[points_.size() - 2], points_.last());
+    const double pad = Drawers::kStrokeWidth;
+    update(QRectF(points_[points_.size() - 2].position, position)
+               .normalized()
+               .adjusted(-pad, -pad, pad, pad)
+               .toAlignedRect());
+  }
+}
+
+void DrawingBoard::endStroke() {
+  if (!points_.isEmpty()) points_.last().end = true;
+}
+
+void DrawingBoard::clear() {
+  points_.clear();
+  redrawAll();
+}
+
+void DrawingBoard::redrawAll() {
+  const qreal ratio = devicePixelRatioF();
+  picture_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  picture_.setDevicePixelRatio(ratio);
+  picture_.fill(Qt::white);
+  QPainter painter(&picture_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  Drawers::paint(painter, points_);
+  update();
+}
+
+void DrawingBoard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  redrawAll();
+}
+
+void DrawingBoard::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.drawImage(event->rect(), picture_,
+                    QRectF(QPointF(event->rect().topLeft()) * picture_.devicePixelRatio(),
+                           QSizeF(event->rect().size()) * picture_.devicePixelRatio()));
+}
+
+void DrawingBoard::mousePressEvent(QMouseEvent* event) { dragging_ = event->button() == Qt::LeftButton; }
+
+void DrawingBoard::mouseMoveEvent(QMouseEvent* event) {
+  if (dragging_) addPoint(event->position());
+}
+
+void DrawingBoard::mouseReleaseEvent(QMouseEvent*) {
+  if (!dragging_) return;
+  dragging_ = false;
+  endStroke();
+}
+
+CanvasWithGesture::CanvasWithGesture(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("CanvasWithGesture"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new TitleAppBar(Translation::tr(QStringLiteral("drawingBoard")), TitleAppBar::Leading::back, this));
+  board_ = new DrawingBoard(this);
+  column->addWidget(board_, 1);
+
+  const auto fab = [this](const QString& icon) {
+    auto* button = new QToolButton(this);
+    MaterialIcon::applyTo(button, icon);
+    button->setFixedSize(56, 56);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: #2196F3; color: white; border-radius: 28px; }"));
+    return button;
+  };
+  penButton_ = fab(QStringLiteral("edit"));
+  clearButton_ = fab(QStringLiteral("close"));
+  connect(penButton_, &QToolButton::clicked, this, [this] {
+    drawer_->setVisible(!drawer_->isVisible());
+    drawer_->raise();
+  });
+  connect(clearButton_, &QToolButton::clicked, board_, &DrawingBoard::clear);
+
+  drawer_ = new QWidget(this);
+  drawer_->setObjectName(QStringLiteral("PaletteDrawer"));
+  drawer_->setAttribute(Qt::WA_StyledBackground);
+  drawer_->setStyleSheet(QStringLiteral("#PaletteDrawer { background: white; }"));
+  auto* swatchColumn = new QVBoxLayout(drawer_);
+  swatchColumn->setContentsMargins(0, 50, 0, 8);
+  swatchColumn->setSpacing(8);
+  for (int i = 0; i < int(palette.size()); ++i) {
+    auto* swatch = new QToolButton(drawer_);
+    swatch->setObjectName(QStringLiteral("Swatch"));
+    swatch->setFixedSize(30, 30);
+    auto* shadow = new QGraphicsDropShadowEffect(swatch);
+    shadow->setColor(QColor(0x9E, 0x9E, 0x9E, 128));
+    shadow->setBlurRadius(7);
+    shadow->setOffset(0, 3);
+    swatch->setGraphicsEffect(shadow);
+    connect(swatch, &QToolButton::clicked, this, [this, i] { chooseColor(i); });
+    swatchColumn->addWidget(swatch, 0, Qt::AlignHCenter);
+    swatches_ << swatch;
+  }
+  swatchColumn->addStretch();
+  drawer_->hide();
+  paintSwatches();
+}
+
+void CanvasWithGesture::chooseColor(int index) {
+  if (index < 0 || index >= int(palette.size())) return;
+  board_->setPenColor(palette[std::size_t(index)]);
+  paintSwatches();
+}
+
+void CanvasWithGesture::paintSwatches() {
+  for (int i = 0; i < swatches_.size(); ++i) {
+    const QColor color = palette[std::size_t(i)];
+    const bool current = color == board_->penColor();
+    swatches_[i]->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 15px; }")
+            .arg(color.name(), current ? color.name() : QStringLiteral("white")));
+  }
+}
+
+void CanvasWithGesture::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void CanvasWithGesture::place() {
+  const int w = int(width() * 0.3);
+  drawer_->setGeometry(width() - w, 0, w, height());
+  clearButton_->move(width() - 16 - 56, height() - 16 - 56);
+  penButton_->move(width() - 16 - 56, height() - 16 - 56 - 16 - 56);
+  penButton_->raise();
+  clearButton_->raise();
+  if (drawer_->isVisible()) drawer_->raise();
+}

@@ -1,0 +1,46 @@
+#include "pages/mine/store_openers.h"
+
+#include "build_settings.h"
+#include "common/services/user_service.h"
+#include "common/values/logger.h"
+#include "platform/services.h"
+
+namespace {
+
+StoreOpeners::SupportChat& supportChat() {
+  static StoreOpeners::SupportChat opener;
+  return opener;
+}
+
+StoreOpeners::Page& downloadRecords() {
+  static StoreOpeners::Page opener;
+  return opener;
+}
+
+}  // namespace
+
+void StoreOpeners::setSupportChat(SupportChat opener) { supportChat() = std::move(opener); }
+void StoreOpeners::setDownloadRecords(Page opener) { downloadRecords() = std::move(opener); }
+
+QString StoreOpeners::supportAccountId() {
+  return QString::fromUtf8(build_settings::kSupportAccountId.data(),
+                           qsizetype(build_settings::kSupportAccountId.size()));
+}
+
+void StoreOpeners::openSupportChat(QWidget* context) {
+  if (!supportChat()) {
+    logger().info(QStringLiteral("no support chat to open"));
+    return;
+  }
+  const auto* user = platform::Services::tryFind<UserService>();
+  const QString userId = user ? user->userId().value_or(QString()) : QString();
+  supportChat()(context, userId, supportAccountId(), QStringLiteral("联系客服"));
+}
+
+void StoreOpeners::openDownloadRecords(QWidget* context) {
+  if (!downloadRecords()) {
+    logger().info(QStringLiteral("no download records to open"));
+    return;
+  }
+  downloadRecords()(context);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The mine tab's menu card: consumption records, reading history, download
+// records, drawing board and settings, as the page configuration allows.
+
+#include <QWidget>
+
+#include <functional>
+
+class UserMenu : public QWidget {
+  Q_OBJECT
+ public:
+  // The titles of the entries present, for these flags, in order.
+  static QStringList entries(bool ifPaid, bool showDownload);
+  UserMenu(bool ifPaid, bool showDownload, QWidget* parent = nullptr);
+
+  QStringList titles() const;
+  QWidget* row(const QString& title) const;
+  // Pushes the entry's page, as a tap on its row does.
+  void open(const QString& title);
+
+  // The pages behind "消费记录" and "阅读历史", made by their own files.
+  using PageMaker = std::function<QWidget*()>;
+  static void setOrdersPage(PageMaker maker);
+  static void setHistoryPage(PageMaker maker);
+
+ private:
+  bool ifPaid_;
+  QList<QWidget*> rows_;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// "个人资料": the face, the nickname, the account id and the phone number, read
+// once when the page is made.
+
+#include <QWidget>
+
+class UserProfilePage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit UserProfilePage(QWidget* parent = nullptr);
+};

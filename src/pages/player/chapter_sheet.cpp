@@ -1,0 +1,9 @@
+#include "pages/player/chapter_sheet.h"
+
+#include "common/utils/panel/chapter_info_widget.h"
+
+QWidget* chapterSheet(platform::ScrollController* scroll, SlidingSheetController* sheet,
+                      ChapterTitleListControllor* list, QList<ChapterInfo> chapters, QString bookId,
+                      std::function<void(int)> onTap, QWidget* parent) {
+  return new ChapterInfoWidget(scroll, sheet, list, std::move(chapters), std::move(bookId), std::move(onTap), parent);
+}

@@ -1,0 +1,169 @@
+#include "pages/player/mini_player.h"
+
+#include "common/routers/app_pages.h"
+#include "common/utils/player/extend_audio_handler.h"
+#include "common/utils/tools/detached.h"
+#include "common/widgets/material_icon.h"
+#include "pages/player/player_style.h"
+#include "pages/player/player_views.h"
+#include "platform/navigator.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+using namespace player_style;
+
+QPointF DragHoverRules::start(QSizeF screen) {
+  return {screen.width() - kMiniWidth - kMiniEdge, screen.height() - kMiniHeight - kMiniBottom};
+}
+
+QPointF DragHoverRules::follow(QPointF pointer) {
+  return {pointer.x() - kMiniWidth / 2.0, pointer.y() - kMiniHeight / 2.0};
+}
+
+QPointF DragHoverRules::release(QPointF place, QSizeF screen) {
+  const double w = screen.width();
+  const double h = screen.height();
+  const double left = place.x() + kMiniWidth / 2.0 >= w / 2 ? w - kMiniWidth - kMiniEdge : kMiniEdge;
+  double top = place.y();
+  if (top + kMiniHeight > h) {
+    top = h - kMiniHeight - kMiniBottom;
+  } else if (top < kMiniTopLimit) {
+    top = kMiniTopSnap;
+  }
+  return {left, top};
+}
+
+DragHoverBothSidesWidget::DragHoverBothSidesWidget(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
+  child_->setParent(this);
+  child_->setFixedSize(kMiniWidth, kMiniHeight);
+  child_->installEventFilter(this);
+  for (QWidget* inner : child_->findChildren<QWidget*>()) {
+    if (!qobject_cast<QToolButton*>(inner)) inner->installEventFilter(this);
+  }
+}
+
+void DragHoverBothSidesWidget::put(QPointF place) {
+  place_ = place;
+  child_->move(place.toPoint());
+}
+
+void DragHoverBothSidesWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // New screen metrics: back to the start place.
+  if (size() != screen_) {
+    screen_ = size();
+    put(DragHoverRules::start(QSizeF(screen_)));
+  }
+}
+
+bool DragHoverBothSidesWidget::eventFilter(QObject* watched, QEvent* event) {
+  Q_UNUSED(watched)
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      pressedAt_ = mapFromGlobal(mouse->globalPosition());
+      dragged_ = false;
+      return true;
+    }
+    case QEvent::MouseMove: {
+      if (!pressedAt_) return false;
+      const QPointF at = mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition());
+      if (!dragged_ && (at - *pressedAt_).manhattanLength() < 4) return true;
+      dragged_ = true;
+      put(DragHoverRules::follow(at));
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      if (!pressedAt_) return false;
+      const QPointF pressed = *pressedAt_;
+      pressedAt_.reset();
+      if (dragged_) {
+        put(DragHoverRules::release(place_, QSizeF(size())));
+        return true;
+      }
+      auto* mini = qobject_cast<MiniPlayer*>(child_);
+      if (mini && mini->coverPart()->geometry().translated(child_->pos()).contains(pressed.toPoint()))
+        mini->openPlayer();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+MiniPlayer::MiniPlayer(BaseAudioHandler* handler, QWidget* parent) : QWidget(parent), handler_(handler) {
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setBlurRadius(8);
+  shadow->setOffset(0, 2);
+  shadow->setColor(QColor(0x9E, 0x9E, 0x9E, 0x80));
+  setGraphicsEffect(shadow);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(4, 0, 2, 0);
+  row->setSpacing(0);
+  close_ = new QToolButton(this);
+  close_->setAutoRaise(true);
+  close_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  close_->setIcon(MaterialIcon::icon(QStringLiteral("close"), Qt::black, kCloseSize));
+  close_->setIconSize(QSize(kCloseSize, kCloseSize));
+  connect(close_, &QToolButton::clicked, this, [this] {
+    if (handler_) detached(handler_->stop(), QStringLiteral("stop"));
+  });
+  row->addWidget(close_);
+  row->addStretch(1);
+  auto* play = buildPlaybackIconButton(handler, Qt::black, kMiniPlaySize, this);
+  play->setFixedSize(kMiniPlaySize, kMiniPlaySize);
+  row->addWidget(play);
+  row->addStretch(1);
+  coverPart_ = new QWidget(this);
+  coverPart_->setFixedSize(kMiniHeight, kMiniHeight);
+  ring_ = new CirclePercentProgress(coverPart_);
+  ring_->setGeometry((kMiniHeight - kRingSize) / 2, (kMiniHeight - kRingSize) / 2, kRingSize, kRingSize);
+  row->addWidget(coverPart_);
+  if (!handler) return;
+  handler->mediaItem().listen(this, [this, handler](const std::optional<MediaItem>& item) {
+    if (!item) {
+      delete cover_;
+      cover_ = nullptr;
+      return;
+    }
+    if (!cover_) {
+      cover_ = new TransS(kMiniCoverSize, kMiniCoverSize, item->bookCover(), handler, coverPart_);
+      cover_->move((kMiniHeight - kMiniCoverSize) / 2, (kMiniHeight - kMiniCoverSize) / 2);
+      cover_->show();
+    } else {
+      cover_->setCover(item->bookCover());
+    }
+  });
+  detached(
+      [](QPointer<MiniPlayer> self, QPointer<BaseAudioHandler> handler) -> QCoro::Task<> {
+        QPointer<PositionDataStream> stream = co_await ExtendAudioHandler::positionDataStream(*handler);
+        if (!self || !stream) co_return;
+        stream->listen(self, [self = self.data()](const PositionData& data) {
+          const qint64 seconds = data.positionMs / 1000;
+          const qint64 total = data.durationMs / 1000;
+          // No duration yet: an empty ring rather than a fraction that is not a number.
+          self->ring_->setFraction(total > 0 ? static_cast<double>(seconds) / static_cast<double>(total) : 0.0);
+        });
+      }(QPointer<MiniPlayer>(this), handler_),
+      QStringLiteral("mini player position"));
+}
+
+void MiniPlayer::openPlayer() {
+  if (platform::Navigator* navigator = platform::Navigator::root()) navigator->pushNamed(AppRoutes::player);
+}
+
+void MiniPlayer::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  QColor white(Qt::white);
+  white.setAlphaF(kMiniOpacity);
+  p.setBrush(white);
+  p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+}
+
+QWidget* makeMiniPlayer(BaseAudioHandler* handler) { return new DragHoverBothSidesWidget(new MiniPlayer(handler)); }

@@ -1,0 +1,244 @@
+#include "pages/purchase/purchase_resources_widget.h"
+
+#include "common/extension/sliding_sheet.h"
+#include "common/services/user_service.h"
+#include "common/utils/pop/bottom_pop_up_widget.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/system_status_utils.h"
+#include "common/utils/tools/tips.h"
+#include "common/values/button_styles.h"
+#include "common/values/logger.h"
+#include "common/widgets/my_divider.h"
+#include "data/repositories/payment_repository.h"
+#include "pages/payment/recharge_widget.h"
+#include "pages/purchase/auto_pay_switch.h"
+#include "platform/services.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+QLabel* label(const QString& text, int pixelSize, QWidget* parent, bool bold = false) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  QFont font = l->font();
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  l->setFont(font);
+  return l;
+}
+
+bool isBought(const std::optional<QString>& result) {
+  return result == QStringLiteral("0") || result == QStringLiteral("1") || result == QStringLiteral("3");
+}
+
+}  // namespace
+
+PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, SlidingSheetController* sheet,
+                                                 std::function<void()> bought, QWidget* parent)
+    : QWidget(parent),
+      options_(event.purchase() ? *event.purchase() : PurchaseResourcesObject{}),
+      sheet_(sheet),
+      bought_(std::move(bought)) {
+  setObjectName(QStringLiteral("PurchaseResourcesWidget"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#PurchaseResourcesWidget { background: white; }"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 12);
+  column->setSpacing(0);
+
+  auto* header = label(QStringLiteral("本章是收费章节，请购买后观看"), 15, this, true);
+  header->setFixedHeight(35);
+  header->setAlignment(Qt::AlignCenter);
+  column->addWidget(header);
+
+  auto* optionRow = new QHBoxLayout;
+  radios_ = new QButtonGroup(this);
+  for (const GroupEntity& g : options_.groups()) {
+    auto* entry = new QWidget(this);
+    entry->setProperty("groupValue", g.value);
+    entry->installEventFilter(this);
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(4, 4, 4, 4);
+    auto* radio = new QRadioButton(g.title, entry);
+    radios_->addButton(radio, g.value);
+    row->addWidget(radio, 0, Qt::AlignCenter);
+    optionRow->addWidget(entry, 1);
+    entries_ << entry;
+  }
+  connect(radios_, &QButtonGroup::idClicked, this, &PurchaseResourcesWidget::select);
+  column->addLayout(optionRow);
+  column->addWidget(MyDivider::VERTICAL_COMMONTS(this));
+
+  auto* payBar = new QHBoxLayout;
+  payBar->setContentsMargins(12, 8, 12, 8);
+  balance_ = label(QString(), 14, this);
+  recharge_ = new QPushButton(QStringLiteral("充值"), this);
+  ButtonStyles::getButtonStyle().applyTo(recharge_);
+  connect(recharge_, &QPushButton::clicked, this, [this] { RechargeWidget::goMe(this); });
+  payBar->addWidget(balance_);
+  payBar->addWidget(recharge_);
+  payBar->addStretch();
+  auto* prices = new QVBoxLayout;
+  price_ = label(QString(), 14, this);
+  vipPrice_ = label(QString(), 11, this);
+  vipPrice_->setStyleSheet(QStringLiteral("color: #FF9800;"));
+  prices->addWidget(price_);
+  prices->addWidget(vipPrice_);
+  payBar->addLayout(prices);
+  pay_ = new QPushButton(QStringLiteral("支付"), this);
+  connect(pay_, &QPushButton::clicked, this, [this] { pay(); });
+  payBar->addWidget(pay_);
+  column->addLayout(payBar);
+  column->addWidget(MyDivider::VERTICAL_COMMONTS(this));
+
+  area_ = new QStackedWidget(this);
+  area_->setFixedHeight(50);
+  auto* autoPay = new QWidget(area_);
+  auto* autoRow = new QHBoxLayout(autoPay);
+  autoRow->addStretch();
+  autoRow->addWidget(new AutoPaySwitch(
+      QStringLiteral("自动购买"), [this] { select(GroupEntity::single); }, autoPay));
+  autoRow->addStretch();
+  auto* range = new QWidget(area_);
+  auto* rangeRow = new QHBoxLayout(range);
+  start_ = new QLineEdit(range);
+  start_->setPlaceholderText(QStringLiteral("开始章"));
+  end_ = new QLineEdit(range);
+  end_->setPlaceholderText(QStringLiteral("结束章"));
+  for (QLineEdit* edit : {start_, end_}) {
+    edit->setFixedWidth(90);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+      options_.batchNumChange(start_->text(), end_->text());
+      refresh();
+    });
+  }
+  rangeRow->addStretch();
+  rangeRow->addWidget(start_);
+  rangeRow->addWidget(label(QStringLiteral("→"), 16, range));
+  rangeRow->addWidget(end_);
+  rangeRow->addStretch();
+  area_->addWidget(autoPay);
+  area_->addWidget(range);
+  area_->addWidget(new QWidget(area_));
+  column->addWidget(area_);
+
+  notEnough_ = label(QStringLiteral("余额不足请充值"), 14, this);
+  notEnough_->setStyleSheet(QStringLiteral("color: red;"));
+  notEnough_->setAlignment(Qt::AlignCenter);
+  column->addWidget(notEnough_);
+  column->addStretch();
+
+  start_->setText(QString::number(options_.object().chapterIndex + 1));
+  connect(&UserService::to(), &UserService::profileChanged, this, &PurchaseResourcesWidget::refresh);
+  select(GroupEntity::single);
+}
+
+QWidget* PurchaseResourcesWidget::optionEntry(int value) const {
+  for (QWidget* entry : entries_)
+    if (entry->property("groupValue").toInt() == value) return entry;
+  return nullptr;
+}
+
+void PurchaseResourcesWidget::select(int value) {
+  options_.select(value);
+  if (QAbstractButton* radio = radios_->button(value)) radio->setChecked(true);
+  refresh();
+}
+
+void PurchaseResourcesWidget::refresh() {
+  const UserService& user = UserService::to();
+  const std::optional<qint64> balance = user.profile().balance;
+  const bool vip = user.ifVip();
+  for (QAbstractButton* radio : radios_->buttons()) {
+    QFont font = radio->font();
+    font.setBold(radios_->id(radio) == options_.selected());
+    radio->setFont(font);
+  }
+  balance_->setText(QStringLiteral("余额:") + (balance ? QString::number(*balance) : QString()));
+  price_->setText(QStringLiteral("需支付:") + Tips::toUnit(options_.selectPrice(vip)));
+  const GroupEntity* g = options_.selectGroupEntity();
+  vipPrice_->setVisible(!vip);
+  vipPrice_->setText(QStringLiteral("会员需支付:") + Tips::toUnit(g ? g->vipPrice : std::nullopt));
+  const bool enabled = options_.canPay(balance, vip) && !paying_;
+  pay_->setEnabled(enabled);
+  (enabled ? ButtonStyles::getButtonStyle() : ButtonStyles::getNoShapeStyle()).applyTo(pay_);
+  if (!enabled) pay_->setStyleSheet(pay_->styleSheet() + QStringLiteral(" QPushButton { color: #9E9E9E; }"));
+  area_->setCurrentIndex(options_.selected() == GroupEntity::single  ? 0
+                         : options_.selected() == GroupEntity::batch ? 1
+                                                                     : 2);
+  notEnough_->setVisible(options_.notEnough(balance, vip));
+}
+
+QCoro::Task<> PurchaseResourcesWidget::pay() {
+  if (paying_ || !options_.canPay(UserService::to().profile().balance, UserService::to().ifVip())) co_return;
+  QPointer<PurchaseResourcesWidget> self(this);
+  paying_ = true;
+  refresh();
+  const PaymentRequest request = options_.paymentRequest();
+  std::optional<PaymentResponse> answer;
+  try {
+    answer = co_await PaymentRepository::payment(request);
+  } catch (const std::exception& error) {
+    // The common error path has decided on its tip.
+    logger().info(QStringLiteral("chapter payment failed: ") + QString::fromUtf8(error.what()));
+  }
+  if (!self) co_return;
+  paying_ = false;
+  if (!answer) {
+    refresh();
+    co_return;
+  }
+  if (!isBought(answer->result)) {
+    Tips::tip(QStringLiteral("支付失败了"), answer->msg.value_or(QString()));
+    refresh();
+    co_return;
+  }
+  const std::function<void()> bought = bought_;
+  const QPointer<SlidingSheetController> sheet = sheet_;
+  PurchaseOptions done = options_;  // shares the book, whose locks outlive the sheet
+  if (bought) bought();
+  SystemStatusUtils::hide();
+  if (sheet) sheet->hide();
+  done.markBought();
+  if (auto* user = platform::Services::tryFind<UserService>())
+    detached(user->refreshProfile(), QStringLiteral("profile refresh"));
+  if (self) refresh();
+}
+
+void PurchaseResourcesWidget::mousePressEvent(QMouseEvent* event) {
+  // A tap beside the fields takes the keyboard away from them.
+  start_->clearFocus();
+  end_->clearFocus();
+  QWidget::mousePressEvent(event);
+}
+
+bool PurchaseResourcesWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    if (watched == start_ || watched == end_) {
+      if (options_.selected() != GroupEntity::batch) select(GroupEntity::batch);
+    } else if (auto* entry = qobject_cast<QWidget*>(watched); entry && entries_.contains(entry)) {
+      select(entry->property("groupValue").toInt());
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void installPurchaseSheet() {
+  BottomPopUpSheets::setPurchaseSheet(
+      [](const BottomPopEvent& event, SlidingSheetController* sheet, std::function<void()> bought, QWidget* parent) {
+        return new PurchaseResourcesWidget(event, sheet, std::move(bought), parent);
+      });
+}

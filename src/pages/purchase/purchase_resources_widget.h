@@ -1,0 +1,71 @@
+#pragma once
+// The chapter purchase sheet for a locked chapter: one chapter, a range or the
+// whole book, the price and member price, the balance with a way to recharge,
+// and the payment in coins. After a purchase it hands over to its opener (the
+// readers reload the chapter, the player plays it) and closes.
+
+#include "common/utils/pop/bottom_pop_event.h"
+#include "pages/purchase/group_entity.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class SlidingSheetController;
+
+class PurchaseResourcesWidget : public QWidget {
+  Q_OBJECT
+ public:
+  PurchaseResourcesWidget(const BottomPopEvent& event, SlidingSheetController* sheet, std::function<void()> bought,
+                          QWidget* parent = nullptr);
+
+  const PurchaseOptions& options() const { return options_; }
+  void select(int value);
+  QLineEdit* startField() const { return start_; }
+  QLineEdit* endField() const { return end_; }
+  QPushButton* payButton() const { return pay_; }
+  QPushButton* rechargeButton() const { return recharge_; }
+  QLabel* balanceLabel() const { return balance_; }
+  QLabel* priceLabel() const { return price_; }
+  QLabel* vipPriceLabel() const { return vipPrice_; }
+  QLabel* notEnoughLabel() const { return notEnough_; }
+  QWidget* optionEntry(int value) const;
+  bool isPaying() const { return paying_; }
+
+  // Spends the coins for the selected option.
+  QCoro::Task<> pay();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void refresh();
+
+  PurchaseOptions options_;
+  QPointer<SlidingSheetController> sheet_;
+  std::function<void()> bought_;
+  QButtonGroup* radios_;
+  QList<QWidget*> entries_;
+  QLabel* balance_;
+  QPushButton* recharge_;
+  QLabel* price_;
+  QLabel* vipPrice_;
+  QPushButton* pay_;
+  QStackedWidget* area_;
+  QLineEdit* start_;
+  QLineEdit* end_;
+  QLabel* notEnough_;
+  bool paying_ = false;
+};
+
+// Plugs the sheet into the readers' bottom pop-up (and the player, through the same registry).
+void installPurchaseSheet();

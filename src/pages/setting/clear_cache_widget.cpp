@@ -1,0 +1,85 @@
+#include "pages/setting/clear_cache_widget.h"
+
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/file_utils.h"
+#include "common/utils/tools/overlay_manager.h"
+#include "common/values/i18n/translation.h"
+#include "common/values/logger.h"
+#include "common/widgets/custom_loading_container.h"
+#include "data/modle/interface_cache.h"
+#include "data/service/database/database_service.h"
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <exception>
+
+ClearCacheWidget::ClearCacheWidget(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ClearCacheWidget"));
+  setCursor(Qt::PointingHandCursor);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 0, 16, 0);
+  auto* title = new QLabel(Translation::tr(QStringLiteral("settingCache")), this);
+  row->addWidget(title);
+  row->addStretch();
+  sizeLabel_ = new QLabel(Translation::tr(QStringLiteral("settingCacheCompute")), this);
+  sizeLabel_->setStyleSheet(QStringLiteral("color: grey;"));
+  row->addWidget(sizeLabel_);
+  setMinimumHeight(50);
+}
+
+void ClearCacheWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  measure();
+}
+
+void ClearCacheWidget::measure() { detached(measureTask(), QStringLiteral("cache size")); }
+
+QCoro::Task<> ClearCacheWidget::measureTask() {
+  QPointer<ClearCacheWidget> self(this);
+  const quint64 generation = ++generation_;
+  // Thousands of files take a while: never on the interface thread.
+  const qint64 total = co_await QtConcurrent::run([] { return FileUtils::total(); });
+  if (!self || generation != generation_) co_return;
+  size_ = total;
+  sizeLabel_->setText(FileUtils::formatSize(double(total)));
+  emit measured(total);
+}
+
+QCoro::Task<> ClearCacheWidget::clearCaches() {
+  co_await DatabaseService::remove(InterfaceCache{});
+  co_await QtConcurrent::run([] { FileUtils::clearTmp(); });
+}
+
+void ClearCacheWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    detached(clear(), QStringLiteral("cache clearing"));
+}
+
+QCoro::Task<> ClearCacheWidget::clear() {
+  if (size_ <= 0 || clearing_) co_return;
+  QPointer<ClearCacheWidget> self(this);
+  clearing_ = true;
+  OverlayManager::injectOverlay(new CustomLoadingContainer(Translation::tr(QStringLiteral("settingCache"))),
+                                OverlayKey::clean);
+  try {
+    co_await clearCaches();
+  } catch (const std::exception& error) {
+    logger().error(QStringLiteral("cache clearing failed: ") + QString::fromUtf8(error.what()));
+  }
+  // The overlay goes a second after the emptying, whatever became of the row.
+  QTimer::singleShot(platform::Clock::timerMs(kOverlayLingerMs), QCoreApplication::instance(),
+                     [] { OverlayManager::removeOverlay(OverlayKey::clean); });
+  if (!self) co_return;
+  clearing_ = false;
+  emit cleared();
+  measure();
+}

@@ -1,0 +1,223 @@
+#include "pages/setting/settings.h"
+
+#include "common/routers/app_pages.h"
+#include "common/services/config_service.h"
+#include "common/services/user_service.h"
+#include "common/utils/net/http_failure.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/tips.h"
+#include "common/values/domain_config.h"
+#include "common/values/i18n/translation.h"
+#include "common/values/logger.h"
+#include "common/widgets/circular_progress.h"
+#include "common/widgets/material_icon.h"
+#include "common/widgets/my_cupertino_dialog.h"
+#include "common/widgets/my_divider.h"
+#include "common/widgets/title_app_bar.h"
+#include "pages/application/application_controller.h"
+#include "pages/mine/store_openers.h"
+#include "pages/purchase/auto_pay_switch.h"
+#include "pages/setting/clear_cache_widget.h"
+#include "pages/setting/setting_language_page.h"
+#include "platform/navigator.h"
+#include "platform/services.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+class SettingRow : public QWidget {
+ public:
+  SettingRow(const QString& title, std::function<void()> onTap, bool arrow, QWidget* trailing,
+             const QString& leadingIcon, QWidget* parent)
+      : QWidget(parent), onTap_(std::move(onTap)) {
+    setObjectName(QStringLiteral("SettingRow"));
+    setProperty("rowTitle", title);
+    setMinimumHeight(50);
+    if (onTap_) setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 12, 0);
+    if (!leadingIcon.isEmpty()) {
+      auto* icon = new QLabel(this);
+      icon->setPixmap(MaterialIcon::icon(leadingIcon, QColor(0x61, 0x61, 0x61), 22).pixmap(22, 22));
+      row->addWidget(icon);
+    }
+    auto* label = new QLabel(title, this);
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label);
+    row->addStretch();
+    if (trailing) {
+      trailing->setParent(this);
+      row->addWidget(trailing);
+    }
+    if (arrow) {
+      auto* chevron = new QLabel(this);
+      chevron->setPixmap(
+          MaterialIcon::icon(QStringLiteral("chevron_right"), QColor(0x9E, 0x9E, 0x9E), 22).pixmap(22, 22));
+      row->addWidget(chevron);
+    }
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (onTap_ && rect().contains(event->position().toPoint())) onTap_();
+  }
+
+ private:
+  std::function<void()> onTap_;
+};
+
+// The version text, or a spinner while it is not known.
+QWidget* versionWidget() {
+  const QString version = platform::Services::isRegistered<ConfigService>() ? ConfigService::to().version() : QString();
+  if (version.isEmpty()) {
+    auto* spinner = new CircularProgress;
+    spinner->setFixedSize(18, 18);
+    return spinner;
+  }
+  auto* label = new QLabel(version);
+  label->setObjectName(QStringLiteral("VersionWidget"));
+  label->setStyleSheet(QStringLiteral("color: grey;"));
+  return label;
+}
+
+}  // namespace
+
+Settings::Settings(bool ifPaid, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Settings"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(
+      QStringLiteral("#Settings { background: #F5F5F5; } #SettingsCard { background: white; border-radius: 8px; }"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new TitleAppBar(Translation::tr(QStringLiteral("settingTitle")), TitleAppBar::Leading::back, this));
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("SettingsBody"));
+  body->setStyleSheet(QStringLiteral("#SettingsBody { background: #F5F5F5; }"));
+  auto* bodyColumn = new QVBoxLayout(body);
+  bodyColumn->setContentsMargins(12, 12, 12, 12);
+  auto* card = new QWidget(body);
+  card->setObjectName(QStringLiteral("SettingsCard"));
+  card->setAttribute(Qt::WA_StyledBackground);
+  rows_ = new QVBoxLayout(card);
+  rows_->setContentsMargins(0, 4, 0, 4);
+  rows_->setSpacing(0);
+  bodyColumn->addWidget(card);
+  bodyColumn->addStretch();
+  scroll->setWidget(body);
+  column->addWidget(scroll, 1);
+
+  const auto openWeb = [this](const QString& url) {
+    if (auto* navigator = platform::Navigator::of(this))
+      navigator->pushNamed(AppRoutes::web, {{QStringLiteral("url"), url}});
+  };
+  if (ifPaid) {
+    autoPay_ = new AutoPaySwitch;
+    addRow(QStringLiteral("自动购买章节"), {}, false, autoPay_);
+  }
+  addRow(Translation::tr(QStringLiteral("settingPrivacyAgreement")),
+         [openWeb] { openWeb(DomainConfig::privacyUrl()); });
+  addRow(Translation::tr(QStringLiteral("settingUserAgreement")), [openWeb] { openWeb(DomainConfig::userUrl()); });
+  addRow(Translation::tr(QStringLiteral("feedbackContact")), [this] { StoreOpeners::openSupportChat(this); });
+  cache_ = new ClearCacheWidget(this);
+  cache_->setProperty("rowTitle", Translation::tr(QStringLiteral("settingCache")));
+  rows_->addWidget(cache_);
+  rowList_ << cache_;
+  addRow(Translation::tr(QStringLiteral("settingExitLogin")),
+         [this] { detached(signOut(), QStringLiteral("sign-out")); });
+  addRow(Translation::tr(QStringLiteral("settingLogOff")),
+         [this] { detached(deleteAccount(), QStringLiteral("account deletion")); });
+  addRow(
+      Translation::tr(QStringLiteral("settingLanguage")),
+      [this] {
+        if (auto* navigator = platform::Navigator::of(this))
+          navigator->push({QStringLiteral("SettingLanguagePage"),
+                           [](const platform::Route&) { return new SettingLanguagePage; }, nullptr});
+      },
+      true, nullptr, QStringLiteral("language"));
+  addRow(Translation::tr(QStringLiteral("aboutVersion:")), {}, false, versionWidget());
+}
+
+QWidget* Settings::addRow(const QString& title, std::function<void()> onTap, bool arrow, QWidget* trailing,
+                          const QString& leadingIcon) {
+  if (!rowList_.isEmpty()) rows_->addWidget(MyDivider::VERTICAL_COMMONTS(rows_->parentWidget()));
+  auto* row = new SettingRow(title, std::move(onTap), arrow && static_cast<bool>(onTap), trailing, leadingIcon,
+                             rows_->parentWidget());
+  rows_->addWidget(row);
+  rowList_ << row;
+  return row;
+}
+
+QWidget* Settings::row(const QString& title) const {
+  for (QWidget* row : rowList_)
+    if (row->property("rowTitle").toString() == title) return row;
+  return nullptr;
+}
+
+QStringList Settings::rowTitles() const {
+  QStringList titles;
+  for (QWidget* row : rowList_) titles << row->property("rowTitle").toString();
+  return titles;
+}
+
+void Settings::leave() {
+  auto* shell = platform::Services::tryFind<ApplicationController>();
+  if (auto* navigator = platform::Navigator::of(this)) {
+    if (const platform::Route* route = navigator->routeOf(this)) navigator->removeRoute(route);
+  }
+  // The tabs are built already: no request goes out.
+  if (shell) shell->handleJumpToPage(1);
+}
+
+QCoro::Task<> Settings::signOut() {
+  QPointer<Settings> self(this);
+  co_await UserService::to().onLogout();
+  if (auto* shell = platform::Services::tryFind<ApplicationController>()) {
+    try {
+      co_await shell->loadData();
+    } catch (const std::exception& error) {
+      logger().info(QStringLiteral("tabs after sign-out: ") + QString::fromUtf8(error.what()));
+    }
+  }
+  if (self) self->leave();
+}
+
+QCoro::Task<> Settings::deleteAccount() {
+  QPointer<Settings> self(this);
+  auto* content = new QLabel(QStringLiteral("确定删除账号吗? 删除之后将无法恢复"));
+  content->setWordWrap(true);
+  content->setAlignment(Qt::AlignCenter);
+  const bool confirmed = co_await showMyCupertinoDialog(this, QStringLiteral("删除账号"), content);
+  if (!confirmed || !self) co_return;
+  std::optional<ResponseInfo> answer;
+  QString why;
+  try {
+    answer = co_await UserService::to().deleteAccount();
+  } catch (const HttpFailure& failure) {
+    why = failure.error().message();
+  } catch (const std::exception& error) {
+    why = QString::fromUtf8(error.what());
+  }
+  // A refusal or a failure is not a deletion: say so and stay.
+  if (!answer || answer->code != 200) {
+    Tips::tip(QStringLiteral("注销失败"), answer ? answer->message.value_or(QString()) : why);
+    co_return;
+  }
+  if (auto* shell = platform::Services::tryFind<ApplicationController>()) {
+    try {
+      co_await shell->loadData();
+    } catch (const std::exception&) {
+    }
+  }
+  if (self) self->leave();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The scroll mode's body: every entry one line high, lines and titles painted
+// from their records, the few other entries (comment tiles, the load tag)
+// built as widgets while they are near the view.
+
+#include "platform/scrollable.h"
+
+#include <QPointer>
+
+#include <map>
+
+class AudioPageBridge;
+class BodyEntitys;
+class ListTextController;
+class TextCacheItem;
+class TextSelection;
+struct BodyDecoration;
+struct PageIndexChanged;
+template <typename T>
+class DataCache;
+
+namespace platform {
+class ScrollController;
+}  // namespace platform
+
+class ContentListWidget : public platform::Scrollable {
+  Q_OBJECT
+
+ public:
+  static constexpr double kBottomSpace = 50;
+  static constexpr double kCacheExtent = 20;
+
+  ContentListWidget(BodyEntitys* body, const BodyDecoration* decoration, platform::ScrollController* scrollController,
+                    AudioPageBridge* bridge, DataCache<TextCacheItem>* cache, ListTextController* listController,
+                    QWidget* parent);
+  TextSelection* selection() const { return selection_; }
+  ~ContentListWidget() override;
+
+  // Built widgets by entry, for tests.
+  const std::map<int, QPointer<QWidget>>& builtRows() const { return built_; }
+
+ protected:
+  void layoutContent() override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void dropRows();
+  double rowHeight() const;
+
+  BodyEntitys* body_;
+  const BodyDecoration* decoration_;
+  QPointer<platform::ScrollController> scrollController_;
+  DataCache<TextCacheItem>* cache_;
+  std::map<int, QPointer<QWidget>> built_;
+  TextSelection* selection_;
+};

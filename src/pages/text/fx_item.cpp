@@ -1,0 +1,50 @@
+#include "pages/text/fx_item.h"
+
+#include "common/utils/list/text_cache_item.h"
+#include "common/utils/turn/setting/setting_notifier_widget.h"
+#include "pages/text/body_decoration.h"
+#include "pages/text/content_text_widget.h"
+
+#include <QPainter>
+
+FxItem::FxItem(TextReaderContext context, TurnController* turnController, Paragraphs* page, int pageNumber,
+               int pageCount, TextCacheItem* cacheItem, QWidget* parent)
+    : QWidget(parent),
+      context_(context),
+      pageNumber_(pageNumber),
+      pageCount_(pageCount),
+      chapterName_(cacheItem ? cacheItem->chapterName : QString()),
+      text_(new ContentTextWidget(page, turnController, context.decoration, context.bridge, this)) {
+  resize(context.decoration->size.toSize());
+}
+
+QColor FxItem::background() const { return context_.settings ? context_.settings->color() : QColor(Qt::white); }
+
+QString FxItem::pageText() const { return QString::number(pageNumber_) + u'/' + QString::number(pageCount_); }
+
+QString FxItem::chapterName() const { return chapterName_; }
+
+void FxItem::resizeEvent(QResizeEvent*) {
+  const QMarginsF& p = context_.decoration->padding;
+  text_->setGeometry(QRectF(rect()).marginsRemoved(p).toRect());
+}
+
+void FxItem::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), background());
+  paintCaptions(painter, width(), pageText(), chapterName_);
+}
+
+void FxItem::paintCaptions(QPainter& painter, int width, const QString& right, const QString& name) {
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  QFont font = painter.font();
+  font.setPixelSize(12);
+  font.setWeight(QFont::Medium);
+  painter.setFont(font);
+  painter.setPen(QColor(0x33, 0x33, 0x33));
+  const QFontMetricsF metrics(font);
+  painter.drawText(QRectF(kCaptionSide, kCaptionTop, width - 2 * kCaptionSide, metrics.height()),
+                   Qt::AlignRight | Qt::AlignTop, right);
+  painter.drawText(QRectF(kCaptionSide, kCaptionTop, kNameWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                   metrics.elidedText(name, Qt::ElideRight, kNameWidth));
+}

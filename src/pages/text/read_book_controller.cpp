@@ -1,0 +1,121 @@
+#include "pages/text/read_book_controller.h"
+
+#include "common/utils/net/http_util.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/tools/file_utils.h"
+#include "common/utils/turn/text/listen_formatter.h"
+#include "common/values/book_type.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace {
+constexpr qint64 kTextFile = 1;
+
+std::runtime_error failure(const QString& why) { return std::runtime_error(why.toStdString()); }
+
+const ObtainingResourcesResponse* textFile(const QList<ObtainingResourcesResponse>& files) {
+  for (const ObtainingResourcesResponse& file : files) {
+    if (file.mediaType == kTextFile) return &file;
+  }
+  return nullptr;
+}
+}  // namespace
+
+ReadBookController::ReadBookController(QObject* parent) : ReadController(parent) {}
+
+ReadBookController::~ReadBookController() = default;
+
+void ReadBookController::analysisArguments(const QVariantMap& arguments) {
+  ReadController::analysisArguments(arguments);
+  // The player sends a real number (0.0 for the start): its whole part counts.
+  const double past = arguments.value(QStringLiteral("pastQuantity")).toDouble();
+  pastQuantity = past > 0 ? static_cast<int>(past) : 0;
+  ifFollowAlong = arguments.value(QStringLiteral("ifFollowAlong")).toBool();
+}
+
+QCoro::Task<QString> ReadBookController::readText(ObtainingResourcesResponse file, QString bookId, QString chapterId) {
+  const QString url = file.url.value_or(QString());
+  if (file.ifDownloaded) {
+    // A file on disk is read only from its own chapter's folder.
+    const QFileInfo info(url);
+    const QDir folder = info.absoluteDir();
+    QDir book = folder;
+    const bool inItsFolder = folder.dirName() == chapterId && book.cdUp() && book.dirName() == bookId &&
+                             FileUtils::isSafeSegment(info.fileName());
+    if (!inItsFolder) throw failure(QStringLiteral("not a file of chapter ") + chapterId + QStringLiteral(": ") + url);
+    if (!info.isFile()) throw failure(QStringLiteral("downloaded file is gone: ") + url);
+    co_return FileUtils::readAsString(url);
+  }
+  if (url.isEmpty()) throw failure(QStringLiteral("the text file has no address"));
+  HttpOptions options;
+  options.responseType = ResponseType::plain;
+  const ResponseInfo answer = co_await HttpUtil::instance().get(url, {}, options);
+  if (!answer.data.is_string()) throw failure(QStringLiteral("the text file is no text: ") + url);
+  co_return QString::fromStdString(answer.data.get<std::string>());
+}
+
+QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
+  const quint64 generation = beginLoad(type);
+  QPointer<ReadBookController> self(this);
+  const std::optional<ChapterFiles> files = co_await obtainFiles(index, generation);
+  if (!self || !files) co_return false;
+  const ChapterInfo chapter = chapterList.value()[index];
+  const QString id = chapter.chapterId.value_or(QString());
+  const ObtainingResourcesResponse* file = textFile(files->data);
+  QString text;
+  bool local = false;
+  if (file) {
+    local = file->ifDownloaded;
+    QString book = bookId();
+    text = co_await readText(*file, std::move(book), id);
+    if (!self || isStale(generation)) co_return false;
+  } else if (files->isSuccess()) {
+    throw failure(QStringLiteral("chapter ") + id + QStringLiteral(" has no text file"));
+  }
+  // A refused chapter without files is shown empty and locked; making it current offers the purchase.
+  if (book.bookType == BookType::listeningText) text = ListenFormatter::prase(text);
+  if (type == RefreshType::refresh) {
+    loadIndex = index;
+    setCurrentChapterId(index);
+    cache.clear();
+  }
+  auto item = std::make_unique<TextCacheItem>(index, chapter.chapterName.value_or(QString()), id, bookId(),
+                                              int(chapterList.value()[index].lockIconStatus.value_or(0)));
+  item->signs = SectionMd5Utils::getSectionSig(text, bookId(), id);
+  item->data = std::move(text);
+  TextCacheItem* added = cache.add(std::move(item));
+  if (!local && !BookType::isLocalBook(book.bookId)) {
+    detached(loadSectionComments(id, added->signs.signMapping), QStringLiteral("paragraph comment counts"));
+  }
+  cache.refresh(true, type);
+  co_return true;
+}
+
+bool ReadBookController::isLast() const { return cache.index + 1 >= cache.size() && ReadController::isLast(); }
+
+QCoro::Task<bool> ReadBookController::skipNext(RefreshType type) {
+  if (cache.index + 1 < cache.size()) {
+    ++cache.index;
+    cache.refresh(false, RefreshType::append);
+    co_return true;
+  }
+  if (type == RefreshType::append) ++cache.index;
+  QPointer<ReadBookController> self(this);
+  const bool loaded = co_await ReadController::skipNext(type);
+  // Nothing arrived: the place of the item that did not come is given up.
+  if (self && cache.index >= cache.size() && cache.size() > 0) cache.index = cache.size() - 1;
+  co_return loaded;
+}
+
+QCoro::Task<> ReadBookController::skipPre() {
+  if (cache.index > 0) {
+    --cache.index;
+    cache.refresh(false, RefreshType::refresh);
+    co_return;
+  }
+  co_await ReadController::skipPre();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The novel reader's controller: reads the route, loads one chapter's text (from
+// the service or from its downloaded file), signs its paragraphs for comments,
+// and steps through the chapters it already holds before it loads more.
+
+#include "common/utils/list/read_controller.h"
+#include "common/utils/list/text_cache_item.h"
+
+class ReadBookController : public ReadController {
+  Q_OBJECT
+
+ public:
+  explicit ReadBookController(QObject* parent = nullptr);
+  ~ReadBookController() override;
+
+  DataCache<TextCacheItem> cache;
+  // A character offset of the current chapter to open at (from the player); 0: none.
+  int pastQuantity = 0;
+  bool ifFollowAlong = false;
+
+  DataCacheBase& dataCache() override { return cache; }
+  void analysisArguments(const QVariantMap& arguments) override;
+  QCoro::Task<bool> loadChapter(int index, RefreshType type) override;
+  bool isLast() const override;
+  QCoro::Task<bool> skipNext(RefreshType type) override;
+  QCoro::Task<> skipPre() override;
+  // Redraws the pages in place.
+  void refreshList() { cache.refresh(false, RefreshType::refreshPage); }
+
+  // The text of a chapter file: the downloaded file inside its chapter's folder,
+  // else the file fetched through the API client. Throws when it cannot be had.
+  static QCoro::Task<QString> readText(ObtainingResourcesResponse file, QString bookId, QString chapterId);
+};

@@ -1,0 +1,47 @@
+#include "pages/text/read_book_page.h"
+
+#include "common/utils/panel/read_header.h"
+#include "common/utils/pop/bottom_pop_up_widget.h"
+#include "common/utils/tools/detached.h"
+#include "common/utils/turn/setting/setting_notifier_widget.h"
+#include "pages/text/read_book_controller.h"
+#include "pages/text/side_view.h"
+
+#include <QPointer>
+
+ReadBookPage::ReadBookPage(const QVariantMap& arguments, QSize size, QWidget* parent)
+    : QWidget(parent),
+      controller_(new ReadBookController(this)),
+      settings_(new SettingNotifierWidget(SettingStorageManager::load(), this)) {
+  setObjectName(QStringLiteral("ReadBookPage"));
+  resize(size);
+  controller_->analysisArguments(arguments);
+  body_ = new SideView(controller_, settings_, size, this);
+  popUp_ = new BottomPopUpWidget(controller_, this);
+}
+
+ReadBookPage::~ReadBookPage() {
+  // The body's views point into the controller's cache.
+  delete popUp_;
+  delete body_;
+}
+
+void ReadBookPage::resizeEvent(QResizeEvent*) {
+  body_->setGeometry(rect());
+  popUp_->setGeometry(rect());
+}
+
+void ReadBookPage::registerPopUpParts() {
+  BottomPopUpSheets::setReadHeader(
+      [](ReadController* reader, QWidget* parent) -> QWidget* { return new ReadHeader(&reader->chapterName, parent); });
+  BottomPopUpSheets::setChapterReloader([](ReadController* reader, int chapterIndex) {
+    [](QPointer<ReadController> reader, int chapterIndex) -> QCoro::Task<> {
+      if (!reader) co_return;
+      try {
+        co_await reader->loadChapter(chapterIndex, RefreshType::refresh);
+      } catch (const std::exception&) {
+        // The reader shows what it showed.
+      }
+    }(reader, chapterIndex);
+  });
+}

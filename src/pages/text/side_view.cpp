@@ -1,0 +1,85 @@
+#include "pages/text/side_view.h"
+
+#include "common/utils/panel/panel_control.h"
+#include "common/utils/panel/read_botton.h"
+#include "common/utils/panel/read_header.h"
+#include "common/utils/turn/base/area_pointer.h"
+#include "common/utils/turn/setting/control_ebook_panel.h"
+#include "common/utils/turn/setting/setting_notifier_widget.h"
+#include "pages/text/audio_page_bridge.h"
+#include "pages/text/read_book_controller.h"
+#include "pages/text/text_direction.h"
+#include "pages/text/text_to_builder.h"
+#include "platform/clock.h"
+
+SideView::SideView(ReadBookController* controller, SettingNotifierWidget* settings, QSize size, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller),
+      settings_(settings),
+      decoration_(BodyDecoration::createBodyDecoration(size, BodyDecoration::baseStyle())),
+      panelControl_(new PanelControl(this)),
+      bridge_(AudioPageBridge::create(controller)) {
+  setObjectName(QStringLiteral("SideView"));
+  resize(size);
+  context_ = TextReaderContext{controller, panelControl_, &decoration_, bridge_.get(), settings};
+  manager_ = new TextDirectionManager(context_, this);
+  header_ = new AnimatedReadHeader(panelControl_, &controller->chapterName, this);
+  botton_ = new ReadBotton(
+      panelControl_, controller,
+      [this, settings](QWidget* parent, SlidingSheetController* sheet, ChapterTitleListControllor* chapters,
+                       PanelControl* panel, ReadController* reader) -> QWidget* {
+        return new ControlEbookPanel(
+            panel, reader, sheet, chapters, settings, [this] { manager_->tuneIn(); }, parent);
+      },
+      this);
+  settle_.setSingleShot(true);
+  connect(&settle_, &QTimer::timeout, this, [this] { manager_->resize(QSizeF(this->size())); });
+  connect(settings, &SettingNotifierWidget::changed, this, &SideView::apply);
+  controller->loadData();
+  apply();
+}
+
+SideView::~SideView() {
+  delete manager_;
+  manager_ = nullptr;
+  AreaPointer::clean();
+}
+
+void SideView::apply() {
+  if (!controller_ || !settings_) return;
+  const int way = settings_->turnPagesWay();
+  if (manager_->ifNeedChange(way)) {
+    controller_->cache.purge(controller_->currentChapterIndex);
+    controller_->loadIndex = controller_->currentChapterIndex;
+    manager_->changed(way);
+    showMode();
+  } else if (manager_->paged() == manager_->activeDirection()) {
+    manager_->paged()->setTurnWay(way);
+  }
+  const double fontSize = settings_->fontSize();
+  if (appliedFontSize_ != fontSize) {
+    appliedFontSize_ = fontSize;
+    controller_->cache.purge(controller_->currentChapterIndex);
+    controller_->loadIndex = controller_->currentChapterIndex;
+    manager_->reFontSize(fontSize);
+  }
+  if (appliedColor_ != settings_->values().color) {
+    const bool first = appliedColor_ == 0;
+    appliedColor_ = settings_->values().color;
+    if (!first && manager_->toBuilder()) manager_->toBuilder()->body.refresh();
+    if (modeView_) modeView_->update();
+  }
+}
+
+void SideView::showMode() {
+  modeView_ = manager_->builder(this);
+  if (!modeView_) return;
+  modeView_->setGeometry(rect());
+  modeView_->show();
+  modeView_->lower();
+}
+
+void SideView::resizeEvent(QResizeEvent*) {
+  if (modeView_) modeView_->setGeometry(rect());
+  if (QSizeF(size()) != decoration_.size) settle_.start(platform::Clock::timerMs(kSettleMs));
+}

@@ -1,0 +1,388 @@
+#include "pages/text/text_direction.h"
+
+#include "common/services/history_service.h"
+#include "common/utils/list/list_text_controller.h"
+#include "common/utils/list/loading_or_network_error.h"
+#include "common/utils/panel/jump_text.h"
+#include "common/utils/panel/panel_control.h"
+#include "common/utils/turn/base/area_listener.h"
+#include "common/utils/turn/base/book_fx.h"
+#include "common/utils/turn/base/turn_controller.h"
+#include "common/utils/turn/base/turn_item_builder.h"
+#include "common/utils/turn/setting/setting_notifier_widget.h"
+#include "common/values/logger.h"
+#include "pages/text/audio_page_bridge.h"
+#include "pages/text/body_decoration.h"
+#include "pages/text/content_list_widget.h"
+#include "pages/text/fx_item.h"
+#include "pages/text/read_book_controller.h"
+#include "pages/text/text_entries.h"
+#include "pages/text/text_to_builder.h"
+#include "platform/scroll_view.h"
+
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// The place saved for the current chapter (or the player's offset), once the
+// mode's view first shows entries; a place past the chapter's text opens at its end.
+void restorePlace(const TextReaderContext& context, BodyEntitys& body, JumpCharacter& jump, bool paged) {
+  ReadBookController* controller = context.controller;
+  const double saved = HistoryService::getChatperReadProcess(controller->bookId(), controller->chapterId);
+  std::optional<int> offset;
+  if (controller->pastQuantity > 0) {
+    offset = controller->pastQuantity;
+    controller->pastQuantity = 0;
+  } else if (saved > 0) {
+    if (paged) logger().debug(QStringLiteral("progess: ") + QString::number(saved));
+    offset = static_cast<int>(std::ceil(saved));
+  }
+  if (offset) {
+    int last = -1;
+    for (const auto& entry : body.list()) {
+      const auto* range = dynamic_cast<const CharacterOffset*>(entry.get());
+      const auto* page = dynamic_cast<const FxItemBuilder*>(entry.get());
+      const auto* line = dynamic_cast<const ListItemBuilder*>(entry.get());
+      const TextCacheItem* item = page ? page->cacheItem : line ? line->line->section->paragraphs->cacheItem : nullptr;
+      if (range && item && item->chapterIndex == controller->currentChapterIndex) {
+        last = std::max(last, range->charEndOffset());
+      }
+    }
+    if (last >= 0) jump.jumpToCharacter(std::min(*offset, last));
+  }
+  context.bridge->followAlong();
+}
+
+// The entry list as the page-turn engine asks for it.
+class BodyTurnItems final : public TurnItemBuilder {
+ public:
+  BodyTurnItems(BodyEntitys* body, const TextReaderContext& context) : body_(body), context_(context) {}
+  QWidget* build(int index, QWidget* parent) override {
+    return body_->builder(parent, index, context_.decoration->size.width());
+  }
+  QColor background(int index) const override {
+    if (dynamic_cast<const FxItemBuilder*>(body_->get(index))) return context_.settings->color();
+    return Qt::white;
+  }
+
+ private:
+  BodyEntitys* body_;
+  TextReaderContext context_;
+};
+
+class HorizontalView final : public QWidget {
+ public:
+  HorizontalView(const TextReaderContext& context, HorizontallyToWidget* toBuilder, TurnController* turn,
+                 JumpTextPage* jump, QWidget* parent)
+      : QWidget(parent),
+        context_(context),
+        toBuilder_(toBuilder),
+        turn_(turn),
+        jump_(jump),
+        items_(&toBuilder->body, context),
+        face_(new LoadingOrNetworkError(context.controller, this)) {
+    setObjectName(QStringLiteral("HorizontalView"));
+    connect(toBuilder, &TextToBuilder::converted, this, &HorizontalView::sync);
+    // Pages that leave the list go at once: their views point into the laid-out chapter.
+    connect(&toBuilder->body, &BodyEntitys::removed, this, [this] {
+      if (fx_) fx_->rebuild(context_.decoration->size, curl());
+    });
+    sync();
+  }
+
+  BookFx* fx() const { return fx_; }
+  void setTurnWay() {
+    if (fx_) fx_->rebuild(context_.decoration->size, curl());
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    face_->setGeometry(rect());
+    if (fx_) fx_->move(0, 0);
+  }
+
+ private:
+  int curl() const { return context_.settings->turnPagesWay() == 1 ? 1 : 0; }
+
+  void sync() {
+    const bool empty = toBuilder_->body.isEmpty();
+    face_->setVisible(empty);
+    if (empty) {
+      if (fx_) fx_->hide();
+      return;
+    }
+    if (turn_->index() >= turn_->total()) turn_->setIndex(0);
+    if (!fx_) {
+      fx_ = BookFx::builder(
+          turn_, &items_,
+          [to = QPointer<HorizontallyToWidget>(toBuilder_)](int index) {
+            if (to) to->itemChanged(index);
+          },
+          [panel = QPointer<PanelControl>(context_.panelControl)](bool toggle) {
+            if (panel) panel->operate(toggle);
+          },
+          context_.decoration->size, curl(), this);
+    } else {
+      fx_->rebuild(context_.decoration->size, curl());
+    }
+    fx_->show();
+    fx_->lower();
+    if (!restored_) {
+      restored_ = true;
+      QTimer::singleShot(0, this, [this] { restorePlace(context_, toBuilder_->body, *jump_, true); });
+    }
+  }
+
+  TextReaderContext context_;
+  HorizontallyToWidget* toBuilder_;
+  TurnController* turn_;
+  JumpTextPage* jump_;
+  BodyTurnItems items_;
+  LoadingOrNetworkError* face_;
+  QPointer<BookFx> fx_;
+  bool restored_ = false;
+};
+
+// The scroll mode's percent and chapter name over the list.
+class ScrollCaptions final : public QWidget {
+ public:
+  ScrollCaptions(const TextReaderContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    context.panelControl->percent.bind(this, [this](double) { update(); });
+    context.controller->chapterName.bind(this, [this](const QString&) { update(); });
+  }
+  QString percentText() const {
+    return QString::number(static_cast<int>(std::ceil(context_.panelControl->percent.value()))) + u'%';
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    FxItem::paintCaptions(painter, width(), percentText(), context_.controller->chapterName.value());
+  }
+
+ private:
+  TextReaderContext context_;
+};
+
+class VerticalView final : public QWidget {
+ public:
+  VerticalView(const TextReaderContext& context, VerticalToBuilder* toBuilder, ListTextController* listController,
+               platform::ScrollController* scroll, JumpTextList* jump, QWidget* parent)
+      : QWidget(parent),
+        context_(context),
+        toBuilder_(toBuilder),
+        jump_(jump),
+        list_(new ContentListWidget(&toBuilder->body, context.decoration, scroll, context.bridge,
+                                    &context.controller->cache, listController, this)),
+        face_(new LoadingOrNetworkError(context.controller, this)),
+        captions_(new ScrollCaptions(context, this)) {
+    setObjectName(QStringLiteral("VerticalView"));
+    AreaListener::builder(this, 1,
+                          {[panel = QPointer<PanelControl>(context.panelControl)](const AreaPointerEvent& e) {
+                             if (panel) panel->onPointerDown(e.localPosition);
+                           },
+                           {},
+                           [this, lc = QPointer<ListTextController>(listController)](const AreaPointerEvent& e) {
+                             if (!lc || lc->disabled || !context_.panelControl) return;
+                             context_.panelControl->onPointerUp(e.localPosition, width(), height());
+                           }});
+    connect(toBuilder, &TextToBuilder::converted, this, &VerticalView::sync);
+    connect(context.settings, &SettingNotifierWidget::changed, this, qOverload<>(&QWidget::update));
+    sync();
+  }
+
+  ContentListWidget* list() const { return list_; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    list_->setGeometry(QRectF(rect()).marginsRemoved(context_.decoration->padding).toRect());
+    face_->setGeometry(rect());
+    captions_->setGeometry(rect());
+  }
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), context_.settings->color()); }
+
+ private:
+  void sync() {
+    const bool empty = toBuilder_->body.isEmpty();
+    face_->setVisible(empty);
+    list_->setVisible(!empty);
+    captions_->raise();
+    if (!empty && !restored_) {
+      restored_ = true;
+      QTimer::singleShot(0, this, [this] { restorePlace(context_, toBuilder_->body, *jump_, false); });
+    }
+  }
+
+  TextReaderContext context_;
+  VerticalToBuilder* toBuilder_;
+  JumpTextList* jump_;
+  ContentListWidget* list_;
+  LoadingOrNetworkError* face_;
+  ScrollCaptions* captions_;
+  bool restored_ = false;
+};
+
+}  // namespace
+
+// --- paged ----------------------------------------------------------------------
+
+HorizontallyBuilder::HorizontallyBuilder(TextReaderContext context) : context_(context) {}
+
+HorizontallyBuilder::~HorizontallyBuilder() { dispose(); }
+
+TextToBuilder* HorizontallyBuilder::init() {
+  turnController_ = std::make_unique<TurnController>();
+  toBuilder_ = std::make_unique<HorizontallyToWidget>(context_, turnController_.get());
+  jump_ = std::make_unique<JumpTextPage>(
+      JumpTextContext{context_.controller, &context_.controller->cache, context_.panelControl, &toBuilder_->body},
+      turnController_.get());
+  context_.bridge->setJumpCharacter(jump_.get());
+  context_.panelControl->jump = jump_.get();
+  toBuilder_->refresh({RefreshType::refresh, false});
+  return toBuilder_.get();
+}
+
+QWidget* HorizontallyBuilder::builder(QWidget* parent) {
+  delete view_;
+  view_ = new HorizontalView(context_, toBuilder_.get(), turnController_.get(), jump_.get(), parent);
+  return view_;
+}
+
+BookFx* HorizontallyBuilder::bookFx() const {
+  auto* view = static_cast<HorizontalView*>(view_.data());
+  return view ? view->fx() : nullptr;
+}
+
+void HorizontallyBuilder::setTurnWay(int) {
+  if (auto* view = static_cast<HorizontalView*>(view_.data())) view->setTurnWay();
+}
+
+void HorizontallyBuilder::dispose() {
+  delete view_;
+  if (context_.panelControl && context_.panelControl->jump == jump_.get()) context_.panelControl->jump = nullptr;
+  if (jump_ && context_.bridge) context_.bridge->setJumpCharacter(nullptr);
+  jump_.reset();
+  toBuilder_.reset();
+  turnController_.reset();
+}
+
+void HorizontallyBuilder::tuneIn() {
+  if (!turnController_ || !toBuilder_) return;
+  const std::vector<CacheItem*> items =
+      context_.controller->cache.findDataCacheByChapterIndexId(context_.controller->currentChapterIndex);
+  if (items.empty()) return;
+  const auto* page = dynamic_cast<const FxItemBuilder*>(toBuilder_->body.get(turnController_->index()));
+  if (!page) return;
+  context_.bridge->tuneIn(static_cast<TextCacheItem*>(items.front())->data, page->charBeginOffset());
+}
+
+// --- scroll ---------------------------------------------------------------------
+
+VerticalBuilder::VerticalBuilder(TextReaderContext context) : context_(context) {}
+
+VerticalBuilder::~VerticalBuilder() { dispose(); }
+
+TextToBuilder* VerticalBuilder::init() {
+  scrollController_ = std::make_unique<platform::ScrollController>();
+  listController_ = std::make_unique<ListTextController>(context_.controller, &context_.controller->cache,
+                                                         context_.panelControl, scrollController_.get());
+  toBuilder_ = std::make_unique<VerticalToBuilder>(context_, listController_.get());
+  BodyDecoration* decoration = context_.decoration;
+  jump_ = std::make_unique<JumpTextList>(
+      JumpTextContext{context_.controller, &context_.controller->cache, context_.panelControl, &toBuilder_->body},
+      listController_.get(), [decoration] { return decoration->lineHeight; });
+  context_.bridge->setJumpCharacter(jump_.get());
+  context_.panelControl->jump = jump_.get();
+  toBuilder_->refresh({RefreshType::refresh, false});
+  return toBuilder_.get();
+}
+
+QWidget* VerticalBuilder::builder(QWidget* parent) {
+  delete view_;
+  view_ =
+      new VerticalView(context_, toBuilder_.get(), listController_.get(), scrollController_.get(), jump_.get(), parent);
+  return view_;
+}
+
+void VerticalBuilder::dispose() {
+  delete view_;
+  if (context_.panelControl && context_.panelControl->jump == jump_.get()) context_.panelControl->jump = nullptr;
+  if (jump_ && context_.bridge) context_.bridge->setJumpCharacter(nullptr);
+  jump_.reset();
+  toBuilder_.reset();
+  listController_.reset();
+  scrollController_.reset();
+}
+
+void VerticalBuilder::tuneIn() {
+  if (!listController_) return;
+  const double y = listController_->turnPixels + 50;
+  const std::vector<Paragraphs*> pages = getParagraphs(context_.controller->cache);
+  Paragraphs* block = Paragraphs::findParagraphs(pages, y);
+  if (!block || !block->cacheItem) return;
+  const Section* section = Section::findSection(block->sections, y);
+  context_.bridge->tuneIn(block->cacheItem->data, section ? section->charBeginOffset() : block->charBeginOffset());
+}
+
+// --- manager --------------------------------------------------------------------
+
+TextDirectionManager::TextDirectionManager(TextReaderContext context, QObject* parent)
+    : QObject(parent),
+      context_(context),
+      paged_(std::make_unique<HorizontallyBuilder>(context)),
+      vertical_(std::make_unique<VerticalBuilder>(context)) {
+  connect(&context.controller->cache, &DataCacheBase::changes, this, [this](LoadChapterState state) {
+    if (toBuilder_) toBuilder_->refresh(state);
+  });
+}
+
+TextDirectionManager::~TextDirectionManager() {
+  toBuilder_ = nullptr;
+  paged_->dispose();
+  vertical_->dispose();
+}
+
+TextDirection* TextDirectionManager::direction(int way) const {
+  if (way == 2) return vertical_.get();
+  return paged_.get();
+}
+
+void TextDirectionManager::changed(int way) {
+  if (activeDirection_) activeDirection_->dispose();
+  toBuilder_ = nullptr;
+  activeDirection_ = direction(way);
+  toBuilder_ = activeDirection_->init();
+}
+
+QWidget* TextDirectionManager::builder(QWidget* parent) {
+  return activeDirection_ ? activeDirection_->builder(parent) : nullptr;
+}
+
+void TextDirectionManager::reFontSize(double fontSize) {
+  if (context_.decoration->fontSize() == fontSize || !toBuilder_) return;
+  const double percent = context_.panelControl->percent.value();
+  context_.decoration->reFontSize(fontSize);
+  // Back to the same share of the chapter once it is laid out again.
+  auto once = std::make_shared<QMetaObject::Connection>();
+  *once = connect(toBuilder_, &TextToBuilder::converted, this, [this, percent, once](LoadChapterState state) {
+    if (state.type != RefreshType::refresh) return;
+    disconnect(*once);
+    QTimer::singleShot(0, this, [this, percent] {
+      if (context_.panelControl->jump) context_.panelControl->jump->jumpTo(percent);
+    });
+  });
+  toBuilder_->refresh({RefreshType::refresh, false});
+}
+
+void TextDirectionManager::resize(QSizeF size) {
+  if (!context_.decoration->resize(size) || !toBuilder_) return;
+  toBuilder_->refresh({RefreshType::refresh, true});
+}
+
+void TextDirectionManager::tuneIn() {
+  if (activeDirection_) activeDirection_->tuneIn();
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The novel's reading modes: paged (cover or curl, one mode object for both) and
+// vertical scrolling. A mode makes its converter, its roll and its jump when it
+// becomes active, and its view on demand.
+
+#include "pages/text/text_reader_context.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class BookFx;
+class HorizontallyToWidget;
+class JumpTextList;
+class JumpTextPage;
+class ListTextController;
+class TextToBuilder;
+class TurnController;
+class VerticalToBuilder;
+
+namespace platform {
+class ScrollController;
+}  // namespace platform
+
+class TextDirection {
+ public:
+  virtual ~TextDirection() = default;
+  // Makes the converter (converted at once), roll and jump; answers the converter.
+  virtual TextToBuilder* init() = 0;
+  // The mode's view; it restores the saved place once it first shows entries.
+  virtual QWidget* builder(QWidget* parent) = 0;
+  virtual void dispose() = 0;
+  // Listen from the place shown.
+  virtual void tuneIn() = 0;
+};
+
+class HorizontallyBuilder final : public TextDirection {
+ public:
+  explicit HorizontallyBuilder(TextReaderContext context);
+  ~HorizontallyBuilder() override;
+
+  TextToBuilder* init() override;
+  QWidget* builder(QWidget* parent) override;
+  void dispose() override;
+  void tuneIn() override;
+
+  // 0 cover, 1 curl: the view swaps its turn without leaving the page.
+  void setTurnWay(int way);
+  TurnController* turnController() const { return turnController_.get(); }
+  HorizontallyToWidget* toBuilder() const { return toBuilder_.get(); }
+  BookFx* bookFx() const;
+
+ private:
+  TextReaderContext context_;
+  std::unique_ptr<TurnController> turnController_;
+  std::unique_ptr<HorizontallyToWidget> toBuilder_;
+  std::unique_ptr<JumpTextPage> jump_;
+  QPointer<QWidget> view_;
+};
+
+class VerticalBuilder final : public TextDirection {
+ public:
+  explicit VerticalBuilder(TextReaderContext context);
+  ~VerticalBuilder() override;
+
+  TextToBuilder* init() override;
+  QWidget* builder(QWidget* parent) override;
+  void dispose() override;
+  void tuneIn() override;
+
+  ListTextController* listController() const { return listController_.get(); }
+  platform::ScrollController* scrollController() const { return scrollController_.get(); }
+  VerticalToBuilder* toBuilder() const { return toBuilder_.get(); }
+
+ private:
+  TextReaderContext context_;
+  std::unique_ptr<platform::ScrollController> scrollController_;
+  std::unique_ptr<ListTextController> listController_;
+  std::unique_ptr<VerticalToBuilder> toBuilder_;
+  std::unique_ptr<JumpTextList> jump_;
+  QPointer<QWidget> view_;
+};
+
+// Holds the modes by turn way (0 and 1 the paged mode, 2 the scroll mode) and
+// hands every announced cache change to the active mode's converter.
+class TextDirectionManager : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TextDirectionManager(TextReaderContext context, QObject* parent = nullptr);
+  ~TextDirectionManager() override;
+
+  bool ifNeedChange(int way) const { return direction(way) != activeDirection_; }
+  // Disposes the active mode and makes the mode of `way` active.
+  void changed(int way);
+  QWidget* builder(QWidget* parent);
+  void reFontSize(double fontSize);
+  void resize(QSizeF size);
+  void tuneIn();
+
+  TextDirection* activeDirection() const { return activeDirection_; }
+  TextToBuilder* toBuilder() const { return toBuilder_; }
+  HorizontallyBuilder* paged() const { return paged_.get(); }
+  VerticalBuilder* vertical() const { return vertical_.get(); }
+
+ private:
+  TextDirection* direction(int way) const;
+
+  TextReaderContext context_;
+  std::unique_ptr<HorizontallyBuilder> paged_;
+  std::unique_ptr<VerticalBuilder> vertical_;
+  TextDirection* activeDirection_ = nullptr;
+  TextToBuilder* toBuilder_ = nullptr;
+};

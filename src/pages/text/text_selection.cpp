@@ -1,0 +1,333 @@
+#include "pages/text/text_selection.h"
+
+#include "common/utils/list/text_cache_item.h"
+#include "common/utils/pop/bottom_pop_event.h"
+#include "common/utils/tools/event_bus.h"
+#include "common/utils/turn/base/roll.h"
+#include "common/utils/turn/text/paragraphs.h"
+#include "common/utils/turn/text/style_reander.h"
+#include "pages/text/audio_page_bridge.h"
+#include "pages/text/body_decoration.h"
+#include "platform/clock.h"
+
+#include <QClipboard>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+// Positions in the line's text and their x, as the painter lays the runs.
+std::vector<double> advances(const Line& line, const TextStyle& base) {
+  const QString text = line.data();
+  std::vector<double> xs{0};
+  for (const TextSpan& span : line.buildSpan()) {
+    if (span.kind != TextSpan::Kind::text) continue;
+    const QFontMetricsF metrics(base.merge(span.style).toFont());
+    for (int i = span.start; i < span.end; ++i) xs.push_back(xs.back() + metrics.horizontalAdvance(text.at(i)));
+  }
+  return xs;
+}
+
+int indexAt(const Line& line, const TextStyle& base, double x) {
+  const std::vector<double> xs = advances(line, base);
+  for (std::size_t i = 1; i < xs.size(); ++i) {
+    if (x < (xs[i - 1] + xs[i]) / 2) return static_cast<int>(i - 1);
+  }
+  return static_cast<int>(xs.size() - 1);
+}
+
+}  // namespace
+
+TextSelectionControlsToolbar::TextSelectionControlsToolbar(std::vector<Item> items, QWidget* parent)
+    : QWidget(parent), items_(std::move(items)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(6, 4, 6, 4);
+  row->setSpacing(2);
+  for (const Item& item : items_) {
+    auto* button = new QToolButton(this);
+    button->setText(item.label);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; padding: 6px 8px; }"));
+    connect(button, &QToolButton::clicked, this, [action = item.action] { action(); });
+    row->addWidget(button);
+  }
+  adjustSize();
+}
+
+QStringList TextSelectionControlsToolbar::labels() const {
+  QStringList names;
+  for (const Item& item : items_) names << item.label;
+  return names;
+}
+
+bool TextSelectionControlsToolbar::press(const QString& label) {
+  for (const Item& item : items_) {
+    if (item.label == label) {
+      item.action();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TextSelectionControlsToolbar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x30, 0x30, 0x30, 0xF0));
+  painter.drawRoundedRect(QRectF(rect()), 8, 8);
+}
+
+TextSelection::TextSelection(Host host) : QObject(host.view), host_(std::move(host)) {
+  longPress_.setSingleShot(true);
+  connect(&longPress_, &QTimer::timeout, this, [this] {
+    if (!pressedAt_) return;
+    beginAt(*pressedAt_);
+    extending_ = true;
+  });
+  host_.view->installEventFilter(this);
+}
+
+TextSelection::~TextSelection() {
+  delete toolbar_;
+  if (active() && host_.roll) host_.roll->enable();
+}
+
+bool TextSelection::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != host_.view) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() != Qt::LeftButton) break;
+      if (active()) {
+        // A tap beside the selection ends it and does nothing else: the page
+        // stays still until this press is over.
+        endingPress_ = true;
+        clear();
+        return true;
+      }
+      pressedAt_ = e->position();
+      longPress_.start(platform::Clock::timerMs(kLongPressMs));
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (!(e->buttons() & Qt::LeftButton)) break;
+      if (extending_) {
+        extendTo(e->position());
+        return true;
+      }
+      if (pressedAt_) {
+        const QPointF d = e->position() - *pressedAt_;
+        if (std::abs(d.x()) > kSlop || std::abs(d.y()) > kSlop) {
+          longPress_.stop();
+          pressedAt_.reset();
+        }
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      longPress_.stop();
+      pressedAt_.reset();
+      if (endingPress_) {
+        endingPress_ = false;
+        if (host_.roll) host_.roll->enable();
+        return true;
+      }
+      if (extending_) {
+        extending_ = false;
+        showToolbar();
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+std::optional<TextSelection::Position> TextSelection::positionAt(QPointF point) const {
+  if (boxes_.empty()) return std::nullopt;
+  int best = 0;
+  double distance = std::numeric_limits<double>::max();
+  for (int i = 0; i < static_cast<int>(boxes_.size()); ++i) {
+    const QRectF& r = boxes_[size_t(i)].rect;
+    const double d = point.y() < r.top() ? r.top() - point.y() : point.y() > r.bottom() ? point.y() - r.bottom() : 0;
+    if (d < distance) {
+      distance = d;
+      best = i;
+    }
+  }
+  const Box& box = boxes_[size_t(best)];
+  return Position{best, indexAt(*box.line, host_.context.decoration->style, point.x() - box.rect.left())};
+}
+
+void TextSelection::beginAt(QPointF point) {
+  boxes_.clear();
+  for (const Box& box : host_.boxes()) {
+    if (!dynamic_cast<CommentsLine*>(box.line)) boxes_.push_back(box);
+  }
+  anchor_ = positionAt(point);
+  if (!anchor_) return;
+  // One character at first; the drag takes it further.
+  focus_ = Position{anchor_->order, anchor_->index + 1};
+  if (host_.roll) host_.roll->disable();
+  if (host_.selecting) host_.selecting(true);
+  host_.view->update();
+}
+
+void TextSelection::extendTo(QPointF point) {
+  if (!anchor_) return;
+  if (std::optional<Position> at = positionAt(point)) focus_ = at;
+  host_.view->update();
+}
+
+std::pair<TextSelection::Position, TextSelection::Position> TextSelection::ordered() const {
+  Position a = *anchor_;
+  Position b = *focus_;
+  if (b.order < a.order || (b.order == a.order && b.index < a.index)) std::swap(a, b);
+  return {a, b};
+}
+
+std::optional<std::pair<int, int>> TextSelection::rangeIn(const Line* line) const {
+  if (!active()) return std::nullopt;
+  const auto [from, to] = ordered();
+  for (int i = from.order; i <= to.order; ++i) {
+    if (boxes_[size_t(i)].line != line) continue;
+    const int length = line->charEndOffset() - line->charBeginOffset();
+    const int begin = i == from.order ? from.index : 0;
+    const int end = i == to.order ? to.index : length;
+    if (end <= begin) return std::nullopt;
+    return std::pair(begin, end);
+  }
+  return std::nullopt;
+}
+
+std::vector<TextSelection::Box> TextSelection::selectedBoxes() const {
+  if (!active()) return {};
+  const auto [from, to] = ordered();
+  return {boxes_.begin() + from.order, boxes_.begin() + to.order + 1};
+}
+
+QString TextSelection::selectedText() const {
+  QString text;
+  for (const Box& box : selectedBoxes()) {
+    if (const auto range = rangeIn(box.line)) {
+      text += box.line->data().mid(range->first, range->second - range->first);
+      if (box.line->hardBreak) text += u'\n';
+    }
+  }
+  return text.trimmed();
+}
+
+Section* TextSelection::findSection() const {
+  const std::vector<Box> boxes = selectedBoxes();
+  if (boxes.empty()) return nullptr;
+  Section* section = boxes.front().line->section;
+  for (const Box& box : boxes) {
+    if (box.line->section != section) return nullptr;
+  }
+  return section;
+}
+
+void TextSelection::showToolbar() {
+  delete toolbar_;
+  if (!active()) return;
+  std::vector<TextSelectionControlsToolbar::Item> items;
+  items.push_back({QStringLiteral("复制"), [this] { copy(); }});
+  if (findSection()) {
+    items.push_back({QStringLiteral("听书"), [this] { listen(); }});
+    items.push_back({QStringLiteral("评论"), [this] { comment(); }});
+  }
+  items.push_back({QStringLiteral("下划线"), [this] { underline(); }});
+  QWidget* window = host_.view->window();
+  toolbar_ = new TextSelectionControlsToolbar(std::move(items), window);
+  const std::vector<Box> boxes = selectedBoxes();
+  const QRectF first = boxes.front().rect;
+  const QRectF last = boxes.back().rect;
+  const QPointF mid(host_.view->width() / 2.0, 0);
+  QPointF above = host_.view->mapTo(window, QPointF(mid.x(), std::max(first.top(), 0.0) - 8));
+  QPointF below = host_.view->mapTo(window, QPointF(mid.x(), last.bottom() + 18));
+  const QSize size = toolbar_->sizeHint();
+  QPointF at = above - QPointF(size.width() / 2.0, size.height());
+  if (at.y() < 0) at = below - QPointF(size.width() / 2.0, 0);
+  at.setX(std::clamp(at.x(), 4.0, std::max(4.0, window->width() - size.width() - 4.0)));
+  toolbar_->setGeometry(QRect(at.toPoint(), size));
+  toolbar_->show();
+  toolbar_->raise();
+}
+
+void TextSelection::clear() {
+  const bool was = active();
+  anchor_.reset();
+  focus_.reset();
+  extending_ = false;
+  boxes_.clear();
+  if (toolbar_) toolbar_->deleteLater();
+  if (toolbar_) toolbar_->hide();
+  if (was && host_.roll && !endingPress_) host_.roll->enable();
+  if (was && host_.selecting) host_.selecting(false);
+  host_.view->update();
+}
+
+void TextSelection::copy() {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(selectedText());
+  clear();
+}
+
+void TextSelection::listen() {
+  Section* section = findSection();
+  clear();
+  if (!section || !section->paragraphs->cacheItem || !host_.context.bridge) return;
+  host_.context.bridge->tuneIn(section->paragraphs->cacheItem->data, section->charBeginOffset());
+}
+
+void TextSelection::comment() {
+  Section* section = findSection();
+  clear();
+  if (!section || !section->sign || !section->paragraphs->cacheItem) return;
+  const TextCacheItem* item = section->paragraphs->cacheItem;
+  BUS().fire(BottomPopEvent::comment(BottomPopEventType::sectionComment,
+                                     CommentsObject{item->bookId, item->chapterId, section->sign}));
+}
+
+void TextSelection::underline() {
+  if (!active()) return;
+  const auto [from, to] = ordered();
+  const Box& first = boxes_[size_t(from.order)];
+  const Box& last = boxes_[size_t(to.order)];
+  const TextStyle& style = host_.context.decoration->style;
+  const std::vector<double> firstXs = advances(*first.line, style);
+  const std::vector<double> lastXs = advances(*last.line, style);
+  const auto xAt = [](const std::vector<double>& xs, int i) {
+    return xs[size_t(std::clamp<int>(i, 0, int(xs.size()) - 1))];
+  };
+  // In the lines' own coordinates, as the paginator laid them out.
+  const QPointF start(first.line->begin.x() + xAt(firstXs, from.index) + 0.5,
+                      (first.line->begin.y() + first.line->end.y()) / 2);
+  const QPointF end(last.line->begin.x() + xAt(lastXs, to.index) - 0.5,
+                    (last.line->begin.y() + last.line->end.y()) / 2);
+  const std::vector<Paragraphs*> pages = host_.pages();
+  StyleReander::reanderUnderline(pages, style, host_.context.decoration->strutStyle,
+                                 host_.context.decoration->pageSize().width(), start, end);
+  clear();
+  if (host_.refresh) host_.refresh();
+}
+
+void TextSelection::paint(QPainter& painter, const std::vector<Box>& shown) const {
+  if (!active()) return;
+  for (const Box& box : shown) {
+    const auto range = rangeIn(box.line);
+    if (!range) continue;
+    const std::vector<double> xs = advances(*box.line, host_.context.decoration->style);
+    const auto xAt = [&](int i) { return xs[size_t(std::clamp<int>(i, 0, int(xs.size()) - 1))]; };
+    const double left = box.rect.left() + xAt(range->first);
+    painter.fillRect(QRectF(left, box.rect.top(), box.rect.left() + xAt(range->second) - left, box.rect.height()),
+                     QColor(0x5C, 0x78, 0xFF, 0x50));
+  }
+}

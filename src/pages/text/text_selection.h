@@ -1,0 +1,116 @@
+#pragma once
+// Selecting text on a novel page or in the scroll list, and the small menu over
+// the selection: "复制", "听书", "评论", "下划线". A mouse selects as a finger
+// does: a long press starts the selection and the drag that follows extends it,
+// so a plain drag still turns or scrolls. While text is selected the page does
+// not turn and the list does not take taps.
+
+#include "pages/text/text_reader_context.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Line;
+class Paragraphs;
+class Roll;
+class QPainter;
+class Section;
+
+// The menu over a selection; an item shows only with its action.
+class TextSelectionControlsToolbar : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Item {
+    QString label;
+    std::function<void()> action;
+  };
+  TextSelectionControlsToolbar(std::vector<Item> items, QWidget* parent);
+  QStringList labels() const;
+  // Presses the item labelled so; false when there is none.
+  bool press(const QString& label);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<Item> items_;
+};
+
+class TextSelection : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kLongPressMs = 500;
+  static constexpr double kSlop = 5;
+
+  // A laid-out line where the view shows it.
+  struct Box {
+    Line* line;
+    QRectF rect;  // view coordinates
+  };
+  struct Host {
+    QWidget* view = nullptr;
+    Roll* roll = nullptr;
+    TextReaderContext context;
+    std::function<std::vector<Box>()> boxes;          // in display order
+    std::function<std::vector<Paragraphs*>()> pages;  // what underlines and lookups search
+    std::function<void()> refresh;                    // redraws the text
+    std::function<void(bool)> selecting;              // the selection began (true) or ended
+  };
+
+  explicit TextSelection(Host host);
+  ~TextSelection() override;
+
+  bool active() const { return anchor_.has_value() && focus_.has_value(); }
+  QString selectedText() const;
+  // The selected part of `line` as positions in its text, or none.
+  std::optional<std::pair<int, int>> rangeIn(const Line* line) const;
+  // The section that holds the whole selection, or null.
+  Section* findSection() const;
+  TextSelectionControlsToolbar* toolbar() const { return toolbar_; }
+  // Paints the selected part of each line the view shows.
+  void paint(QPainter& painter, const std::vector<Box>& shown) const;
+
+  // Starts a selection at a view point, as a long press there does; extends it.
+  void beginAt(QPointF point);
+  void extendTo(QPointF point);
+  // Shows the menu for the selection.
+  void showToolbar();
+  void clear();
+
+  void copy();
+  void listen();
+  void comment();
+  void underline();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Position {
+    int order = 0;  // index in the boxes
+    int index = 0;  // position in the line's text
+  };
+  std::optional<Position> positionAt(QPointF point) const;
+  std::pair<Position, Position> ordered() const;
+  std::vector<Box> selectedBoxes() const;
+
+  Host host_;
+  QTimer longPress_;
+  std::optional<QPointF> pressedAt_;
+  bool extending_ = false;
+  bool endingPress_ = false;
+  std::optional<Position> anchor_;
+  std::optional<Position> focus_;
+  std::vector<Box> boxes_;  // taken when the selection began
+  QPointer<TextSelectionControlsToolbar> toolbar_;
+};

@@ -1,0 +1,181 @@
+#include "pages/text/text_to_builder.h"
+
+#include "common/services/history_service.h"
+#include "common/utils/list/load_tag_builder.h"
+#include "common/utils/list/shared_entries.h"
+#include "common/utils/panel/panel_control.h"
+#include "common/utils/turn/base/turn_controller.h"
+#include "common/utils/turn/text/data2_paragraphs.h"
+#include "common/values/logger.h"
+#include "pages/text/audio_page_bridge.h"
+#include "pages/text/body_decoration.h"
+#include "pages/text/read_book_controller.h"
+#include "pages/text/text_entries.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+
+namespace {
+constexpr int kMustBeBought = 3;
+}
+
+TextToBuilder::TextToBuilder(TextReaderContext context, Roll* roll, QObject* parent)
+    : QObject(parent), context_(context), roll_(roll) {}
+
+TextToBuilder::~TextToBuilder() = default;
+
+void TextToBuilder::refresh(LoadChapterState state) {
+  if (state.type == RefreshType::refreshPage && idle()) {
+    body.refresh();
+    emit converted(state);
+    return;
+  }
+  // A full refresh comes after the cache dropped or reset the pages the entries
+  // show: they go now, before the next frame could draw them.
+  if (state.type == RefreshType::refresh) body.clear();
+  queue_.push_back(state);
+  if (!running_) next();
+}
+
+std::vector<BodyEntitys::Entry> TextToBuilder::conver2Builder() {
+  DataCache<TextCacheItem>& cache = context_.controller->cache;
+  TextCacheItem* item = cache.itemAt(cache.index);
+  if (!item) return {};
+  item->pages = layoutJob(*item)(*item);
+  return entriesOf(*item);
+}
+
+void TextToBuilder::next() {
+  running_ = false;
+  while (!queue_.empty() && !running_) {
+    const LoadChapterState state = queue_.front();
+    queue_.pop_front();
+    if (state.type == RefreshType::refreshPage) {
+      body.refresh();
+      emit converted(state);
+      continue;
+    }
+    DataCache<TextCacheItem>& cache = context_.controller->cache;
+    if (cache.isEmpty() || !cache.itemAt(cache.index)) continue;
+    running_ = true;
+    convert(state);
+  }
+}
+
+QCoro::Task<> TextToBuilder::convert(LoadChapterState state) {
+  DataCache<TextCacheItem>& cache = context_.controller->cache;
+  TextCacheItem* item = cache.itemAt(cache.index);
+  // The worker lays out a copy: the cache may drop the item meanwhile.
+  auto copy = std::make_shared<TextCacheItem>(item->chapterIndex, item->chapterName, item->chapterId, item->bookId,
+                                              item->lockIconStatus);
+  copy->data = item->data;
+  copy->signs = item->signs;
+  LayoutJob job = layoutJob(*item);
+  QPointer<TextToBuilder> self(this);
+  QElapsedTimer took;
+  took.start();
+  auto laid = std::make_shared<Pages>();
+  // Made on a line of its own: GCC 12 destroys a temporary inside a co_await twice.
+  QFuture<void> layout = QtConcurrent::run([copy, job, laid] { *laid = job(*copy); });
+  co_await layout;
+  if (!self) co_return;
+  const auto& items = cache.items();
+  const bool present = std::any_of(items.begin(), items.end(), [item](const auto& i) { return i.get() == item; });
+  if (present && item->data == copy->data) {
+    for (auto& page : *laid) page->cacheItem = item;
+    item->pages = std::move(*laid);
+    logger().debug(QStringLiteral("耗时: ") + QString::number(took.elapsed()) + QStringLiteral(" 毫秒"));
+    apply(state, item, entriesOf(*item));
+  }
+  next();
+}
+
+void TextToBuilder::apply(LoadChapterState state, TextCacheItem* item, std::vector<BodyEntitys::Entry> entries) {
+  const int count = static_cast<int>(entries.size()) - 1;
+  if (state.type == RefreshType::refresh) {
+    item->count = count;
+    item->start = 0;
+    body.clear();
+    body.addAll(std::move(entries));
+    if (state.toStart) context_.panelControl->reset();
+  } else {
+    body.removeLast();
+    item->count = count;
+    item->start = body.length();
+    body.addAll(std::move(entries));
+  }
+  roll_->setTotal(body.length());
+  context_.bridge->setPages(getParagraphs(context_.controller->cache));
+  emit converted(state);
+}
+
+HorizontallyToWidget::HorizontallyToWidget(TextReaderContext context, TurnController* turnController, QObject* parent)
+    : TextToBuilder(context, turnController, parent), turnController_(turnController) {}
+
+TextToBuilder::LayoutJob HorizontallyToWidget::layoutJob(const TextCacheItem&) {
+  const BodyDecoration d = *context_.decoration;
+  return
+      [d](TextCacheItem& item) { return Data2Paragraphs::getSplittedText(item, d.pageSize(), d.style, d.strutStyle); };
+}
+
+std::vector<BodyEntitys::Entry> HorizontallyToWidget::entriesOf(TextCacheItem& chapter) {
+  TextCacheItem* item = &chapter;
+  std::vector<BodyEntitys::Entry> entries;
+  const int n = static_cast<int>(item->pages.size());
+  for (int i = 0; i < n; ++i) {
+    entries.push_back(
+        std::make_shared<FxItemBuilder>(context_, turnController_, item->pages[size_t(i)].get(), n, i + 1, item));
+  }
+  entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller));
+  return entries;
+}
+
+double HorizontallyToWidget::pagePercent(int index, int start, int count) {
+  if (count <= 1) return 100;
+  return static_cast<double>(index - start) / (count - 1) * 100;
+}
+
+void HorizontallyToWidget::itemChanged(int index) {
+  const auto* page = dynamic_cast<const FxItemBuilder*>(body.get(index));
+  if (!page) return;
+  const TextCacheItem* item = page->cacheItem;
+  HistoryService::saveChatperReadProcess(item->bookId, item->chapterId, page->charEndOffset());
+  context_.panelControl->progressBar(pagePercent(index, item->start, item->count));
+  ReadBookController* controller = context_.controller;
+  if (item->chapterIndex != controller->currentChapterIndex) controller->setCurrentChapterId(item->chapterIndex);
+}
+
+TextToBuilder::LayoutJob VerticalToBuilder::layoutJob(const TextCacheItem&) {
+  const BodyDecoration d = *context_.decoration;
+  const TextCacheItem* before = context_.controller->cache.penultimate();
+  const double top = before ? before->bottom() + d.lineHeight : d.lineHeight;
+  return [d, top](TextCacheItem& item) {
+    Pages pages;
+    pages.push_back(
+        Data2Paragraphs::getOneParagraphsSplittedText(item, d.pageSize(), d.style, d.strutStyle, top, d.lineHeight));
+    return pages;
+  };
+}
+
+std::vector<BodyEntitys::Entry> VerticalToBuilder::entriesOf(TextCacheItem& chapter) {
+  TextCacheItem* item = &chapter;
+  const BodyDecoration& d = *context_.decoration;
+  std::vector<BodyEntitys::Entry> entries;
+  entries.push_back(std::make_shared<TitleBuilder>(item->chapterName, d.lineHeight));
+  for (const auto& section : item->pages.front()->sections) {
+    for (const auto& line : section->lines) {
+      if (auto* comments = dynamic_cast<CommentsLine*>(line.get())) {
+        entries.push_back(std::make_shared<CommentsLineBuilder>(comments, item, d.lineHeight));
+      } else {
+        entries.push_back(std::make_shared<ListItemBuilder>(context_, line.get()));
+      }
+    }
+  }
+  if (item->lockIconStatus != kMustBeBought) entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller));
+  return entries;
+}

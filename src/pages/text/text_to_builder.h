@@ -1,0 +1,99 @@
+#pragma once
+// The converters of the novel modes: they turn the chapter cache into the
+// mode's entry list when a change is announced.
+
+#include "common/utils/list/body_entitys.h"
+#include "common/utils/list/refresh_type.h"
+#include "pages/text/text_reader_context.h"
+
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Paragraphs;
+class Roll;
+class TextCacheItem;
+class TurnController;
+
+// A chapter is laid out off the interface thread, on a copy of its text and
+// signs; the pages then move into the cache item and the entries are made on
+// the interface thread. Changes are converted one after another, in the order
+// they were announced; one whose chapter has left the cache meanwhile is dropped.
+class TextToBuilder : public QObject {
+  Q_OBJECT
+
+ public:
+  using Pages = std::vector<std::unique_ptr<Paragraphs>>;
+  // Lays a chapter out; runs on a worker thread and touches nothing but its item.
+  using LayoutJob = std::function<Pages(TextCacheItem& item)>;
+
+  TextToBuilder(TextReaderContext context, Roll* roll, QObject* parent = nullptr);
+  ~TextToBuilder() override;
+
+  BodyEntitys body;
+  const TextReaderContext& context() const { return context_; }
+
+  void refresh(LoadChapterState state);
+  // The entries of the cache's item at its index, laid out here and now.
+  std::vector<BodyEntitys::Entry> conver2Builder();
+  // No conversion is waiting or running.
+  bool idle() const { return !running_ && queue_.empty(); }
+
+ signals:
+  // A conversion (or an in-place rebuild) is done and the roll knows the new total.
+  void converted(LoadChapterState state);
+
+ protected:
+  // The layout of `item` with the body's metrics as they are now.
+  virtual LayoutJob layoutJob(const TextCacheItem& item) = 0;
+  // The entries of `item`, whose pages are in place.
+  virtual std::vector<BodyEntitys::Entry> entriesOf(TextCacheItem& item) = 0;
+
+  TextReaderContext context_;
+  Roll* roll_;
+
+ private:
+  void next();
+  QCoro::Task<> convert(LoadChapterState state);
+  void apply(LoadChapterState state, TextCacheItem* item, std::vector<BodyEntitys::Entry> entries);
+
+  std::deque<LoadChapterState> queue_;
+  bool running_ = false;
+};
+
+// Paged modes: the chapter laid out at the page size, one entry per page.
+class HorizontallyToWidget final : public TextToBuilder {
+  Q_OBJECT
+
+ public:
+  HorizontallyToWidget(TextReaderContext context, TurnController* turnController, QObject* parent = nullptr);
+
+  // The page-turn engine's page change: saves the place, moves the percent and the current chapter.
+  void itemChanged(int index);
+  // (index - start) / (count - 1) × 100; a chapter of one page is read through.
+  static double pagePercent(int index, int start, int count);
+
+ protected:
+  LayoutJob layoutJob(const TextCacheItem& item) override;
+  std::vector<BodyEntitys::Entry> entriesOf(TextCacheItem& item) override;
+
+ private:
+  TurnController* turnController_;
+};
+
+// Scroll mode: every chapter one block of lines below the one before.
+class VerticalToBuilder final : public TextToBuilder {
+  Q_OBJECT
+
+ public:
+  using TextToBuilder::TextToBuilder;
+
+ protected:
+  LayoutJob layoutJob(const TextCacheItem& item) override;
+  std::vector<BodyEntitys::Entry> entriesOf(TextCacheItem& item) override;
+};

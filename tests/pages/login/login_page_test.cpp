@@ -1,0 +1,207 @@
+// "/sign_in" against the sample service: the form's checks, the encrypted fields,
+// the answers that sign in and those that do not, one request per press, and the
+// follow-ups that run on their timers after the page has closed.
+
+#include "pages/login/login_page.h"
+#include "canned.h"
+#include "common/utils/tools/aes_utils.h"
+#include "common/widgets/prevent_duplicate_button.h"
+#include "data/service/database/local_database.h"
+#include "pages/application/application_controller.h"
+#include "pages/global/page_plugins.h"
+#include "pages/login/agree_protocol.h"
+#include "pages/login/login_controller.h"
+#include "pages/mine/store_fixture.h"
+#include "support/tips.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using platform::Services;
+using testing_support::await;
+using testing_support::spinUntil;
+
+class LoginPageTest : public store_testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    PagePlugins::install();
+    window->show();
+    navigator->pushNamed(QStringLiteral("/home"));
+    navigator->pushNamed(AppRoutes::signIn);
+  }
+  LoginTwoPage* form() const {
+    auto* page = qobject_cast<LoginPage*>(navigator->current()->page());
+    return page ? page->form() : nullptr;
+  }
+  bool signInShown() const { return navigator->current()->name() == AppRoutes::signIn; }
+  void fill(const QString& mobile, const QString& pwd, bool agree = true) {
+    form()->mobileField()->setText(mobile);
+    form()->pwdField()->setText(pwd);
+    if (agree) form()->agreement()->toggle();
+  }
+  void submit() { await(form()->submitButton()->press()); }
+  std::size_t logins() const { return service.requestsTo("/portal/mobileLogin").size(); }
+};
+
+TEST_F(LoginPageTest, TheFormAsksForWhatIsMissingInOrderAndSendsNothingUntilComplete) {
+  submit();
+  EXPECT_EQ(testing_support::latestTip(window.get()),
+            std::pair(QStringLiteral("请填写完整"), QStringLiteral("手机号")));
+  form()->mobileField()->setText(QStringLiteral("13800000000"));
+  submit();
+  EXPECT_EQ(testing_support::latestTip(window.get()), std::pair(QStringLiteral("请填写完整"), QStringLiteral("密码")));
+  form()->pwdField()->setText(QStringLiteral("123456"));
+  EXPECT_EQ(form()->agreement()->targetBorderColor(), QColor(0x21, 0x96, 0xF3));
+  submit();
+  EXPECT_EQ(testing_support::latestTip(window.get()),
+            std::pair(QStringLiteral("请填写完整"), QStringLiteral("请同意服务条款～")));
+  EXPECT_EQ(form()->form().highlight, LoginForm::missingAgreement);
+  EXPECT_EQ(form()->agreement()->targetBorderColor(), QColor(0xF4, 0x43, 0x36));
+  EXPECT_EQ(logins(), 0u);
+
+  form()->agreement()->toggle();
+  submit();
+  EXPECT_EQ(logins(), 1u);
+  EXPECT_FALSE(signInShown());
+}
+
+TEST_F(LoginPageTest, PhoneAndPasswordTravelEncryptedInTheRequestsKeyOrderAndTheModeSwitchKeepsThem) {
+  fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
+  form()->modeLink()->click();
+  EXPECT_EQ(form()->submitButton()->label(), QStringLiteral("注册"));
+  EXPECT_EQ(form()->modeLink()->text(), QStringLiteral("登录"));
+  EXPECT_TRUE(form()->nicknameField()->isVisibleTo(form()));
+  form()->modeLink()->click();
+  EXPECT_FALSE(form()->nicknameField()->isVisibleTo(form()));
+  EXPECT_EQ(form()->mobileField()->text(), QStringLiteral("13800000000"));
+  EXPECT_EQ(form()->pwdField()->text(), QStringLiteral("123456"));
+  form()->modeLink()->click();  // registration with an empty nickname
+  submit();
+
+  ASSERT_EQ(logins(), 1u);
+  const std::string body = service.requestsTo("/portal/mobileLogin").front().body;
+  const auto sent = nlohmann::ordered_json::parse(body);
+  std::vector<std::string> keys;
+  for (const auto& item : sent.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"smsCode", "mobile", "nickname", "pwd", "loginType"}));
+  EXPECT_EQ(sent["loginType"], 2);
+  EXPECT_EQ(sent["nickname"], "");
+  EXPECT_EQ(sent["smsCode"], "");
+  EXPECT_EQ(service.decrypt(sent["mobile"]), "13800000000");
+  EXPECT_EQ(service.decrypt(sent["pwd"]), "123456");
+  EXPECT_EQ(body.find("123456"), std::string::npos);
+}
+
+TEST_F(LoginPageTest, OnlyACompleteAnswerSignsInAndClosesThePage) {
+  const std::string profile = R"({"userId":"10001","nickname":"n","balance":5})";
+  const struct {
+    const char* name;
+    std::optional<sample::CannedAnswer> answer;
+    std::optional<sample::FaultKind> fault;
+    QString pwd;
+    bool signedIn;
+    std::optional<QString> tipTitle;
+  } cases[] = {
+      {"success", std::nullopt, std::nullopt, "123456", true, std::nullopt},
+      {"refused", std::nullopt, std::nullopt, "wrong!", false, "认证失败"},
+      {"code 500", sample::canned::code(500), std::nullopt, "123456", false, "认证失败"},
+      {"token without profile", sample::canned::envelope(200, R"({"result":"0","token":"t1"})"), std::nullopt, "123456",
+       false, "认证失败"},
+      {"profile without token", sample::canned::envelope(200, R"({"result":"0","qvUser":)" + profile + "}"),
+       std::nullopt, "123456", false, "认证失败"},
+      {"transport failure", std::nullopt, sample::FaultKind::Reset, "123456", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.answer) service.setAnswer("/portal/mobileLogin", *c.answer);
+    if (c.fault) service.setFault("api0", "/portal/mobileLogin", sample::FaultMode{*c.fault});
+    if (!signInShown()) navigator->pushNamed(AppRoutes::signIn);
+    fill(QStringLiteral("13800000000"), c.pwd);
+    try {
+      submit();
+    } catch (const std::exception&) {
+      EXPECT_TRUE(c.fault.has_value());
+    }
+    EXPECT_EQ(!signInShown(), c.signedIn);
+    EXPECT_EQ(UserService::hasToken(), c.signedIn);
+    EXPECT_EQ(UserService::to().isLogin(), c.signedIn);
+    if (c.tipTitle) {
+      ASSERT_TRUE(testing_support::latestTip(window.get()));
+      EXPECT_EQ(testing_support::latestTip(window.get())->first, *c.tipTitle);
+    }
+    if (c.signedIn) {
+      EXPECT_EQ(UserService::to().userId(), QStringLiteral("10001"));
+      await(UserService::to().onLogout());
+    } else {
+      EXPECT_FALSE(form()->submitButton()->isBusy());
+      EXPECT_EQ(form()->mobileField()->text(), QStringLiteral("13800000000"));
+      // A fresh form for the next case.
+      navigator->pop();
+    }
+    service.clearAnswers();
+    service.clearFaults();
+  }
+}
+
+TEST_F(LoginPageTest, ADoubleClickSendsOneRequest) {
+  fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
+  service.setFault("api0", "/portal/mobileLogin", sample::FaultMode{sample::FaultKind::Delay, 200});
+  PreventDuplicateButton* button = form()->submitButton();
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(button->isBusy());
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return !signInShown(); }));
+  EXPECT_EQ(logins(), 1u);
+}
+
+TEST_F(LoginPageTest, AReturningUserCatchesUpOnShelfIdsAndHistoryAfterThePageHasClosedANewUserDoesNot) {
+  await(LocalDatabase::init());
+  Services::put(std::make_unique<ApplicationController>());
+  platform::Clock::setScale(100);
+  fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
+  submit();
+  EXPECT_FALSE(signInShown());
+  EXPECT_TRUE(waitForRequests("/portal/pullMessage"));
+  EXPECT_TRUE(waitForRequests("/portal/obtainUserCollectsBookIds"));
+  EXPECT_TRUE(waitForRequests("/portal/historyBookChapter"));
+
+  await(UserService::to().onLogout());
+  service.clearLog();
+  service.setFilter("/portal/mobileLogin", [](const std::string& body) {
+    auto answer = nlohmann::json::parse(body);
+    answer["data"]["isNewUser"] = true;
+    return answer.dump();
+  });
+  navigator->pushNamed(AppRoutes::signIn);
+  fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
+  submit();
+  EXPECT_TRUE(waitForRequests("/portal/pullMessage"));
+  // Long past the 5 s of a returning user.
+  platform::Clock::setScale(1000);
+  bool waited = false;
+  QTimer::singleShot(platform::Clock::timerMs(LoginController::kCatchUpDelayMs * 3), [&] { waited = true; });
+  ASSERT_TRUE(spinUntil([&] { return waited; }));
+  EXPECT_TRUE(service.requestsTo("/portal/obtainUserCollectsBookIds").empty());
+  EXPECT_TRUE(service.requestsTo("/portal/historyBookChapter").empty());
+  settleRequests();
+  await(LocalDatabase::close());
+}
+
+TEST_F(LoginPageTest, SigningInOverTheComicReaderMakesItReloadItsBook) {
+  int reloads = 0;
+  LoginController::setReaderReload([&] { ++reloads; });
+  navigator->pop();
+  navigator->pushNamed(AppRoutes::read);
+  navigator->pushNamed(AppRoutes::signIn);
+  fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
+  submit();
+  EXPECT_EQ(navigator->current()->name(), AppRoutes::read);
+  EXPECT_EQ(reloads, 1);
+  LoginController::setReaderReload({});
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The mine tab against the sample service: what the page configuration shows,
+// the profile header and balance card, the account id on the clipboard, the
+// nickname edit, the membership cards and their dialog, the drawing board, and
+// a sign-in on "/sign_in" that ends with the balance on the tab.
+
+#include "pages/mine/mine_page.h"
+#include "canned.h"
+#include "common/widgets/my_cupertino_dialog.h"
+#include "common/widgets/prevent_duplicate_button.h"
+#include "pages/global/page_plugins.h"
+#include "pages/login/agree_protocol.h"
+#include "pages/login/login_page.h"
+#include "pages/mine/avatar.h"
+#include "pages/mine/can_edited_text.h"
+#include "pages/mine/canvas_with_gesture.h"
+#include "pages/mine/membership_cards.h"
+#include "pages/mine/mine_controller.h"
+#include "pages/mine/store_fixture.h"
+#include "pages/mine/user_menu.h"
+#include "pages/payment/recharge_widget.h"
+#include "support/tips.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using testing_support::await;
+using testing_support::spinUntil;
+
+VipBuyOptionVO offer(const char* id, bool recommend, std::optional<qint64> amount = 100) {
+  return {.id = QString::fromLatin1(id),
+          .title = QStringLiteral("T") + QString::fromLatin1(id),
+          .duration = "30",
+          .amount = amount,
+          .recommend = recommend};
+}
+
+TEST(MembershipCardsTest, RecommendedOffersComeFirstAndKeepTheTintOfTheirServerPlace) {
+  QueryVipBuyRespones answer{{offer("A", false), offer("B", true), offer("C", false), offer("D", true),
+                              offer("E", false), offer("F", false, std::nullopt)}};
+  answer.options << VipBuyOptionVO{.id = QStringLiteral("G"), .title = QStringLiteral("no duration")};
+  const QList<GalleryDemo> cards = MineController::cardsOf(answer);
+  QStringList ids;
+  QList<QColor> tints;
+  for (const GalleryDemo& card : cards) {
+    ids << card.id;
+    tints << card.tint;
+  }
+  EXPECT_EQ(ids, QStringList({"B", "D", "A", "C", "E", "F"}));
+  const auto& c = MineController::colors;
+  EXPECT_EQ(tints, QList<QColor>({c[1], c[3], c[0], c[2], c[0], c[1]}));
+  EXPECT_EQ(cards.last().priceText, QString());
+  EXPECT_EQ(cards.last().amount, 0);
+  EXPECT_EQ(cards.first().priceText, QStringLiteral("100漫币"));
+}
+
+TEST(DrawingBoardTest, StrokesAreNotJoinedAndKeepTheirColoursUntilCleared) {
+  CanvasWithGesture page;
+  page.resize(375, 812);
+  page.show();
+  DrawingBoard* board = page.board();
+  const auto stroke = [board](QPointF from, QPointF to) {
+    for (int i = 0; i <= 10; ++i) board->addPoint(from + (to - from) * (i / 10.0));
+    board->endStroke();
+  };
+  const auto pixel = [board](int x, int y) {
+    return board->picture().pixelColor(QPoint(x, y) * board->picture().devicePixelRatio());
+  };
+  stroke({20, 20}, {120, 20});
+  page.chooseColor(5);  // blue
+  stroke({20, 200}, {120, 200});
+  EXPECT_EQ(pixel(70, 20), CanvasWithGesture::palette[0]);
+  EXPECT_EQ(pixel(70, 200), CanvasWithGesture::palette[5]);
+  // Where a line from the first stroke's end to the second's start would run.
+  EXPECT_EQ(pixel(70, 110), QColor(Qt::white));
+  EXPECT_TRUE(board->points()[10].end);
+  EXPECT_EQ(board->points()[11].color, CanvasWithGesture::palette[5]);
+
+  page.clearButton()->click();
+  EXPECT_TRUE(board->points().isEmpty());
+  EXPECT_EQ(pixel(70, 20), QColor(Qt::white));
+  stroke({20, 300}, {120, 300});
+  EXPECT_EQ(pixel(70, 300), CanvasWithGesture::palette[5]);
+}
+
+class MinePageTest : public store_testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    window->show();
+    navigator->pushNamed(QStringLiteral("/home"));
+  }
+  void TearDown() override {
+    // The offers stream must have ended before the services go.
+    if (auto* controller = platform::Services::tryFind<MineController>())
+      EXPECT_TRUE(spinUntil([controller] { return !controller->isLoading(); }));
+    StoreTest::TearDown();
+  }
+  MinePage* open(MyPageConfig config = {}) {
+    page = new MinePage(config, MinePage::ifPaidOf(config) ? &unread : nullptr, window.get());
+    page->resize(375, 812);
+    page->show();
+    return page;
+  }
+  platform::ObservableInt unread{3};
+  MinePage* page = nullptr;
+};
+
+TEST_F(MinePageTest, OnlyAnExplicitZeroHidesThePaidPartsOrTheDownloadEntries) {
+  const QString orders = "消费记录", history = "阅读历史", downloads = "下载记录", board = "画板", settings = "设置";
+  const struct {
+    MyPageConfig config;
+    QStringList menu;
+    bool paid;
+  } cases[] = {
+      {{}, {orders, history, downloads, board, settings}, true},
+      {{.ifPaid = 1, .showDownload = 1}, {orders, history, downloads, board, settings}, true},
+      {{.ifPaid = 0, .showDownload = 0}, {board, settings}, false},
+      {{.showDownload = 0}, {orders, board, settings}, true},
+      {{.ifPaid = 0}, {history, downloads, board, settings}, false},
+  };
+  signIn();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config.toString().toStdString());
+    service.clearLog();
+    MinePage* mine = open(c.config);
+    EXPECT_EQ(mine->menu()->titles(), c.menu);
+    EXPECT_EQ(mine->rechargeButton() != nullptr, c.paid);
+    EXPECT_EQ(mine->balanceCard() != nullptr, c.paid);
+    EXPECT_EQ(mine->messageButton() != nullptr, c.paid);
+    // The refresh is debounced by a second.
+    EXPECT_EQ(waitForRequests("/portal/getUserInfo"), c.paid);
+    delete mine;
+  }
+}
+
+TEST_F(MinePageTest, TheBalanceCardNamesTheGradeAndAMembersExpiry) {
+  signIn();
+  MinePage* mine = open();
+  UserService::to().saveProfile({.userId = "7", .balance = 42, .grade = "1"});
+  EXPECT_EQ(mine->balanceLabel()->text(), QStringLiteral("42"));
+  EXPECT_EQ(mine->gradeLabel()->text(), QStringLiteral("用户类型:普通用户"));
+  EXPECT_FALSE(mine->expiryLabel()->isVisibleTo(mine));
+  UserService::to().saveProfile(
+      {.userId = "7", .grade = "2", .gradeExpTime = QDateTime(QDate(2027, 1, 31), QTime(8, 0), Qt::UTC)});
+  EXPECT_EQ(mine->gradeLabel()->text(), QStringLiteral("用户类型:vip用户"));
+  EXPECT_TRUE(mine->expiryLabel()->isVisibleTo(mine));
+  EXPECT_EQ(mine->expiryLabel()->text(), QStringLiteral("有效期至2027-01-31"));
+  EXPECT_EQ(mine->balanceLabel()->text(), QString());
+  EXPECT_TRUE(mine->avatar()->showsDefault());
+
+  mine->copyButton()->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("7"));
+  EXPECT_EQ(testing_support::latestTip(window.get()), std::pair(QStringLiteral("复制成功"), QStringLiteral("7")));
+}
+
+TEST_F(MinePageTest, ANicknameIsStoredOnlyWhenTheServiceAcceptsItAndIsNotOfferedSignedOut) {
+  MinePage* mine = open({.ifPaid = 0});
+  EXPECT_FALSE(mine->nickname()->editButton()->isVisibleTo(mine));
+  signIn();
+  ASSERT_TRUE(mine->nickname()->editButton()->isVisibleTo(mine));
+  const auto edit = [&](const QString& text) {
+    mine->nickname()->editButton()->click();
+    mine->nickname()->field()->setText(text);
+    mine->nickname()->doneButton()->click();
+  };
+  edit(QStringLiteral("书友"));  // unchanged
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(service.requestsTo("/portal/editUserInfo").empty());
+
+  service.setAnswer("/portal/editUserInfo", sample::canned::code(501));
+  edit(QStringLiteral("拒绝"));
+  ASSERT_TRUE(waitForRequests("/portal/editUserInfo"));
+  settleRequests();
+  EXPECT_EQ(UserService::to().profile().nickname, QStringLiteral("书友"));
+  EXPECT_TRUE(spinUntil([&] { return mine->nickname()->label()->text() == QStringLiteral("书友"); }));
+
+  service.clearAnswers();
+  edit(QStringLiteral("夜读人"));
+  EXPECT_TRUE(spinUntil([] { return UserService::to().profile().nickname == QStringLiteral("夜读人"); }));
+  const auto sent = nlohmann::json::parse(service.requestsTo("/portal/editUserInfo").back().body);
+  EXPECT_EQ(sent, (nlohmann::json{{"userId", "10001"}, {"nickname", "夜读人"}}));
+}
+
+TEST_F(MinePageTest, TheMembershipDialogBuysWithEnoughCoinsAndOffersARechargeWithTooFew) {
+  signIn();
+  const GalleryDemo card = MineController::cardsOf({{offer("v90", true, 800)}}).first();
+  const struct {
+    qint64 balance;
+    QString confirm;
+    bool lowLine;
+  } cases[] = {{800, "确定", false}, {799, "充值", true}};
+  for (const auto& c : cases) {
+    UserService::to().saveProfile({.userId = "10001", .balance = c.balance, .grade = "1"});
+    CarouselCard shown(card, window.get());
+    MyCupertinoDialog* dialog = shown.openDialog();
+    EXPECT_EQ(dialog->confirmButton()->text(), c.confirm);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("NotEnough")) != nullptr, c.lowLine);
+    if (c.lowLine) {
+      dialog->confirmButton()->click();
+      ASSERT_TRUE(spinUntil([&] { return qobject_cast<RechargeWidget*>(navigator->current()->page()); }));
+      navigator->pop();
+    } else {
+      // Refused first: the dialog stays with the server's message.
+      service.setAnswer("/portal/payment", sample::canned::envelope(200, R"({"result":"2","msg":"活动已结束"})"));
+      auto* buying = dialog->findChild<MembershipDialog*>();
+      await(buying->buy());
+      EXPECT_EQ(testing_support::latestTip(window.get()),
+                std::pair(QStringLiteral("购买失败了"), QStringLiteral("活动已结束")));
+      ASSERT_NE(window->findChild<MyCupertinoDialog*>(), nullptr);
+      service.setAnswer("/portal/payment", sample::canned::envelope(200, R"({"result":"3"})"));
+      service.clearLog();
+      auto first = buying->buy();
+      auto second = buying->buy();
+      await(std::move(first));
+      await(std::move(second));
+      EXPECT_EQ(service.requestsTo("/portal/payment").size(), 1u);
+      EXPECT_EQ(nlohmann::json::parse(service.requestsTo("/portal/payment").back().body)["type"], "3");
+      EXPECT_EQ(testing_support::latestTip(window.get())->first, QStringLiteral("购买成功了"));
+      EXPECT_TRUE(waitForRequests("/portal/getUserInfo"));
+      service.clearAnswers();
+    }
+    EXPECT_TRUE(spinUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return window->findChild<MyCupertinoDialog*>() == nullptr;
+    }));
+  }
+}
+
+TEST_F(MinePageTest, SigningInOnTheSignInRouteShowsTheBalanceOnTheMineTab) {
+  PagePlugins::install();
+  MinePage* mine = open();
+  EXPECT_EQ(mine->balanceLabel()->text(), QString());
+  navigator->pushNamed(AppRoutes::signIn);
+  auto* login = qobject_cast<LoginPage*>(navigator->current()->page());
+  ASSERT_NE(login, nullptr);
+  login->form()->mobileField()->setText(QStringLiteral("13800000000"));
+  login->form()->pwdField()->setText(QStringLiteral("123456"));
+  login->form()->agreement()->toggle();
+  QTest::mouseClick(login->form()->submitButton(), Qt::LeftButton);
+  const qint64 balance =
+      service.catalogue().with([](sample::CatalogueData& d) { return d.userById("10001")->balance; });
+  EXPECT_TRUE(spinUntil([&] { return mine->balanceLabel()->text() == QString::number(balance); }));
+  EXPECT_EQ(mine->accountLabel()->text(), QStringLiteral("账号:10001"));
+}
+
+}  // namespace

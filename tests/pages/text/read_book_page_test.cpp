@@ -1,0 +1,228 @@
+#include "reader_fixture.h"
+
+#include "common/services/history_service.h"
+#include "common/utils/list/body_entitys.h"
+#include "common/utils/list/list_text_controller.h"
+#include "common/utils/list/loading_or_network_error.h"
+#include "common/utils/panel/chapter_info_widget.h"
+#include "common/utils/panel/panel_control.h"
+#include "common/utils/panel/read_botton.h"
+#include "common/utils/turn/base/book_fx.h"
+#include "common/utils/turn/base/turn_controller.h"
+#include "common/utils/turn/setting/setting_notifier_widget.h"
+#include "pages/text/content_list_widget.h"
+#include "pages/text/fx_item.h"
+#include "pages/text/text_direction.h"
+#include "pages/text/text_entries.h"
+#include "pages/text/text_to_builder.h"
+#include "platform/animation_controller.h"
+#include "platform/scroll_view.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+using namespace reader_testing;
+
+const QString kFirst = QStringLiteral("200101");
+const QString kSecond = QStringLiteral("200102");
+
+class ReadBookPageTest : public ReaderTest {
+ protected:
+  static HorizontallyBuilder* paged(ReadBookPage* page) { return page->body()->manager()->paged(); }
+  static VerticalBuilder* vertical(ReadBookPage* page) { return page->body()->manager()->vertical(); }
+
+  // A tap as the user makes it, through the window.
+  void tap(QPoint at) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at); }
+
+  // Turns one page forward with a tap on the right and waits for the turn to end.
+  bool turnForward(ReadBookPage* page) {
+    TurnController* turn = paged(page)->turnController();
+    const int before = turn->index();
+    tap(QPoint(330, 400));
+    return spinUntil([&] { return turn->index() == before + 1 && turn->idle(); });
+  }
+
+  // The page entry shown now.
+  static const FxItemBuilder* pageShown(ReadBookPage* page) {
+    return dynamic_cast<const FxItemBuilder*>(
+        paged(page)->toBuilder()->body.get(paged(page)->turnController()->index()));
+  }
+
+  bool closed() {
+    navigator->pop();
+    return spinUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return window->findChild<ReadBookPage*>() == nullptr;
+    });
+  }
+};
+
+TEST_F(ReadBookPageTest, TurnsPagesIntoTheNextChapterAndReopensAtTheSavedPlace) {
+  storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
+  const BookDetailResponse novel = book();
+  ReadBookPage* page = open(novel, kFirst);
+  ASSERT_TRUE(shown(page));
+  ASSERT_TRUE(spinUntil([&] { return paged(page)->bookFx() != nullptr; }));
+  shot(QStringLiteral("cover-first"));
+
+  for (int i = 1; i <= 3; ++i) ASSERT_TRUE(turnForward(page)) << "turn " << i;
+  const FxItemBuilder* third = pageShown(page);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->pageNumber, 4);
+  EXPECT_EQ(HistoryService::getChatperReadProcess(novel.bookId.value(), kFirst), third->charEndOffset());
+  EXPECT_NEAR(page->body()->panelControl()->percent.value(), 3.0 * 100 / (third->pageCount - 1), 1e-9);
+
+  // To the chapter's last page: its load tag, next in line, brings the second chapter.
+  page->body()->panelControl()->jump->jumpTo(100);
+  ASSERT_TRUE(
+      spinUntil([&] { return page->controller()->cache.size() == 2 && page->controller()->cache.last()->count > 0; }));
+  const int lastOfFirst = third->pageCount - 1;
+  EXPECT_EQ(paged(page)->turnController()->index(), lastOfFirst);
+  ASSERT_TRUE(turnForward(page));
+  EXPECT_EQ(page->controller()->currentChapterIndex, 1);
+  EXPECT_EQ(page->controller()->chapterName.value(), QStringLiteral("第二章 青石"));
+  ASSERT_TRUE(turnForward(page));
+  const FxItemBuilder* second = pageShown(page);
+  EXPECT_EQ(second->cacheItem->chapterId, kSecond);
+  EXPECT_EQ(second->pageNumber, 2);
+  const int saved = second->charEndOffset();
+  EXPECT_EQ(HistoryService::getChatperReadProcess(novel.bookId.value(), kSecond), saved);
+  shot(QStringLiteral("cover-second-chapter"));
+
+  ASSERT_TRUE(closed());
+  EXPECT_EQ(HistoryService::getCurrentChapterId(novel.bookId.value()), kSecond);
+  page = open(novel, kSecond);
+  ASSERT_TRUE(shown(page));
+  ASSERT_TRUE(spinUntil([&] { return pageShown(page) && pageShown(page)->pageNumber == 2; }));
+  EXPECT_EQ(pageShown(page)->charEndOffset(), saved);
+
+  // Back one page across nothing: the view keeps turning both ways.
+  tap(QPoint(40, 400));
+  EXPECT_TRUE(spinUntil([&] { return pageShown(page) && pageShown(page)->pageNumber == 1; }));
+}
+
+TEST_F(ReadBookPageTest, ScrollsAndReopensAtTheSavedLine) {
+  const BookDetailResponse novel = book();
+  ReadBookPage* page = open(novel, kFirst);
+  ASSERT_TRUE(shown(page));
+  platform::ScrollController* scroll = vertical(page)->scrollController();
+  ASSERT_TRUE(spinUntil([&] { return scroll->hasClients() && scroll->position()->maxScrollExtent() > 1000; }));
+  EXPECT_EQ(page->body()->modeView()->objectName(), QStringLiteral("VerticalView"));
+  const double line = page->body()->bodyDecoration().lineHeight;
+
+  scroll->jumpTo(80);
+  EXPECT_EQ(HistoryService::getChatperReadProcess(novel.bookId.value(), kFirst), 0) << "80 pixels save nothing";
+  scroll->jumpTo(20.5 * line);
+  const double saved = HistoryService::getChatperReadProcess(novel.bookId.value(), kFirst);
+  EXPECT_GT(saved, 0);
+  EXPECT_GT(page->body()->panelControl()->percent.value(), 1);
+  shot(QStringLiteral("scroll-moved"));
+
+  ASSERT_TRUE(closed());
+  page = open(novel, kFirst);
+  ASSERT_TRUE(shown(page));
+  scroll = vertical(page)->scrollController();
+  // The line that holds the saved offset is at the top of the view.
+  ASSERT_TRUE(spinUntil([&] { return scroll->hasClients() && scroll->offset() > 0; }));
+  const int entry = static_cast<int>(scroll->offset() / line);
+  const auto* shownLine = dynamic_cast<const ListItemBuilder*>(vertical(page)->toBuilder()->body.get(entry));
+  ASSERT_NE(shownLine, nullptr);
+  EXPECT_LE(shownLine->charBeginOffset(), saved);
+  EXPECT_GE(shownLine->charEndOffset(), saved);
+}
+
+TEST_F(ReadBookPageTest, SettingsRelayTheChapterAndPersist) {
+  const BookDetailResponse novel = book();
+  ReadBookPage* page = open(novel, kFirst);
+  ASSERT_TRUE(shown(page));
+  SettingNotifierWidget* settings = page->settings();
+
+  settings->update(std::nullopt, std::nullopt, 1);  // curl
+  ASSERT_TRUE(spinUntil([&] { return paged(page)->bookFx() != nullptr; }));
+  EXPECT_EQ(page->body()->modeView()->objectName(), QStringLiteral("HorizontalView"));
+  const auto pages = [&] { return page->controller()->cache.last()->count; };
+  const int pagesAt20 = pages();
+  settings->update(std::nullopt, 18.0, std::nullopt);
+  EXPECT_EQ(page->body()->bodyDecoration().fontSize(), 18);
+  EXPECT_TRUE(spinUntil([&] { return pages() > 0 && pages() < pagesAt20; })) << "smaller type, fewer pages";
+  settings->update(QColor(Qt::white), std::nullopt, 0);
+  EXPECT_EQ(StorageService::to().getString(QStringLiteral("turn_storage")),
+            QStringLiteral(R"({"color":4294967295,"fontSize":18.0,"turnPagesWay":0})"));
+  ASSERT_TRUE(spinUntil([&] { return pageShown(page) != nullptr; }));
+  shot(QStringLiteral("cover-white-18"));
+  settings->update(std::nullopt, std::nullopt, 2);
+  EXPECT_EQ(page->body()->modeView()->objectName(), QStringLiteral("VerticalView"));
+  EXPECT_EQ(page->controller()->cache.size(), 1);
+  EXPECT_TRUE(spinUntil([&] { return !vertical(page)->toBuilder()->body.isEmpty(); }));
+}
+
+TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettles) {
+  platform::Clock::setScale(20);
+  storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
+  ReadBookPage* page = open(book(), kFirst);
+  ASSERT_TRUE(shown(page));
+  ASSERT_TRUE(spinUntil([&] { return page->controller()->cache.last()->count > 0; }));
+  const int pagesBefore = page->controller()->cache.last()->count;
+  window->resize(500, 812);
+  navigator->resize(window->size());
+  ASSERT_TRUE(spinUntil([&] { return page->body()->bodyDecoration().size == QSizeF(500, 812); }));
+  EXPECT_TRUE(spinUntil([&] {
+    const int count = page->controller()->cache.last()->count;
+    return count > 0 && count < pagesBefore;
+  }));
+  EXPECT_EQ(paged(page)->turnController()->index(), 0) << "a new size starts the chapter again";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace reader_testing;
+
+TEST_F(ReaderTest, AFailedFirstLoadShowsTheNetworkErrorFace) {
+  service.setFault("static", "/files/2001/200101/200101.txt", {sample::FaultKind::Status, 404});
+  ReadBookPage* page = open(book(), QStringLiteral("200101"));
+  ASSERT_NE(page, nullptr);
+  auto* faces = page->findChild<LoadingOrNetworkError*>();
+  ASSERT_NE(faces, nullptr);
+  EXPECT_EQ(faces->state(), ViewState::loading);
+  ASSERT_TRUE(spinUntil([&] { return faces->state() == ViewState::error; }));
+  EXPECT_TRUE(faces->isVisible());
+  shot(QStringLiteral("network-error"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace reader_testing;
+
+TEST_F(ReaderTest, TheChapterSheetOpensAtTheCurrentChapterAndLoadsTheOneTapped) {
+  ReadBookPage* page = open(book(), QStringLiteral("200102"));
+  ASSERT_TRUE(shown(page));
+  ReadBotton* botton = page->body()->readBotton();
+  ChapterTitleListControllor* chapters = botton->chapterTitleListControllor();
+  auto opened = DetailsService::to().popChapterListBottom(
+      botton->sheetController(), chapters, page->controller()->bookId(), page->controller()->currentChapterIndex);
+  await(std::move(opened));
+  EXPECT_TRUE(botton->sheetController()->isPanelOpen());
+  EXPECT_EQ(chapters->chapterIndex(), 1);
+  auto* sheet = page->findChild<ChapterInfoWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("数量:5"));
+  shot(QStringLiteral("chapter-sheet"));
+
+  // The first row: chapter 1, loaded afresh; the sheet closes.
+  const QPoint row = sheet->titleList()->mapTo(window.get(), QPoint(100, 40));
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, row);
+  ASSERT_TRUE(spinUntil([&] { return page->controller()->currentChapterIndex == 0; }));
+  EXPECT_TRUE(spinUntil(
+      [&] { return botton->sheet()->openFraction() == 0.0 && !botton->sheet()->animation()->isAnimating(); }));
+  QCoreApplication::processEvents();  // the closing coroutine ends
+  EXPECT_EQ(page->controller()->cache.size(), 1);
+  EXPECT_EQ(page->controller()->cache.last()->chapterIndex, 0);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "reader_fixture.h"
+
+#include "common/utils/pop/bottom_pop_event.h"
+#include "common/utils/tools/event_bus.h"
+#include "common/utils/turn/base/book_fx.h"
+#include "common/utils/turn/base/turn_controller.h"
+#include "common/utils/turn/text/paragraphs.h"
+#include "pages/text/content_text_widget.h"
+#include "pages/text/fx_item.h"
+#include "pages/text/text_direction.h"
+#include "pages/text/text_selection.h"
+#include "support/pointer_input.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace {
+
+using namespace reader_testing;
+
+class TextSelectionTest : public ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    platform::Clock::setScale(20);  // the long press takes 25 ms
+    storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
+    page = open(book(), QStringLiteral("200101"));
+    ASSERT_TRUE(shown(page));
+    // The comment counts rebuild the pages once they arrive: select after that.
+    ASSERT_TRUE(spinUntil([&] { return text() != nullptr && text()->findChild<CommentBubble*>() != nullptr; }));
+  }
+
+  HorizontallyBuilder* paged() const { return page->body()->manager()->paged(); }
+  // The page view shown now.
+  ContentTextWidget* text() const {
+    BookFx* fx = paged() ? paged()->bookFx() : nullptr;
+    if (!fx) return nullptr;
+    for (FxItem* item : fx->findChildren<FxItem*>()) {
+      if (item->isVisible() && item->geometry().topLeft() == QPoint(0, 0)) return item->text();
+    }
+    return nullptr;
+  }
+  // The middle of a line of the page, in window coordinates.
+  QPoint at(const Line& line, double share = 0.5) const {
+    const QPointF local(line.begin.x() + (line.end.x() - line.begin.x()) * share, (line.begin.y() + line.end.y()) / 2);
+    return text()->mapTo(window.get(), local).toPoint();
+  }
+  // A long press at `from`, a drag to `to`, a release.
+  void select(QPoint from, QPoint to) {
+    quint64 clock = 1000;
+    testing_support::mouse(window.get(), QEvent::MouseButtonPress, from, clock);
+    ASSERT_TRUE(spinUntil([&] { return text()->selection()->active(); }));
+    testing_support::mouse(window.get(), QEvent::MouseMove, to, clock += 50);
+    testing_support::mouse(window.get(), QEvent::MouseButtonRelease, to, clock += 50);
+  }
+  // The first section of the page with at least three lines.
+  Section* longSection() const {
+    for (const auto& section : text()->page()->sections) {
+      if (section->lines.size() >= 3 && !dynamic_cast<CommentsLine*>(section->lines.front().get()))
+        return section.get();
+    }
+    return nullptr;
+  }
+
+  ReadBookPage* page = nullptr;
+};
+
+TEST_F(TextSelectionTest, MenuItemsFollowWhatIsSelected) {
+  Section* section = longSection();
+  ASSERT_NE(section, nullptr);
+  TurnController* turn = paged()->turnController();
+
+  select(at(*section->lines[0], 0.2), at(*section->lines[1], 0.6));
+  TextSelection* selection = text()->selection();
+  ASSERT_NE(selection->toolbar(), nullptr);
+  EXPECT_EQ(selection->toolbar()->labels(), (QStringList{QStringLiteral("复制"), QStringLiteral("听书"),
+                                                         QStringLiteral("评论"), QStringLiteral("下划线")}));
+  EXPECT_TRUE(turn->disabled()) << "no page turns while text is selected";
+  const QString selected = selection->selectedText();
+  EXPECT_FALSE(selected.isEmpty());
+  ASSERT_TRUE(selection->toolbar()->press(QStringLiteral("复制")));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), selected);
+  EXPECT_FALSE(selection->active());
+  EXPECT_FALSE(turn->disabled());
+
+  // Across two paragraphs: copy and underline only.
+  Section* next = nullptr;
+  for (std::size_t i = 0; i + 1 < text()->page()->sections.size(); ++i) {
+    if (text()->page()->sections[i].get() == section) next = text()->page()->sections[i + 1].get();
+  }
+  ASSERT_NE(next, nullptr);
+  select(at(*section->lines.back(), 0.3), at(*next->lines.front(), 0.5));
+  ASSERT_NE(text()->selection()->toolbar(), nullptr);
+  EXPECT_EQ(text()->selection()->toolbar()->labels(), (QStringList{QStringLiteral("复制"), QStringLiteral("下划线")}));
+}
+
+TEST_F(TextSelectionTest, UnderlineCommentAndAPlainTap) {
+  Section* section = longSection();
+  ASSERT_NE(section, nullptr);
+  TurnController* turn = paged()->turnController();
+  const int pageBefore = turn->index();
+
+  select(at(*section->lines[0], 0.5), at(*section->lines[2], 0.5));
+  ASSERT_TRUE(text()->selection()->toolbar()->press(QStringLiteral("下划线")));
+  ASSERT_EQ(section->lines[0]->inLineStyle.size(), 1u);
+  ASSERT_EQ(section->lines[1]->inLineStyle.size(), 1u);
+  ASSERT_EQ(section->lines[2]->inLineStyle.size(), 1u);
+  EXPECT_GT(section->lines[0]->inLineStyle[0].start, 0) << "the first line from the start point";
+  EXPECT_EQ(section->lines[1]->inLineStyle[0].start, 0) << "the middle line whole";
+  EXPECT_EQ(section->lines[1]->inLineStyle[0].end,
+            section->lines[1]->charEndOffset() - section->lines[1]->charBeginOffset());
+  EXPECT_EQ(section->lines[2]->inLineStyle[0].start, 0);
+  shot(QStringLiteral("underlined"));
+
+  std::vector<BottomPopEvent> events;
+  QObject listener;
+  BUS().on<BottomPopEvent>(&listener, [&](const BottomPopEvent& e) { events.push_back(e); });
+  select(at(*section->lines[1], 0.2), at(*section->lines[1], 0.7));
+  shot(QStringLiteral("selected"));
+  ASSERT_TRUE(text()->selection()->toolbar()->press(QStringLiteral("评论")));
+  ASSERT_TRUE(spinUntil([&] { return !events.empty(); }));
+  EXPECT_EQ(events[0].type, BottomPopEventType::sectionComment);
+  EXPECT_EQ(events[0].comments()->sign, section->sign);
+
+  // A selection ended by a tap beside it: the tap turns nothing.
+  select(at(*section->lines[1], 0.2), at(*section->lines[1], 0.7));
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(330, 700));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(text()->selection()->active());
+  EXPECT_EQ(turn->index(), pageBefore);
+  EXPECT_FALSE(turn->disabled());
+}
+
+}  // namespace
