@@ -10,8 +10,10 @@
 #include "common/services/history_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/list/shared_entries.h"
 #include "common/utils/net/http_util.h"
 #include "common/utils/panel/panel_control.h"
+#include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/app_update_util.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
@@ -128,6 +130,10 @@ class ReadPageTest : public ::testing::Test {
         out << "(" + pair.join(',') + ")";
       } else if (auto* h = dynamic_cast<ImageHorizontallyBuilder*>(e.get()))
         out << name(h->file);
+      else if (auto* t = dynamic_cast<TitleBuilder*>(e.get()))
+        out << "title:" + t->title;
+      else if (dynamic_cast<Comments*>(e.get()))
+        out << "tile";
       else
         out << "tag";
     }
@@ -144,7 +150,7 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
   ReadPage* page = open("100102");
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
   EXPECT_EQ(page->body()->mode(), ComicMode::vertical);
-  EXPECT_EQ(describe(page), QStringList({"p01", "p02", "p03", "p04", "tag"}));
+  EXPECT_EQ(describe(page), QStringList({"title:第2话 暗流", "p01", "p02", "p03", "p04", "tile", "tag"}));
   EXPECT_EQ(page->readController()->chapterName.value(), "第2话 暗流");
 
   ImageWithRetry* first = nullptr;
@@ -187,7 +193,7 @@ TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
   EXPECT_EQ(page->body()->mode(), ComicMode::two);
   // Read right to left: the later page on the left.
-  EXPECT_EQ(describe(page), QStringList({"(p02,p01)", "(p04,p03)", "tag"}));
+  EXPECT_EQ(describe(page), QStringList({"(p02,p01)", "(p04,p03)", "tile", "tag"}));
   if (!qEnvironmentVariableIsEmpty("ORVELLE_SCREENSHOTS")) {
     app->resize(375, 812);
     app->show();
@@ -207,9 +213,9 @@ TEST_F(ReadPageTest, AModeChangeRebuildsFromTheCurrentChapterAndStoresTheSetting
   EXPECT_FALSE(StorageService::to().containsKey(StorageKeys::kComicSettingStorage));
   ASSERT_TRUE(page->settings()->update(std::nullopt, std::nullopt, 1));
   EXPECT_EQ(page->body()->mode(), ComicMode::single);
-  EXPECT_EQ(describe(page), QStringList({"p01", "p02", "p03", "p04", "tag"}));
+  EXPECT_EQ(describe(page), QStringList({"p01", "p02", "p03", "p04", "tile", "tag"}));
   EXPECT_EQ(page->readController()->dataCache().size(), 1);
-  EXPECT_EQ(page->readController()->dataCache().last()->count, 4);
+  EXPECT_EQ(page->readController()->dataCache().last()->count, 5);
   EXPECT_TRUE(spinUntil([] {
     return StorageService::to().getString(StorageKeys::kComicSettingStorage) ==
            R"({"single":0,"direction":0,"turnPagesWay":1})";
@@ -247,14 +253,19 @@ TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
   service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, files));
   ReadPage* page = open("100101");
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
-  EXPECT_EQ(describe(page), QStringList({"p01", "p02"}));  // no load tag after a locked chapter
+  // No load tag after a locked chapter.
+  EXPECT_EQ(describe(page), QStringList({"title:第1话 启航", "p01", "p02", "tile"}));
   EXPECT_EQ(page->readController()->chapterList.value()[0].lockIconStatus, 3);
   EXPECT_EQ(page->readController()->dataCache().last()->lockIconStatus, 3);
+  // Made current, the locked chapter raises the purchase sheet.
+  BottomPopUpWidget* popUp = page->findChild<BottomPopUpWidget*>();
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_TRUE(spinUntil([&] { return popUp->sheetController()->isPanelOpen(); }));
 
   // The same refusal without files adds nothing: the view keeps what it shows.
   service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, "[]"));
   EXPECT_FALSE(await(page->readController()->skipNext(RefreshType::refresh)));
-  EXPECT_EQ(describe(page), QStringList({"p01", "p02"}));
+  EXPECT_EQ(describe(page), QStringList({"title:第1话 启航", "p01", "p02", "tile"}));
 }
 
 TEST_F(ReadPageTest, TapsInTheLowerThirdScrollForwardAndInTheMiddleToggleThePanel) {
