@@ -4,7 +4,6 @@
 #include "media.h"
 #include "sample_service.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -63,14 +62,6 @@ Gate& gateOf(SampleService& service) {
   auto& slot = registry()[&service];
   if (!slot) slot = std::make_unique<Gate>();
   return *slot;
-}
-
-std::string encoded(const QImage& image, const char* format) {
-  QByteArray out;
-  QBuffer buffer(&out);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format, qstrcmp(format, "JPEG") == 0 ? 90 : -1);
-  return out.toStdString();
 }
 
 // Horizontal bands of colours picked from the seed, 64 pixels high, so that a
@@ -149,7 +140,7 @@ std::string comicTestImage(const std::string& name) {
       }
     }
   }
-  return encoded(image, rest == ".png" ? "PNG" : "JPEG");
+  return encodedImage(image, rest == ".png" ? "PNG" : "JPEG");
 }
 
 void installComicTestRoutes(SampleService& service) {
@@ -173,7 +164,7 @@ void installComicTestRoutes(SampleService& service) {
   service.onStatic("GET", "/comic/gate/*", [&service](const httplib::Request&, httplib::Response& res) {
     Gate& gate = gateOf(service);
     gate.pass();
-    static const std::string picture = encoded(bands(40, 60, 1), "PNG");
+    static const std::string picture = encodedImage(bands(40, 60, 1), "PNG");
     res.set_content(picture, "image/png");
   });
 
@@ -184,7 +175,7 @@ void installComicTestRoutes(SampleService& service) {
   });
 
   service.onStatic("GET", "/comic/truncated/*", [](const httplib::Request&, httplib::Response& res) {
-    auto bytes = std::make_shared<std::string>(encoded(bands(200, 300, 3), "PNG"));
+    auto bytes = std::make_shared<std::string>(encodedImage(bands(200, 300, 3), "PNG"));
     res.set_content_provider(bytes->size(), "image/png", [bytes](size_t offset, size_t, httplib::DataSink& sink) {
       if (offset >= bytes->size() / 2) return false;  // drop the connection
       sink.write(bytes->data() + offset, bytes->size() / 2 - offset);

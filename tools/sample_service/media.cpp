@@ -93,14 +93,6 @@ void paintPage(QPainter& p, const QRectF& area, const std::string& colourSeed, c
              Qt::black);
 }
 
-std::string encode(const QImage& image, const char* format) {
-  QByteArray out;
-  QBuffer buffer(&out);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format, qstrcmp(format, "JPEG") == 0 ? 85 : -1);
-  return out.toStdString();
-}
-
 std::string pageImage(int width, int height, const std::string& colourSeed, const std::string& shapeSeed, int number,
                       const char* format) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -108,7 +100,7 @@ std::string pageImage(int width, int height, const std::string& colourSeed, cons
   p.setRenderHint(QPainter::Antialiasing);
   paintPage(p, QRectF(0, 0, width, height), colourSeed, shapeSeed, number);
   p.end();
-  return encode(image, format);
+  return encodedImage(image, format);
 }
 
 std::string pdfDocument(const std::string& colourSeed, const std::string& shapeSeed, int pages) {
@@ -213,6 +205,14 @@ int numberIn(const std::string& name) {
 }
 
 }  // namespace
+
+std::string encodedImage(const QImage& image, const char* format) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format, qstrcmp(format, "JPEG") == 0 ? 85 : -1);
+  return out.toStdString();
+}
 
 std::string scrambled(std::string bytes) {
   for (size_t i = 0; i < bytes.size(); i += 1024) bytes[i] = static_cast<char>(bytes[i] ^ build_settings::kImageXor);

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+class QImage;
+
 namespace sample {
 
 struct Book;
@@ -43,6 +45,9 @@ class MediaStore {
   std::map<std::string, std::shared_ptr<Entry>> entries_;
   std::atomic<size_t> made_{0};
 };
+
+// The file of a picture: "PNG", or "JPEG" at quality 85.
+std::string encodedImage(const QImage& image, const char* format);
 
 // The bytes at positions 0, 1024, 2048, … XORed with the build's constant: the
 // transport form of a file with encType 1 (applying it twice gives the file back).

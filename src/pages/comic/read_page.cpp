@@ -3,6 +3,7 @@
 #include "common/routers/app_bindings.h"
 #include "common/routers/app_pages.h"
 #include "common/utils/list/load_tag_builder.h"
+#include "common/utils/list/shared_entries.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/screen_orientation.h"
 #include "pages/comic/controller/comic_read_controller.h"
@@ -14,7 +15,10 @@
 
 namespace {
 constexpr char kInUse[] = "comicReaderInUse";
-}
+constexpr double kTitleHeight = 60;
+constexpr double kCommentsHeight = 80;
+constexpr double kCommentsMarginTop = 20;
+}  // namespace
 
 void ReadPage::install() {
   AppPages::setPageBuilder(AppRoutes::read, [](const platform::Route& route) { return build(route); });
@@ -46,6 +50,13 @@ ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(p
   ComicEntryParts parts;
   ComicReadController* owner = controller;
   parts.loadTag = [owner] { return std::make_shared<LoadTagBuilder>(owner); };
+  parts.title = [](const CacheItem& item) { return std::make_shared<TitleBuilder>(item.chapterName, kTitleHeight); };
+  // The tile of the chapter it closes: its book, its chapter and its sign.
+  parts.comments = [owner](const CacheItem& item) {
+    return std::make_shared<Comments>(kCommentsHeight, item.bookId, item.chapterId,
+                                      owner->findIfNeedInitSing(item.bookId, item.chapterId),
+                                      QMarginsF(0, kCommentsMarginTop, 0, 0));
+  };
   body_ = new SlideView(controller, settings_, std::move(parts), ComicEntryContext{}, this);
   popUp_ = new BottomPopUpWidget(controller, this);
 }

@@ -35,6 +35,7 @@
 #include "platform/services.h"
 #include "sample_service.h"
 #include "support/async.h"
+#include "support/client_run.h"
 #include "support/fake_connectivity.h"
 #include "support/settle_requests.h"
 
@@ -59,13 +60,7 @@ class ShellTest : public ::testing::Test {
     ASSERT_TRUE(service.start(&error)) << error;
     // A second of retry passes in 125 ms; the connect time-out in under a second.
     platform::Clock::setScale(8);
-    LaunchOptions options;
-    for (const std::string& root : service.apiRoots()) options.apiRoots << q(root);
-    for (const std::string& root : service.backupRoots()) options.backupRoots << q(root);
-    options.staticRoot = q(service.root("static"));
-    options.webRoot = q(service.root("web"));
-    options.probeUrl = q(service.root("probe"));
-    LaunchOptions::setCurrent(options);
+    testing_support::useSampleService(service);
   }
 
   void TearDown() override {
@@ -73,15 +68,7 @@ class ShellTest : public ::testing::Test {
     // must end before the run does.
     EXPECT_TRUE(spinUntil([] { return !AppUpdateUtil::instance().running(); }));
     testing_support::settleRequests();
-    delete app;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Services::reset();
-    // A debounced refresh may have fired while the shell went away.
-    testing_support::settleRequests();
-    ReceiveSharing::reset();
-    HttpUtil::instance().client().manager()->clearConnectionCache();
-    QCoreApplication::processEvents();
-    service.stop();
+    testing_support::endClientRun(app, service);
   }
 
   // Both start-up phases, then the root view on the shell, as the client starts.

@@ -14,6 +14,7 @@
 #include "pages/comic/cache/cache_store.h"
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/cache/transport_unscrambler.h"
+#include "pages/comic/picture_match.h"
 #include "pages/comic/widgets/image_with_retry.h"
 #include "pages/comic/widgets/local_image.h"
 #include "platform/clock.h"
@@ -88,17 +89,8 @@ TEST_F(ImageViewTest, AScrambledChapterPageShowsItsPlainPixels) {
   auto* view = online(fileOf(url("files/1001/100102/" + chapter.files[0].fileName), 1, 1, 720, 1080));
   ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }, 20000));
   EXPECT_EQ(view->height(), 563);  // 375 x 1080 / 720 = 562.5
-  const QImage shown = view->shownImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(shown.width(), 375);
-  const QImage expected =
-      plain.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-  int far = 0;
-  for (int y = 5; y < shown.height(); y += 23)
-    for (int x = 5; x < shown.width(); x += 19) {
-      const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
-      if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60) ++far;
-    }
-  EXPECT_LT(far, 10);
+  EXPECT_EQ(view->shownImage().width(), 375);
+  EXPECT_LT(comic_test::farPixels(view->shownImage(), plain), 10);
 }
 
 TEST_F(ImageViewTest, ASocketFailureRetriesOnceThenOffersTheButton) {

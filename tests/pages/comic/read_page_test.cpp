@@ -10,14 +10,17 @@
 #include "common/services/history_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/list/shared_entries.h"
 #include "common/utils/net/http_util.h"
 #include "common/utils/panel/panel_control.h"
+#include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/app_update_util.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
 #include "media.h"
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/list/comic_entries.h"
+#include "pages/comic/picture_match.h"
 #include "pages/comic/setting/comic_setting_storage.h"
 #include "pages/comic/setting/setting_notifier_widget.h"
 #include "pages/comic/slide/comic_direction_manager.h"
@@ -32,6 +35,7 @@
 #include "platform/services.h"
 #include "sample_service.h"
 #include "support/async.h"
+#include "support/client_run.h"
 #include "support/settle_requests.h"
 
 #include <gtest/gtest.h>
@@ -70,13 +74,7 @@ class ReadPageTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(service.start(&error)) << error;
-    LaunchOptions options;
-    for (const std::string& root : service.apiRoots()) options.apiRoots << q(root);
-    for (const std::string& root : service.backupRoots()) options.backupRoots << q(root);
-    options.staticRoot = q(service.root("static"));
-    options.webRoot = q(service.root("web"));
-    options.probeUrl = q(service.root("probe"));
-    LaunchOptions::setCurrent(options);
+    testing_support::useSampleService(service);
     app = await(Startup::start());
     comic::ComicSettingStorage::resetCache();
     // Signed in: the owned PDF chapter reads, the paid one after it is refused
@@ -92,13 +90,7 @@ class ReadPageTest : public ::testing::Test {
     MyWebHelper& downloads = CustomCacheManager::myInstance().webHelper();
     EXPECT_TRUE(spinUntil([&] { return downloads.running() == 0 && downloads.waiting() == 0; }, 20000));
     testing_support::settleRequests();
-    delete app;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Services::reset();
-    ReceiveSharing::reset();
-    HttpUtil::instance().client().manager()->clearConnectionCache();
-    QCoreApplication::processEvents();
-    service.stop();
+    testing_support::endClientRun(app, service);
   }
 
   BookDetailResponse comic() {
@@ -138,6 +130,10 @@ class ReadPageTest : public ::testing::Test {
         out << "(" + pair.join(',') + ")";
       } else if (auto* h = dynamic_cast<ImageHorizontallyBuilder*>(e.get()))
         out << name(h->file);
+      else if (auto* t = dynamic_cast<TitleBuilder*>(e.get()))
+        out << "title:" + t->title;
+      else if (dynamic_cast<Comments*>(e.get()))
+        out << "tile";
       else
         out << "tag";
     }
@@ -154,7 +150,7 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
   ReadPage* page = open("100102");
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
   EXPECT_EQ(page->body()->mode(), ComicMode::vertical);
-  EXPECT_EQ(describe(page), QStringList({"p01", "p02", "p03", "p04", "tag"}));
+  EXPECT_EQ(describe(page), QStringList({"title:第2话 暗流", "p01", "p02", "p03", "p04", "tile", "tag"}));
   EXPECT_EQ(page->readController()->chapterName.value(), "第2话 暗流");
 
   ImageWithRetry* first = nullptr;
@@ -186,16 +182,7 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
   QImage plain;
   ASSERT_TRUE(
       plain.loadFromData(QByteArray::fromStdString(service.media().chapterFiles(book, chapter)->at("p01.png"))));
-  const QImage shown = first->shownImage().convertToFormat(QImage::Format_RGB32);
-  const QImage expected =
-      plain.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-  int far = 0;
-  for (int y = 7; y < shown.height(); y += 31)
-    for (int x = 7; x < shown.width(); x += 29) {
-      const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
-      if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60) ++far;
-    }
-  EXPECT_LT(far, 5);
+  EXPECT_LT(comic_test::farPixels(first->shownImage(), plain), 5);
   spinUntil(allImagesShown);
   screenshot(app, "vertical");
 }
@@ -206,7 +193,7 @@ TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
   EXPECT_EQ(page->body()->mode(), ComicMode::two);
   // Read right to left: the later page on the left.
-  EXPECT_EQ(describe(page), QStringList({"(p02,p01)", "(p04,p03)", "tag"}));
+  EXPECT_EQ(describe(page), QStringList({"(p02,p01)", "(p04,p03)", "tile", "tag"}));
   if (!qEnvironmentVariableIsEmpty("ORVELLE_SCREENSHOTS")) {
     app->resize(375, 812);
     app->show();
@@ -226,9 +213,9 @@ TEST_F(ReadPageTest, AModeChangeRebuildsFromTheCurrentChapterAndStoresTheSetting
   EXPECT_FALSE(StorageService::to().containsKey(StorageKeys::kComicSettingStorage));
   ASSERT_TRUE(page->settings()->update(std::nullopt, std::nullopt, 1));
   EXPECT_EQ(page->body()->mode(), ComicMode::single);
-  EXPECT_EQ(describe(page), QStringList({"p01", "p02", "p03", "p04", "tag"}));
+  EXPECT_EQ(describe(page), QStringList({"p01", "p02", "p03", "p04", "tile", "tag"}));
   EXPECT_EQ(page->readController()->dataCache().size(), 1);
-  EXPECT_EQ(page->readController()->dataCache().last()->count, 4);
+  EXPECT_EQ(page->readController()->dataCache().last()->count, 5);
   EXPECT_TRUE(spinUntil([] {
     return StorageService::to().getString(StorageKeys::kComicSettingStorage) ==
            R"({"single":0,"direction":0,"turnPagesWay":1})";
@@ -266,14 +253,19 @@ TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
   service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, files));
   ReadPage* page = open("100101");
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
-  EXPECT_EQ(describe(page), QStringList({"p01", "p02"}));  // no load tag after a locked chapter
+  // No load tag after a locked chapter.
+  EXPECT_EQ(describe(page), QStringList({"title:第1话 启航", "p01", "p02", "tile"}));
   EXPECT_EQ(page->readController()->chapterList.value()[0].lockIconStatus, 3);
   EXPECT_EQ(page->readController()->dataCache().last()->lockIconStatus, 3);
+  // Made current, the locked chapter raises the purchase sheet.
+  BottomPopUpWidget* popUp = page->findChild<BottomPopUpWidget*>();
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_TRUE(spinUntil([&] { return popUp->sheetController()->isPanelOpen(); }));
 
   // The same refusal without files adds nothing: the view keeps what it shows.
   service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, "[]"));
   EXPECT_FALSE(await(page->readController()->skipNext(RefreshType::refresh)));
-  EXPECT_EQ(describe(page), QStringList({"p01", "p02"}));
+  EXPECT_EQ(describe(page), QStringList({"title:第1话 启航", "p01", "p02", "tile"}));
 }
 
 TEST_F(ReadPageTest, TapsInTheLowerThirdScrollForwardAndInTheMiddleToggleThePanel) {

@@ -27,7 +27,8 @@ CacheStore::CacheStore(QString folder, int maxObjects, qint64 stalePeriodMs, QOb
     : QObject(parent), folder_(std::move(folder)), maxObjects_(maxObjects), stalePeriodMs_(stalePeriodMs) {
   QDir().mkpath(folder_);
   saveTimer_.setSingleShot(true);
-  saveTimer_.setInterval(0);
+  // Uses touch the index on every page shown; write it once things are quiet.
+  saveTimer_.setInterval(platform::Clock::timerMs(kSaveDelayMs));
   connect(&saveTimer_, &QTimer::timeout, this, &CacheStore::flush);
   load();
   cleanUp();
@@ -132,7 +133,7 @@ void CacheStore::load() {
 
 void CacheStore::scheduleSave() {
   dirty_ = true;
-  saveTimer_.start();
+  if (!saveTimer_.isActive()) saveTimer_.start();
 }
 
 void CacheStore::flush() {

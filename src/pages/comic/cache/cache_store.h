@@ -16,6 +16,8 @@ class CacheStore : public QObject {
   Q_OBJECT
 
  public:
+  static constexpr qint64 kSaveDelayMs = 2000;
+
   // `folder` is the store's folder; the index is `folder` + ".json".
   CacheStore(QString folder, int maxObjects, qint64 stalePeriodMs, QObject* parent = nullptr);
   ~CacheStore() override;

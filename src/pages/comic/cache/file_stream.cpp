@@ -4,34 +4,26 @@
 
 void FileStream::cancel() { cancelled_ = true; }
 
-void FileStream::addProgress(const DownloadProgress& p) {
+void FileStream::deliver(std::function<void()> emitter) {
   if (closed_ || cancelled_) return;
   QMetaObject::invokeMethod(
       this,
-      [this, p] {
-        if (!cancelled_) emit progress(p);
+      [this, emitter = std::move(emitter)] {
+        if (!cancelled_) emitter();
       },
       Qt::QueuedConnection);
+}
+
+void FileStream::addProgress(const DownloadProgress& p) {
+  deliver([this, p] { emit progress(p); });
 }
 
 void FileStream::addFile(const CachedFileInfo& f) {
-  if (closed_ || cancelled_) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this, f] {
-        if (!cancelled_) emit file(f);
-      },
-      Qt::QueuedConnection);
+  deliver([this, f] { emit file(f); });
 }
 
 void FileStream::addError(const CacheFailure& e) {
-  if (closed_ || cancelled_) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this, e] {
-        if (!cancelled_) emit failed(e);
-      },
-      Qt::QueuedConnection);
+  deliver([this, e] { emit failed(e); });
 }
 
 void FileStream::close() {

@@ -8,11 +8,27 @@
 
 #include <QObject>
 
-class FileStream : public QObject {
+#include <functional>
+
+// The events of a file request, as a download and each of its listeners see them.
+class FileEvents : public QObject {
   Q_OBJECT
 
  public:
-  explicit FileStream(QObject* parent = nullptr) : QObject(parent) {}
+  using QObject::QObject;
+
+ signals:
+  void progress(const DownloadProgress& progress);
+  void file(const CachedFileInfo& file);
+  void failed(const CacheFailure& failure);
+  void closed();
+};
+
+class FileStream : public FileEvents {
+  Q_OBJECT
+
+ public:
+  explicit FileStream(QObject* parent = nullptr) : FileEvents(parent) {}
 
   bool isClosed() const { return closed_; }
   // The listener has gone: no more events. The stream deletes itself once closed.
@@ -24,13 +40,10 @@ class FileStream : public QObject {
   void addError(const CacheFailure& failure);
   void close();
 
- signals:
-  void progress(const DownloadProgress& progress);
-  void file(const CachedFileInfo& file);
-  void failed(const CacheFailure& failure);
-  void closed();
-
  private:
+  // Emits from the event loop, unless the stream has closed or its listener left.
+  void deliver(std::function<void()> emitter);
+
   bool closed_ = false;
   bool cancelled_ = false;
 };

@@ -5,6 +5,7 @@
 // the cached file once its length is checked.
 
 #include "pages/comic/cache/cache_record.h"
+#include "pages/comic/cache/file_stream.h"
 
 #include <QHash>
 #include <QMap>
@@ -25,25 +26,19 @@ using CacheHeaders = QMap<QString, QString>;
 
 // The events of one download, kept so that a request that comes late gets the
 // latest one first.
-class DownloadSubject : public QObject {
+class DownloadSubject : public FileEvents {
   Q_OBJECT
 
  public:
   using Event = std::variant<std::monostate, DownloadProgress, CachedFileInfo, CacheFailure>;
 
-  explicit DownloadSubject(QObject* parent = nullptr) : QObject(parent) {}
+  explicit DownloadSubject(QObject* parent = nullptr) : FileEvents(parent) {}
   const Event& latest() const { return latest_; }
 
   void addProgress(const DownloadProgress& p);
   void addFile(const CachedFileInfo& f);
   void addError(const CacheFailure& e);
   void close();
-
- signals:
-  void progress(const DownloadProgress& progress);
-  void file(const CachedFileInfo& file);
-  void failed(const CacheFailure& failure);
-  void closed();
 
  private:
   Event latest_;

@@ -25,6 +25,26 @@ void reportToMonitor(PagePicture* view, MonitorViewport* monitor, int index, int
   });
 }
 
+// A spread: its elements side by side, the first on the left; the comment tile
+// fills its share, a page takes at most its own.
+template <typename Element, typename PageOf>
+QWidget* pairRow(QWidget* parent, int index, double screenWidth, const std::vector<Element>& pair, PageOf pageOf) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(kPairSpacing);
+  for (const Element& element : pair) {
+    QWidget* child;
+    if (const auto* tile = std::get_if<std::shared_ptr<ItemBuilder>>(&element)) {
+      child = *tile ? (*tile)->builder(row, index, screenWidth / 2) : new QWidget(row);
+    } else {
+      child = pageOf(element, row);
+    }
+    layout->addWidget(child, 1);
+  }
+  return row;
+}
+
 bool hasUrl(const ObtainingResourcesResponse& file) { return file.url && !file.url->isEmpty(); }
 
 QWidget* emptyBox(QWidget* parent) {
@@ -60,21 +80,10 @@ QWidget* ImageHorizontallyBuilder::builder(QWidget* parent, int index, double) {
 }
 
 QWidget* ImageHorizontallyTwoBuilder::builder(QWidget* parent, int index, double screenWidth) {
-  auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(kPairSpacing);
-  for (const ComicPairImage& element : pair) {
-    QWidget* child;
-    if (const auto* tile = std::get_if<std::shared_ptr<ItemBuilder>>(&element)) {
-      child = *tile ? (*tile)->builder(row, index, screenWidth / 2) : emptyBox(row);
-    } else {
-      child = ImageHorizontallyBuilder::pageOf(std::get<ObtainingResourcesResponse>(element), keyPrefix, index, context,
-                                               row);
-    }
-    layout->addWidget(child, 1);
-  }
-  return row;
+  return pairRow(parent, index, screenWidth, pair, [this, index](const ComicPairImage& element, QWidget* row) {
+    return ImageHorizontallyBuilder::pageOf(std::get<ObtainingResourcesResponse>(element), keyPrefix, index, context,
+                                            row);
+  });
 }
 
 QWidget* PdfVerticalBuilder::builder(QWidget* parent, int index, double screenWidth) {
@@ -91,18 +100,7 @@ QWidget* PdfHorizontallyBuilder::build(int pageNumber, QWidget* parent) const {
 QWidget* PdfHorizontallyBuilder::builder(QWidget* parent, int, double) { return build(page, parent); }
 
 QWidget* PdfHorizontallyTwoBuilder::builder(QWidget* parent, int index, double screenWidth) {
-  auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(kPairSpacing);
-  for (const ComicPairPage& element : pair) {
-    QWidget* child;
-    if (const auto* tile = std::get_if<std::shared_ptr<ItemBuilder>>(&element)) {
-      child = *tile ? (*tile)->builder(row, index, screenWidth / 2) : emptyBox(row);
-    } else {
-      child = new PdfPageView(document, std::get<int>(element), PagePicture::Axis::horizontal, row);
-    }
-    layout->addWidget(child, 1);
-  }
-  return row;
+  return pairRow(parent, index, screenWidth, pair, [this](const ComicPairPage& element, QWidget* row) -> QWidget* {
+    return new PdfPageView(document, std::get<int>(element), PagePicture::Axis::horizontal, row);
+  });
 }

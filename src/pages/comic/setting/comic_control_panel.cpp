@@ -4,6 +4,7 @@
 #include "common/services/details_service.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/panel/page_contorl_button.h"
+#include "common/utils/panel/panel_icon_button.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/turn/setting/e_read_setting_menu.h"
 #include "common/values/book_type.h"
@@ -20,20 +21,6 @@
 #include <QVBoxLayout>
 
 namespace comic {
-
-namespace {
-
-QToolButton* iconButton(const QString& icon, std::function<void()> onTap, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  MaterialIcon::applyTo(button, icon);
-  button->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent; }"));
-  QObject::connect(button, &QToolButton::clicked, button, [onTap = std::move(onTap)] {
-    if (onTap) onTap();
-  });
-  return button;
-}
-
-}  // namespace
 
 ReadSettingMenu::ReadSettingMenu(SettingNotifierWidget* settings, QWidget* parent)
     : QWidget(parent), settings_(settings) {
@@ -110,20 +97,20 @@ ReadControlButton::ReadControlButton(const QString& bookId, const QString& title
   row->setContentsMargins(0, 0, 0, 0);
   QPointer<ComicReadController> owner = controller;
   row->addStretch();
-  row->addWidget(iconButton(QStringLiteral("menu"), std::move(onMenu), this));
+  row->addWidget(panelIconButton(QStringLiteral("menu"), std::move(onMenu), this));
   if (!BookType::isLocalBook(bookId)) {
     row->addStretch();
     row->addWidget(new CommentNumButton(bookId, title, this));
   }
   row->addStretch();
-  row->addWidget(iconButton(
+  row->addWidget(panelIconButton(
       QStringLiteral("skip_previous"),
       [owner] {
         if (owner) detached(owner->skipPre(), QStringLiteral("previous chapter"));
       },
       this));
   row->addStretch();
-  row->addWidget(iconButton(
+  row->addWidget(panelIconButton(
       QStringLiteral("skip_next"),
       [owner] {
         if (owner) {

@@ -1,13 +1,12 @@
 #include "pages/comic/slide/slide_view.h"
 
+#include "common/utils/list/loading_or_network_error.h"
 #include "common/utils/list/read_controller.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/panel/read_botton.h"
 #include "common/utils/panel/read_header.h"
 #include "common/utils/turn/base/area_listener.h"
 #include "common/utils/turn/base/area_pointer.h"
-#include "common/widgets/lottie_face.h"
-#include "common/widgets/state_stack.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/setting/comic_control_panel.h"
 #include "pages/comic/setting/setting_notifier_widget.h"
@@ -44,23 +43,7 @@ ComicMode SlideView::mode() const {
   return settings_ ? comicModeOf(settings_->turnPagesWay(), settings_->single()) : ComicMode::vertical;
 }
 
-QWidget* SlideView::emptyFace() {
-  // The loading animation, or the network error one once the first load failed.
-  auto* stack = new StateStack;
-  stack->setStyleSheet(QStringLiteral("background: white;"));
-  stack->setFace(ViewState::loading, [](QWidget* parent) {
-    return StateStack::lottieFace({QStringLiteral("page_loading_anim.json"), 150, 150, true}, parent);
-  });
-  stack->setFace(ViewState::error, [](QWidget* parent) {
-    return StateStack::lottieFace({QStringLiteral("new_work_error.json"), 150, 150, true}, parent);
-  });
-  if (controller_) {
-    controller_->face.bind(stack, [stack](ReadController::Face f) {
-      stack->setState(f == ReadController::Face::networkError ? ViewState::error : ViewState::loading);
-    });
-  }
-  return stack;
-}
+QWidget* SlideView::emptyFace() { return new LoadingOrNetworkError(controller_); }
 
 void SlideView::applySettings() {
   if (!controller_) return;

@@ -115,6 +115,10 @@ void PagePicture::showImage(QImage image) {
   banded_ = false;
   bands_.clear();
   decodedWidth_ = image.width();
+  takeImage(std::move(image));
+}
+
+void PagePicture::takeImage(QImage image) {
   image_ = std::move(image);
   image_.setDevicePixelRatio(1);
   progress_.reset();
@@ -132,13 +136,7 @@ QCoro::Task<> PagePicture::decodeWhole(DecodeRequest request, quint64 generation
     onDecodeFailed(result.failure);
     co_return;
   }
-  image_ = result.image;
-  image_.setDevicePixelRatio(1);
-  progress_.reset();
-  retry_->hide();
-  setFace(Face::image);
-  updateGeometry();
-  emit imageShown();
+  takeImage(result.image);
 }
 
 QCoro::Task<> PagePicture::decodeBand(DecodeRequest request, int band, quint64 generation) {
@@ -199,17 +197,12 @@ void PagePicture::paintEvent(QPaintEvent* event) {
     return;
   }
   if (face_ == Face::image && !image_.isNull()) {
+    // Vertical pages cover their box, a hair larger so that neighbours leave no seam;
+    // paged ones fit inside theirs.
     const QSizeF imageSize = image_.size();
-    if (axis_ == Axis::vertical) {
-      // Cover the box, a hair larger so that neighbouring pages leave no seam.
-      const double s = std::max(box.width() / imageSize.width(), box.height() / imageSize.height()) * kOverscale;
-      const QSizeF drawn = imageSize * s;
-      p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
-    } else {
-      const double s = std::min(box.width() / imageSize.width(), box.height() / imageSize.height()) * kOverscale;
-      const QSizeF drawn = imageSize * s;
-      p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
-    }
+    const double sx = box.width() / imageSize.width(), sy = box.height() / imageSize.height();
+    const QSizeF drawn = imageSize * ((axis_ == Axis::vertical ? std::max(sx, sy) : std::min(sx, sy)) * kOverscale);
+    p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
     return;
   }
   if (face_ == Face::progress && progress_) {

@@ -72,6 +72,7 @@ class PagePicture : public QWidget {
  private:
   QCoro::Task<> decodeWhole(DecodeRequest request, quint64 generation);
   QCoro::Task<> decodeBand(DecodeRequest request, int band, quint64 generation);
+  void takeImage(QImage image);
   int targetWidthPx() const;
   void setFace(Face face);
   void placeChildren();

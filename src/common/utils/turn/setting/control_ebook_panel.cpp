@@ -5,6 +5,7 @@
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/list/read_controller.h"
 #include "common/utils/panel/page_contorl_button.h"
+#include "common/utils/panel/panel_icon_button.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/turn/setting/e_read_setting_menu.h"
 #include "common/values/book_type.h"
@@ -15,26 +16,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QToolButton* iconButton(const QString& icon, std::function<void()> onTap, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  MaterialIcon::applyTo(button, icon);
-  button->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent; }"));
-  QObject::connect(button, &QToolButton::clicked, button, [onTap = std::move(onTap)] {
-    if (onTap) onTap();
-  });
-  return button;
-}
-}  // namespace
-
 ReadControlEbookButton::ReadControlEbookButton(const QString& bookId, const QString& bookTitle,
                                                std::function<void()> onMenu, std::function<void()> onSettings,
                                                std::function<void()> onListen, QWidget* parent)
     : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  menu_ = iconButton(QStringLiteral("menu"), std::move(onMenu), this);
-  settings_ = iconButton(QStringLiteral("settings"), std::move(onSettings), this);
+  menu_ = panelIconButton(QStringLiteral("menu"), std::move(onMenu), this);
+  settings_ = panelIconButton(QStringLiteral("settings"), std::move(onSettings), this);
   row->addStretch();
   row->addWidget(menu_);
   row->addStretch();
@@ -44,7 +33,7 @@ ReadControlEbookButton::ReadControlEbookButton(const QString& bookId, const QStr
     row->addStretch();
     row->addWidget(comment_);
   }
-  listen_ = iconButton(QStringLiteral("headphones"), std::move(onListen), this);
+  listen_ = panelIconButton(QStringLiteral("headphones"), std::move(onListen), this);
   row->addStretch();
   row->addWidget(listen_);
   row->addStretch();

@@ -1,0 +1,154 @@
+// The comic reader's vertical list while it scrolls: frame times through cached
+// pages that arrive and decode meanwhile, resident memory after 20 and after
+// 200 pages, and tall strips decoded in bands. Run it at the phone's pixel ratio:
+//   QT_SCALE_FACTOR=2 build/release/bench/comic_scroll_bench
+// Counters: mean_frame_ms, max_frame_ms, rss_ratio (200 pages / 20 pages).
+
+#include "common/utils/list/body_entitys.h"
+#include "pages/comic/cache/comic_image_decoder.h"
+#include "pages/comic/cache/my_cache_manager.h"
+#include "pages/comic/list/comic_entries.h"
+#include "pages/comic/widgets/comic_mode_views.h"
+#include "platform/scroll_view.h"
+#include "sample_service.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct Loopback {
+  sample::SampleService service;
+  QTemporaryDir dir;
+  MyCacheManager* cache = nullptr;
+  Loopback() {
+    if (!service.start()) std::abort();
+    cache = new MyCacheManager(dir.path() + QStringLiteral("/customCacheKey"));
+  }
+  QString url(const QString& name) const {
+    return QString::fromStdString(service.root("static")) + QStringLiteral("comic/image/") + name;
+  }
+  // Every file in the cache before the list shows them.
+  void prefetch(const std::vector<QString>& names) {
+    int closed = 0;
+    for (const QString& name : names) {
+      FileStream* stream = cache->getFileStream(url(name), name);
+      QObject::connect(stream, &FileStream::closed, [&closed] { ++closed; });
+    }
+    while (closed < static_cast<int>(names.size())) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+};
+
+Loopback& loopback() {
+  static Loopback* l = new Loopback;
+  return *l;
+}
+
+std::vector<QString> pageNames(int count, int width, int height) {
+  std::vector<QString> names;
+  for (int i = 0; i < count; ++i) names.push_back(QStringLiteral("%1x%2-%3.png").arg(width).arg(height).arg(i + 1));
+  return names;
+}
+
+std::unique_ptr<BodyEntitys> entriesOf(const std::vector<QString>& names, int width, int height) {
+  auto body = std::make_unique<BodyEntitys>();
+  std::vector<BodyEntitys::Entry> entries;
+  for (size_t i = 0; i < names.size(); ++i) {
+    ObtainingResourcesResponse file;
+    file.url = loopback().url(names[i]);
+    file.sort = static_cast<qint64>(i + 1);
+    file.width = width;
+    file.height = height;
+    file.encType = 0;
+    file.mediaType = 0;
+    entries.push_back(std::make_shared<ImageVerticalBuilder>(0, nullptr, file, names[i].section('.', 0, 0),
+                                                             i + 1 == names.size(),
+                                                             ComicEntryContext{loopback().cache, {}}));
+  }
+  body->addAll(std::move(entries));
+  return body;
+}
+
+long residentKb() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> parts = statm.readAll().split(' ');
+  return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+// Scrolls `view` from its offset by `step` per frame until `until`, timing each frame.
+void scroll(platform::ScrollController& controller, QWidget& view, double step, double until, double& total,
+            double& worst, int& frames) {
+  for (double at = controller.offset(); at < until; at += step) {
+    QElapsedTimer frame;
+    frame.start();
+    controller.jumpTo(at);
+    QCoreApplication::processEvents();
+    view.repaint();
+    const double ms = frame.nsecsElapsed() / 1e6;
+    total += ms;
+    worst = std::max(worst, ms);
+    ++frames;
+  }
+}
+
+void scrollBench(benchmark::State& state, int count, int width, int height) {
+  const std::vector<QString> names = pageNames(count, width, height);
+  loopback().prefetch(names);
+  double total = 0, worst = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    ComicImageDecoder::instance().clear();
+    auto body = entriesOf(names, width, height);
+    platform::ScrollController controller;
+    ComicVerticalView view(body.get(), &controller, nullptr);
+    view.resize(375, 812);
+    view.show();
+    QCoreApplication::processEvents();
+    scroll(controller, view, 40, controller.position()->maxScrollExtent(), total, worst, frames);
+  }
+  state.counters["mean_frame_ms"] = frames ? total / frames : 0;
+  state.counters["max_frame_ms"] = worst;
+  state.counters["frames"] = frames;
+}
+
+void BM_ScrollSixtyPages(benchmark::State& state) { scrollBench(state, 60, 800, 1200); }
+BENCHMARK(BM_ScrollSixtyPages)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_ScrollTallStrips(benchmark::State& state) { scrollBench(state, 6, 800, 15000); }
+BENCHMARK(BM_ScrollTallStrips)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ResidentAfter20And200Pages(benchmark::State& state) {
+  const std::vector<QString> names = pageNames(200, 800, 1200);
+  loopback().prefetch(names);
+  for (auto _ : state) {
+    ComicImageDecoder::instance().clear();
+    auto body = entriesOf(names, 800, 1200);
+    platform::ScrollController controller;
+    ComicVerticalView view(body.get(), &controller, nullptr);
+    view.resize(375, 812);
+    view.show();
+    QCoreApplication::processEvents();
+    const double pageHeight = 375.0 * 1200 / 800;
+    double total = 0, worst = 0;
+    int frames = 0;
+    scroll(controller, view, 200, 20 * pageHeight, total, worst, frames);
+    const long after20 = residentKb();
+    scroll(controller, view, 200, 200 * pageHeight, total, worst, frames);
+    const long after200 = residentKb();
+    state.counters["rss20_mb"] = after20 / 1024.0;
+    state.counters["rss200_mb"] = after200 / 1024.0;
+    state.counters["rss_ratio"] = after20 ? double(after200) / after20 : 0;
+    state.counters["decoded_cache_mb"] = ComicImageDecoder::instance().cachedBytes() / 1048576.0;
+  }
+}
+BENCHMARK(BM_ResidentAfter20And200Pages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
