@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include "platform/clock.h"
 
@@ -36,5 +37,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("orvelle"));
   QApplication::setOrganizationName(QStringLiteral("orvelle"));
   ::testing::UnitTest::GetInstance()->listeners().Append(new ClockReset);
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  // Pool threads end before the leak checker stops the process's threads at exit:
+  // it can crash reading the thread-local blocks of threads that are still running.
+  QThreadPool::globalInstance()->waitForDone();
+  return status;
 }

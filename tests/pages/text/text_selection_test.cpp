@@ -122,6 +122,10 @@ TEST_F(TextSelectionTest, UnderlineCommentAndAPlainTap) {
   ASSERT_TRUE(spinUntil([&] { return !events.empty(); }));
   EXPECT_EQ(events[0].type, BottomPopEventType::sectionComment);
   EXPECT_EQ(events[0].comments()->sign, section->sign);
+  // Signed out, writing the comment asks for a sign-in first; come back to the page.
+  ASSERT_TRUE(spinUntil([&] { return navigator->current() && navigator->current()->name() == "/sign_in"; }));
+  navigator->pop();
+  ASSERT_TRUE(spinUntil([&] { return text() != nullptr; }));
 
   // A selection ended by a tap beside it: the tap turns nothing.
   select(at(*section->lines[1], 0.2), at(*section->lines[1], 0.7));
