@@ -33,7 +33,6 @@
 #include "pages/mine/store_openers.h"
 #include "pages/mine/user_menu.h"
 #include "pages/player/follow_along_bridge.h"
-#include "pages/player/listen_hook.h"
 #include "pages/player/mini_player.h"
 #include "pages/player/player_page.h"
 #include "pages/purchase/purchase_resources_widget.h"
@@ -74,7 +73,6 @@ void PagePlugins::install() {
   AppPages::setPageBuilder(AppRoutes::player,
                            [](const platform::Route&) { return new PlayerPage(PlayerManager::getInstance()); });
   PlayerManager::setMiniPlayerFactory([] { return makeMiniPlayer(PlayerManager::getInstance().audioHandler()); });
-  installListenHook();
   AudioPageBridge::setFactory(
       [](ReadBookController* controller) { return std::make_unique<ListeningPageBridge>(controller); });
 
