@@ -7,6 +7,7 @@
 #include "data/service/api/proxy_interface_service.h"
 #include "data/service/database/local_database.h"
 #include "sample_service.h"
+#include "support/sample_roots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,12 +37,7 @@ struct Loopback {
                               sample::SampleService::envelope(200, "success", R"({"bookId":"1001","title":"t"})")});
     service.setAnswer(kCachedPath, {200, "application/json; charset=utf-8", classPage()});
     if (!service.start()) std::abort();
-    LaunchOptions options;
-    for (const std::string& root : service.apiRoots()) options.apiRoots << QString::fromStdString(root);
-    options.staticRoot = QString::fromStdString(service.root("static"));
-    options.webRoot = QString::fromStdString(service.root("web"));
-    options.probeUrl = QString::fromStdString(service.root("probe"));
-    manager = new DomainFailoverManager(options);
+    manager = new DomainFailoverManager(bench_support::launchOptionsFor(service));
     QCoro::waitFor(manager->init(nullptr));
   }
 

@@ -26,6 +26,7 @@
 #include "platform/scroll_view.h"
 #include "platform/services.h"
 #include "sample_service.h"
+#include "support/sample_roots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,12 +96,7 @@ struct Reader {
                       {200, "application/json; charset=utf-8", sample::SampleService::envelope(200, "success", files)});
     service.setAnswer("/portal/countSectionComments",
                       {200, "application/json; charset=utf-8", sample::SampleService::envelope(200, "success", "[]")});
-    LaunchOptions options;
-    for (const std::string& root : service.apiRoots()) options.apiRoots << QString::fromStdString(root);
-    options.staticRoot = QString::fromStdString(service.root("static"));
-    options.webRoot = QString::fromStdString(service.root("web"));
-    options.probeUrl = QString::fromStdString(service.root("probe"));
-    manager = new DomainFailoverManager(options);
+    manager = new DomainFailoverManager(bench_support::launchOptionsFor(service));
     QCoro::waitFor(manager->init(nullptr));
     QCoro::waitFor(StorageService::init());
     QCoro::waitFor(LocalDatabase::init(home.filePath(QStringLiteral("my_database.db"))));
