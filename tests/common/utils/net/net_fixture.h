@@ -111,7 +111,8 @@ class NetTest : public ::testing::Test {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
 
-  bool waitUntilIdle(int realMs = 5000) {
+  // The bound only ends a hung test; a loaded machine may need seconds for a switch.
+  bool waitUntilIdle(int realMs = 60'000) {
     return testing_support::spinUntil([this] { return !manager->busy(); }, realMs);
   }
 
