@@ -1,6 +1,8 @@
 #include "pages/home/plus_home_page.h"
 
+#include "common/extension/tab_bar_view.h"
 #include "common/values/i18n/translation.h"
+#include "common/widgets/app_bar_bg_wiew.h"
 #include "common/widgets/appbar_header_pages.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/my_search_bar.h"
@@ -9,27 +11,50 @@
 #include "pages/home/plus_page.h"
 #include "pages/home/plus_rank_page.h"
 #include "pages/scout/comic_search_page.h"
+#include "platform/page_view.h"
 #include "platform/services.h"
+#include "platform/tab_controller.h"
 
-#include <QLabel>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+
+// A channel's place in the tabs: its page is made the first time it is chosen or
+// swiped into view, so channels that are never looked at load nothing.
+class ChannelSlot : public QWidget {
+ public:
+  ChannelSlot(std::function<QWidget*(QWidget*)> make, QWidget* parent) : QWidget(parent), make_(std::move(make)) {
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+  }
+  void ensureMade() {
+    if (!make_) return;
+    auto make = std::move(make_);
+    make_ = nullptr;
+    if (QWidget* page = make(this)) layout()->addWidget(page);
+  }
+
+ protected:
+  void showEvent(QShowEvent*) override { ensureMade(); }
+
+ private:
+  std::function<QWidget*(QWidget*)> make_;
+};
 
 namespace {
 PlusHomeController& registered() { return platform::Services::findOrMake<PlusHomeController>(); }
 
 // The header background of a channel: the banner's dominant colour, its blurred picture, or white.
-QWidget* backgroundFor(VwChannelBuilder* builder, QWidget* parent) {
+QWidget* backgroundFor(VwChannelBuilder* builder) {
   if (auto* general = qobject_cast<GeneralBuilder*>(builder)) {
     BannerBuilder* banner = general->bannerBuilder();
-    if (banner->kind() == BannerBuilder::Kind::fraction)
-      return new AppbarImageHeaderPage(banner->currentImage(), parent);
+    if (banner->kind() == BannerBuilder::Kind::fraction) return new AppbarImageHeaderPage(banner->currentImage());
     if (banner->kind() == BannerBuilder::Kind::ordinary)
-      return new AppbarImageColorBgHeaderPage(banner->currentImage(), 0, parent);
+      return new AppbarImageColorBgHeaderPage(banner->currentImage(), 0);
   }
-  return new AppbarColorBgHeaderPage(parent);
+  return new AppbarColorBgHeaderPage;
 }
 }  // namespace
 
@@ -39,7 +64,6 @@ PlusHomePage::PlusHomePage(QList<VwChannelVO> vwChannelVOS, QWidget* parent)
 PlusHomePage::PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vwChannelVOS, QWidget* parent)
     : QWidget(parent), controller_(controller), vwChannelVOS_(std::move(vwChannelVOS)) {
   setAutoFillBackground(true);
-  backgrounds_ = new QStackedWidget(this);
   header_ = new QWidget(this);
   auto* headerColumn = new QVBoxLayout(header_);
   headerColumn->setContentsMargins(0, 8, 0, 0);
@@ -65,79 +89,94 @@ PlusHomePage::PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vw
   tabLayout->addStretch(1);
   tabLayout->addWidget(searchPill_);
   headerColumn->addWidget(tabRow);
-  pages_ = new QStackedWidget(this);
+  body_ = new QWidget(this);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(header_);
-  column->addWidget(pages_, 1);
-  backgrounds_->lower();
-
-  connect(tabs_, &QTabBar::currentChanged, this, &PlusHomePage::showChannel);
+  // A tap on a tab moves the pages there; a swipe of the pages moves the tab.
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    if (tabController_ && index >= 0 && index != tabController_->index()) tabController_->animateTo(index);
+  });
   connect(&controller_, &PlusHomeController::buildersChanged, this, &PlusHomePage::rebuild);
   controller_.initData(vwChannelVOS_);
   rebuild();
 }
 
-void PlusHomePage::resizeEvent(QResizeEvent*) {
+void PlusHomePage::resizeEvent(QResizeEvent*) { place(); }
+
+void PlusHomePage::place() {
+  const int headerHeight = header_->sizeHint().height();
+  header_->setGeometry(0, 0, width(), headerHeight);
+  body_->setGeometry(0, headerHeight, width(), height() - headerHeight);
+  if (tabView_) tabView_->setGeometry(body_->rect());
   // Behind the header and the top of the channel: half the screen.
-  backgrounds_->setGeometry(0, 0, width(), height() / 2);
-  backgrounds_->lower();
+  if (backgrounds_) {
+    backgrounds_->setGeometry(0, 0, width(), height() / 2);
+    backgrounds_->lower();
+  }
 }
 
-QWidget* PlusHomePage::currentChannel() const { return pages_->currentWidget(); }
+QWidget* PlusHomePage::currentChannel() const {
+  if (!tabController_ || slots_.isEmpty()) return body_;
+  return slots_.value(tabController_->index());
+}
 
 void PlusHomePage::rebuild() {
-  QSignalBlocker block(tabs_);
-  while (tabs_->count() > 0) tabs_->removeTab(0);
-  while (pages_->count() > 0) {
-    QWidget* w = pages_->widget(0);
-    pages_->removeWidget(w);
-    w->deleteLater();
+  // The tab controller lives as long as its tabs: a new builder list makes a new one.
+  delete tabView_;
+  delete backgrounds_;
+  delete tabController_;
+  delete pageController_;
+  tabView_ = nullptr;
+  backgrounds_ = nullptr;
+  tabController_ = nullptr;
+  pageController_ = nullptr;
+  slots_.clear();
+  qDeleteAll(body_->children());
+  {
+    QSignalBlocker block(tabs_);
+    while (tabs_->count() > 0) tabs_->removeTab(0);
   }
-  while (backgrounds_->count() > 0) {
-    QWidget* w = backgrounds_->widget(0);
-    backgrounds_->removeWidget(w);
-    w->deleteLater();
-  }
-  made_.clear();
   const QList<VwChannelBuilder*>& builders = controller_.builders();
   if (builders.isEmpty()) {
     // A configuration without a channel to show: an empty page.
-    auto* empty = new QWidget(pages_);
-    pages_->addWidget(empty);
+    place();
     return;
   }
+  tabController_ = new platform::TabController(int(builders.size()), this);
+  pageController_ = new platform::PageController(this);
+  std::vector<QWidget*> pages;
+  QList<QWidget*> backgrounds;
   for (VwChannelBuilder* builder : builders) {
     const std::optional<QString> name = builder->channel().channelName;
-    tabs_->addTab(name ? Translation::tr(*name) : QString());
-    auto* slot = new QWidget(pages_);  // the channel page is made when its tab is first shown
-    new QVBoxLayout(slot);
-    slot->layout()->setContentsMargins(0, 0, 0, 0);
-    pages_->addWidget(slot);
-    made_ << QPointer<QWidget>();
-    backgrounds_->addWidget(backgroundFor(builder, backgrounds_));
+    {
+      QSignalBlocker block(tabs_);
+      tabs_->addTab(name ? Translation::tr(*name) : QString());
+    }
+    QPointer<VwChannelBuilder> b = builder;
+    QPointer<platform::PageController> outer = pageController_;
+    auto* slot = new ChannelSlot(
+        [b, outer](QWidget* parent) -> QWidget* {
+          if (auto* general = qobject_cast<GeneralBuilder*>(b.data())) return new PlusPage(general, parent);
+          if (auto* rank = qobject_cast<PlusRankBuilder*>(b.data())) return new PlusRankPage(outer, rank, parent);
+          return nullptr;
+        },
+        nullptr);
+    slots_ << slot;
+    pages.push_back(slot);
+    backgrounds << backgroundFor(builder);
   }
-  block.unblock();
-  showChannel(0);
+  backgrounds_ = new AppBarBgWiew(tabController_, backgrounds, this);
+  backgrounds_->show();
+  tabView_ = new TabBarView(tabController_, pages, pageController_, body_);
+  tabView_->show();
+  connect(tabController_, &platform::TabController::indexChanged, this, &PlusHomePage::channelChosen);
+  place();
+  channelChosen(0);
 }
 
-void PlusHomePage::showChannel(int index) {
-  const QList<VwChannelBuilder*>& builders = controller_.builders();
-  if (index < 0 || index >= builders.size() || index >= pages_->count()) return;
-  if (!made_[index]) {
-    QWidget* slot = pages_->widget(index);
-    QWidget* page = nullptr;
-    if (auto* general = qobject_cast<GeneralBuilder*>(builders[index])) {
-      page = new PlusPage(general, slot);
-    } else if (auto* rank = qobject_cast<PlusRankBuilder*>(builders[index])) {
-      page = new PlusRankPage(rank, slot);
-    }
-    if (page) slot->layout()->addWidget(page);
-    made_[index] = page;
+void PlusHomePage::channelChosen(int index) {
+  if (ChannelSlot* slot = slots_.value(index)) slot->ensureMade();
+  if (tabs_->currentIndex() != index) {
+    QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(index);
   }
-  pages_->setCurrentIndex(index);
-  backgrounds_->setCurrentIndex(index);
-  if (tabs_->currentIndex() != index) tabs_->setCurrentIndex(index);
 }

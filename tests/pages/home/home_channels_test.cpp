@@ -2,8 +2,10 @@
 #include "pages/home/plus_home_controller.h"
 #include "pages/home/plus_home_page.h"
 #include "pages/home/plus_page.h"
+#include "pages/home/plus_rank_page.h"
 #include "pages/home/vw_channel_builder.h"
 
+#include "common/extension/tab_bar_view.h"
 #include "common/services/account_fixture.h"
 #include "common/services/details_service.h"
 #include "common/utils/list/load_tag_builder.h"
@@ -12,11 +14,15 @@
 #include "data/repositories/home_repository.h"
 #include "data/service/database/local_database.h"
 #include "pages/global/page_plugins.h"
+#include "platform/page_view.h"
 #include "platform/scroll_view.h"
+#include "support/pointer_input.h"
 #include "support/rendering.h"
 
 #include <QCoro/QCoroFuture>
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QPromise>
 #include <QTabBar>
@@ -290,6 +296,123 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
   ASSERT_FALSE(cards.isEmpty());
   cards.back()->openDetails();
   ASSERT_TRUE(spinUntil([&] { return navigator->current()->name() == QString(AppRoutes::details); }));
+}
+
+// The channels of the sample service's home page: 推荐, 漫画, 听书 and the rank channel 排行.
+QList<VwChannelVO> sampleChannels() {
+  const PageConfigResponse pages = await(HomeRepository::pageConfig());
+  for (const auto& page : pages.vwPageVOS)
+    if (page.pageType == 1) return page.vwChannelVOS;
+  return {};
+}
+
+void wheel(QWidget* w, QPoint angle, QPoint pixel = {}, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QWheelEvent e(at, w->mapToGlobal(at), pixel, angle, Qt::NoButton, Qt::NoModifier, phase, false);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+bool settled(platform::Scrollable* view) {
+  return spinUntil([&] { return !view->isScrolling(); }, 5000);
+}
+
+TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBarFollowing) {
+  platform::Clock::setScale(20);
+  const QList<VwChannelVO> channels = sampleChannels();
+  ASSERT_EQ(channels.size(), 4);
+  PlusHomeController controller;
+  navigator->push(platform::RoutePage{
+      QStringLiteral("/home"),
+      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels); }, nullptr});
+  window->show();
+  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  ASSERT_NE(home, nullptr);
+  platform::PageView* pages = home->tabView()->pageView();
+  const auto at = [&](int channel) {
+    return pages->currentPage() == channel && home->tabBar()->currentIndex() == channel &&
+           home->currentChannel()->isVisible();
+  };
+  quint64 clock = 1000;
+  const QPoint middle = pages->mapTo(window.get(), QPoint(pages->width() / 2, pages->height() / 2));
+  // A fast drag to the left brings the next channel, one to the right the previous one.
+  testing_support::drag(window.get(), middle + QPoint(100, 0), middle - QPoint(100, 0), 10, 8, clock);
+  ASSERT_TRUE(settled(pages));
+  EXPECT_TRUE(at(1));
+  EXPECT_NE(home->currentChannel()->findChild<PlusPage*>(), nullptr) << "the swiped-to channel is made";
+  clock += 1000;
+  testing_support::drag(window.get(), middle - QPoint(100, 0), middle + QPoint(100, 0), 10, 8, clock);
+  ASSERT_TRUE(settled(pages));
+  EXPECT_TRUE(at(0));
+
+  // The wheel: a sideways notch turns one channel, a vertical one none; a touchpad
+  // gesture turns one channel however long it runs.
+  struct Step {
+    QPoint angle, pixel;
+    std::vector<Qt::ScrollPhase> phases;
+    int channel;
+  };
+  const Step steps[] = {
+      {{-120, 0}, {}, {Qt::NoScrollPhase}, 1},
+      {{-120, 0}, {}, {Qt::NoScrollPhase}, 2},
+      {{0, -120}, {}, {Qt::NoScrollPhase}, 2},
+      {{120, 0}, {}, {Qt::NoScrollPhase}, 1},
+      {{-40, 0}, {}, {Qt::NoScrollPhase, Qt::NoScrollPhase}, 1},  // fine notches: less than one notch in all
+      {{-16, 0},
+       {-8, 0},
+       {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollUpdate,
+        Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollMomentum, Qt::ScrollEnd},
+       2},
+      {{16, 0}, {8, 0}, {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollEnd}, 2},  // 16 px: too short
+  };
+  for (const Step& s : steps) {
+    for (Qt::ScrollPhase phase : s.phases)
+      wheel(pages, phase == Qt::ScrollBegin || phase == Qt::ScrollEnd ? QPoint() : s.angle,
+            phase == Qt::ScrollBegin || phase == Qt::ScrollEnd ? QPoint() : s.pixel, phase);
+    ASSERT_TRUE(settled(pages));
+    EXPECT_TRUE(at(s.channel)) << s.angle.x() << "," << s.angle.y() << " x" << s.phases.size() << " is at "
+                               << pages->currentPage();
+  }
+
+  // The rank channel: drags between its segments stay inside; past its first segment
+  // the home tabs move to the previous channel.
+  home->tabBar()->setCurrentIndex(3);
+  ASSERT_TRUE(settled(pages));
+  ASSERT_TRUE(at(3));
+  auto* rank = home->currentChannel()->findChild<PlusRankPage*>();
+  ASSERT_NE(rank, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return rank->pageView() && rank->pageView()->count() == 3; }));
+  platform::PageView* segments = rank->pageView();
+  QCoreApplication::processEvents();
+  const QPoint grid = segments->mapTo(window.get(), QPoint(segments->width() / 2, segments->height() / 2));
+  clock += 1000;
+  testing_support::drag(window.get(), grid + QPoint(100, 0), grid - QPoint(100, 0), 10, 8, clock);
+  ASSERT_TRUE(settled(segments));
+  ASSERT_TRUE(settled(pages));
+  EXPECT_EQ(rank->currentSegment(), 1);
+  EXPECT_TRUE(rank->segments()->button(1)->isChecked()) << "the segments follow the swipe";
+  EXPECT_TRUE(at(3));
+  wheel(segments, {-120, 0});
+  ASSERT_TRUE(settled(segments));
+  EXPECT_EQ(rank->currentSegment(), 2);
+  wheel(segments, {-120, 0});  // past the last segment, with no channel after it
+  ASSERT_TRUE(settled(pages));
+  EXPECT_TRUE(at(3));
+  rank->onValueChanged(0);
+  EXPECT_EQ(rank->currentSegment(), 0);
+  clock += 1000;
+  testing_support::drag(window.get(), grid - QPoint(100, 0), grid + QPoint(100, 0), 10, 8, clock);
+  ASSERT_TRUE(settled(segments));
+  ASSERT_TRUE(settled(pages));
+  EXPECT_TRUE(at(2)) << "a drag past the first segment moves the home tabs";
+  // And the wheel hands over the same way.
+  home->tabBar()->setCurrentIndex(3);
+  ASSERT_TRUE(settled(pages));
+  ASSERT_TRUE(spinUntil([&] { return home->currentChannel()->findChild<PlusRankPage*>() != nullptr; }));
+  rank = home->currentChannel()->findChild<PlusRankPage*>();
+  EXPECT_EQ(rank->currentSegment(), 0);
+  wheel(rank->pageView(), {120, 0});
+  ASSERT_TRUE(settled(pages));
+  EXPECT_TRUE(at(2));
 }
 
 }  // namespace
