@@ -1,5 +1,6 @@
 #include "pages/home/plus_home_page.h"
 
+#include "common/extension/sliver_app_bar.h"
 #include "common/extension/tab_bar_view.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/app_bar_bg_wiew.h"
@@ -7,6 +8,7 @@
 #include "common/widgets/material_icon.h"
 #include "common/widgets/my_search_bar.h"
 #include "pages/home/home_style.h"
+#include "pages/home/home_tab_bar.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/home/plus_page.h"
 #include "pages/home/plus_rank_page.h"
@@ -15,10 +17,11 @@
 #include "platform/services.h"
 #include "platform/tab_controller.h"
 
+#include <QPainter>
 #include <QTabBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <functional>
 
 // A channel's place in the tabs: its page is made the first time it is chosen or
@@ -29,6 +32,9 @@ class ChannelSlot : public QWidget {
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
   }
+  // The channel's vertical offset, as its scrolling last told.
+  double offset() const { return offset_; }
+  void setOffset(double offset) { offset_ = offset; }
   void ensureMade() {
     if (!make_) return;
     auto make = std::move(make_);
@@ -41,6 +47,27 @@ class ChannelSlot : public QWidget {
 
  private:
   std::function<QWidget*(QWidget*)> make_;
+  double offset_ = 0;
+};
+
+// The header over the channels: see-through while the channel is at its top (the
+// background behind shows), in the scrolled colour once it has moved.
+class HomeHeader : public QWidget {
+ public:
+  explicit HomeHeader(QWidget* parent) : QWidget(parent) {}
+  void setScrolled(bool scrolled) {
+    if (scrolled == scrolled_) return;
+    scrolled_ = scrolled;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (scrolled_) QPainter(this).fillRect(rect(), home_style::kScrolledBar);
+  }
+
+ private:
+  bool scrolled_ = false;
 };
 
 namespace {
@@ -64,32 +91,20 @@ PlusHomePage::PlusHomePage(QList<VwChannelVO> vwChannelVOS, QWidget* parent)
 PlusHomePage::PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vwChannelVOS, QWidget* parent)
     : QWidget(parent), controller_(controller), vwChannelVOS_(std::move(vwChannelVOS)) {
   setAutoFillBackground(true);
-  header_ = new QWidget(this);
-  auto* headerColumn = new QVBoxLayout(header_);
-  headerColumn->setContentsMargins(0, 8, 0, 0);
-  headerColumn->setSpacing(4);
+  body_ = new QWidget(this);
+  auto* header = new HomeHeader(this);
+  header_ = header;
   searchBar_ = new MySearchBar(header_);
-  headerColumn->addWidget(searchBar_);
-  auto* tabRow = new QWidget(header_);
-  tabRow->setFixedHeight(home_style::kTabBarHeight);
-  auto* tabLayout = new QHBoxLayout(tabRow);
-  tabLayout->setContentsMargins(0, 0, 10, 0);
-  tabs_ = new QTabBar(tabRow);
+  tabs_ = new QTabBar;
   tabs_->setDrawBase(false);
   tabs_->setExpanding(false);
+  tabs_->setUsesScrollButtons(true);
   tabs_->setStyleSheet(
       QStringLiteral("QTabBar { background: transparent; } QTabBar::tab { background: transparent;"
                      " padding: 8px 12px; font-size: 16px; } QTabBar::tab:selected {"
                      " border-bottom: 2px solid black; font-weight: bold; }"));
-  searchPill_ = new QToolButton(tabRow);
-  MaterialIcon::applyTo(searchPill_, QStringLiteral("search"), 18);
-  searchPill_->setFixedSize(40, 27);
-  connect(searchPill_, &QToolButton::clicked, this, [this] { ComicSearchPage::open(this); });
-  tabLayout->addWidget(tabs_, 3);
-  tabLayout->addStretch(1);
-  tabLayout->addWidget(searchPill_);
-  headerColumn->addWidget(tabRow);
-  body_ = new QWidget(this);
+  tabRow_ = new HomeTabBar(tabs_, header_);
+  connect(tabRow_, &HomeTabBar::searchRequested, this, [this] { ComicSearchPage::open(this); });
 
   // A tap on a tab moves the pages there; a swipe of the pages moves the tab.
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -103,15 +118,49 @@ PlusHomePage::PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vw
 void PlusHomePage::resizeEvent(QResizeEvent*) { place(); }
 
 void PlusHomePage::place() {
-  const int headerHeight = header_->sizeHint().height();
-  header_->setGeometry(0, 0, width(), headerHeight);
-  body_->setGeometry(0, headerHeight, width(), height() - headerHeight);
+  // The channels lie under the collapsed header; the header floats over their tops.
+  const int collapsed = home_style::kTabBarHeight;
+  const int headerHeight = static_cast<int>(
+      std::lround(home_style::kHeaderExpanded - (home_style::kHeaderExpanded - collapsed) * collapseFraction_));
+  body_->setGeometry(0, collapsed, width(), height() - collapsed);
   if (tabView_) tabView_->setGeometry(body_->rect());
-  // Behind the header and the top of the channel: half the screen.
+  header_->setGeometry(0, 0, width(), headerHeight);
+  // The search bar scrolls away with the header; the tab bar stays at its bottom.
+  const int barHeight = searchBar_->sizeHint().height();
+  searchBar_->setGeometry(0, headerHeight - home_style::kSearchBarBottom - barHeight, width(), barHeight);
+  tabRow_->setGeometry(0, headerHeight - collapsed, width(), collapsed);
+  tabRow_->setCollapseFraction(collapseFraction_);
+  header_->raise();
+  // Behind the header and the top of the channel: half the screen, only while the channel is at its top.
   if (backgrounds_) {
     backgrounds_->setGeometry(0, 0, width(), height() / 2);
+    backgrounds_->setVisible(atTop_);
     backgrounds_->lower();
   }
+}
+
+void PlusHomePage::channelScrolled(int index, double offset, bool towardsStart) {
+  if (!tabController_ || index != tabController_->index()) return;
+  // The header floats: it comes back as soon as the user scrolls towards the start.
+  effectiveOffset_ = SliverAppBarMath::floatingOffset(effectiveOffset_, lastOffset_, offset,
+                                                      home_style::kHeaderExpanded, towardsStart);
+  lastOffset_ = offset;
+  const double fraction =
+      SliverAppBarMath::collapseFraction(effectiveOffset_, home_style::kTabBarHeight, home_style::kHeaderExpanded);
+  const bool atTop = offset <= 0;
+  if (fraction == collapseFraction_ && atTop == atTop_) return;
+  collapseFraction_ = fraction;
+  atTop_ = atTop;
+  static_cast<HomeHeader*>(header_)->setScrolled(!atTop_);
+  place();
+}
+
+void PlusHomePage::followChannel(int index) {
+  // Another channel: the header follows that channel's own place.
+  ChannelSlot* slot = slots_.value(index);
+  effectiveOffset_ = slot ? slot->offset() : 0;
+  lastOffset_.reset();
+  channelScrolled(index, effectiveOffset_, false);
 }
 
 QWidget* PlusHomePage::currentChannel() const {
@@ -160,6 +209,16 @@ void PlusHomePage::rebuild() {
           return nullptr;
         },
         nullptr);
+    const int index = int(slots_.size());
+    // The channel's own vertical scrolling collapses the header; what rises from a
+    // channel goes no further (the pages' own sideways scrolling is the tabs').
+    platform::ScrollNotifications::listen(slot, [this, index, slot](const platform::ScrollNotification& n) {
+      if (n.metrics.axis == Qt::Vertical && n.kind == platform::ScrollNotification::Kind::update) {
+        slot->setOffset(n.metrics.pixels);
+        channelScrolled(index, n.metrics.pixels, n.scrollDelta < 0);
+      }
+      return true;
+    });
     slots_ << slot;
     pages.push_back(slot);
     backgrounds << backgroundFor(builder);
@@ -175,6 +234,7 @@ void PlusHomePage::rebuild() {
 
 void PlusHomePage::channelChosen(int index) {
   if (ChannelSlot* slot = slots_.value(index)) slot->ensureMade();
+  followChannel(index);
   if (tabs_->currentIndex() != index) {
     QSignalBlocker block(tabs_);
     tabs_->setCurrentIndex(index);

@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class AppBarBgWiew;
+class HomeTabBar;
 class PlusHomeController;
 class QTabBar;
-class QToolButton;
 class TabBarView;
 namespace platform {
 class PageController;
@@ -31,6 +33,11 @@ class PlusHomePage : public QWidget {
   // The slot of the channel now chosen; its page is made when the channel is first chosen or swiped into view.
   QWidget* currentChannel() const;
   QWidget* searchBar() const { return searchBar_; }
+  QWidget* header() const { return header_; }
+  HomeTabBar* homeTabBar() const { return tabRow_; }
+  // 0 expanded, 1 collapsed to the tab bar; the current channel is scrolled to its top.
+  double collapseFraction() const { return collapseFraction_; }
+  bool atTop() const { return atTop_; }
   TabBarView* tabView() const { return tabView_; }
   platform::PageController* pageController() const { return pageController_; }
 
@@ -41,13 +48,20 @@ class PlusHomePage : public QWidget {
   void rebuild();
   void channelChosen(int index);
   void place();
+  // A vertical scroll of channel `index` to `offset` (direction: the user's, towards the start or the end).
+  void channelScrolled(int index, double offset, bool towardsStart);
+  void followChannel(int index);
 
   PlusHomeController& controller_;
   QList<VwChannelVO> vwChannelVOS_;
   QWidget* header_;
   QWidget* searchBar_;
   QTabBar* tabs_;
-  QToolButton* searchPill_;
+  HomeTabBar* tabRow_;
+  double collapseFraction_ = 0;
+  bool atTop_ = true;
+  double effectiveOffset_ = 0;  // how far the floating header is scrolled away
+  std::optional<double> lastOffset_;
   QWidget* body_;  // the channels, or the empty page
   platform::TabController* tabController_ = nullptr;
   platform::PageController* pageController_ = nullptr;

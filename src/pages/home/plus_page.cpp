@@ -204,7 +204,7 @@ void PlusPage::rebuild() {
   if (!builder_) return;
   std::vector<std::unique_ptr<platform::Sliver>> slivers;
   auto* spacer = new QWidget;
-  spacer->setFixedHeight(home_style::kTopSpacer);
+  spacer->setFixedHeight(home_style::kChannelTop);
   slivers.push_back(std::make_unique<platform::BoxSliver>(spacer));
   BannerBuilder* banner = builder_->bannerBuilder();
   if (banner->kind() != BannerBuilder::Kind::none && !banner->items().isEmpty()) {

@@ -49,7 +49,7 @@ PlusRankPage::PlusRankPage(platform::PageController* outer, PlusRankBuilder* bui
       segments_(new QButtonGroup(this)),
       inner_(new platform::PageController(this)) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, home_style::kTopSpacer, 0, 0);
+  column->setContentsMargins(0, home_style::kChannelTop, 0, 0);
   column->setSpacing(6);
   segmentRow_ = new QWidget(this);
   new QHBoxLayout(segmentRow_);

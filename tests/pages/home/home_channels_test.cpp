@@ -1,3 +1,5 @@
+#include "pages/home/home_style.h"
+#include "pages/home/home_tab_bar.h"
 #include "pages/home/load_list_helper.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/home/plus_home_page.h"
@@ -22,6 +24,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPromise>
@@ -413,6 +416,72 @@ TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBar
   wheel(rank->pageView(), {120, 0});
   ASSERT_TRUE(settled(pages));
   EXPECT_TRUE(at(2));
+}
+
+TEST(HomeTabBar, TheSearchPillRisesIntoTheRowAndShowsAsTheHeaderCollapses) {
+  struct Case {
+    double fraction, top;
+    double minOpacity, maxOpacity;
+  };
+  for (const Case& c :
+       {Case{0, 48, 0, 0}, Case{0.5, 29, 0.05, 0.95}, Case{0.999, 10.038, 0.99, 1}, Case{1, 10, 1, 1}}) {
+    EXPECT_NEAR(HomeTabBar::getTop(c.fraction), c.top, 1e-9) << c.fraction;
+    EXPECT_GE(HomeTabBar::pillOpacity(c.fraction), c.minOpacity) << c.fraction;
+    EXPECT_LE(HomeTabBar::pillOpacity(c.fraction), c.maxOpacity) << c.fraction;
+  }
+}
+
+TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowardsTheStart) {
+  const QList<VwChannelVO> channels = sampleChannels();
+  PlusHomeController controller;
+  navigator->push(platform::RoutePage{
+      QStringLiteral("/home"),
+      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels); }, nullptr});
+  window->show();
+  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  ASSERT_NE(home, nullptr);
+  home->tabBar()->setCurrentIndex(2);  // 听书: two subjects of 20 cards a page, no banner
+  ASSERT_TRUE(settled(home->tabView()->pageView()));
+  auto* channel = home->currentChannel()->findChild<PlusPage*>();
+  ASSERT_NE(channel, nullptr);
+  platform::ScrollView* scroll = channel->scrollView();
+  ASSERT_TRUE(spinUntil([&] {
+    scroll->layoutNow();
+    return scroll->maxScrollExtent() > 400;
+  }));
+  QWidget* pill = home->homeTabBar()->searchPill();
+  struct Step {
+    double offset;
+    double fraction;
+    bool atTop;
+    int headerHeight;
+  };
+  // Down by half the search bar's part, past it, then back up: the header floats back
+  // before the channel reaches its top.
+  const Step steps[] = {{0, 0, true, 98},       {25, 0.5, false, 73}, {200, 1, false, 48},
+                        {150, 0.96, false, 50}, {102, 0, false, 98},  {0, 0, true, 98}};
+  for (const Step& s : steps) {
+    scroll->jumpTo(s.offset);
+    EXPECT_NEAR(home->collapseFraction(), s.fraction, 1e-9) << s.offset;
+    EXPECT_EQ(home->atTop(), s.atTop) << s.offset;
+    EXPECT_EQ(home->header()->height(), s.headerHeight) << s.offset;
+    EXPECT_EQ(home->homeTabBar()->geometry().bottom(), s.headerHeight - 1) << "the tab bar ends the header";
+    EXPECT_EQ(pill->isVisible(), s.fraction > 0) << s.offset;
+    if (s.fraction > 0) EXPECT_EQ(pill->y(), std::lround(HomeTabBar::getTop(s.fraction)));
+    // The search bar scrolls away with the header.
+    EXPECT_EQ(home->searchBar()->geometry().bottom(), s.headerHeight - home_style::kSearchBarBottom - 1);
+  }
+  if (HasFailure()) return;
+  // Another channel brings its own place: the rank channel at its top, then back to the scrolled one.
+  scroll->jumpTo(300);
+  ASSERT_EQ(home->collapseFraction(), 1);
+  testing_support::saveShot(window.get(), QStringLiteral("home_collapsed"));
+  home->tabBar()->setCurrentIndex(3);
+  EXPECT_EQ(home->collapseFraction(), 0);
+  EXPECT_TRUE(home->atTop());
+  home->tabBar()->setCurrentIndex(2);
+  EXPECT_EQ(home->collapseFraction(), 1);
+  EXPECT_FALSE(home->atTop());
 }
 
 }  // namespace
