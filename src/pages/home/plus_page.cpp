@@ -10,114 +10,20 @@
 #include "common/widgets/network_image_loader.h"
 #include "common/widgets/open_container_wrapper.h"
 #include "common/widgets/p_network_image.h"
+#include "pages/home/banner_carousel.h"
 #include "pages/home/home_style.h"
 #include "pages/home/plus_rank_page.h"
 #include "pages/home/vw_channel_builder.h"
-#include "platform/clock.h"
 #include "platform/navigator.h"
 #include "platform/scroll_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-// One slide's picture: filling its box (full width, with the note at the lower right)
-// or stretched (cover-shaped).
-class SlideFace : public QWidget {
- public:
-  SlideFace(Movies slide, bool ordinary) : slide_(std::move(slide)), ordinary_(ordinary) {
-    if (auto cached = NetworkImageLoader::instance().cached(slide_.picUrl)) {
-      image_ = *cached;
-    } else {
-      QCoro::connect(NetworkImageLoader::instance().load(slide_.picUrl), this, [this](const std::optional<QImage>& i) {
-        if (i) {
-          image_ = *i;
-          update();
-        }
-      });
-    }
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0xEE, 0xEE, 0xEE));
-    if (!image_.isNull()) {
-      if (ordinary_) {
-        paintCover(p, QRectF(rect()), image_);
-      } else {
-        p.drawImage(QRectF(rect()), image_);
-      }
-    }
-    if (ordinary_ && !slide_.note.isEmpty()) {
-      QFont f = font();
-      f.setPixelSize(12);
-      p.setFont(f);
-      const int w = QFontMetrics(f).horizontalAdvance(slide_.note) + 16;
-      const QRect tag(width() - w, height() - home_style::kNoteHeight, w, home_style::kNoteHeight);
-      QPainterPath path;
-      path.addRoundedRect(QRectF(tag).adjusted(0, 0, 12, 12), 12, 12);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setClipRect(tag);
-      p.fillPath(path, QColor(0, 0, 0, 110));
-      p.setPen(Qt::white);
-      p.drawText(tag, Qt::AlignCenter, slide_.note);
-    }
-  }
-
- private:
-  Movies slide_;
-  bool ordinary_;
-  QImage image_;
-};
-
-// The endless carousel: the next slide every 4 s; each change tells the banner builder.
-class BannerCarousel : public QWidget {
- public:
-  BannerCarousel(BannerBuilder* banner, QWidget* parent) : QWidget(parent), banner_(banner) {
-    const bool ordinary = banner->kind() == BannerBuilder::Kind::ordinary;
-    const QSize screen = parent && parent->window() ? parent->window()->size() : QSize(375, 812);
-    const QSizeF slide = ordinary ? QSizeF(screen.width(), home_style::kOrdinaryBannerHeight)
-                                  : BannerBuilder::fractionSlideSize(QSizeF(screen));
-    setFixedHeight(int(slide.height()) + (ordinary ? 0 : 10));
-    stack_ = new QStackedWidget(this);
-    for (const Movies& movie : banner->items()) {
-      OpenContainerWrapper::Card card{.bookId = movie.bookId,
-                                      .cover = movie.picUrl,
-                                      .radius = ordinary ? 4.0 : 20.0,
-                                      .closedBuilder = [movie, ordinary] { return new SlideFace(movie, ordinary); }};
-      stack_->addWidget(new OpenContainerWrapper(std::move(card)));
-    }
-    slideSize_ = slide.toSize();
-    timer_.setInterval(platform::Clock::timerMs(home_style::kBannerTurnMs));
-    connect(&timer_, &QTimer::timeout, this, [this] { setCurrent((stack_->currentIndex() + 1) % stack_->count()); });
-    if (stack_->count() > 1) timer_.start();
-  }
-  void setCurrent(int index) {
-    if (stack_->count() == 0) return;
-    stack_->setCurrentIndex(index);
-    if (banner_) banner_->setCurrent(index);
-  }
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    const int w = std::min(width(), slideSize_.width());
-    stack_->setGeometry((width() - w) / 2, 0, w, slideSize_.height());
-  }
-
- private:
-  QPointer<BannerBuilder> banner_;
-  QStackedWidget* stack_;
-  QSize slideSize_;
-  QTimer timer_;
-};
 
 // The subject's title, and "更多 >" when it has a more page.
 class SectionHeader : public QWidget {
@@ -193,9 +99,12 @@ PlusPage::PlusPage(GeneralBuilder* builder, QWidget* parent)
   });
 }
 
+BannerCarousel* PlusPage::carousel() const { return carousel_; }
+
 PlusPage::~PlusPage() { RecSysExposureManager::instance().cleanUpPageByPageId(channelCode_); }
 
 void PlusPage::resetSlides() {
+  if (carousel_) carousel_->jumpToPage(0);
   if (builder_) builder_->bannerBuilder()->resetLimit();
 }
 
@@ -208,7 +117,9 @@ void PlusPage::rebuild() {
   slivers.push_back(std::make_unique<platform::BoxSliver>(spacer));
   BannerBuilder* banner = builder_->bannerBuilder();
   if (banner->kind() != BannerBuilder::Kind::none && !banner->items().isEmpty()) {
-    slivers.push_back(std::make_unique<platform::BoxSliver>(new BannerCarousel(banner, this)));
+    const QSize screen = window() ? window()->size() : QSize(375, 812);
+    carousel_ = new BannerCarousel(banner, screen);
+    slivers.push_back(std::make_unique<platform::BoxSliver>(carousel_));
   }
   const double screen = window() ? window()->width() : 375;
   for (ClassPageSubject& subject : builder_->loadListHelper()->subjects()) {

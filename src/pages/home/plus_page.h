@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class BannerCarousel;
 class GeneralBuilder;
 class RefreshIndicator;
 namespace platform {
@@ -20,6 +21,7 @@ class PlusPage : public QWidget {
 
   platform::ScrollView* scrollView() const { return scroll_; }
   GeneralBuilder* builder() const { return builder_; }
+  BannerCarousel* carousel() const;
 
  private:
   void rebuild();
@@ -29,7 +31,7 @@ class PlusPage : public QWidget {
   QString channelCode_;
   RefreshIndicator* indicator_;
   platform::ScrollView* scroll_;
-  QWidget* banner_ = nullptr;
+  QPointer<BannerCarousel> carousel_;
   bool rebuildScheduled_ = false;
 };
 

@@ -1,3 +1,4 @@
+#include "pages/home/banner_carousel.h"
 #include "pages/home/home_style.h"
 #include "pages/home/home_tab_bar.h"
 #include "pages/home/load_list_helper.h"
@@ -24,13 +25,14 @@
 #include <QCoro/QCoroFuture>
 
 #include <QAbstractButton>
-#include <QToolButton>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <nlohmann/json.hpp>
 
@@ -482,6 +484,78 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
   home->tabBar()->setCurrentIndex(2);
   EXPECT_EQ(home->collapseFraction(), 1);
   EXPECT_FALSE(home->atTop());
+}
+
+TEST(CarouselMath, SlidesWrapRoundTheCentreEndlessly) {
+  struct Case {
+    int index;
+    double position;
+    int count;
+    double offset;
+  };
+  const Case cases[] = {
+      {0, 0, 3, 0},       {1, 0, 3, 1},      {2, 0, 3, -1},  // the last slide waits left of the first
+      {0, 2.5, 3, 0.5},   {2, 2.5, 3, -0.5}, {0, 3, 3, 0},   // after three turns the first is back in the centre
+      {1, 7.25, 3, -0.25}, {0, 0.5, 2, -0.5}, {1, 0.5, 2, 0.5}, {0, -1, 3, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(CarouselMath::offsetOf(c.index, c.position, c.count), c.offset, 1e-9)
+        << c.index << " at " << c.position << " of " << c.count;
+  }
+  for (auto [position, page] : {std::pair{0.0, 0}, {0.49, 0}, {0.51, 1}, {3.0, 0}, {4.6, 2}, {-1.0, 2}})
+    EXPECT_EQ(CarouselMath::pageAt(position, 3), page) << position;
+  EXPECT_DOUBLE_EQ(CarouselMath::scaleFor(0), 1.0);
+  EXPECT_DOUBLE_EQ(CarouselMath::scaleFor(-1), 0.7);
+  EXPECT_DOUBLE_EQ(CarouselMath::scaleFor(2), 0.7);
+}
+
+TEST_F(HomePageTest, TheBannerTurnsEveryFourSecondsOnTheClockWithTheCentreSlideEnlargedAndTheHeaderFollowing) {
+  const QList<VwChannelVO> channels = sampleChannels();
+  ASSERT_GE(channels.size(), 2);
+  BannerBuilder banner(channels[0]);  // 推荐: three cover-shaped slides
+  ASSERT_EQ(banner.kind(), BannerBuilder::Kind::fraction);
+  ASSERT_EQ(banner.items().size(), 3);
+  QWidget host;
+  host.resize(375, 812);
+  auto* carousel = new BannerCarousel(&banner, host.size(), &host);
+  carousel->setGeometry(0, 0, 375, carousel->height());
+  banner.resetLimit();
+  // A hidden carousel stands still.
+  platform::Clock::setScale(100);
+  QSignalSpy turns(carousel, &BannerCarousel::pageChanged);
+  QTest::qWait(0);
+  host.show();
+  const QSize slide = carousel->slideSize();
+  EXPECT_EQ(slide, QSize(225, 307)) << "11 : 15 from 60 % of the width";
+  EXPECT_DOUBLE_EQ(carousel->itemWidth(), 225);
+  const auto centreAndNeighbours = [&](int page) {
+    const QRect centre = carousel->slide(page)->geometry();
+    EXPECT_EQ(centre.size(), slide) << page;
+    EXPECT_EQ(centre.center().x(), 187) << page;
+    for (int other : {(page + 1) % 3, (page + 2) % 3}) {
+      const QRect side = carousel->slide(other)->geometry();
+      EXPECT_NEAR(side.width(), 225 * 0.7, 1) << other;
+      EXPECT_NEAR(side.height(), 307 * 0.7, 1) << other;
+      EXPECT_TRUE(carousel->slide(other)->isVisibleTo(carousel)) << "the neighbours show at the sides";
+      EXPECT_EQ(side.center().x() < 187, other == (page + 2) % 3) << other;
+    }
+  };
+  centreAndNeighbours(0);
+  // Three turns: on the clock, one slide each, forwards round the end back to the first.
+  for (int turn = 1; turn <= 3; ++turn) {
+    ASSERT_TRUE(spinUntil([&] { return turns.size() >= turn; }, 10000)) << turn;
+    const int page = turn % 3;
+    EXPECT_EQ(turns.last().at(0).toInt(), page);
+    EXPECT_EQ(banner.currentImage()->value(), std::optional(banner.items()[page].imageProvider))
+        << "the header follows slide " << page;
+    ASSERT_TRUE(spinUntil([&] { return carousel->position() == turn; }, 10000));
+    centreAndNeighbours(page);
+  }
+  // The slide reset: back to the first slide at once.
+  host.hide();
+  carousel->jumpToPage(0);
+  EXPECT_EQ(carousel->position(), 0);
+  centreAndNeighbours(0);
 }
 
 }  // namespace
