@@ -87,11 +87,12 @@ PlusPage::PlusPage(GeneralBuilder* builder, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(indicator_);
   connect(builder_->loadListHelper(), &LoadListHelper::changed, this, [this] {
-    // Several subjects change at once: one rebuild for all of them.
+    // Sections that appear or go: once for all the subjects that changed together.
     if (rebuildScheduled_) return;
     rebuildScheduled_ = true;
-    QTimer::singleShot(0, this, [this] { rebuild(); });
+    QTimer::singleShot(0, this, [this] { updateSections(); });
   });
+  for (int i = 0; i < int(builder_->loadListHelper()->subjects().size()); ++i) followEntries(i);
   rebuild();
   QPointer<PlusPage> self(this);
   QCoro::connect(builder_->initData(), this, [self] {
@@ -111,6 +112,8 @@ void PlusPage::resetSlides() {
 void PlusPage::rebuild() {
   rebuildScheduled_ = false;
   if (!builder_) return;
+  grids_.clear();
+  shown_.clear();
   std::vector<std::unique_ptr<platform::Sliver>> slivers;
   auto* spacer = new QWidget;
   spacer->setFixedHeight(home_style::kChannelTop);
@@ -121,46 +124,104 @@ void PlusPage::rebuild() {
     carousel_ = new BannerCarousel(banner, screen);
     slivers.push_back(std::make_unique<platform::BoxSliver>(carousel_));
   }
-  const double screen = window() ? window()->width() : 375;
-  for (ClassPageSubject& subject : builder_->loadListHelper()->subjects()) {
-    if (subject.entitys->isEmpty()) continue;
-    const Subject source{.callParam = subject.callParam,
-                         .callName = subject.callName,
-                         .httpMethod = subject.httpMethod,
-                         .title = subject.title,
-                         .clientCacheType = subject.clientCacheType};
-    auto* header = new SectionHeader(
-        subject,
-        [this, source] {
-          if (auto* nav = platform::Navigator::of(this)) {
-            nav->push(platform::RoutePage{
-                QString(),
-                [source](const platform::Route&) -> QWidget* {
-                  return new MoreWidget(source.title.value_or(QString()), source.callParam.value_or(QString()),
-                                        source.callName.value_or(QString()), source.httpMethod.value_or(QString()),
-                                        source.clientCacheType.value_or(0));
-                },
-                nullptr});
-          }
-        },
-        nullptr);
-    if (subject.sticky) {
-      slivers.push_back(std::make_unique<StickySliverToBoxAdapter>(header));
-    } else {
-      slivers.push_back(std::make_unique<platform::BoxSliver>(header));
-    }
-    std::shared_ptr<BodyEntitys> entitys = subject.entitys;
-    auto delegate =
-        std::make_shared<CustomSliverGridDelegate>(screen, BookCardGrid::kSpacing, BookCardGrid::kSpacing,
-                                                   home_style::kAspectRatio, BookCardGrid::kReferenceTileWidth);
-    auto grid = std::make_unique<platform::GridSliver>(
-        entitys->length(),
-        [entitys, screen](int index, QWidget* parent) -> QWidget* { return entitys->builder(parent, index, screen); },
-        std::move(delegate));
-    const double side = home_style::kGridPadding * screen / 375.0;
-    slivers.push_back(std::make_unique<platform::PaddingSliver>(std::move(grid), QMarginsF(side, 0, side, 10)));
+  std::vector<ClassPageSubject>& subjects = builder_->loadListHelper()->subjects();
+  for (int i = 0; i < int(subjects.size()); ++i) {
+    if (!subjects[std::size_t(i)].entitys->isEmpty()) makeSection(i, slivers);
   }
   scroll_->setSlivers(std::move(slivers));
+}
+
+void PlusPage::updateSections() {
+  rebuildScheduled_ = false;
+  if (!builder_) return;
+  std::vector<int> wanted;
+  std::vector<ClassPageSubject>& subjects = builder_->loadListHelper()->subjects();
+  for (int i = 0; i < int(subjects.size()); ++i)
+    if (!subjects[std::size_t(i)].entitys->isEmpty()) wanted.push_back(i);
+  if (wanted == shown_) return;
+  // Subjects fill one after another, so a new section is nearly always the next one at
+  // the end: it is added below the others. Anything else (a pull-down, a section left
+  // empty) builds the sections again.
+  if (wanted.size() > shown_.size() && std::equal(shown_.begin(), shown_.end(), wanted.begin())) {
+    for (std::size_t n = shown_.size(); n < wanted.size(); ++n) {
+      std::vector<std::unique_ptr<platform::Sliver>> added;
+      makeSection(wanted[n], added);
+      for (auto& sliver : added) scroll_->addSliver(std::move(sliver));
+    }
+    return;
+  }
+  rebuild();
+}
+
+void PlusPage::makeSection(int index, std::vector<std::unique_ptr<platform::Sliver>>& out) {
+  ClassPageSubject& subject = builder_->loadListHelper()->subjects()[std::size_t(index)];
+  const double screen = window() ? window()->width() : 375;
+  const Subject source{.callParam = subject.callParam,
+                       .callName = subject.callName,
+                       .httpMethod = subject.httpMethod,
+                       .title = subject.title,
+                       .clientCacheType = subject.clientCacheType};
+  auto* header = new SectionHeader(
+      subject,
+      [this, source] {
+        if (auto* nav = platform::Navigator::of(this)) {
+          nav->push(platform::RoutePage{
+              QString(),
+              [source](const platform::Route&) -> QWidget* {
+                return new MoreWidget(source.title.value_or(QString()), source.callParam.value_or(QString()),
+                                      source.callName.value_or(QString()), source.httpMethod.value_or(QString()),
+                                      source.clientCacheType.value_or(0));
+              },
+              nullptr});
+        }
+      },
+      nullptr);
+  if (subject.sticky) {
+    out.push_back(std::make_unique<StickySliverToBoxAdapter>(header));
+  } else {
+    out.push_back(std::make_unique<platform::BoxSliver>(header));
+  }
+  std::shared_ptr<BodyEntitys> entitys = subject.entitys;
+  auto delegate =
+      std::make_shared<CustomSliverGridDelegate>(screen, BookCardGrid::kSpacing, BookCardGrid::kSpacing,
+                                                 home_style::kAspectRatio, BookCardGrid::kReferenceTileWidth);
+  auto grid = std::make_unique<platform::GridSliver>(
+      entitys->length(),
+      [entitys, screen](int row, QWidget* parent) -> QWidget* { return entitys->builder(parent, row, screen); },
+      std::move(delegate));
+  platform::GridSliver* rows = grid.get();
+  const double side = home_style::kGridPadding * screen / 375.0;
+  out.push_back(std::make_unique<platform::PaddingSliver>(std::move(grid), QMarginsF(side, 0, side, 10)));
+  grids_[index] = rows;
+  shown_.push_back(index);
+}
+
+void PlusPage::followEntries(int index) {
+  // A further page of a shown subject goes into its grid as rows; the cards already
+  // there stay as they are.
+  std::shared_ptr<BodyEntitys> entitys = builder_->loadListHelper()->subjects()[std::size_t(index)].entitys;
+  const auto grid = [this, index]() -> platform::GridSliver* {
+    const auto it = grids_.find(index);
+    return it == grids_.end() ? nullptr : it->second;
+  };
+  connect(entitys.get(), &BodyEntitys::inserted, this, [this, grid](int first, int n) {
+    if (platform::GridSliver* g = grid()) {
+      g->insertItems(first, n);
+      scroll_->scheduleLayout();
+    }
+  });
+  connect(entitys.get(), &BodyEntitys::removed, this, [this, grid](int first, int n) {
+    if (platform::GridSliver* g = grid()) {
+      g->removeItems(first, n);
+      scroll_->scheduleLayout();
+    }
+  });
+  connect(entitys.get(), &BodyEntitys::refreshed, this, [this, grid] {
+    if (platform::GridSliver* g = grid()) {
+      g->changeItems(0, g->count());
+      scroll_->scheduleLayout();
+    }
+  });
 }
 
 MoreWidget::MoreWidget(QString title, QString callParam, QString callName, QString httpMethod, qint64 clientCacheType,

@@ -494,8 +494,8 @@ TEST(CarouselMath, SlidesWrapRoundTheCentreEndlessly) {
     double offset;
   };
   const Case cases[] = {
-      {0, 0, 3, 0},       {1, 0, 3, 1},      {2, 0, 3, -1},  // the last slide waits left of the first
-      {0, 2.5, 3, 0.5},   {2, 2.5, 3, -0.5}, {0, 3, 3, 0},   // after three turns the first is back in the centre
+      {0, 0, 3, 0},        {1, 0, 3, 1},      {2, 0, 3, -1},  // the last slide waits left of the first
+      {0, 2.5, 3, 0.5},    {2, 2.5, 3, -0.5}, {0, 3, 3, 0},   // after three turns the first is back in the centre
       {1, 7.25, 3, -0.25}, {0, 0.5, 2, -0.5}, {1, 0.5, 2, 0.5}, {0, -1, 3, 1},
   };
   for (const Case& c : cases) {
@@ -556,6 +556,57 @@ TEST_F(HomePageTest, TheBannerTurnsEveryFourSecondsOnTheClockWithTheCentreSlideE
   carousel->jumpToPage(0);
   EXPECT_EQ(carousel->position(), 0);
   centreAndNeighbours(0);
+}
+
+TEST_F(HomePageTest, AFurtherPageAndTheNextSubjectAddRowsAndKeepTheCardsAlreadyShown) {
+  Channel c({subject("A", -1), subject("B", -1)});
+  c.pages = [](const QString& title, qint64 page) { return title == QStringLiteral("A") && page > 2 ? 0 : 20; };
+  QWidget host;
+  host.resize(375, 812);
+  auto* page = new PlusPage(c.builder.get(), &host);
+  page->setGeometry(host.rect());
+  host.show();
+  ASSERT_TRUE(spinUntil([&] { return page->findChildren<OpenContainerWrapper*>().size() >= 4; }));
+  const auto shownCards = [&] {
+    QList<QPointer<OpenContainerWrapper>> cards;
+    for (auto* card : page->findChildren<OpenContainerWrapper*>()) cards << card;
+    return cards;
+  };
+  const QList<QPointer<OpenContainerWrapper>> first = shownCards();
+  const auto allKept = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    page->scrollView()->layoutNow();
+    return std::all_of(first.begin(), first.end(), [](const auto& card) { return !card.isNull(); });
+  };
+  struct Step {
+    const char* what;
+    int cardsOfA, cardsOfB;
+  };
+  // Page 2 of A; A's empty page 3 (A finished, its tag stays); B's first page (a new section below).
+  const Step steps[] = {{"a further page", 40, 0}, {"the end of A", 40, 0}, {"B's first page", 40, 20}};
+  for (const Step& step : steps) {
+    await(c.builder->skipNext(RefreshType::append));
+    EXPECT_TRUE(allKept()) << step.what << ": the cards shown before were made again";
+    EXPECT_EQ(Channel::cardCount(c.at(0)), step.cardsOfA) << step.what;
+    EXPECT_EQ(Channel::cardCount(c.at(1)), step.cardsOfB) << step.what;
+  }
+  // The new rows are there to scroll to: the end of B shows its tag.
+  platform::ScrollView* scroll = page->scrollView();
+  EXPECT_GT(scroll->maxScrollExtent(), 20 * 260) << "two subjects of 40 and 20 cards, two a row";
+  scroll->jumpTo(scroll->maxScrollExtent());
+  scroll->layoutNow();
+  EXPECT_GT(page->findChildren<OpenContainerWrapper*>().size(), 2);
+  // A pull-down starts again from A's first page, with fresh cards.
+  await(c.builder->loadList());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_GE(Channel::cardCount(c.at(0)), 20);
+  EXPECT_TRUE(c.at(1).entitys->isEmpty()) << "the pull-down begins with the first subject again";
+  EXPECT_TRUE(spinUntil([&] {
+    page->scrollView()->layoutNow();
+    return !page->findChildren<OpenContainerWrapper*>().isEmpty();
+  }));
 }
 
 }  // namespace
