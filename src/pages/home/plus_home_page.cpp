@@ -1,5 +1,6 @@
 #include "pages/home/plus_home_page.h"
 
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/sliver_app_bar.h"
 #include "common/extension/tab_bar_view.h"
 #include "common/values/i18n/translation.h"
@@ -14,6 +15,7 @@
 #include "pages/home/plus_rank_page.h"
 #include "pages/scout/comic_search_page.h"
 #include "platform/page_view.h"
+#include "platform/scroll_view.h"
 #include "platform/services.h"
 #include "platform/tab_controller.h"
 
@@ -85,11 +87,12 @@ QWidget* backgroundFor(VwChannelBuilder* builder) {
 }
 }  // namespace
 
-PlusHomePage::PlusHomePage(QList<VwChannelVO> vwChannelVOS, QWidget* parent)
-    : PlusHomePage(registered(), std::move(vwChannelVOS), parent) {}
+PlusHomePage::PlusHomePage(QList<VwChannelVO> vwChannelVOS, std::function<void()> loadData, QWidget* parent)
+    : PlusHomePage(registered(), std::move(vwChannelVOS), std::move(loadData), parent) {}
 
-PlusHomePage::PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vwChannelVOS, QWidget* parent)
-    : QWidget(parent), controller_(controller), vwChannelVOS_(std::move(vwChannelVOS)) {
+PlusHomePage::PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vwChannelVOS,
+                           std::function<void()> loadData, QWidget* parent)
+    : QWidget(parent), controller_(controller), vwChannelVOS_(std::move(vwChannelVOS)), loadData_(std::move(loadData)) {
   setAutoFillBackground(true);
   body_ = new QWidget(this);
   auto* header = new HomeHeader(this);
@@ -124,6 +127,7 @@ void PlusHomePage::place() {
       std::lround(home_style::kHeaderExpanded - (home_style::kHeaderExpanded - collapsed) * collapseFraction_));
   body_->setGeometry(0, collapsed, width(), height() - collapsed);
   if (tabView_) tabView_->setGeometry(body_->rect());
+  if (emptyPage_) emptyPage_->setGeometry(body_->rect());
   header_->setGeometry(0, 0, width(), headerHeight);
   // The search bar scrolls away with the header; the tab bar stays at its bottom.
   const int barHeight = searchBar_->sizeHint().height();
@@ -179,14 +183,28 @@ void PlusHomePage::rebuild() {
   tabController_ = nullptr;
   pageController_ = nullptr;
   slots_.clear();
-  qDeleteAll(body_->children());
+  delete emptyPage_;
+  emptyPage_ = nullptr;
   {
     QSignalBlocker block(tabs_);
     while (tabs_->count() > 0) tabs_->removeTab(0);
   }
   const QList<VwChannelBuilder*>& builders = controller_.builders();
   if (builders.isEmpty()) {
-    // A configuration without a channel to show: an empty page.
+    // A configuration without a channel to show: an empty page that can be pulled
+    // down; the shell is asked again without waiting, so the indicator ends at once.
+    auto* indicator = new RefreshIndicator(
+        [this]() -> QCoro::Task<> {
+          if (loadData_) loadData_();
+          co_return;
+        },
+        body_);
+    auto* scroll = new platform::ScrollView;
+    scroll->setPhysics(platform::Scrollable::Physics::bouncing);
+    scroll->setAlwaysScrollable(true);
+    indicator->setChild(scroll);
+    indicator->show();
+    emptyPage_ = indicator;
     place();
     return;
   }

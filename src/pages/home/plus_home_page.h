@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AppBarBgWiew;
@@ -24,9 +25,12 @@ class PlusHomePage : public QWidget {
   Q_OBJECT
 
  public:
-  PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vwChannelVOS, QWidget* parent = nullptr);
+  // `loadData`: what a pull-down on a home tab without channels asks of the shell (not awaited).
+  PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vwChannelVOS,
+               std::function<void()> loadData = nullptr, QWidget* parent = nullptr);
   // The shell's maker: the registered controller, else one made and registered now.
-  explicit PlusHomePage(QList<VwChannelVO> vwChannelVOS, QWidget* parent = nullptr);
+  explicit PlusHomePage(QList<VwChannelVO> vwChannelVOS, std::function<void()> loadData = nullptr,
+                        QWidget* parent = nullptr);
 
   const QList<VwChannelVO>& vwChannelVOS() const { return vwChannelVOS_; }
   QTabBar* tabBar() const { return tabs_; }
@@ -40,6 +44,8 @@ class PlusHomePage : public QWidget {
   bool atTop() const { return atTop_; }
   TabBarView* tabView() const { return tabView_; }
   platform::PageController* pageController() const { return pageController_; }
+  // The page shown without channels (pulled down to ask the shell again); null with channels.
+  QWidget* emptyPage() const { return emptyPage_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -63,9 +69,11 @@ class PlusHomePage : public QWidget {
   double effectiveOffset_ = 0;  // how far the floating header is scrolled away
   std::optional<double> lastOffset_;
   QWidget* body_;  // the channels, or the empty page
+  std::function<void()> loadData_;
   platform::TabController* tabController_ = nullptr;
   platform::PageController* pageController_ = nullptr;
   TabBarView* tabView_ = nullptr;
+  QWidget* emptyPage_ = nullptr;
   AppBarBgWiew* backgrounds_ = nullptr;
   QList<QPointer<class ChannelSlot>> slots_;
 };

@@ -74,6 +74,7 @@ PlusPage::PlusPage(GeneralBuilder* builder, QWidget* parent)
   RecSysExposureManager::instance();  // the first general channel page makes it
   scroll_ = new platform::ScrollView;
   scroll_->setPhysics(platform::Scrollable::Physics::bouncing);
+  scroll_->setAlwaysScrollable(true);  // a channel of its banner alone can be pulled down too
   indicator_ = new RefreshIndicator(
       [this]() -> QCoro::Task<> {
         QPointer<PlusPage> self(this);

@@ -8,6 +8,7 @@
 #include "pages/home/plus_rank_page.h"
 #include "pages/home/vw_channel_builder.h"
 
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/tab_bar_view.h"
 #include "common/services/account_fixture.h"
 #include "common/services/details_service.h"
@@ -607,6 +608,67 @@ TEST_F(HomePageTest, AFurtherPageAndTheNextSubjectAddRowsAndKeepTheCardsAlreadyS
     page->scrollView()->layoutNow();
     return !page->findChildren<OpenContainerWrapper*>().isEmpty();
   }));
+}
+
+// Pulls `page` down by `distance` from 150 below its top, the way a finger would.
+void pullDown(QWidget* window, QWidget* page, int distance, quint64& clock) {
+  const QPoint top = page->mapTo(window, QPoint(page->width() / 2, 150));
+  testing_support::drag(window, top, top + QPoint(0, distance), 20, 30, clock);
+  clock += 1000;
+}
+
+TEST_F(HomePageTest, AGeneralChannelPulledDownLoadsAfreshFromItsFirstSubject) {
+  Channel c({subject("A", -1), subject("B", -1)});
+  c.pages = [](const QString& title, qint64 page) { return title == QStringLiteral("A") && page > 1 ? 0 : 20; };
+  navigator->push(platform::RoutePage{QStringLiteral("/channel"),
+                                      [&](const platform::Route&) -> QWidget* { return new PlusPage(c.builder.get()); },
+                                      nullptr});
+  window->show();
+  auto* page = qobject_cast<PlusPage*>(navigator->current()->page());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return !page->findChildren<OpenContainerWrapper*>().isEmpty(); }));
+  auto* indicator = page->findChild<RefreshIndicator*>();
+  ASSERT_NE(indicator, nullptr);
+  quint64 clock = 1000;
+  for (auto [distance, pulls] : {std::pair{30, 0}, {400, 1}}) {
+    c.asked.clear();
+    pullDown(window.get(), page, distance, clock);
+    ASSERT_TRUE(spinUntil([&] { return !indicator->isRefreshing() && indicator->pulled() == 0; })) << distance;
+    QCoreApplication::processEvents();
+    const bool fromTheStart = !c.asked.empty() && c.asked.front() == std::pair(QStringLiteral("A"), qint64(1));
+    EXPECT_EQ(fromTheStart, pulls == 1) << distance;
+  }
+}
+
+TEST_F(HomePageTest, AHomeTabWithoutChannelsPullsDownToAskTheShellAgain) {
+  // Only a channel of a kind the home tab does not show.
+  const QList<VwChannelVO> channels{VwChannelVO{.channelName = QStringLiteral("x"), .channelType = 3}};
+  PlusHomeController controller;
+  int asked = 0;
+  navigator->push(platform::RoutePage{
+      QStringLiteral("/home"),
+      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels, [&] { ++asked; }); },
+      nullptr});
+  window->show();
+  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(home->tabBar()->count(), 0);
+  QWidget* empty = home->emptyPage();
+  ASSERT_NE(empty, nullptr);
+  ASSERT_TRUE(empty->isVisible());
+  auto* indicator = qobject_cast<RefreshIndicator*>(empty);
+  ASSERT_NE(indicator, nullptr);
+  quint64 clock = 1000;
+  struct Pull {
+    int distance;
+    int asks;
+  };
+  // A short pull is let go; a long one asks once and ends at once.
+  for (const Pull& pull : {Pull{30, 0}, Pull{400, 1}}) {
+    pullDown(window.get(), empty, pull.distance, clock);
+    EXPECT_TRUE(spinUntil([&] { return !indicator->isRefreshing() && indicator->pulled() == 0; }));
+    EXPECT_EQ(asked, pull.asks) << pull.distance;
+  }
 }
 
 }  // namespace
