@@ -7,9 +7,9 @@
 //   against a bare QImageReader with the same scaled size.
 
 #include "comic_test_routes.h"
+#include "pages/comic/cache/cache_file_writer.h"
 #include "pages/comic/cache/comic_image_decoder.h"
 #include "pages/comic/cache/my_cache_manager.h"
-#include "pages/comic/cache/transport_unscrambler.h"
 #include "sample_service.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +19,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -76,19 +77,20 @@ QByteArray body() {
   return bytes;
 }
 
+// Through the cache's own writer, as a download writes: chunks handed to the
+// writing thread, then the file named once its length is checked.
 void writeInChunks(benchmark::State& state, bool unscramble) {
   const QByteArray source = body();
   QTemporaryDir dir;
+  QThreadPool writers;
+  writers.setMaxThreadCount(1);
   for (auto _ : state) {
-    QFile file(dir.filePath(QStringLiteral("f")));
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    TransportUnscrambler u;
-    for (qsizetype at = 0; at < source.size(); at += 16384) {
-      QByteArray chunk = source.mid(at, 16384);
-      if (unscramble) u.apply(chunk);
-      file.write(chunk);
-    }
-    file.close();
+    CacheFileWriter writer(writers, dir.filePath(QStringLiteral("f")), unscramble);
+    for (qsizetype at = 0; at < source.size(); at += 16384) writer.write(source.mid(at, 16384));
+    QFuture<CacheFileWriter::Outcome> done = writer.finish(source.size());
+    done.waitForFinished();
+    if (done.result().kind != CacheFileWriter::Outcome::Kind::stored)
+      state.SkipWithError(done.result().message.toStdString().c_str());
   }
 }
 void BM_WriteUnscrambled(benchmark::State& state) { writeInChunks(state, true); }
