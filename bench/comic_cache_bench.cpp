@@ -128,4 +128,35 @@ void BM_BareReaderScaled(benchmark::State& state) {
 BENCHMARK(BM_DecoderShownSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareReaderScaled)->Unit(benchmark::kMillisecond);
 
+// One band of 1024 shown rows from the middle of an 800 x 15000 strip shown
+// 750 wide, against the whole strip at that width: arg 0 PNG, 1 JPEG.
+QString stripFile(bool jpeg) {
+  static QTemporaryDir* dir = new QTemporaryDir;
+  const QString name = jpeg ? QStringLiteral("800x15000-4.jpg") : QStringLiteral("800x15000-4.png");
+  const QString path = dir->filePath(name);
+  if (!QFile::exists(path)) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray::fromStdString(sample::comicTestImage(name.toStdString())));
+  }
+  return path;
+}
+void BM_StripBand(benchmark::State& state) {
+  const QString path = stripFile(state.range(0) == 1);
+  for (auto _ : state) {
+    DecodeResult r = ComicImageDecoder::decodeNow({path, false, 750, QRect(0, 7168, 750, 1024)});
+    if (!r.ok()) state.SkipWithError("band failed");
+    benchmark::DoNotOptimize(r);
+  }
+}
+void BM_StripWhole(benchmark::State& state) {
+  const QString path = stripFile(state.range(0) == 1);
+  for (auto _ : state) {
+    DecodeResult r = ComicImageDecoder::decodeNow({path, false, 750, std::nullopt});
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_StripBand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
