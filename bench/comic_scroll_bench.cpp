@@ -83,15 +83,37 @@ long residentKb() {
   return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
-// Scrolls `view` from its offset by `step` per frame until `until`, timing each frame.
+// Counts the paints that reach the window of `view`.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* view) : view_(view) { QCoreApplication::instance()->installEventFilter(this); }
+  ~PaintCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == view_)
+      ++count;
+    return false;
+  }
+
+ private:
+  QWidget* view_;
+};
+
+// Scrolls `view` from its offset by `step` per frame until `until`, timing each
+// frame: the step, the events it causes (layout, pictures that arrive) and the
+// one paint that brings the window up to date.
 void scroll(platform::ScrollController& controller, QWidget& view, double step, double until, double& total,
             double& worst, int& frames) {
+  PaintCount paints(&view);
   for (double at = controller.offset(); at < until; at += step) {
     QElapsedTimer frame;
     frame.start();
+    const int before = paints.count;
     controller.jumpTo(at);
     QCoreApplication::processEvents();
-    view.repaint();
+    if (paints.count == before) view.repaint();
     const double ms = frame.nsecsElapsed() / 1e6;
     total += ms;
     worst = std::max(worst, ms);

@@ -75,6 +75,7 @@ class PagePicture : public QWidget {
   void takeImage(QImage image);
   int targetWidthPx() const;
   void setFace(Face face);
+  void setRetryVisible(bool visible);
   void placeChildren();
 
   Axis axis_;
@@ -92,5 +93,5 @@ class PagePicture : public QWidget {
   QString errorText_;
   CircularProgress* spinner_;
   QTimer* settle_;
-  QPushButton* retry_;
+  QPushButton* retry_ = nullptr;
 };
