@@ -39,6 +39,8 @@ HiddenPaintFilter* hiddenPaintFilter() {
 
 ScaledHost::ScaledHost(QWidget* owner) : QObject(owner), owner_(owner), host_(std::make_unique<QWidget>()) {
   host_->setAttribute(Qt::WA_DontShowOnScreen);
+  // Its window is never seen: no background to fill there (the owner draws the children only).
+  host_->setAttribute(Qt::WA_NoSystemBackground);
   host_->setAttribute(Qt::WA_AcceptTouchEvents);
   host_->installEventFilter(this);
   host_->show();

@@ -211,6 +211,10 @@ void PagePicture::paintEvent(QPaintEvent* event) {
     const QSizeF imageSize = image_.size();
     const double sx = box.width() / imageSize.width(), sy = box.height() / imageSize.height();
     const QSizeF drawn = imageSize * ((axis_ == Axis::vertical ? std::max(sx, sy) : std::min(sx, sy)) * kOverscale);
+    // Decoded at the shown size already: smoothing a scale this close to 1 changes
+    // nothing one can see and costs a full resample of the picture every frame.
+    const double devicePixels = drawn.width() * p.device()->devicePixelRatioF() / imageSize.width();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(devicePixels - 1) > kSmoothFrom);
     p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
     return;
   }

@@ -29,6 +29,8 @@ class PagePicture : public QWidget {
   static constexpr int kIconBox = 50;
   static constexpr int kErrorFontSize = 12;
   static constexpr double kOverscale = 1.001;
+  // A drawn scale further than this from 1 (in device pixels) is smoothed.
+  static constexpr double kSmoothFrom = 0.02;
   // A picture taller than this many device pixels is decoded in bands.
   static constexpr int kBandThreshold = 4096;
   static constexpr int kBandHeight = 1024;
