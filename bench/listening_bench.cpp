@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <thread>
 
 namespace {
@@ -51,24 +51,71 @@ void BM_BareEspeakFirstCallback(benchmark::State& state) {
 }
 BENCHMARK(BM_BareEspeakFirstCallback)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+qint64 steadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// When the engine handed an utterance's first audio to its output.
+class FirstAudio {
+ public:
+  explicit FirstAudio(platform::SpeechEngine& engine) {
+    seen_ = QObject::connect(&engine, &platform::SpeechEngine::firstAudioWritten,
+                             [this](quint64 id, qint64 handedNs) { handed_[id] = handedNs; });
+  }
+  ~FirstAudio() { QObject::disconnect(seen_); }
+  // Waits a different part of an output period each time, so that requests do not
+  // fall right after the output's pull, which would measure only the worst case.
+  void dephase() {
+    const qint64 until = steadyNs() + (++turn_ % 10) * 1'000'000;
+    while (steadyNs() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  }
+  qint64 await(quint64 id) {
+    while (!handed_.count(id)) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return handed_[id];
+  }
+
+ private:
+  QMetaObject::Connection seen_;
+  std::map<quint64, qint64> handed_;
+  int turn_ = 0;
+};
+
 void BM_EngineSpeakToFirstAudio(benchmark::State& state) {
   // One engine for every run: espeak is set up once per process.
   static platform::EspeakSpeechEngine engine(std::make_unique<platform::PacedSilentOutput>());
   static quint64 id = 0;
-  quint64 started = 0;
-  QMetaObject::Connection seen =
-      QObject::connect(&engine, &platform::SpeechEngine::firstAudioWritten, [&](quint64 which) { started = which; });
+  FirstAudio first(engine);
   for (auto _ : state) {
     ++id;
-    QElapsedTimer timer;
-    timer.start();
+    first.dephase();
+    const qint64 start = steadyNs();
     engine.speak(QString::fromUtf8(kText), id);
-    while (started != id) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    state.SetIterationTime(static_cast<double>(first.await(id) - start) / 1e9);
     engine.stop();
   }
-  QObject::disconnect(seen);
 }
 BENCHMARK(BM_EngineSpeakToFirstAudio)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EngineSeekToFirstAudio(benchmark::State& state) {
+  // A seek while speaking: the utterance is given up and the rest of the text is
+  // spoken from a later character, as the speech player does.
+  static platform::EspeakSpeechEngine engine(std::make_unique<platform::PacedSilentOutput>());
+  static quint64 id = 1000;
+  FirstAudio first(engine);
+  const QString text = QString::fromUtf8(kText);
+  for (auto _ : state) {
+    engine.speak(text, ++id);
+    first.await(id);
+    ++id;
+    first.dephase();
+    const qint64 start = steadyNs();
+    engine.stop();
+    engine.speak(text.mid(20), id);
+    state.SetIterationTime(static_cast<double>(first.await(id) - start) / 1e9);
+    engine.stop();
+  }
+}
+BENCHMARK(BM_EngineSeekToFirstAudio)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
