@@ -31,6 +31,12 @@ namespace {
 // mode's view first shows entries; a place past the chapter's text opens at its end.
 void restorePlace(const TextReaderContext& context, BodyEntitys& body, JumpCharacter& jump, bool paged) {
   ReadBookController* controller = context.controller;
+  // A new mode while the text is being followed opens where the speech is.
+  if (context.bridge->showSpokenPlace()) {
+    controller->pastQuantity = 0;
+    context.bridge->followAlong();
+    return;
+  }
   const double saved = HistoryService::getChatperReadProcess(controller->bookId(), controller->chapterId);
   std::optional<int> offset;
   if (controller->pastQuantity > 0) {
@@ -372,6 +378,7 @@ void TextDirectionManager::reFontSize(double fontSize) {
     if (state.type != RefreshType::refresh) return;
     disconnect(*once);
     QTimer::singleShot(0, this, [this, percent] {
+      if (context_.bridge->showSpokenPlace()) return;
       if (context_.panelControl->jump) context_.panelControl->jump->jumpTo(percent);
     });
   });
