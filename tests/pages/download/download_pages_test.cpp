@@ -2,6 +2,7 @@
 // their live progress and deletes, the tiles and selection rules of "/download",
 // the bar's prices and actions, and the local shelf's tiles.
 
+#include "common/services/book_info_state.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/tools/file_utils.h"
@@ -168,6 +169,8 @@ BookDetailResponse bookOf(int chapters, qint64 price = 0, QString status = "0") 
 class DownloadPageTest : public OfflinePagesTest {
  protected:
   void open(BookDetailResponse book) {
+    // Each case opens its own book, not the shared state of the case before.
+    BookInfoCache::remove(book.bookId.value_or(QString()));
     DownloadController::setFreeSpaceProbe([](const QString&) { return std::optional<double>(2048.0); });
     controller = std::make_unique<DownloadController>();
     QVariantMap arguments;
@@ -181,6 +184,12 @@ class DownloadPageTest : public OfflinePagesTest {
   void signIn(qint64 balance, QString grade = "1") {
     auto& users = platform::Services::put(std::make_unique<UserService>());
     users.saveProfile(QvUser{.userId = "u1", .balance = balance, .grade = grade});
+  }
+  void TearDown() override {
+    page.reset();
+    controller.reset();
+    BookInfoCache::remove(QStringLiteral("b1"));
+    OfflinePagesTest::TearDown();
   }
   std::unique_ptr<DownloadController> controller;
   std::unique_ptr<DownloadSelectPage> page;
