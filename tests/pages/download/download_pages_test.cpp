@@ -2,6 +2,7 @@
 // their live progress and deletes, the tiles and selection rules of "/download",
 // the bar's prices and actions, and the local shelf's tiles.
 
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/services/book_info_state.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
@@ -20,6 +21,7 @@
 #include "pages/local/local_page_item.h"
 #include "platform/services.h"
 #include "support/async.h"
+#include "support/pointer_input.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,13 @@ using testing_support::spinUntil;
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
+
+// The first load has put its rows in the list: it may have done so before the test looks.
+template <typename View>
+bool rowsAreIn(View& view) {
+  QSignalSpy loaded(&view, &View::loaded);
+  return view.controller()->viewState() != ViewState::loading || loaded.wait(30000);
+}
 
 class OfflinePagesTest : public ::testing::Test {
  protected:
@@ -97,8 +106,9 @@ TEST_F(OfflinePagesTest, TheRecordsListEveryDownloadedBookWithItsCountAndSpaceAn
   store("b2", "wait", 0, 0);
 
   DownloadBookView view;
-  QSignalSpy loaded(&view, &DownloadBookView::loaded);
-  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+  view.resize(375, 812);
+  view.show();
+  ASSERT_TRUE(rowsAreIn(view));
   ASSERT_EQ(view.books().size(), 2);
   EXPECT_EQ(DownloadBookView::buildSubTitle(view.books()[0]), QStringLiteral("已缓存3章, 占用空间1.00 M"));
   EXPECT_EQ(DownloadBookView::buildSubTitle(view.books()[1]), QStringLiteral("已缓存0章, "));
@@ -123,6 +133,33 @@ TEST_F(OfflinePagesTest, TheRecordsListEveryDownloadedBookWithItsCountAndSpaceAn
       30000));
 }
 
+TEST_F(OfflinePagesTest, TheRecordsLoadAgainWhenTheListIsPulledDownAndScrollByDrag) {
+  for (int i = 0; i < 8; ++i) {
+    LocalBook book{.bookId = QStringLiteral("b%1").arg(i), .bookName = QStringLiteral("书%1").arg(i), .remote = 1};
+    await(DatabaseService::insert(std::move(book)));
+  }
+  DownloadBookView view;
+  view.resize(375, 812);
+  view.show();
+  ASSERT_TRUE(rowsAreIn(view));
+  ASSERT_EQ(view.books().size(), 8);
+  ASSERT_TRUE(view.list()->scrollView());
+  quint64 clock = 5000;
+  // Eight rows of 150 are taller than the window: an upward drag scrolls them.
+  testing_support::drag(view.list(), QPoint(180, 600), QPoint(180, 300), 20, 16, clock);
+  EXPECT_TRUE(spinUntil([&] { return view.list()->scrollView()->pixels() > 100; }, 30000));
+  view.list()->scrollView()->jumpTo(0);
+
+  LocalBook later{.bookId = QStringLiteral("b9"), .bookName = QStringLiteral("后来的书"), .remote = 1};
+  await(DatabaseService::insert(std::move(later)));
+  QSignalSpy loaded(&view, &DownloadBookView::loaded);
+  clock += 1000;
+  testing_support::drag(view.list(), QPoint(180, 100), QPoint(180, 450), 20, 16, clock);
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+  EXPECT_EQ(view.books().size(), 9);
+  EXPECT_EQ(DownloadBookView::buildTitle(view.books().last()), QStringLiteral("后来的书"));
+}
+
 TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandChosenRowsToTheDelete) {
   store("b1", "c2", 0, 0, 2);
   store("b1", "c1", 1, 0, 1);
@@ -130,8 +167,7 @@ TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandCho
   QList<LocalChapterViewModde> deleted;
   LocalChapterView view(QStringLiteral("b1"), QStringLiteral("书"), &stream,
                         [&](const QList<LocalChapterViewModde>& chosen) { deleted = chosen; });
-  QSignalSpy loaded(&view, &LocalChapterView::loaded);
-  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+  ASSERT_TRUE(rowsAreIn(view));
   ASSERT_EQ(view.records().size(), 2);
   EXPECT_EQ(view.records()[0].chatper.chapterId, QStringLiteral("c1"));
 
