@@ -132,6 +132,12 @@ TEST_F(DownloadSharedBookTest, APaymentLostInTransportTakesTheLocksOfTheReloaded
 
 TEST_F(DownloadSharedBookTest, ADownloadThatEndsMarksTheSharedChapterDownloadedAndADeleteTakesTheMarkAway) {
   answerFiles({{"1.bin", 3000}});
+  // The engine reloads the finished book into the cache: the service knows it.
+  nlohmann::json chapters = nlohmann::json::array();
+  for (int i = 0; i < 4; ++i)
+    chapters.push_back({{"bookId", "b1"}, {"chapterId", "c" + std::to_string(i)}, {"sort", i + 1}});
+  service.setAnswer("/portal/bookDetail",
+                    sample::canned::envelope(200, nlohmann::json{{"bookId", "b1"}, {"chapterInfos", chapters}}.dump()));
   page->tapEntry(0);
   ASSERT_EQ(page->bar()->rightAction()->text(), QStringLiteral("下载"));
   page->bar()->rightAction()->click();
@@ -141,6 +147,10 @@ TEST_F(DownloadSharedBookTest, ADownloadThatEndsMarksTheSharedChapterDownloadedA
   ASSERT_TRUE(spinUntil([] { return !DownloadCtrl::getInstance().center().isRunning(); }, 30000));
   EXPECT_EQ(DownloadSelectItem::markOf(controller->entries()[0]), QStringLiteral("done"));
 
+  // Whichever state the cache holds now, the reloaded one or the first, loses the mark.
+  testing_support::settleRequests();
+  ASSERT_TRUE(BookInfoCache::find(QStringLiteral("b1")));
+  EXPECT_TRUE(sharedDownloaded(0));
   await(DownloadCtrl::getInstance().deleteChapter(QStringLiteral("b1"), QStringLiteral("c0")));
   EXPECT_FALSE(sharedDownloaded(0));
 }

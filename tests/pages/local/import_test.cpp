@@ -358,3 +358,27 @@ TEST_F(ImportTest, EveryImportCommandCarriesTheInterfaceThreadsTokenToTheWorker)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImportTest, APausedQueueImportsNothingUntilItIsResumed) {
+  writeBytes(dir.path() + QStringLiteral("/in/a.mp3"), QByteArray(64, 'a'));
+  LocalBook book{.bookId = QStringLiteral("i_book_1_t"), .remote = 0};
+  await(DatabaseService::insert(std::move(book)));
+  auto c = std::make_shared<LocalChatper>(LocalChatper{
+      .chapterId = QStringLiteral("a"), .bookId = QStringLiteral("i_book_1_t"), .basePath = importFolder, .status = 0});
+  await(DatabaseService::insert(*c));
+  await(ctrl->center().pause());
+  ctrl->center().commitTask(ImportTask{QStringLiteral("i_book_1_t"), {c}, {dir.path() + QStringLiteral("/in/a.mp3")}});
+  await(DatabaseService::rawQuery("SELECT 1"));
+  EXPECT_TRUE(ctrl->center().isRunning());
+  EXPECT_TRUE(files(QStringLiteral("a")).empty());
+  EXPECT_NE(row(QStringLiteral("a"))->status, 3);
+  ctrl->center().resume();
+  ASSERT_TRUE(spinUntil([this] { return !ctrl->center().isRunning(); }, 30000));
+  await(DatabaseService::rawQuery("SELECT 1"));
+  EXPECT_EQ(row(QStringLiteral("a"))->status, 3);
+  EXPECT_EQ(files(QStringLiteral("a")).size(), 1u);
+}
+
+}  // namespace
