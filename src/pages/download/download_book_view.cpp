@@ -23,14 +23,7 @@
 #include <QToolButton>
 
 DownloadBookView::DownloadBookView(QWidget* parent) : RecordsFrame(QStringLiteral("下载记录"), parent) {
-  const QPointer<DownloadBookView> self(this);
-  // The whole list is one page: the local tables answer it at once.
-  controller_ = new NewPullListController<DownlodBookViewModle>(
-      [self](int page) -> QCoro::Task<std::optional<QList<DownlodBookViewModle>>> {
-        if (page > 1 || !self) co_return QList<DownlodBookViewModle>();
-        co_return co_await self->loadData();
-      },
-      this);
+  controller_ = wholeListController<DownlodBookViewModle>(this);
   connect(controller_->items(), &NewPullDataChangeNotifier::rowsReset, this, &DownloadBookView::loaded);
   list_ = new NewPullOrdinaryRefreshWidget(
       controller_,

@@ -37,14 +37,8 @@ QLabel* plain(const QString& text, int pixelSize, QWidget* parent) {
 LocalChapterView::LocalChapterView(QString bookId, QString title, ProgressStream* stream, DeleteAction deleteAction,
                                    QWidget* parent)
     : RecordsFrame(title, parent), bookId_(std::move(bookId)), deleteAction_(std::move(deleteAction)) {
-  const QPointer<LocalChapterView> self(this);
-  // Loaded once, as one page; rows change afterwards only by the engine's progress.
-  controller_ = new NewPullListController<LocalChapterViewModde>(
-      [self](int page) -> QCoro::Task<std::optional<QList<LocalChapterViewModde>>> {
-        if (page > 1 || !self) co_return QList<LocalChapterViewModde>();
-        co_return co_await self->loadData();
-      },
-      this);
+  // Loaded once; rows change afterwards only by the engine's progress.
+  controller_ = wholeListController<LocalChapterViewModde>(this);
   connect(controller_->items(), &NewPullDataChangeNotifier::rowsReset, this, &LocalChapterView::loaded);
   list_ = new NewPullOrdinaryRefreshWidget(
       controller_,

@@ -10,6 +10,7 @@
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "offline_books.h"
 #include "pages/download/download_book_view.h"
 #include "pages/download/download_botton.h"
 #include "pages/download/download_controller.h"
@@ -187,20 +188,7 @@ TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandCho
   EXPECT_TRUE(view.records().isEmpty());
 }
 
-BookDetailResponse bookOf(int chapters, qint64 price = 0, QString status = "0") {
-  BookDetailResponse book{.bookId = "b1", .title = "书", .bookType = "1", .turnWay = 1};
-  book.price = price;
-  book.vipPrice = price / 2;
-  book.bookStatus = status;
-  for (int i = 0; i < chapters; ++i)
-    book.chapterInfos << ChapterInfo{.bookId = "b1",
-                                     .chapterId = QStringLiteral("c%1").arg(i),
-                                     .sort = i + 1,
-                                     .price = 10,
-                                     .vipPrice = 4,
-                                     .lockIconStatus = i >= 2 ? 3 : 2};
-  return book;
-}
+using offline_testing::bookOf;
 
 class DownloadPageTest : public OfflinePagesTest {
  protected:

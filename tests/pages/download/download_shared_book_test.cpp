@@ -7,6 +7,7 @@
 #include "common/services/details_service.h"
 #include "common/services/user_service.h"
 #include "download_fixture.h"
+#include "offline_books.h"
 #include "pages/download/download_botton.h"
 #include "pages/download/download_controller.h"
 #include "pages/download/download_ctrl.h"
@@ -20,19 +21,7 @@ namespace download_testing {
 namespace {
 
 // Chapters c0, c1 bought; c2, c3 locked at 10 coins.
-BookDetailResponse sharedBook() {
-  BookDetailResponse book{.bookId = "b1", .title = "书", .bookType = "1", .turnWay = 1};
-  book.price = 100;
-  book.bookStatus = "0";
-  for (int i = 0; i < 4; ++i)
-    book.chapterInfos << ChapterInfo{.bookId = "b1",
-                                     .chapterId = QStringLiteral("c%1").arg(i),
-                                     .sort = i + 1,
-                                     .price = 10,
-                                     .vipPrice = 4,
-                                     .lockIconStatus = i >= 2 ? 3 : 2};
-  return book;
-}
+BookDetailResponse sharedBook() { return offline_testing::bookOf(4, 100); }
 
 class DownloadSharedBookTest : public EngineTest {
  protected:

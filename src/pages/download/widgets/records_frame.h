@@ -2,6 +2,9 @@
 // The frame of the record pages: the app bar with the edit toggle, the page's
 // paged list, and in edit mode the strip with "全选" / "取消" and "删除".
 
+#include "common/extension/new_pull_refresher_ordinary_controller.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -44,3 +47,16 @@ class RecordsFrame : public QWidget {
 // A record row's selection box in edit mode, and what a toggle of it does.
 class QCheckBox;
 QCheckBox* recordCheckBox(bool checked, QWidget* row, std::function<void(bool on)> toggled);
+
+// The controller of a record page's list: one page holding every record the page's
+// loadData() answers (the local tables answer them at once), then nothing more.
+template <typename T, typename View>
+NewPullListController<T>* wholeListController(View* view) {
+  const QPointer<View> self(view);
+  return new NewPullListController<T>(
+      [self](int page) -> QCoro::Task<std::optional<QList<T>>> {
+        if (page > 1 || !self) co_return QList<T>();
+        co_return co_await self->loadData();
+      },
+      view);
+}
