@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -186,6 +187,39 @@ TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandCho
   view.deleteSelected();
   EXPECT_EQ(deleted.size(), 2);
   EXPECT_TRUE(view.records().isEmpty());
+}
+
+TEST_F(OfflinePagesTest, ATickedBoxInEditModeChoosesOnlyItsOwnRecord) {
+  store("b1", "c1", 3, 10, 1);
+  store("b1", "c2", 3, 10, 2);
+  store("b1", "c3", 3, 10, 3);
+  QList<LocalChapterViewModde> deleted;
+  LocalChapterView view(QStringLiteral("b1"), QStringLiteral("书"), nullptr,
+                        [&](const QList<LocalChapterViewModde>& chosen) { deleted = chosen; });
+  view.resize(375, 812);
+  view.show();
+  ASSERT_TRUE(rowsAreIn(view));
+  view.setEditMode(1);
+  // The rows are made again with their boxes, top to bottom.
+  const auto boxes = [&] {
+    QList<QCheckBox*> shown;
+    for (QCheckBox* box : view.list()->findChildren<QCheckBox*>())
+      if (box->isVisible()) shown << box;
+    std::sort(shown.begin(), shown.end(),
+              [](QCheckBox* a, QCheckBox* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+    return shown;
+  };
+  ASSERT_TRUE(spinUntil([&] { return boxes().size() == 3; }));
+  boxes()[1]->click();
+  EXPECT_TRUE(view.records()[1].selected);
+  EXPECT_FALSE(view.records()[0].selected || view.records()[2].selected);
+  // Its row was made again: the new box shows the choice.
+  ASSERT_TRUE(spinUntil([&] { return boxes().size() == 3 && boxes()[1]->isChecked(); }));
+  view.deleteSelected();
+  ASSERT_EQ(deleted.size(), 1);
+  EXPECT_EQ(deleted[0].chatper.chapterId, QStringLiteral("c2"));
+  ASSERT_EQ(view.records().size(), 2);
+  EXPECT_EQ(view.records()[1].chatper.chapterId, QStringLiteral("c3"));
 }
 
 using offline_testing::bookOf;
