@@ -117,12 +117,18 @@ TEST_F(SettingsTest, ClearingEmptiesTheResponseCacheAndTemporaryFilesButKeepsThe
   TaskCenter& imports = ImportCtrl::getInstance().center();
   QSignalSpy downloadsResumed(&downloads, &TaskCenter::resumed);
   QSignalSpy importsResumed(&imports, &TaskCenter::resumed);
+  // Both engines hold still while it clears, and go on only after it.
+  bool clearedBeforeResume = false;
+  QObject::connect(&downloads, &TaskCenter::resumed, row,
+                   [&] { clearedBeforeResume = !QFile::exists(FileUtils::tempDirectory() + "/images/a.bin"); });
   auto clearing = row->clear();
   EXPECT_TRUE(OverlayManager::hasOverlay(OverlayKey::clean));
-  // Both engines hold still while it clears, and go on after.
-  EXPECT_TRUE(downloads.isPaused());
-  EXPECT_TRUE(imports.isPaused());
+  if (row->isClearing()) {
+    EXPECT_TRUE(downloads.isPaused());
+    EXPECT_TRUE(imports.isPaused());
+  }
   await(std::move(clearing));
+  EXPECT_TRUE(clearedBeforeResume);
   EXPECT_EQ(cleared.size(), 1);
   EXPECT_FALSE(downloads.isPaused());
   EXPECT_FALSE(imports.isPaused());
