@@ -204,6 +204,9 @@ TEST_F(MinePageTest, TheBalanceCardNamesTheGradeAndAMembersExpiry) {
 TEST_F(MinePageTest, ANicknameIsStoredOnlyWhenTheServiceAcceptsItAndIsNotOfferedSignedOut) {
   MinePage* mine = open({.ifPaid = 0});
   EXPECT_FALSE(mine->nickname()->editButton()->isVisibleTo(mine));
+  // The start-up refresh, due 3 s after the services started, would bring the service's
+  // nickname in the middle of a slow run.
+  EasyDebounce::debounce(UserService::kRefreshProfileTag, 0, [] {});
   signIn();
   ASSERT_TRUE(mine->nickname()->editButton()->isVisibleTo(mine));
   const auto edit = [&](const QString& text) {
