@@ -19,6 +19,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kMustBeBought = 3;
@@ -111,6 +112,7 @@ void TextToBuilder::apply(LoadChapterState state, TextCacheItem* item, std::vect
   }
   roll_->setTotal(body.length());
   context_.bridge->setPages(getParagraphs(context_.controller->cache));
+  if (state.type == RefreshType::refresh && beforeShown_) std::exchange(beforeShown_, nullptr)();
   emit converted(state);
 }
 
@@ -165,14 +167,22 @@ TextToBuilder::LayoutJob VerticalToBuilder::layoutJob(const TextCacheItem&) {
 std::vector<BodyEntitys::Entry> VerticalToBuilder::entriesOf(TextCacheItem& chapter) {
   TextCacheItem* item = &chapter;
   const BodyDecoration& d = *context_.decoration;
+  const auto& sections = item->pages.front()->sections;
+  std::size_t count = 0;
+  for (const auto& section : sections) count += section->lines.size();
+  // The line entries of a chapter live in one block that the list shares: a
+  // re-layout then neither allocates nor frees thousands of small entries.
+  auto lines = std::make_shared<std::vector<ListItemBuilder>>();
+  lines->reserve(count);
   std::vector<BodyEntitys::Entry> entries;
+  entries.reserve(count + 2);
   entries.push_back(std::make_shared<TitleBuilder>(item->chapterName, d.lineHeight));
-  for (const auto& section : item->pages.front()->sections) {
+  for (const auto& section : sections) {
     for (const auto& line : section->lines) {
       if (auto* comments = dynamic_cast<CommentsLine*>(line.get())) {
         entries.push_back(std::make_shared<CommentsLineBuilder>(comments, item, d.lineHeight));
       } else {
-        entries.push_back(std::make_shared<ListItemBuilder>(context_, line.get()));
+        entries.emplace_back(lines, &lines->emplace_back(context_, line.get()));
       }
     }
   }

@@ -43,6 +43,9 @@ class TextToBuilder : public QObject {
   std::vector<BodyEntitys::Entry> conver2Builder();
   // No conversion is waiting or running.
   bool idle() const { return !running_ && queue_.empty(); }
+  // Runs once, when the next full conversion is in the list but not yet told
+  // to the views: a place set here is the first the views build.
+  void beforeNextShown(std::function<void()> land) { beforeShown_ = std::move(land); }
 
  signals:
   // A conversion (or an in-place rebuild) is done and the roll knows the new total.
@@ -64,6 +67,7 @@ class TextToBuilder : public QObject {
 
   std::deque<LoadChapterState> queue_;
   bool running_ = false;
+  std::function<void()> beforeShown_;
 };
 
 // Paged modes: the chapter laid out at the page size, one entry per page.

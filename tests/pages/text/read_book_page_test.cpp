@@ -158,6 +158,28 @@ TEST_F(ReadBookPageTest, SettingsRelayTheChapterAndPersist) {
   EXPECT_TRUE(spinUntil([&] { return !vertical(page)->toBuilder()->body.isEmpty(); }));
 }
 
+// A font change keeps the share of the chapter, not the character.
+TEST_F(ReadBookPageTest, AFontChangeLandsAtTheSameShareOfTheChapter) {
+  storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
+  ReadBookPage* page = open(book(), kFirst);
+  ASSERT_TRUE(shown(page));
+  TurnController* turn = paged(page)->turnController();
+  const TextCacheItem* chapter = page->controller()->cache.last();
+  ASSERT_GT(chapter->count, 4);
+  // Two thirds in, as the panel's slider goes there.
+  PanelControl* panel = page->body()->panelControl();
+  panel->jump->jumpTo(66);
+  ASSERT_TRUE(spinUntil([&] { return pageShown(page) && turn->index() == (chapter->count - 1) * 66 / 100; }));
+  const double percent = panel->percent.value();
+
+  const int pagesAt20 = chapter->count;
+  page->settings()->update(std::nullopt, 18.0, std::nullopt);
+  ASSERT_TRUE(spinUntil([&] { return chapter->count > 0 && chapter->count != pagesAt20 && pageShown(page); }));
+  const int expected = static_cast<int>((chapter->count - 1) * percent / 100);
+  EXPECT_EQ(turn->index(), expected);
+  EXPECT_DOUBLE_EQ(panel->percent.value(), percent);
+}
+
 TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettles) {
   platform::Clock::setScale(20);
   storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
