@@ -94,8 +94,9 @@ struct Reader {
         R"([{"url":")" + url.toStdString() + R"(","sort":1,"height":0,"width":0,"fileName":"c.txt","mediaType":1}])";
     service.setAnswer("/portal/obtainingResources",
                       {200, "application/json; charset=utf-8", sample::SampleService::envelope(200, "success", files)});
-    service.setAnswer("/portal/countSectionComments",
-                      {200, "application/json; charset=utf-8", sample::SampleService::envelope(200, "success", "[]")});
+    service.setAnswer(
+        "/portal/countSectionComments",
+        {200, "application/json; charset=utf-8", sample::SampleService::envelope(200, "success", R"({"counts":[]})")});
     manager = new DomainFailoverManager(bench_support::launchOptionsFor(service));
     QCoro::waitFor(manager->init(nullptr));
     QCoro::waitFor(StorageService::init());

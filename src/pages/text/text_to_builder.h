@@ -23,7 +23,8 @@ class TurnController;
 // A chapter is laid out off the interface thread, on a copy of its text and
 // signs; the pages then move into the cache item and the entries are made on
 // the interface thread. Changes are converted one after another, in the order
-// they were announced; one whose chapter has left the cache meanwhile is dropped.
+// they were announced, each for the item that was current when it was
+// announced; one whose chapter has left the cache meanwhile is dropped.
 class TextToBuilder : public QObject {
   Q_OBJECT
 
@@ -61,11 +62,16 @@ class TextToBuilder : public QObject {
   Roll* roll_;
 
  private:
+  struct Pending {
+    LoadChapterState state;
+    TextCacheItem* item;  // the cache's item at its index when the change was announced
+  };
   void next();
-  QCoro::Task<> convert(LoadChapterState state);
+  bool inCache(const TextCacheItem* item) const;
+  QCoro::Task<> convert(Pending pending);
   void apply(LoadChapterState state, TextCacheItem* item, std::vector<BodyEntitys::Entry> entries);
 
-  std::deque<LoadChapterState> queue_;
+  std::deque<Pending> queue_;
   bool running_ = false;
   std::function<void()> beforeShown_;
 };

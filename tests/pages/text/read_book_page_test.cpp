@@ -180,6 +180,45 @@ TEST_F(ReadBookPageTest, AFontChangeLandsAtTheSameShareOfTheChapter) {
   EXPECT_DOUBLE_EQ(panel->percent.value(), percent);
 }
 
+// Chapters appended while a chapter already in the list is laid out again are
+// each converted once, for the chapter they were announced with, and every page
+// entry points at a page its chapter still holds.
+TEST_F(ReadBookPageTest, AppendsQueuedBehindARelayoutConvertTheirOwnChapters) {
+  storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
+  ReadBookPage* page = open(book(), kFirst);
+  ASSERT_TRUE(shown(page));
+  ReadBookController* c = page->controller();
+  TextToBuilder* converter = page->body()->manager()->toBuilder();
+  const QString text = c->cache.last()->data;
+
+  converter->refresh({RefreshType::refresh, false});
+  ASSERT_FALSE(converter->idle()) << "the re-layout runs while the chapters arrive";
+  for (int index : {1, 2}) {
+    auto* item = c->cache.add(std::make_unique<TextCacheItem>(
+        index, QStringLiteral("第%1章").arg(index + 1), QStringLiteral("20010%1").arg(index + 1), c->bookId(), 1));
+    item->data = text;
+    c->cache.index = c->cache.size() - 1;
+    c->cache.refresh(true, RefreshType::append);
+  }
+  ASSERT_TRUE(spinUntil([&] { return converter->idle() && !converter->body.isEmpty(); }));
+
+  std::vector<int> chapters;  // the chapter of every page entry, in list order
+  for (int i = 0; i < converter->body.length(); ++i) {
+    const auto* entry = dynamic_cast<const FxItemBuilder*>(converter->body.get(i));
+    if (!entry) continue;
+    const auto& held = entry->cacheItem->pages;
+    EXPECT_TRUE(std::any_of(held.begin(), held.end(), [&](const auto& p) { return p.get() == entry->page; }))
+        << "entry " << i << " points at a page its chapter no longer holds";
+    if (chapters.empty() || chapters.back() != entry->cacheItem->chapterIndex) {
+      chapters.push_back(entry->cacheItem->chapterIndex);
+    }
+  }
+  EXPECT_EQ(chapters, (std::vector<int>{0, 1, 2}));
+  for (const auto& item : c->cache.items()) {
+    EXPECT_EQ(item->count, static_cast<int>(item->pages.size())) << item->chapterIndex;
+  }
+}
+
 TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettles) {
   platform::Clock::setScale(20);
   storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
