@@ -267,6 +267,10 @@ void HorizontallyBuilder::setTurnWay(int) {
   if (auto* view = static_cast<HorizontalView*>(view_.data())) view->setTurnWay();
 }
 
+void HorizontallyBuilder::land(double percent) {
+  if (jump_) jump_->land(percent);
+}
+
 void HorizontallyBuilder::dispose() {
   delete view_;
   if (context_.panelControl && context_.panelControl->jump == jump_.get()) context_.panelControl->jump = nullptr;
@@ -372,7 +376,14 @@ void TextDirectionManager::reFontSize(double fontSize) {
   if (context_.decoration->fontSize() == fontSize || !toBuilder_) return;
   const double percent = context_.panelControl->percent.value();
   context_.decoration->reFontSize(fontSize);
-  // Back to the same share of the chapter once it is laid out again.
+  // Back to the same share of the chapter once it is laid out again. Pages
+  // land there before they are built, so that the pages at the old place are
+  // neither built nor pictured; the list needs its new extent first.
+  if (activeDirection_ == paged_.get()) {
+    toBuilder_->beforeNextShown([this, percent] { paged_->land(percent); });
+    toBuilder_->refresh({RefreshType::refresh, false});
+    return;
+  }
   auto once = std::make_shared<QMetaObject::Connection>();
   *once = connect(toBuilder_, &TextToBuilder::converted, this, [this, percent, once](LoadChapterState state) {
     if (state.type != RefreshType::refresh) return;
