@@ -92,9 +92,10 @@ class HorizontalView final : public QWidget {
         face_(new LoadingOrNetworkError(context.controller, this)) {
     setObjectName(QStringLiteral("HorizontalView"));
     connect(toBuilder, &TextToBuilder::converted, this, &HorizontalView::sync);
-    // Pages that leave the list go at once: their views point into the laid-out chapter.
+    // Pages that leave the list go at once: their views point into the laid-out
+    // chapter. Within a conversion's entries the views are made again right after.
     connect(&toBuilder->body, &BodyEntitys::removed, this, [this] {
-      if (fx_) fx_->rebuild(context_.decoration->size, curl());
+      if (fx_ && !toBuilder_->applying()) fx_->rebuild(context_.decoration->size, curl());
     });
     sync();
   }

@@ -104,6 +104,7 @@ QCoro::Task<> TextToBuilder::convert(Pending pending) {
 
 void TextToBuilder::apply(LoadChapterState state, TextCacheItem* item, std::vector<BodyEntitys::Entry> entries) {
   const int count = static_cast<int>(entries.size()) - 1;
+  applying_ = true;
   if (state.type == RefreshType::refresh) {
     item->count = count;
     item->start = 0;
@@ -119,6 +120,7 @@ void TextToBuilder::apply(LoadChapterState state, TextCacheItem* item, std::vect
   roll_->setTotal(body.length());
   context_.bridge->setPages(getParagraphs(context_.controller->cache));
   if (state.type == RefreshType::refresh && beforeShown_) std::exchange(beforeShown_, nullptr)();
+  applying_ = false;
   emit converted(state);
 }
 

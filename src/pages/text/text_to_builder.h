@@ -44,6 +44,8 @@ class TextToBuilder : public QObject {
   std::vector<BodyEntitys::Entry> conver2Builder();
   // No conversion is waiting or running.
   bool idle() const { return !running_ && queue_.empty(); }
+  // The entries of a finished conversion are going in: `converted` follows at once.
+  bool applying() const { return applying_; }
   // Runs once, when the next full conversion is in the list but not yet told
   // to the views: a place set here is the first the views build.
   void beforeNextShown(std::function<void()> land) { beforeShown_ = std::move(land); }
@@ -73,6 +75,7 @@ class TextToBuilder : public QObject {
 
   std::deque<Pending> queue_;
   bool running_ = false;
+  bool applying_ = false;
   std::function<void()> beforeShown_;
 };
 

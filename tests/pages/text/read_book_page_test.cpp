@@ -4,6 +4,7 @@
 #include "common/utils/list/body_entitys.h"
 #include "common/utils/list/list_text_controller.h"
 #include "common/utils/list/loading_or_network_error.h"
+#include "common/utils/panel/animated_panel.h"
 #include "common/utils/panel/chapter_info_widget.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/panel/read_botton.h"
@@ -138,6 +139,16 @@ TEST_F(ReadBookPageTest, SettingsRelayTheChapterAndPersist) {
   ReadBookPage* page = open(novel, kFirst);
   ASSERT_TRUE(shown(page));
   SettingNotifierWidget* settings = page->settings();
+
+  // The panel opens over a blurred picture of the page.
+  auto* panel = page->findChild<AnimatedPanel*>();
+  ASSERT_NE(panel, nullptr);
+  page->body()->panelControl()->operate(true);
+  EXPECT_FALSE(panel->backdrop().isNull());
+  ASSERT_TRUE(spinUntil(
+      [&] { return panel->y() == page->body()->height() - AnimatedPanel::kHeight - AnimatedPanel::kMargin; }));
+  shot(QStringLiteral("panel-open"));
+  page->body()->panelControl()->operate(false);
 
   settings->update(std::nullopt, std::nullopt, 1);  // curl
   ASSERT_TRUE(spinUntil([&] { return paged(page)->bookFx() != nullptr; }));
