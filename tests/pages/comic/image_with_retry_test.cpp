@@ -152,13 +152,21 @@ TEST_F(ImageViewTest, AnotherWidthGivesANewViewKeyAndTheCachedFile) {
 }
 
 TEST_F(ImageViewTest, ATallStripIsDecodedOnlyInTheBandsOnScreen) {
-  auto* view = online(fileOf(url("/comic/image/800x15000-2.png"), 4, 0, 800, 15000));
+  // A window of 812 rows over the strip, as the list's viewport is.
+  auto* viewport = new QWidget;
+  viewport->setFixedSize(375, 812);
+  layout->addWidget(viewport);
+  auto* view = new ImageWithRetry(fileOf(url("/comic/image/800x15000-2.png"), 4, 0, 800, 15000), "1001-100102",
+                                  PagePicture::Axis::vertical, 12, *cache, viewport);
+  view->resize(375, view->heightForWidth(375));
+  host.show();
   ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }, 30000));
   EXPECT_TRUE(view->isBanded());
-  host.resize(375, 812);
-  view->repaint(0, 0, 375, 812);
-  ASSERT_TRUE(spinUntil([&] { return view->decodedBandCount() > 0; }, 30000));
-  // The strip is 7031 high at this width; what is painted needs a band or two, not the whole strip.
+  EXPECT_EQ(view->height(), 7031);
+  // Settled: every band still wanted has arrived, and nothing more is asked.
+  ASSERT_TRUE(spinUntil(
+      [&] { return view->decodedBandCount() > 0 && view->decodedBandCount() == view->wantedBandCount(); }, 30000));
+  // What is on screen needs a band or two, not the whole strip.
   EXPECT_LE(view->decodedBandCount(), 2);
 }
 

@@ -156,6 +156,7 @@ QCoro::Task<> PagePicture::decodeBand(DecodeRequest request, int band, quint64 g
     onDecodeFailed(result.failure);
     co_return;
   }
+  if (!bandsAsked_.contains(band)) co_return;
   bands_[band] = result.image;
   update();
 }
@@ -180,20 +181,16 @@ void PagePicture::paintEvent(QPaintEvent* event) {
     const int fullHeightPx = static_cast<int>(std::lround(decodedWidth_ * aspect_.value_or(1)));
     const int firstBand = std::max(0, static_cast<int>(event->rect().top() * scale) / kBandHeight);
     const int lastBand = static_cast<int>(event->rect().bottom() * scale) / kBandHeight;
-    for (auto it = bands_.begin(); it != bands_.end();) {
-      if (it->first < firstBand - 1 || it->first > lastBand + 1) {
-        bandsAsked_.erase(it->first);
-        it = bands_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    const auto outOfRange = [&](int band) { return band < firstBand - 1 || band > lastBand + 1; };
+    std::erase_if(bands_, [&](const auto& entry) { return outOfRange(entry.first); });
+    // A band still decoding that is no longer needed is dropped when it arrives.
+    std::erase_if(bandsAsked_, [&](const auto& entry) { return outOfRange(entry.first); });
     for (int band = firstBand; band <= lastBand; ++band) {
       const QRectF target(0, band * kBandHeight / scale, width(), kBandHeight / scale);
       const auto found = bands_.find(band);
       if (found != bands_.end()) {
         p.drawImage(QRectF(target.topLeft(), QSizeF(width(), found->second.height() / scale)), found->second);
-      } else if (!bandsAsked_[band]) {
+      } else if (!bandsAsked_.contains(band)) {
         bandsAsked_[band] = true;
         const QRect rows(0, band * kBandHeight, decodedWidth_,
                          std::min(kBandHeight, fullHeightPx - band * kBandHeight));

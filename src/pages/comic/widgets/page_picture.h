@@ -46,6 +46,8 @@ class PagePicture : public QWidget {
   QImage shownImage() const { return image_; }  // all of it, or the top band
   bool isBanded() const { return banded_; }
   int decodedBandCount() const { return static_cast<int>(bands_.size()); }
+  // Bands asked for by the paints so far and still wanted (decoded or on their way).
+  int wantedBandCount() const { return static_cast<int>(bandsAsked_.size()); }
 
   bool hasHeightForWidth() const override { return axis_ == Axis::vertical; }
   int heightForWidth(int width) const override;
