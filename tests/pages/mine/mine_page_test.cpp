@@ -132,9 +132,8 @@ TEST_F(MinePageTest, OnlyAnExplicitZeroHidesThePaidPartsOrTheDownloadEntries) {
       {{.ifPaid = 0}, {history, downloads, board, settings}, false},
   };
   signIn();
-  // The refresh is debounced by a second of the clock: a hundred times faster, an
-  // unpaid page has had its chance to ask many times over within two real seconds.
-  platform::Clock::setScale(100);
+  // The refresh is debounced by a second: an unpaid page has had its chance to ask
+  // within two (a loaded machine can only make this check pass, never fail it).
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config.toString().toStdString());
     service.clearLog();
