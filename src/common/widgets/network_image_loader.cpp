@@ -81,10 +81,23 @@ void NetworkImageLoader::clear() { memory_.clear(); }
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url) {
   if (auto image = cached(url)) co_return image;
   if (!isWebAddress(QUrl(url))) co_return std::nullopt;
+  unowned_.insert(url);
+  co_return co_await load(url, nullptr);
+}
+
+QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url, const QObject* owner) {
+  if (auto image = cached(url)) co_return image;
+  if (!isWebAddress(QUrl(url))) co_return std::nullopt;
+  QMetaObject::Connection gone;
+  if (owner) {
+    ++owners_[url];
+    gone = connect(owner, &QObject::destroyed, this, [this, url] { ownerGone(url); });
+  }
   if (flights_.contains(url)) {
     // Someone fetches it already: take what that fetch brings.
     QFuture<std::optional<QImage>> pending = flights_.value(url)->future();
     co_await pending;
+    if (owner) disconnect(gone);
     co_return pending.resultCount() > 0 ? pending.result() : std::nullopt;
   }
   auto flight = std::make_shared<QPromise<std::optional<QImage>>>();
@@ -92,8 +105,12 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url) {
   flights_.insert(url, flight);
   inFlight_.insert(url);
   std::optional<QImage> image = co_await fetch(url);
+  if (owner) disconnect(gone);
   inFlight_.remove(url);
   flights_.remove(url);
+  replies_.remove(url);
+  owners_.remove(url);
+  unowned_.remove(url);
   if (image) memory_.insert(url, new QImage(*image), costOf(*image));
   flight->addResult(image);
   flight->finish();
@@ -101,11 +118,26 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url) {
   co_return image;
 }
 
+void NetworkImageLoader::ownerGone(const QString& url) {
+  auto owners = owners_.find(url);
+  if (owners == owners_.end() || --*owners > 0 || unowned_.contains(url)) return;
+  // Nobody wants the picture any more: the fetch ends rather than outliving its views,
+  // on the next turn, not inside the owner's destruction.
+  if (QPointer<QNetworkReply> reply = replies_.value(url)) {
+    QTimer::singleShot(0, reply, [this, url, reply] {
+      // Someone may have asked for it again meanwhile.
+      if (owners_.value(url) > 0 || unowned_.contains(url)) return;
+      if (reply && reply->isRunning()) reply->abort();
+    });
+  }
+}
+
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::fetch(QString url) {
   QNetworkRequest request{QUrl(url)};
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   QNetworkReply* sent = manager_->get(request);
   QPointer<QNetworkReply> reply = sent;
+  replies_.insert(url, reply);
   // A stalled host must not keep a placeholder spinning for ever.
   QTimer timeout;
   timeout.setSingleShot(true);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QSet>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // A picture named by where it comes from and the scale it is drawn at, as views
 // pass pictures around (the banner shown behind the home app bar).
@@ -49,6 +51,9 @@ class NetworkImageLoader : public QObject {
   // kind, or the picture cannot be fetched or decoded. Failures are not kept: the
   // next call tries again.
   QCoro::Task<std::optional<QImage>> load(QString url);
+  // The same for a view that will not want the picture once it is gone: when every
+  // owner waiting for an address has gone (and nobody else waits), its fetch ends.
+  QCoro::Task<std::optional<QImage>> load(QString url, const QObject* owner);
   // A picture fetched before, without waiting.
   std::optional<QImage> cached(const QString& url) const;
   void clear();
@@ -61,10 +66,16 @@ class NetworkImageLoader : public QObject {
 
  private:
   QCoro::Task<std::optional<QImage>> fetch(QString url);
+  void ownerGone(const QString& url);
 
   QNetworkAccessManager* manager_;
   // The fetch under way for each address; later askers wait for its future.
   QHash<QString, std::shared_ptr<QPromise<std::optional<QImage>>>> flights_;
   QCache<QString, QImage> memory_;
   QSet<QString> inFlight_;
+  // Of each fetch under way: its request, the owners still waiting, and whether anyone
+  // without an owner waits too (then it always runs to its end).
+  QHash<QString, QPointer<QNetworkReply>> replies_;
+  QHash<QString, int> owners_;
+  QSet<QString> unowned_;
 };

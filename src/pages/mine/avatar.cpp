@@ -13,7 +13,7 @@
 namespace {
 
 QCoro::Task<> fetch(QPointer<Avatar> avatar, QString url, std::function<void(std::optional<QImage>)> done) {
-  std::optional<QImage> image = co_await NetworkImageLoader::instance().load(url);
+  std::optional<QImage> image = co_await NetworkImageLoader::instance().load(url, avatar);
   if (avatar) done(std::move(image));
 }
 
