@@ -604,6 +604,12 @@ TEST_F(HomePageTest, AFurtherPageAndTheNextSubjectAddRowsAndKeepTheCardsAlreadyS
     page->scrollView()->layoutNow();
     return !page->findChildren<OpenContainerWrapper*>().isEmpty();
   }));
+  // A page that outlives its channel's builder lets its cards and load tags go.
+  c.builder.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  page->scrollView()->layoutNow();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(page->findChildren<OpenContainerWrapper*>().isEmpty());
 }
 
 // Pulls `page` down by `distance` from 150 below its top, the way a finger would.
