@@ -94,6 +94,12 @@ PlusPage::PlusPage(GeneralBuilder* builder, QWidget* parent)
     QTimer::singleShot(0, this, [this] { updateSections(); });
   });
   for (int i = 0; i < int(builder_->loadListHelper()->subjects().size()); ++i) followEntries(i);
+  // The entries' load tags call back into the builder: without it, nothing of them is built again.
+  connect(builder_, &QObject::destroyed, this, [this] {
+    grids_.clear();
+    shown_.clear();
+    scroll_->setSlivers({});
+  });
   rebuild();
   QPointer<PlusPage> self(this);
   QCoro::connect(builder_->initData(), this, [self] {

@@ -257,6 +257,14 @@ class HomePageTest : public AccountTest {
     AccountTest::putServices();
     platform::Services::put(std::make_unique<DetailsService>());
   }
+  // Shows the page that `make` makes in the window, as the navigator's current page.
+  template <typename Page>
+  Page* show(std::function<QWidget*()> make) {
+    navigator->push(platform::RoutePage{QStringLiteral("/page"),
+                                        [make](const platform::Route&) -> QWidget* { return make(); }, nullptr});
+    window->show();
+    return qobject_cast<Page*>(navigator->current()->page());
+  }
   QTemporaryDir dir;
 };
 
@@ -268,11 +276,7 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
     if (page.pageType == 1) channels = page.vwChannelVOS;
   ASSERT_GE(channels.size(), 3);
   PlusHomeController controller;
-  navigator->push(platform::RoutePage{
-      QStringLiteral("/home"),
-      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels); }, nullptr});
-  window->show();
-  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
   ASSERT_NE(home, nullptr);
   ASSERT_EQ(home->tabBar()->count(), 4);
   EXPECT_EQ(home->tabBar()->tabText(2), QStringLiteral("听书"));
@@ -327,11 +331,7 @@ TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBar
   const QList<VwChannelVO> channels = sampleChannels();
   ASSERT_EQ(channels.size(), 4);
   PlusHomeController controller;
-  navigator->push(platform::RoutePage{
-      QStringLiteral("/home"),
-      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels); }, nullptr});
-  window->show();
-  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
   ASSERT_NE(home, nullptr);
   platform::PageView* pages = home->tabView()->pageView();
   const auto at = [&](int channel) {
@@ -437,11 +437,7 @@ TEST(HomeTabBar, TheSearchPillRisesIntoTheRowAndShowsAsTheHeaderCollapses) {
 TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowardsTheStart) {
   const QList<VwChannelVO> channels = sampleChannels();
   PlusHomeController controller;
-  navigator->push(platform::RoutePage{
-      QStringLiteral("/home"),
-      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels); }, nullptr});
-  window->show();
-  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
   ASSERT_NE(home, nullptr);
   home->tabBar()->setCurrentIndex(2);  // 听书: two subjects of 20 cards a page, no banner
   ASSERT_TRUE(settled(home->tabView()->pageView()));
@@ -608,6 +604,12 @@ TEST_F(HomePageTest, AFurtherPageAndTheNextSubjectAddRowsAndKeepTheCardsAlreadyS
     page->scrollView()->layoutNow();
     return !page->findChildren<OpenContainerWrapper*>().isEmpty();
   }));
+  // A page that outlives its channel's builder lets its cards and load tags go.
+  c.builder.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  page->scrollView()->layoutNow();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(page->findChildren<OpenContainerWrapper*>().isEmpty());
 }
 
 // Pulls `page` down by `distance` from 150 below its top, the way a finger would.
@@ -620,11 +622,7 @@ void pullDown(QWidget* window, QWidget* page, int distance, quint64& clock) {
 TEST_F(HomePageTest, AGeneralChannelPulledDownLoadsAfreshFromItsFirstSubject) {
   Channel c({subject("A", -1), subject("B", -1)});
   c.pages = [](const QString& title, qint64 page) { return title == QStringLiteral("A") && page > 1 ? 0 : 20; };
-  navigator->push(platform::RoutePage{QStringLiteral("/channel"),
-                                      [&](const platform::Route&) -> QWidget* { return new PlusPage(c.builder.get()); },
-                                      nullptr});
-  window->show();
-  auto* page = qobject_cast<PlusPage*>(navigator->current()->page());
+  auto* page = show<PlusPage>([&] { return new PlusPage(c.builder.get()); });
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(spinUntil([&] { return !page->findChildren<OpenContainerWrapper*>().isEmpty(); }));
   auto* indicator = page->findChild<RefreshIndicator*>();
@@ -645,12 +643,7 @@ TEST_F(HomePageTest, AHomeTabWithoutChannelsPullsDownToAskTheShellAgain) {
   const QList<VwChannelVO> channels{VwChannelVO{.channelName = QStringLiteral("x"), .channelType = 3}};
   PlusHomeController controller;
   int asked = 0;
-  navigator->push(platform::RoutePage{
-      QStringLiteral("/home"),
-      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels, [&] { ++asked; }); },
-      nullptr});
-  window->show();
-  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels, [&] { ++asked; }); });
   ASSERT_NE(home, nullptr);
   EXPECT_EQ(home->tabBar()->count(), 0);
   QWidget* empty = home->emptyPage();
