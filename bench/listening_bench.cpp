@@ -272,13 +272,8 @@ QString followAlongChapter() {
 void BM_FollowAlongWordsOfAChapter(benchmark::State& state) {
   QCoro::waitFor(StorageService::init());
   player_testing::FakeSpeechEngine* engine = nullptr;
-  PlayerManager& manager = platform::Services::put(
-      std::make_unique<PlayerManager>(PlayerBackends{[] { return std::make_unique<player_testing::FakeAudioPlayer>(); },
-                                                     [&engine] {
-                                                       auto made = std::make_unique<player_testing::FakeSpeechEngine>();
-                                                       engine = made.get();
-                                                       return made;
-                                                     }}));
+  PlayerManager& manager =
+      platform::Services::put(std::make_unique<PlayerManager>(player_testing::fakeBackends(nullptr, &engine)));
   QCoro::waitFor(manager.initAudio());
   const QString text = followAlongChapter();
   QList<ChapterInfo> chapters{ChapterInfo{.chapterId = QStringLiteral("c1")}};

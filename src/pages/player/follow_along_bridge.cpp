@@ -26,6 +26,7 @@ void ListeningPageBridge::setPages(std::vector<Paragraphs*> pages) {
   // New pages (a load, an append, a new font size): the cursor searches afresh.
   convert_.reset();
   cursorChapter_.clear();
+  forgetLastChange();
 }
 
 void ListeningPageBridge::chapterPages(const QString& chapterId) {
@@ -67,7 +68,7 @@ void ListeningPageBridge::onIndexChanged(const IndexChanged& changed) {
 bool ListeningPageBridge::show(const IndexChanged& changed) {
   const bool moves = controller_->ifFollowAlong && jump_;
   if (moves) jump_->jumpToCharacter(changed.offset());
-  emit pageIndexChanged(PageIndexChanged{convert_.page(), convert_.section(), changed.beginIndex, changed.endIndex});
+  announce(PageIndexChanged{convert_.page(), convert_.section(), changed.beginIndex, changed.endIndex});
   return moves;
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class JumpCharacter;
@@ -45,6 +46,10 @@ class AudioPageBridge : public QObject {
   // view was not moved, so the reader restores its own place.
   virtual bool showSpokenPlace() = 0;
 
+  // The last announcement, while its page is still laid out: a page view made after
+  // it marks the spoken paragraph too.
+  const std::optional<PageIndexChanged>& lastChange() const { return last_; }
+
   // Made for every reader; the listening side replaces the maker at start-up.
   using Factory = std::function<std::unique_ptr<AudioPageBridge>(ReadBookController* controller)>;
   static void setFactory(Factory factory);
@@ -53,6 +58,17 @@ class AudioPageBridge : public QObject {
  signals:
   // The spoken position moved.
   void pageIndexChanged(const PageIndexChanged& event);
+
+ protected:
+  void announce(const PageIndexChanged& event) {
+    last_ = event;
+    emit pageIndexChanged(event);
+  }
+  // The pages went: the last announcement points into them.
+  void forgetLastChange() { last_.reset(); }
+
+ private:
+  std::optional<PageIndexChanged> last_;
 };
 
 // Follows nothing and plays nothing.

@@ -71,6 +71,7 @@ ContentTextWidget::ContentTextWidget(Paragraphs* page, TurnController* turnContr
       highlight(bridge_->pages(), event);
       update();
     });
+    if (const auto& last = bridge->lastChange(); last && last->page == page_) highlight(bridge->pages(), *last);
   }
 }
 

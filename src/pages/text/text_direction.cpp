@@ -381,7 +381,10 @@ void TextDirectionManager::reFontSize(double fontSize) {
   // land there before they are built, so that the pages at the old place are
   // neither built nor pictured; the list needs its new extent first.
   if (activeDirection_ == paged_.get()) {
-    toBuilder_->beforeNextShown([this, percent] { paged_->land(percent); });
+    toBuilder_->beforeNextShown([this, percent] {
+      // While the text is being followed the spoken place wins over the old share.
+      if (!context_.bridge->showSpokenPlace()) paged_->land(percent);
+    });
     toBuilder_->refresh({RefreshType::refresh, false});
     return;
   }

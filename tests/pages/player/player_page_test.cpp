@@ -106,17 +106,7 @@ class PlayerPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     await(StorageService::init());
-    PlayerBackends backends{[this] {
-                              auto p = std::make_unique<FakeAudioPlayer>();
-                              audio = p.get();
-                              return p;
-                            },
-                            [this] {
-                              auto e = std::make_unique<FakeSpeechEngine>();
-                              speech = e.get();
-                              return e;
-                            }};
-    manager = &platform::Services::put(std::make_unique<PlayerManager>(std::move(backends)));
+    manager = &platform::Services::put(std::make_unique<PlayerManager>(player_testing::fakeBackends(&audio, &speech)));
     await(manager->initAudio());
     window = std::make_unique<QWidget>();
     window->resize(375, 812);

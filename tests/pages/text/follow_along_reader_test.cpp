@@ -29,13 +29,7 @@ class FollowAlongReaderTest : public ReaderTest {
  protected:
   void putServices() override {
     ReaderTest::putServices();
-    PlayerBackends backends{[] { return std::make_unique<player_testing::FakeAudioPlayer>(); },
-                            [this] {
-                              auto engine = std::make_unique<FakeSpeechEngine>();
-                              speech = engine.get();
-                              return engine;
-                            }};
-    manager = &platform::Services::put(std::make_unique<PlayerManager>(std::move(backends)));
+    manager = &platform::Services::put(std::make_unique<PlayerManager>(player_testing::fakeBackends(nullptr, &speech)));
     await(manager->initAudio());
   }
 

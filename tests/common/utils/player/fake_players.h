@@ -2,6 +2,7 @@
 // Fakes of the speech engine and the audio player. The test is their clock: it says
 // when a word has been heard, when an utterance or a file has played out.
 
+#include "common/utils/player/player_manager.h"
 #include "platform/audio_player.h"
 #include "platform/speech_engine.h"
 
@@ -128,5 +129,20 @@ class FakeAudioPlayer final : public platform::AudioPlayer {
   qint64 position_ = 0;
   std::optional<qint64> duration_;
 };
+
+// Back ends of fakes for a PlayerManager; the fakes it makes are left in `audio` and
+// `speech` (either may be null when not wanted).
+inline PlayerBackends fakeBackends(FakeAudioPlayer** audio = nullptr, FakeSpeechEngine** speech = nullptr) {
+  return {[audio] {
+            auto made = std::make_unique<FakeAudioPlayer>();
+            if (audio) *audio = made.get();
+            return made;
+          },
+          [speech] {
+            auto made = std::make_unique<FakeSpeechEngine>();
+            if (speech) *speech = made.get();
+            return made;
+          }};
+}
 
 }  // namespace player_testing

@@ -40,17 +40,7 @@ class PlayerManagerTest : public AccountTest {
   }
   void putServices() override {
     AccountTest::putServices();
-    PlayerBackends backends{[this] {
-                              auto player = std::make_unique<FakeAudioPlayer>();
-                              audio = player.get();
-                              return player;
-                            },
-                            [this] {
-                              auto engine = std::make_unique<FakeSpeechEngine>();
-                              speech = engine.get();
-                              return engine;
-                            }};
-    manager = &platform::Services::put(std::make_unique<PlayerManager>(std::move(backends)));
+    manager = &platform::Services::put(std::make_unique<PlayerManager>(player_testing::fakeBackends(&audio, &speech)));
     await(manager->initAudio());
     platform::Services::put(std::make_unique<DetailsService>());
     DetailsOpener::install(std::make_unique<PageDetailsOpener>());
