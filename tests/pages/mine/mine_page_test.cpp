@@ -132,6 +132,9 @@ TEST_F(MinePageTest, OnlyAnExplicitZeroHidesThePaidPartsOrTheDownloadEntries) {
       {{.ifPaid = 0}, {history, downloads, board, settings}, false},
   };
   signIn();
+  // The refresh is debounced by a second of the clock: a hundred times faster, an
+  // unpaid page has had its chance to ask many times over within two real seconds.
+  platform::Clock::setScale(100);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config.toString().toStdString());
     service.clearLog();
@@ -140,8 +143,11 @@ TEST_F(MinePageTest, OnlyAnExplicitZeroHidesThePaidPartsOrTheDownloadEntries) {
     EXPECT_EQ(mine->rechargeButton() != nullptr, c.paid);
     EXPECT_EQ(mine->balanceCard() != nullptr, c.paid);
     EXPECT_EQ(mine->messageButton() != nullptr, c.paid);
-    // The refresh is debounced by a second.
-    EXPECT_EQ(waitForRequests("/portal/getUserInfo"), c.paid);
+    if (c.paid) {
+      EXPECT_TRUE(waitForRequests("/portal/getUserInfo"));
+    } else {
+      EXPECT_FALSE(spinUntil([&] { return !service.requestsTo("/portal/getUserInfo").empty(); }, 2'000));
+    }
     delete mine;
   }
 }
