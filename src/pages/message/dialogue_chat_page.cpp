@@ -154,75 +154,93 @@ void DialogueChatPage::onSend() {
   controller_->send(typed);
 }
 
+DialogueChatPage::LineKey DialogueChatPage::keyOf(int i) const {
+  const LocalMessageBody& r = controller_->rows()[i];
+  return {r.id.value_or(0),       r.messageId.value_or(0),      controller_->stateOf(r), controller_->shouldShowTime(i),
+          controller_->isMine(r), r.content.value_or(QString())};
+}
+
 void DialogueChatPage::showRows(bool countChanged) {
   QScrollBar* bar = scroll_->verticalScrollBar();
   const bool wasNearEnd = !firstShown_ || bar->maximum() - bar->value() <= kNearEnd;
   firstShown_ = true;
-  // Everything but the stretch goes.
-  while (linesLayout_->count() > 1) {
-    QLayoutItem* item = linesLayout_->takeAt(1);
+  // Lines already shown as they are stay: a poll that brings one line adds one entry,
+  // rather than making the whole dialogue again.
+  const QList<LocalMessageBody>& rows = controller_->rows();
+  std::size_t kept = 0;
+  while (kept < shown_.size() && kept < static_cast<std::size_t>(rows.size()) &&
+         shown_[kept] == keyOf(static_cast<int>(kept)))
+    ++kept;
+  // Everything after them goes (the stretch is item 0).
+  while (linesLayout_->count() > 1 + static_cast<int>(kept)) {
+    QLayoutItem* item = linesLayout_->takeAt(linesLayout_->count() - 1);
     if (QWidget* w = item->widget()) {
       w->hide();
       w->deleteLater();
     }
     delete item;
   }
+  shown_.resize(kept);
   const QString myPortrait = UserService::to().profile().portraitUrl.value_or(QString());
-  const QList<LocalMessageBody>& rows = controller_->rows();
-  for (int i = 0; i < rows.size(); ++i) {
-    const LocalMessageBody& r = rows[i];
-    auto* entry = new QWidget(lines_);
-    auto* v = new QVBoxLayout(entry);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(6);
-    if (controller_->shouldShowTime(i)) {
-      auto* time = new QLabel(DateTimeFormatter::formatTime(r.noticeTime.value_or(QString())), entry);
-      time->setTextFormat(Qt::PlainText);
-      time->setAlignment(Qt::AlignCenter);
-      time->setStyleSheet(QStringLiteral("font-size: 11px; color: #9E9E9E;"));
-      v->addWidget(time);
-    }
-    const bool mine = controller_->isMine(r);
-    auto* h = new QHBoxLayout;
-    h->setSpacing(6);
-    auto* avatar = new NetworkAvatar(mine ? myPortrait : imageUrl_, {kAvatar, 4, QString()}, entry);
-    auto* bubble = new Bubble(r.content.value_or(QString()), mine, entry);
-    if (mine) {
-      h->addStretch();
-      const DialogueChatController::LineState state = controller_->stateOf(r);
-      if (state != DialogueChatController::LineState::sent) {
-        auto* mark = new QToolButton(entry);
-        const bool failed = state == DialogueChatController::LineState::failed;
-        mark->setObjectName(failed ? QStringLiteral("LineFailed") : QStringLiteral("LinePending"));
-        MaterialIcon::applyTo(mark, failed ? QStringLiteral("error") : QStringLiteral("schedule"), 18);
-        // The tinted picture, not the glyph in the button's text colour (black).
-        mark->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        mark->setIconSize(QSize(18, 18));
-        mark->setIcon(MaterialIcon::icon(failed ? QStringLiteral("error") : QStringLiteral("schedule"),
-                                         failed ? QColor(0xE5, 0x39, 0x35) : QColor(0x9E, 0x9E, 0x9E), 18));
-        mark->setFixedSize(24, 24);
-        mark->setEnabled(failed);
-        if (failed) {
-          mark->setToolTip(QStringLiteral("重新发送"));
-          QPointer<DialogueChatController> c(controller_);
-          const qint64 localId = r.messageId.value_or(0);
-          connect(mark, &QToolButton::clicked, this, [c, localId] {
-            if (c) c->resend(localId);
-          });
-        }
-        h->addWidget(mark, 0, Qt::AlignVCenter);
-      }
-      h->addWidget(bubble);
-      h->addWidget(avatar, 0, Qt::AlignTop);
-    } else {
-      h->addWidget(avatar, 0, Qt::AlignTop);
-      h->addWidget(bubble);
-      h->addStretch();
-    }
-    v->addLayout(h);
-    linesLayout_->addWidget(entry);
+  for (int i = static_cast<int>(kept); i < rows.size(); ++i) {
+    linesLayout_->addWidget(makeEntry(i, myPortrait));
+    shown_.push_back(keyOf(i));
   }
   if (countChanged || wasNearEnd) scrollToBottom(wasNearEnd);
+}
+
+QWidget* DialogueChatPage::makeEntry(int i, const QString& myPortrait) {
+  const LocalMessageBody& r = controller_->rows()[i];
+  auto* entry = new QWidget(lines_);
+  auto* v = new QVBoxLayout(entry);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(6);
+  if (controller_->shouldShowTime(i)) {
+    auto* time = new QLabel(DateTimeFormatter::formatTime(r.noticeTime.value_or(QString())), entry);
+    time->setTextFormat(Qt::PlainText);
+    time->setAlignment(Qt::AlignCenter);
+    time->setStyleSheet(QStringLiteral("font-size: 11px; color: #9E9E9E;"));
+    v->addWidget(time);
+  }
+  const bool mine = controller_->isMine(r);
+  auto* h = new QHBoxLayout;
+  h->setSpacing(6);
+  auto* avatar = new NetworkAvatar(mine ? myPortrait : imageUrl_, {kAvatar, 4, QString()}, entry);
+  auto* bubble = new Bubble(r.content.value_or(QString()), mine, entry);
+  if (mine) {
+    h->addStretch();
+    const DialogueChatController::LineState state = controller_->stateOf(r);
+    if (state != DialogueChatController::LineState::sent) {
+      auto* mark = new QToolButton(entry);
+      const bool failed = state == DialogueChatController::LineState::failed;
+      mark->setObjectName(failed ? QStringLiteral("LineFailed") : QStringLiteral("LinePending"));
+      MaterialIcon::applyTo(mark, failed ? QStringLiteral("error") : QStringLiteral("schedule"), 18);
+      // The tinted picture, not the glyph in the button's text colour (black).
+      mark->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      mark->setIconSize(QSize(18, 18));
+      mark->setIcon(MaterialIcon::icon(failed ? QStringLiteral("error") : QStringLiteral("schedule"),
+                                       failed ? QColor(0xE5, 0x39, 0x35) : QColor(0x9E, 0x9E, 0x9E), 18));
+      mark->setFixedSize(24, 24);
+      mark->setEnabled(failed);
+      if (failed) {
+        mark->setToolTip(QStringLiteral("重新发送"));
+        QPointer<DialogueChatController> c(controller_);
+        const qint64 localId = r.messageId.value_or(0);
+        connect(mark, &QToolButton::clicked, this, [c, localId] {
+          if (c) c->resend(localId);
+        });
+      }
+      h->addWidget(mark, 0, Qt::AlignVCenter);
+    }
+    h->addWidget(bubble);
+    h->addWidget(avatar, 0, Qt::AlignTop);
+  } else {
+    h->addWidget(avatar, 0, Qt::AlignTop);
+    h->addWidget(bubble);
+    h->addStretch();
+  }
+  v->addLayout(h);
+  return entry;
 }
 
 void DialogueChatPage::scrollToBottom(bool wasNearEnd) {

@@ -2,9 +2,12 @@
 // The one-to-one chat: the dialogue's lines with time labels, bubbles by side
 // with avatars, a mark on lines not (yet) sent, and the input with "发送".
 
+#include "pages/message/controller/dialogue_chat_controller.h"
+
 #include <QWidget>
 
-class DialogueChatController;
+#include <vector>
+
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -33,6 +36,18 @@ class DialogueChatPage : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What an entry shows of its line: an entry whose line still reads so is kept.
+  struct LineKey {
+    qint64 id = 0;
+    qint64 messageId = 0;
+    DialogueChatController::LineState state = DialogueChatController::LineState::sent;
+    bool timeLabel = false;
+    bool mine = false;
+    QString content;
+    bool operator==(const LineKey&) const = default;
+  };
+  LineKey keyOf(int row) const;
+  QWidget* makeEntry(int row, const QString& myPortrait);
   void showRows(bool countChanged);
   void onSend();
   void scrollToBottom(bool wasNearEnd);
@@ -45,4 +60,5 @@ class DialogueChatPage : public QWidget {
   QPlainTextEdit* input_;
   QPushButton* send_;
   bool firstShown_ = false;
+  std::vector<LineKey> shown_;  // of the entries in the list, in order
 };

@@ -15,11 +15,13 @@
 #include "platform/clock.h"
 #include "support/rendering.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -232,6 +234,52 @@ TEST_F(DialogueChatTest, ALineTheServiceRefusedIsMarkedInRed) {
   EXPECT_GT(red, picture.width() * picture.height() / 10) << "the mark shows";
   EXPECT_EQ(dark, 0) << "nothing of it is drawn black";
   service.clearFaults();
+}
+
+TEST_F(DialogueChatTest, ALineThatArrivesAddsOneEntryAndTheLinesShownBeforeStay) {
+  signIn();
+  store("2024-05-01 10:00:00", "one", 71);
+  store("2024-05-01 10:01:00", "two", 72, "10001");
+  DialogueChatPage page(new DialogueChatController(subject(), support(), []() -> QCoro::Task<> { co_return; }),
+                        q("联系客服"), QString());
+  page.resize(375, 812);
+  page.show();
+  // Entries that went are deleted, and new ones shown, on the next turn.
+  const auto settle = [] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  };
+  const auto entries = [&] {
+    QList<QWidget*> out;
+    for (QWidget* w : page.lines()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w->isVisibleTo(page.lines())) out << w;
+    return out;
+  };
+  ASSERT_TRUE(spinUntil([&] { return entries().size() == 2; }));
+  const QList<QWidget*> before = entries();
+
+  store("2024-05-01 10:30:00", "three", 73);
+  await(page.controller()->load());
+  settle();
+  const QList<QWidget*> after = entries();
+  ASSERT_EQ(after.size(), 3);
+  EXPECT_EQ(after.mid(0, 2), before);
+  const QList<QLabel*> texts = after[2]->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](QLabel* l) { return l->text() == q("three"); }));
+
+  // A line whose state changes is made again, in its place.
+  service.setFault("api0", "/portal/sendMessage", {sample::FaultKind::Status, 503});
+  EXPECT_TRUE(await(page.controller()->send(q("four"))));
+  settle();
+  ASSERT_EQ(entries().size(), 4);
+  EXPECT_EQ(entries().mid(0, 3), after);
+  EXPECT_EQ(page.lines()->findChildren<QToolButton*>(q("LineFailed")).size(), 1);
+  service.clearFaults();
+  await(page.controller()->resend(*page.controller()->rows()[3].messageId));
+  settle();
+  ASSERT_EQ(entries().size(), 4);
+  EXPECT_EQ(entries().mid(0, 3), after);
+  EXPECT_TRUE(page.lines()->findChildren<QToolButton*>(q("LineFailed")).isEmpty());
 }
 
 }  // namespace

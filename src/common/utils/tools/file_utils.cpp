@@ -13,6 +13,8 @@
 #include <QStringEncoder>
 
 #ifdef Q_OS_UNIX
+#include <fts.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -213,6 +215,18 @@ QString FileUtils::tempDirectory() {
 
 qint64 FileUtils::total() {
   qint64 bytes = 0;
+#ifdef Q_OS_UNIX
+  // One lstat per entry and no links followed, as `du` walks: tens of thousands of
+  // cached files are measured in about its time.
+  QByteArray root = QFile::encodeName(tempDirectory());
+  char* roots[] = {root.data(), nullptr};
+  FTS* tree = fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
+  if (!tree) return 0;
+  while (const FTSENT* entry = fts_read(tree)) {
+    if (entry->fts_info == FTS_F) bytes += entry->fts_statp->st_size;
+  }
+  fts_close(tree);
+#else
   QDirIterator it(tempDirectory(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
@@ -220,6 +234,7 @@ qint64 FileUtils::total() {
     const QFileInfo info = it.fileInfo();
     if (!isLink(info) && info.isFile()) bytes += info.size();
   }
+#endif
   return bytes;
 }
 
