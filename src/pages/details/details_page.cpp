@@ -20,6 +20,7 @@
 #include "common/widgets/tap_label.h"
 #include "common/widgets/two_list.h"
 #include "common/widgets/wrap_layout.h"
+#include "pages/comment/widget/replise_message_widget.h"
 #include "pages/details/details_bottom.h"
 #include "pages/details/details_controller.h"
 #include "pages/details/details_style.h"
@@ -361,17 +362,25 @@ void DetailsPage::rebuildComments() {
   icon->setFont(MaterialIcon::font(20));
   headingRow->addWidget(icon);
   column->addWidget(heading);
+  QPointer<DetailsController> c(controller_);
   for (int i = 0; i < comments.list.size(); ++i) {
     const QvCommentVO& comment = comments.list[i];
     if (i > 0) column->addWidget(divider(commentsBox_));
-    auto* row = new QWidget(commentsBox_);
-    row->setObjectName(QStringLiteral("CommentRow"));
-    auto* rowColumn = new QVBoxLayout(row);
-    rowColumn->setContentsMargins(0, 6, 0, 6);
-    rowColumn->addWidget(plain(comment.nickname.value_or(QString()), 12, true, row));
-    auto* text = new TapLabel(comment.content.value_or(QString()), open, row);
-    text->setWordWrap(true);
-    rowColumn->addWidget(text);
+    const qint64 id = comment.commentId.value_or(0);
+    // No reply button here; a tap on the text opens the comments.
+    auto* row = new RepliseMessageWidget(
+        comment, nullptr,
+        [this, c, id] {
+          if (c) QCoro::connect(c->evaluate(id, CommentService::kLike), this, [] {});
+        },
+        [this, c, id] {
+          if (c) QCoro::connect(c->evaluate(id, CommentService::kBoredom), this, [] {});
+        },
+        open,
+        [this, c, comment] {
+          if (c) QCoro::connect(c->removeComment(comment), this, [](bool) {});
+        },
+        false, commentsBox_);
     column->addWidget(row);
   }
   if (total > details_style::kCommentPreview) {
