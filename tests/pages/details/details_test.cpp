@@ -1,7 +1,9 @@
+#include "pages/details/chapter_card.h"
 #include "pages/details/details_bottom.h"
 #include "pages/details/details_bottom_rules.h"
 #include "pages/details/details_controller.h"
 #include "pages/details/details_page.h"
+#include "pages/details/details_style.h"
 
 #include "pages/comment/widget/replise_message_widget.h"
 
@@ -231,6 +233,31 @@ TEST_F(DetailsPageTest, ListenAndTheBottomBarOpenChaptersThroughTheDetailsServic
   bar->onScrollEnd();
   EXPECT_EQ(bar->readLabel(), QStringLiteral("继续"));
   ASSERT_TRUE(spinUntil([&] { return bar->readLabel() == QStringLiteral("第1章"); }));
+}
+
+TEST_F(DetailsPageTest, TheCurrentChaptersFillFadesToTheCardItMovesTo) {
+  DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
+  ASSERT_GE(page->controller().state()->book().chapterInfos.size(), 2);
+  DetailsBottom* bar = page->bottom();
+  const auto card = [&](int chapter) -> ChapterCard* {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : bar->cards())
+      if (auto* c = dynamic_cast<ChapterCard*>(w); c && c->property("chapter").toInt() == chapter) return c;
+    return nullptr;
+  };
+  ASSERT_NE(card(0), nullptr);
+  EXPECT_EQ(card(0)->fill(), details_style::kAccent) << "a first build shows its fills at once";
+  EXPECT_EQ(card(1)->fill(), QColor(Qt::white));
+
+  platform::Clock::setScale(100);
+  page->controller().state()->setChapterIndex(1);
+  // The strip is built again; both cards start from what they showed.
+  EXPECT_TRUE(card(1)->isCurrent());
+  EXPECT_EQ(card(1)->fillLevel(), 0.0);
+  EXPECT_EQ(card(0)->fillLevel(), 1.0);
+  ASSERT_TRUE(spinUntil([&] { return card(1)->fillLevel() == 1.0 && card(0)->fillLevel() == 0.0; }));
+  EXPECT_EQ(card(1)->fill(), details_style::kAccent);
+  EXPECT_EQ(card(0)->fill(), QColor(Qt::white));
 }
 
 // The preview's rows are the comment rows of the comments page, without their reply
