@@ -12,7 +12,7 @@
 #include "common/widgets/book_card_grid.h"
 #include "common/widgets/expandable_text.h"
 #include "common/widgets/material_icon.h"
-#include "common/widgets/network_image_loader.h"
+#include "common/widgets/network_picture.h"
 #include "common/widgets/open_container_wrapper.h"
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/poster.h"
@@ -39,29 +39,28 @@
 
 namespace {
 
-// The cover filling its box: from the network for an address, else from a local file.
+// The cover filling its box: from the network for an address (decoded for the box),
+// else from a local file.
 class CoverBox : public QWidget {
  public:
-  CoverBox(QString cover, int height, QWidget* parent) : QWidget(parent), cover_(std::move(cover)) {
+  CoverBox(QString cover, int height, QWidget* parent) : QWidget(parent) {
     setFixedHeight(height);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (TwoList::isNetworkCover(cover_)) {
-      if (auto cached = NetworkImageLoader::instance().cached(cover_)) {
-        image_ = *cached;
-      } else {
-        QCoro::connect(NetworkImageLoader::instance().load(cover_), this, [this](const std::optional<QImage>& image) {
-          if (image) {
-            image_ = *image;
-            update();
-          }
-        });
-      }
-    } else if (!cover_.isEmpty()) {
-      image_.load(cover_);
+    if (TwoList::isNetworkCover(cover)) {
+      picture_ = std::make_unique<NetworkPicture>(this, cover, [this](bool ok) {
+        if (!ok) return;
+        image_ = picture_->image();
+        update();
+      });
+    } else if (!cover.isEmpty()) {
+      image_.load(cover);
     }
   }
 
  protected:
+  void resizeEvent(QResizeEvent*) override {
+    if (picture_) picture_->fit(size());
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(0xEE, 0xEE, 0xEE));
@@ -69,7 +68,7 @@ class CoverBox : public QWidget {
   }
 
  private:
-  QString cover_;
+  std::unique_ptr<NetworkPicture> picture_;
   QImage image_;
 };
 
