@@ -7,9 +7,9 @@
 //   against a bare QImageReader with the same scaled size.
 
 #include "comic_test_routes.h"
+#include "pages/comic/cache/cache_file_writer.h"
 #include "pages/comic/cache/comic_image_decoder.h"
 #include "pages/comic/cache/my_cache_manager.h"
-#include "pages/comic/cache/transport_unscrambler.h"
 #include "sample_service.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +19,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -76,19 +77,20 @@ QByteArray body() {
   return bytes;
 }
 
+// Through the cache's own writer, as a download writes: chunks handed to the
+// writing thread, then the file named once its length is checked.
 void writeInChunks(benchmark::State& state, bool unscramble) {
   const QByteArray source = body();
   QTemporaryDir dir;
+  QThreadPool writers;
+  writers.setMaxThreadCount(1);
   for (auto _ : state) {
-    QFile file(dir.filePath(QStringLiteral("f")));
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    TransportUnscrambler u;
-    for (qsizetype at = 0; at < source.size(); at += 16384) {
-      QByteArray chunk = source.mid(at, 16384);
-      if (unscramble) u.apply(chunk);
-      file.write(chunk);
-    }
-    file.close();
+    CacheFileWriter writer(writers, dir.filePath(QStringLiteral("f")), unscramble);
+    for (qsizetype at = 0; at < source.size(); at += 16384) writer.write(source.mid(at, 16384));
+    QFuture<CacheFileWriter::Outcome> done = writer.finish(source.size());
+    done.waitForFinished();
+    if (done.result().kind != CacheFileWriter::Outcome::Kind::stored)
+      state.SkipWithError(done.result().message.toStdString().c_str());
   }
 }
 void BM_WriteUnscrambled(benchmark::State& state) { writeInChunks(state, true); }
@@ -125,5 +127,36 @@ void BM_BareReaderScaled(benchmark::State& state) {
 }
 BENCHMARK(BM_DecoderShownSize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareReaderScaled)->Unit(benchmark::kMillisecond);
+
+// One band of 1024 shown rows from the middle of an 800 x 15000 strip shown
+// 750 wide, against the whole strip at that width: arg 0 PNG, 1 JPEG.
+QString stripFile(bool jpeg) {
+  static QTemporaryDir* dir = new QTemporaryDir;
+  const QString name = jpeg ? QStringLiteral("800x15000-4.jpg") : QStringLiteral("800x15000-4.png");
+  const QString path = dir->filePath(name);
+  if (!QFile::exists(path)) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray::fromStdString(sample::comicTestImage(name.toStdString())));
+  }
+  return path;
+}
+void BM_StripBand(benchmark::State& state) {
+  const QString path = stripFile(state.range(0) == 1);
+  for (auto _ : state) {
+    DecodeResult r = ComicImageDecoder::decodeNow({path, false, 750, QRect(0, 7168, 750, 1024)});
+    if (!r.ok()) state.SkipWithError("band failed");
+    benchmark::DoNotOptimize(r);
+  }
+}
+void BM_StripWhole(benchmark::State& state) {
+  const QString path = stripFile(state.range(0) == 1);
+  for (auto _ : state) {
+    DecodeResult r = ComicImageDecoder::decodeNow({path, false, 750, std::nullopt});
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_StripBand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -51,9 +51,10 @@ Loopback& loopback() {
   return *l;
 }
 
-std::vector<QString> pageNames(int count, int width, int height) {
+std::vector<QString> pageNames(int count, int width, int height, const char* extension = "png") {
   std::vector<QString> names;
-  for (int i = 0; i < count; ++i) names.push_back(QStringLiteral("%1x%2-%3.png").arg(width).arg(height).arg(i + 1));
+  for (int i = 0; i < count; ++i)
+    names.push_back(QStringLiteral("%1x%2-%3.%4").arg(width).arg(height).arg(i + 1).arg(QLatin1String(extension)));
   return names;
 }
 
@@ -68,9 +69,8 @@ std::unique_ptr<BodyEntitys> entriesOf(const std::vector<QString>& names, int wi
     file.height = height;
     file.encType = 0;
     file.mediaType = 0;
-    entries.push_back(std::make_shared<ImageVerticalBuilder>(0, nullptr, file, names[i].section('.', 0, 0),
-                                                             i + 1 == names.size(),
-                                                             ComicEntryContext{loopback().cache, {}}));
+    entries.push_back(std::make_shared<ImageVerticalBuilder>(
+        0, nullptr, file, names[i].section('.', 0, 0), i + 1 == names.size(), ComicEntryContext{loopback().cache, {}}));
   }
   body->addAll(std::move(entries));
   return body;
@@ -83,15 +83,37 @@ long residentKb() {
   return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
-// Scrolls `view` from its offset by `step` per frame until `until`, timing each frame.
+// Counts the paints that reach the window of `view`.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* view) : view_(view) { QCoreApplication::instance()->installEventFilter(this); }
+  ~PaintCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == view_)
+      ++count;
+    return false;
+  }
+
+ private:
+  QWidget* view_;
+};
+
+// Scrolls `view` from its offset by `step` per frame until `until`, timing each
+// frame: the step, the events it causes (layout, pictures that arrive) and the
+// one paint that brings the window up to date.
 void scroll(platform::ScrollController& controller, QWidget& view, double step, double until, double& total,
             double& worst, int& frames) {
+  PaintCount paints(&view);
   for (double at = controller.offset(); at < until; at += step) {
     QElapsedTimer frame;
     frame.start();
+    const int before = paints.count;
     controller.jumpTo(at);
     QCoreApplication::processEvents();
-    view.repaint();
+    if (paints.count == before) view.repaint();
     const double ms = frame.nsecsElapsed() / 1e6;
     total += ms;
     worst = std::max(worst, ms);
@@ -99,8 +121,8 @@ void scroll(platform::ScrollController& controller, QWidget& view, double step, 
   }
 }
 
-void scrollBench(benchmark::State& state, int count, int width, int height) {
-  const std::vector<QString> names = pageNames(count, width, height);
+void scrollBench(benchmark::State& state, int count, int width, int height, const char* extension = "png") {
+  const std::vector<QString> names = pageNames(count, width, height, extension);
   loopback().prefetch(names);
   double total = 0, worst = 0;
   int frames = 0;
@@ -124,6 +146,10 @@ BENCHMARK(BM_ScrollSixtyPages)->Unit(benchmark::kMillisecond)->Iterations(2)->Us
 
 void BM_ScrollTallStrips(benchmark::State& state) { scrollBench(state, 6, 800, 15000); }
 BENCHMARK(BM_ScrollTallStrips)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// JPEG strips: each band is clipped inside the reader.
+void BM_ScrollTallJpegStrips(benchmark::State& state) { scrollBench(state, 6, 800, 15000, "jpg"); }
+BENCHMARK(BM_ScrollTallJpegStrips)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_ResidentAfter20And200Pages(benchmark::State& state) {
   const std::vector<QString> names = pageNames(200, 800, 1200);

@@ -94,8 +94,9 @@ struct Reader {
         R"([{"url":")" + url.toStdString() + R"(","sort":1,"height":0,"width":0,"fileName":"c.txt","mediaType":1}])";
     service.setAnswer("/portal/obtainingResources",
                       {200, "application/json; charset=utf-8", sample::SampleService::envelope(200, "success", files)});
-    service.setAnswer("/portal/countSectionComments",
-                      {200, "application/json; charset=utf-8", sample::SampleService::envelope(200, "success", "[]")});
+    service.setAnswer(
+        "/portal/countSectionComments",
+        {200, "application/json; charset=utf-8", sample::SampleService::envelope(200, "success", R"({"counts":[]})")});
     manager = new DomainFailoverManager(bench_support::launchOptionsFor(service));
     QCoro::waitFor(manager->init(nullptr));
     QCoro::waitFor(StorageService::init());
@@ -213,9 +214,12 @@ void BM_FontChange(benchmark::State& state) {
   ReadBookPage* page = openFirstChapter(window);
   double size = 19;
   double cpu = 0;
+  double mainCpu = 0;
+  double bareBeside = 0;
   int changes = 0;
   for (auto _ : state) {
     const double cpuBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double mainBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     page->settings()->update(std::nullopt, size, std::nullopt);
     // Laid out again off the interface thread: done once the entries are back.
     // The wait sleeps: a spinning interface thread would take the worker's core.
@@ -225,12 +229,24 @@ void BM_FontChange(benchmark::State& state) {
     if (!converter->idle()) loop.exec();
     while (!converter->idle() || converter->body.isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     cpu += cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+    mainCpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
     ++changes;
+    // The bare layout of the same size beside each change, so that both meet
+    // the same load of the machine.
+    state.PauseTiming();
+    const double bareBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    benchmark::DoNotOptimize(bareLayout(r.text, size));
+    bareBeside += cpuMs(CLOCK_THREAD_CPUTIME_ID) - bareBefore;
+    state.ResumeTiming();
     size = size == 19 ? 18 : 19;
   }
+  state.counters["bare_beside_cpu_ms"] = changes ? bareBeside / changes : 0;
+  state.counters["cpu_vs_bare"] = bareBeside > 0 ? cpu / bareBeside : 0;
   // On a loaded machine the worker waits for a core: the processor time of
   // all threads shows the work itself, against the bare layout's.
   state.counters["cpu_ms"] = changes ? cpu / changes : 0;
+  // Of it, the interface thread's share: what a font change costs a frame.
+  state.counters["main_thread_cpu_ms"] = changes ? mainCpu / changes : 0;
   // The bare layout as the mean of a few runs: one alone swings with the load.
   constexpr int kBareRuns = 5;
   QElapsedTimer bare;
@@ -292,7 +308,11 @@ void BM_ReadingOnFrames(benchmark::State& state) {
     double longestCpu = 0;  // the frame's own work, without the waits of a loaded machine
     int frames = 0;
     int after = -1;
-    for (; frames < 2000 && after < 60; ++frames) {
+    // Frames go on until the next chapter has been laid out and read into;
+    // the cover's frames are quick, so the bound is the loopback's real time.
+    QElapsedTimer running;
+    running.start();
+    for (; running.elapsed() < 30'000 && after < 60; ++frames) {
       QElapsedTimer work;
       work.start();
       const double cpuBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);

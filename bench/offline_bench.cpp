@@ -132,12 +132,19 @@ void BM_Curl64MiB(benchmark::State& state) {
     if (timed) {
       curl.start(QStringLiteral("/usr/bin/time"),
                  {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("curl"), QStringLiteral("-s"),
-                  QStringLiteral("-o"), l.dir.path() + "/curl.bin", l.url()});
+                  QStringLiteral("--max-time"), QStringLiteral("120"), QStringLiteral("-o"), l.dir.path() + "/curl.bin",
+                  l.url()});
     } else {
-      curl.start(QStringLiteral("curl"),
-                 {QStringLiteral("-s"), QStringLiteral("-o"), l.dir.path() + "/curl.bin", l.url()});
+      curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("120"),
+                                          QStringLiteral("-o"), l.dir.path() + "/curl.bin", l.url()});
     }
-    curl.waitForFinished(-1);
+    // Bounded: a curl that hangs must not hold the run until its time-out.
+    if (!curl.waitForFinished(150000)) {
+      curl.kill();
+      curl.waitForFinished();
+      state.SkipWithError("curl did not finish");
+      break;
+    }
     if (timed) peak = std::max(peak, curl.readAllStandardError().trimmed().toDouble() / 1024.0);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBig));

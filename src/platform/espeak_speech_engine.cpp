@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace platform {
 
@@ -68,7 +69,7 @@ std::vector<SpeechMark> SpeechFeed::due(qint64 playedBytes) {
   return out;
 }
 
-std::vector<quint64> SpeechFeed::started() {
+std::vector<std::pair<quint64, qint64>> SpeechFeed::started() {
   std::lock_guard lock(mutex_);
   return std::exchange(started_, {});
 }
@@ -87,7 +88,8 @@ qint64 SpeechFeed::readData(char* data, qint64 maxSize) {
       }
       if (chunk.id != lastStarted_) {
         lastStarted_ = chunk.id;
-        started_.push_back(chunk.id);
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        started_.emplace_back(chunk.id, std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
       }
     }
     const qint64 n = std::min<qint64>(maxSize - done, chunk.pcm.size() - chunkRead_);
@@ -166,7 +168,7 @@ int EspeakSpeechEngine::onSynth(short* wav, int samples, void* rawEvents) {
   std::lock_guard lock(synth().mutex);
   SynthState& state = synth();
   // Returning 1 aborts the synthesis of a cancelled utterance.
-  if (!state.feed || state.cancelled.count(id)) return 1;
+  if (!state.feed || state.cancelled.erase(id)) return 1;
   auto found = state.utterances.find(id);
   if (found == state.utterances.end()) return 1;
   SynthState::Utterance& utterance = found->second;
@@ -203,8 +205,8 @@ int EspeakSpeechEngine::onSynth(short* wav, int samples, void* rawEvents) {
 }
 
 void EspeakSpeechEngine::deliver() {
-  for (quint64 id : feed_.started()) {
-    if (pending_.count(id)) emit firstAudioWritten(id);
+  for (auto [id, handedNs] : feed_.started()) {
+    if (pending_.count(id)) emit firstAudioWritten(id, handedNs);
   }
   for (const SpeechMark& mark : feed_.due(output_->playedBytes())) {
     if (!pending_.count(mark.id)) continue;
@@ -291,12 +293,11 @@ void EspeakSpeechEngine::stop() {
   if (!ready()) return;
   const std::set<quint64> dropped = std::exchange(pending_, {});
   {
+    // No espeak_Cancel: after one, espeak's thread idles in timed waits that hold the
+    // next utterance back by tens of milliseconds. The callback's answer aborts the
+    // dropped utterances instead, at their next buffer.
     std::lock_guard lock(synth().mutex);
     synth().cancelled.insert(dropped.begin(), dropped.end());
-  }
-  espeak_Cancel();
-  {
-    std::lock_guard lock(synth().mutex);
     for (quint64 id : dropped) synth().utterances.erase(id);
   }
   feed_.drop(dropped);

@@ -48,8 +48,9 @@ class SpeechFeed final : public QIODevice {
   void drop(const std::set<quint64>& ids);
   // Takes the placed marks at or before `playedBytes`, in order.
   std::vector<SpeechMark> due(qint64 playedBytes);
-  // Utterances whose first audio has been handed to the output since the last call.
-  std::vector<quint64> started();
+  // Utterances whose first audio has been handed to the output since the last call,
+  // with the steady-clock time (ns) it was handed over.
+  std::vector<std::pair<quint64, qint64>> started();
   bool isSequential() const override { return true; }
   qint64 bytesAvailable() const override;
 
@@ -63,7 +64,7 @@ class SpeechFeed final : public QIODevice {
   qint64 chunkRead_ = 0;
   qint64 handed_ = 0;
   std::deque<SpeechMark> placed_;
-  std::vector<quint64> started_;
+  std::vector<std::pair<quint64, qint64>> started_;
   quint64 lastStarted_ = 0;
 };
 

@@ -6,9 +6,32 @@
 #include <QMediaPlayer>
 #include <QPointer>
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroFuture>
+
+#include <QPromise>
+
+#include <memory>
 
 namespace platform {
+
+namespace {
+
+// Resumes after the next emission of `signal` (or once the sender is gone). QCoro's
+// own signal awaiter is resumed through a queued call, and when the signal fires
+// twice before the loop runs again (the media framework does) the second call runs
+// on the finished awaiter; a one-shot connection finishing a future has no such race.
+template <typename Sender, typename Signal>
+QCoro::Task<> nextEmission(Sender* sender, Signal signal) {
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> emitted = promise->future();
+  // The connection holds the promise: if the sender goes first, the promise ends with it.
+  QObject::connect(
+      sender, signal, sender, [promise] { promise->finish(); }, Qt::SingleShotConnection);
+  co_await emitted;
+}
+
+}  // namespace
 
 void selectMediaBackend() {
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
@@ -63,7 +86,7 @@ QCoro::Task<> QtAudioPlayer::setSource(QUrl url) {
       break;
     if (status == QMediaPlayer::InvalidMedia || !lastError_.isEmpty())
       throw AudioError("the media does not play: " + lastError_.toStdString());
-    co_await qCoro(player_, &QMediaPlayer::mediaStatusChanged);
+    co_await nextEmission(player_, &QMediaPlayer::mediaStatusChanged);
     if (!self) throw AudioError("the player is gone");
     if (generation != sourceGeneration_) throw AudioError("the source was replaced");
   }
@@ -113,7 +136,7 @@ QCoro::Task<> QtAudioPlayer::seek(qint64 ms) {
   const quint64 generation = sourceGeneration_;
   QPointer<QtAudioPlayer> self(this);
   while (self && pendingSeek_ && generation == sourceGeneration_ && lastError_.isEmpty()) {
-    co_await qCoro(player_, &QMediaPlayer::seekableChanged);
+    co_await nextEmission(player_, &QMediaPlayer::seekableChanged);
   }
 }
 

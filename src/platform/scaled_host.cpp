@@ -2,16 +2,45 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include "platform/pointer_router.h"
 #include "platform/scroll_notification.h"
 
+#include <utility>
+
 namespace platform {
+
+namespace {
+
+// Drops the paint events of one host's tree while Qt repaints its hidden window:
+// nothing ever shows that window, and the owner paints the tree itself, so
+// painting it there too would cost every frame twice.
+class HiddenPaintFilter : public QObject {
+ public:
+  using QObject::QObject;
+  QWidget* syncing = nullptr;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    return syncing && event->type() == QEvent::Paint && watched->isWidgetType() &&
+           static_cast<QWidget*>(watched)->window() == syncing;
+  }
+};
+
+HiddenPaintFilter* hiddenPaintFilter() {
+  static QPointer<HiddenPaintFilter> filter;
+  if (!filter && QCoreApplication::instance()) filter = new HiddenPaintFilter(QCoreApplication::instance());
+  return filter;
+}
+
+}  // namespace
 
 ScaledHost::ScaledHost(QWidget* owner) : QObject(owner), owner_(owner), host_(std::make_unique<QWidget>()) {
   host_->setAttribute(Qt::WA_DontShowOnScreen);
+  // Its window is never seen: no background to fill there (the owner draws the children only).
+  host_->setAttribute(Qt::WA_NoSystemBackground);
   host_->setAttribute(Qt::WA_AcceptTouchEvents);
   host_->installEventFilter(this);
   host_->show();
@@ -56,9 +85,18 @@ bool ScaledHost::forwardWheel(QWheelEvent* event) {
 }
 
 bool ScaledHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != host_.get() || event->type() != QEvent::UpdateRequest) return false;
   // Anything in the tree asked to be repainted: the owner paints it again.
-  if (watched == host_.get() && event->type() == QEvent::UpdateRequest && owner_) owner_->update();
-  return false;
+  if (owner_) owner_->update();
+  HiddenPaintFilter* filter = hiddenPaintFilter();
+  if (!filter) return false;
+  // Qt still handles the request (it keeps its own books of what is dirty), without the painting.
+  QWidget* before = std::exchange(filter->syncing, host_.get());
+  QCoreApplication::instance()->installEventFilter(filter);
+  static_cast<QObject*>(host_.get())->event(event);
+  QCoreApplication::instance()->removeEventFilter(filter);
+  filter->syncing = before;
+  return true;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/scroll_view.h"
 
+#include <QEvent>
 #include <QTimer>
 
 namespace platform {
@@ -104,6 +105,12 @@ void SingleChildScrollView::setChild(QWidget* child) {
 void SingleChildScrollView::setChildExtent(std::optional<double> extent) {
   childExtent_ = extent;
   relayout();
+}
+
+bool SingleChildScrollView::event(QEvent* event) {
+  // The child's hint changed (a part shown, hidden or added): its extent with it.
+  if (event->type() == QEvent::LayoutRequest) relayout();
+  return Scrollable::event(event);
 }
 
 void SingleChildScrollView::layoutContent() {

@@ -49,11 +49,13 @@ class SingleChildScrollView : public Scrollable {
   explicit SingleChildScrollView(Qt::Orientation axis, QWidget* parent = nullptr);
   void setChild(QWidget* child);
   QWidget* child() const { return child_; }
-  // The child's extent along the axis; without one, its size hint (at least the viewport).
+  // The child's extent along the axis; without one, its size hint (at least the viewport),
+  // followed as the child's content changes.
   void setChildExtent(std::optional<double> extent);
 
  protected:
   void layoutContent() override;
+  bool event(QEvent* event) override;
 
  private:
   QPointer<QWidget> child_;

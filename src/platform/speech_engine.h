@@ -38,8 +38,9 @@ class SpeechEngine : public QObject {
   void completed(quint64 id);
   void failed(quint64 id, const QString& message);
   void cancelled(quint64 id);
-  // The first audio of the utterance went to the output (for measurements).
-  void firstAudioWritten(quint64 id);
+  // The first audio of the utterance went to the output at `handedNs` on the steady
+  // clock (std::chrono::steady_clock, in nanoseconds); for measurements.
+  void firstAudioWritten(quint64 id, qint64 handedNs);
 };
 
 using SpeechEngineFactory = std::function<std::unique_ptr<SpeechEngine>()>;

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include "platform/clock.h"
+#include "sanitizer_defaults.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ class ClockReset : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  testing_support::keepSanitizerDefaults();
   QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvelle-test-XXXXXX"));
   if (!home.isValid()) return 1;
   const QByteArray root = home.path().toUtf8();
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
   qputenv("XDG_CACHE_HOME", root + "/.cache");
   qputenv("XDG_RUNTIME_DIR", root + "/run");
   QDir().mkpath(home.path() + QStringLiteral("/run"));
-  QFile::setPermissions(home.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(home.path() + QStringLiteral("/run"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
   ::testing::InitGoogleTest(&argc, argv);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace sample {
 namespace {
@@ -47,6 +48,16 @@ class Gate final : public ImageGate {
   std::condition_variable changed_;
   bool open_ = false;
   GateStats stats_;
+
+ public:
+  // Names of "/comic/corrupt-once/" answered already.
+  bool firstAnswerOf(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    return answered_.insert(name).second;
+  }
+
+ private:
+  std::set<std::string> answered_;
 };
 
 std::mutex& registryMutex() {
@@ -115,6 +126,12 @@ namespace {
 
 std::string lastSegment(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+std::string corruptPng() {
+  std::string bytes("\x89PNG\r\n\x1a\n", 8);
+  bytes += std::string(4000, '\x13');
+  return bytes;
+}
+
 }  // namespace
 
 ImageGate& imageGate(SampleService& service) { return gateOf(service); }
@@ -168,10 +185,15 @@ void installComicTestRoutes(SampleService& service) {
     res.set_content(picture, "image/png");
   });
 
-  service.onStatic("GET", "/comic/corrupt/*", [](const httplib::Request&, httplib::Response& res) {
-    std::string bytes("\x89PNG\r\n\x1a\n", 8);
-    bytes += std::string(4000, '\x13');
-    res.set_content(bytes, "image/png");
+  service.onStatic("GET", "/comic/corrupt/*",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_content(corruptPng(), "image/png"); });
+
+  service.onStatic("GET", "/comic/corrupt-once/*", [&service](const httplib::Request& req, httplib::Response& res) {
+    if (gateOf(service).firstAnswerOf(lastSegment(req.path))) {
+      res.set_content(corruptPng(), "image/png");
+    } else {
+      res.set_content(encodedImage(bands(200, 300, 5), "PNG"), "image/png");
+    }
   });
 
   service.onStatic("GET", "/comic/truncated/*", [](const httplib::Request&, httplib::Response& res) {

@@ -8,6 +8,7 @@
 //                                              ("n": noise that does not compress)
 //   GET /comic/gate/<name>.png                 held until the gate opens
 //   GET /comic/corrupt/<name>.png              bytes that decode as nothing
+//   GET /comic/corrupt-once/<name>.png         those bytes the first time, a good picture after
 //   GET /comic/truncated/<name>.png            half the declared length, then closed
 //   GET /comic/huge/<name>.png                 a PNG header of 100000 x 100000
 

@@ -143,7 +143,11 @@ bool RefreshIndicator::onNotification(const platform::ScrollNotification& n) {
       }
       break;
     case platform::ScrollNotification::Kind::update:
-      if (pulled_ > 0 && n.dragDelta && n.scrollDelta > 0) {
+      if (n.dragDelta && n.metrics.pixels < n.metrics.minScrollExtent) {
+        // Bouncing ends take the pull as an offset above the top rather than as overscroll.
+        pulled_ = n.metrics.minScrollExtent - n.metrics.pixels;
+        placeSpinner();
+      } else if (pulled_ > 0 && n.dragDelta && n.scrollDelta > 0) {
         pulled_ = std::max(0.0, pulled_ - n.scrollDelta);
         placeSpinner();
       }

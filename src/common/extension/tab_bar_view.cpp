@@ -1,5 +1,6 @@
 #include "common/extension/tab_bar_view.h"
 
+#include "common/extension/page_wheel_turner.h"
 #include "platform/kept_page_slot.h"
 
 TabBarView::TabBarView(platform::TabController* tabController, std::vector<QWidget*> children,
@@ -20,6 +21,7 @@ TabBarView::TabBarView(platform::TabController* tabController, std::vector<QWidg
       },
       0.0, this);
   pageView_->setTouchSlop(kTouchSlop);
+  new PageWheelTurner(pageView_);
   if (tabController_) {
     connect(tabController_, &platform::TabController::animateRequested, this,
             [this](int index) { pageView_->animateToPage(index, kTabAnimationMs); });

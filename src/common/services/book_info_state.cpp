@@ -2,6 +2,7 @@
 
 #include "common/services/collection_service.h"
 #include "common/services/history_service.h"
+#include "platform/services.h"
 
 #include <QHash>
 
@@ -20,7 +21,9 @@ BookInfoState::~BookInfoState() = default;
 
 void BookInfoState::init(const BookDetailResponse& book) {
   const QString bookId = book.bookId.value_or(QString());
-  setCollected(CollectionService::to().ifContains(bookId));
+  // Pages that open a book without the shelf service (tests, early start-up) see it off the shelf.
+  const CollectionService* shelf = platform::Services::tryFind<CollectionService>();
+  setCollected(shelf && shelf->ifContains(bookId));
   book_ = book;
   emit bookChanged();
   setChapterIndexByHistory(bookId);

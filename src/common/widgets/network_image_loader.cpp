@@ -148,22 +148,46 @@ void NetworkImageLoader::clear() {
 }
 
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url, QSize pixels) {
+  return loadFor(std::move(url), pixels, nullptr);
+}
+
+QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url, const QObject* owner) {
+  return loadFor(std::move(url), QSize(), owner);
+}
+
+QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url, QSize pixels, const QObject* owner) {
+  return loadFor(std::move(url), pixels, owner);
+}
+
+QCoro::Task<std::optional<QImage>> NetworkImageLoader::loadFor(QString url, QSize pixels, const QObject* owner) {
   if (auto image = cached(url, pixels)) co_return image;
   if (!isWebAddress(QUrl(url))) co_return std::nullopt;
   const QString key = keyOf(url, pixels);
+  QMetaObject::Connection gone;
+  if (owner) {
+    ++owners_[key];
+    gone = connect(owner, &QObject::destroyed, this, [this, key] { ownerGone(key); });
+  } else {
+    unowned_.insert(key);
+  }
   if (flights_.contains(key)) {
     // Someone fetches it already: take what that fetch brings.
     QFuture<std::optional<QImage>> pending = flights_.value(key)->future();
     co_await pending;
+    if (owner) disconnect(gone);
     co_return pending.resultCount() > 0 ? pending.result() : std::nullopt;
   }
   auto flight = std::make_shared<QPromise<std::optional<QImage>>>();
   flight->start();
   flights_.insert(key, flight);
   inFlight_.insert(key);
-  std::optional<Decoded> decoded = co_await fetch(url, pixels);
+  std::optional<Decoded> decoded = co_await fetch(url, pixels, key);
+  if (owner) disconnect(gone);
   inFlight_.remove(key);
   flights_.remove(key);
+  replies_.remove(key);
+  owners_.remove(key);
+  unowned_.remove(key);
   std::optional<QImage> image;
   if (decoded) {
     keep(url, pixels, *decoded);
@@ -175,11 +199,27 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url, QSize p
   co_return image;
 }
 
-QCoro::Task<std::optional<NetworkImageLoader::Decoded>> NetworkImageLoader::fetch(QString url, QSize pixels) {
+void NetworkImageLoader::ownerGone(const QString& key) {
+  auto owners = owners_.find(key);
+  if (owners == owners_.end() || --*owners > 0 || unowned_.contains(key)) return;
+  // Nobody wants the picture any more: the fetch ends rather than outliving its views,
+  // on the next turn, not inside the owner's destruction.
+  if (QPointer<QNetworkReply> reply = replies_.value(key)) {
+    QTimer::singleShot(0, reply, [this, key, reply] {
+      // Someone may have asked for it again meanwhile.
+      if (owners_.value(key) > 0 || unowned_.contains(key)) return;
+      if (reply && reply->isRunning()) reply->abort();
+    });
+  }
+}
+
+QCoro::Task<std::optional<NetworkImageLoader::Decoded>> NetworkImageLoader::fetch(QString url, QSize pixels,
+                                                                                  QString key) {
   QNetworkRequest request{QUrl(url)};
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   QNetworkReply* sent = manager_->get(request);
   QPointer<QNetworkReply> reply = sent;
+  replies_.insert(key, reply);
   // A stalled host must not keep a placeholder spinning for ever.
   QTimer timeout;
   timeout.setSingleShot(true);

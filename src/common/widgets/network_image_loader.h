@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QSet>
 #include <QSize>
@@ -23,6 +24,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // A picture named by where it comes from and the scale it is drawn at, as views
 // pass pictures around (the banner shown behind the home app bar).
@@ -55,6 +57,10 @@ class NetworkImageLoader : public QObject {
   // next call tries again. With a `pixels` size the picture is decoded for a box of
   // that many device pixels (see decodedSize); without one, at its own size.
   QCoro::Task<std::optional<QImage>> load(QString url, QSize pixels = QSize());
+  // The same for a view that will not want the picture once it is gone: when every
+  // owner waiting for an address and size has gone (and nobody else waits), its fetch ends.
+  QCoro::Task<std::optional<QImage>> load(QString url, const QObject* owner);
+  QCoro::Task<std::optional<QImage>> load(QString url, QSize pixels, const QObject* owner);
   // A picture fetched before, without waiting: the one decoded for `pixels`, else any
   // decode of the address in memory that has at least the pixels that size needs.
   std::optional<QImage> cached(const QString& url, QSize pixels = QSize()) const;
@@ -78,8 +84,10 @@ class NetworkImageLoader : public QObject {
   void fetched(const QString& url);
 
  private:
-  QCoro::Task<std::optional<Decoded>> fetch(QString url, QSize pixels);
+  QCoro::Task<std::optional<QImage>> loadFor(QString url, QSize pixels, const QObject* owner);
+  QCoro::Task<std::optional<Decoded>> fetch(QString url, QSize pixels, QString key);
   void keep(const QString& url, QSize pixels, const Decoded& decoded);
+  void ownerGone(const QString& key);
 
   QNetworkAccessManager* manager_;
   // The fetch under way for each address and size; later askers wait for its future.
@@ -91,4 +99,9 @@ class NetworkImageLoader : public QObject {
   QHash<QString, QList<QSize>> sizesOf_;
   QHash<QString, QSize> sourceOf_;
   QSet<QString> inFlight_;
+  // Of each fetch under way (by address and size): its request, the owners still
+  // waiting, and whether anyone without an owner waits too (then it runs to its end).
+  QHash<QString, QPointer<QNetworkReply>> replies_;
+  QHash<QString, int> owners_;
+  QSet<QString> unowned_;
 };

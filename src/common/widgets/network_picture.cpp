@@ -21,7 +21,7 @@ bool covers(QSize asked, QSize pixels) {
 void ask(const std::shared_ptr<NetworkPicture::State>& state, const QPointer<QWidget>& owner, const QString& url);
 
 QCoro::Task<> fetchInto(std::weak_ptr<NetworkPicture::State> weak, QPointer<QWidget> owner, QString url, QSize pixels) {
-  std::optional<QImage> image = co_await NetworkImageLoader::instance().load(url, pixels);
+  std::optional<QImage> image = co_await NetworkImageLoader::instance().load(url, pixels, owner.data());
   const std::shared_ptr<NetworkPicture::State> state = weak.lock();
   if (!state || !owner) co_return;
   state->fetching = false;

@@ -3,7 +3,8 @@
 // on the widget's screen (its size times the device pixel ratio) through the shared
 // loader, not at the size of the file. The widget tells it its box whenever that is
 // laid out; the picture answers from memory at once when it can and asks again only
-// when the box needs more pixels than it asked for.
+// when the box needs more pixels than it asked for. A fetch that only gone owners
+// waited for ends.
 
 #include <QImage>
 #include <QPointer>

@@ -1,8 +1,9 @@
 #include "pages/download/download_book_view.h"
 
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
-#include "common/widgets/circular_progress.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/p_network_image.h"
 #include "data/repositories/chapter_repository.h"
@@ -10,7 +11,6 @@
 #include "pages/download/download_ctrl.h"
 #include "pages/download/local_chapter_view.h"
 #include "pages/download/widgets/offline_app_bar.h"
-#include "pages/download/widgets/tap_widget.h"
 #include "platform/navigator.h"
 
 #include <QCheckBox>
@@ -23,10 +23,21 @@
 #include <QToolButton>
 
 DownloadBookView::DownloadBookView(QWidget* parent) : RecordsFrame(QStringLiteral("下载记录"), parent) {
-  // Loads again, as the list's pull does.
-  connect(appBar()->addAction(QStringLiteral("refresh")), &QToolButton::clicked, this, [this] { reload(); });
-  reload();
+  controller_ = wholeListController<DownlodBookViewModle>(this);
+  connect(controller_->items(), &NewPullDataChangeNotifier::rowsReset, this, &DownloadBookView::loaded);
+  list_ = new NewPullOrdinaryRefreshWidget(
+      controller_,
+      NewPullRows::list<DownlodBookViewModle>(
+          controller_->items(), [this](const DownlodBookViewModle& m, QWidget* parent) { return row(m, parent); },
+          [this](const DownlodBookViewModle& m, int) {
+            if (editMode() == 0) openBook(m);
+          },
+          kRowHeight),
+      true, true, this);
+  setList(list_);
 }
+
+DownloadBookView::~DownloadBookView() { controller_->dispose(); }
 
 void DownloadBookView::open(QWidget* context) {
   platform::Navigator* navigator = context ? platform::Navigator::of(context) : nullptr;
@@ -37,17 +48,7 @@ void DownloadBookView::open(QWidget* context) {
   navigator->push(std::move(page));
 }
 
-void DownloadBookView::reload() {
-  auto load = [](QPointer<DownloadBookView> view) -> QCoro::Task<> {
-    QList<DownlodBookViewModle> books = co_await view->loadData();
-    if (!view) co_return;
-    view->books_ = std::move(books);
-    view->showRows();
-    view->rebuild();
-    emit view->loaded();
-  };
-  detached(load(QPointer<DownloadBookView>(this)), QStringLiteral("download records"));
-}
+const QList<DownlodBookViewModle>& DownloadBookView::books() const { return controller_->items()->list(); }
 
 QCoro::Task<QList<DownlodBookViewModle>> DownloadBookView::loadData() {
   LocalBook downloaded{.remote = 1};
@@ -75,78 +76,76 @@ QString DownloadBookView::buildSubTitle(const DownlodBookViewModle& model) {
 }
 
 void DownloadBookView::selectAll(bool all) {
-  for (auto& book : books_) book.selected = all;
+  NewPullItems<DownlodBookViewModle>* items = controller_->items();
+  for (int i = 0; i < items->size(); ++i) items->update(i, [all](DownlodBookViewModle& item) { item.selected = all; });
   showAllSelected(all);
-  rebuild();
 }
 
 void DownloadBookView::deleteSelected() {
+  NewPullItems<DownlodBookViewModle>* items = controller_->items();
   bool any = false;
-  for (const auto& model : books_) {
-    if (!model.selected) continue;
+  for (int i = items->size() - 1; i >= 0; --i) {
+    if (!items->at(i).selected) continue;
     any = true;
-    detached(DownloadCtrl::getInstance().deleteBook(model.book.bookId.value_or(QString())),
+    detached(DownloadCtrl::getInstance().deleteBook(items->at(i).book.bookId.value_or(QString())),
              QStringLiteral("delete book"));
+    items->removeAt(i);
   }
   if (!any) return;
-  books_.removeIf([](const DownlodBookViewModle& m) { return m.selected; });
   showAllSelected(false);
-  rebuild();
+  controller_->showSuccess(items->size(), Refresh::pull);
 }
 
-void DownloadBookView::rebuild() {
-  clearRows();
-  QWidget* content = rowsParent();
-  for (int i = 0; i < books_.size(); ++i) {
-    const DownlodBookViewModle model = books_[i];
-    auto* row = new TapWidget(
-        [this, model] {
-          if (editMode() != 0) return;
-          const QString bookId = model.book.bookId.value_or(QString());
-          LocalChapterView::open(
-              this, bookId, model.book.bookName.value_or(QString()), DownloadCtrl::getInstance().stream(),
-              [](const QList<LocalChapterViewModde>& chosen) {
-                for (const auto& record : chosen)
-                  detached(DownloadCtrl::getInstance().deleteChapter(record.chatper.bookId.value_or(QString()),
-                                                                     record.chatper.chapterId.value_or(QString())),
-                           QStringLiteral("delete chapter"));
-              });
-        },
-        content);
-    row->setFixedHeight(150);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 10, 16, 10);
-    if (editMode() == 1) {
-      auto* check = new QCheckBox(row);
-      check->setChecked(model.selected);
-      connect(check, &QCheckBox::toggled, this, [this, i](bool on) {
-        if (i >= books_.size()) return;
-        books_[i].selected = on;
-        showAllSelected(std::all_of(books_.begin(), books_.end(), [](const auto& b) { return b.selected; }));
+void DownloadBookView::rebuild() { controller_->refresh(); }
+
+void DownloadBookView::openBook(const DownlodBookViewModle& model) {
+  const QString bookId = model.book.bookId.value_or(QString());
+  LocalChapterView::open(
+      this, bookId, model.book.bookName.value_or(QString()), DownloadCtrl::getInstance().stream(),
+      [](const QList<LocalChapterViewModde>& chosen) {
+        for (const auto& record : chosen)
+          detached(DownloadCtrl::getInstance().deleteChapter(record.chatper.bookId.value_or(QString()),
+                                                             record.chatper.chapterId.value_or(QString())),
+                   QStringLiteral("delete chapter"));
       });
-      line->addWidget(check);
-    }
-    auto* cover = new PNetworkImage(model.book.bookCover.value_or(QString()), row);
-    cover->setFixedSize(110, 130);
-    line->addWidget(cover);
-    auto* texts = new QVBoxLayout;
-    auto* title = new QLabel(buildTitle(model), row);
-    title->setTextFormat(Qt::PlainText);
-    QFont big = title->font();
-    big.setPixelSize(18);
-    big.setBold(true);
-    title->setFont(big);
-    auto* sub = new QLabel(buildSubTitle(model), row);
-    sub->setTextFormat(Qt::PlainText);
-    QFont small = sub->font();
-    small.setPixelSize(12);
-    sub->setFont(small);
-    texts->addStretch();
-    texts->addWidget(title);
-    texts->addWidget(sub);
-    texts->addStretch();
-    line->addLayout(texts, 1);
-    rowsLayout()->addWidget(row);
+}
+
+QWidget* DownloadBookView::row(const DownlodBookViewModle& model, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  row->setFixedHeight(kRowHeight);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(16, 10, 16, 10);
+  if (editMode() == 1) {
+    const QString bookId = model.book.bookId.value_or(QString());
+    line->addWidget(recordCheckBox(model.selected, row, [this, bookId](bool on) {
+      NewPullItems<DownlodBookViewModle>* items = controller_->items();
+      for (int i = 0; i < items->size(); ++i) {
+        if (items->at(i).book.bookId.value_or(QString()) == bookId)
+          items->update(i, [on](DownlodBookViewModle& book) { book.selected = on; });
+      }
+      showAllSelected(
+          std::all_of(items->list().begin(), items->list().end(), [](const auto& b) { return b.selected; }));
+    }));
   }
-  rowsLayout()->addStretch();
+  auto* cover = new PNetworkImage(model.book.bookCover.value_or(QString()), row);
+  cover->setFixedSize(110, 130);
+  line->addWidget(cover);
+  auto* texts = new QVBoxLayout;
+  auto* title = new QLabel(buildTitle(model), row);
+  title->setTextFormat(Qt::PlainText);
+  QFont big = title->font();
+  big.setPixelSize(18);
+  big.setBold(true);
+  title->setFont(big);
+  auto* sub = new QLabel(buildSubTitle(model), row);
+  sub->setTextFormat(Qt::PlainText);
+  QFont small = sub->font();
+  small.setPixelSize(12);
+  sub->setFont(small);
+  texts->addStretch();
+  texts->addWidget(title);
+  texts->addWidget(sub);
+  texts->addStretch();
+  line->addLayout(texts, 1);
+  return row;
 }

@@ -245,12 +245,9 @@ QCoro::Task<> DownloadBotton::pay(QString type, QStringList itemIds) {
     auto relock = [](QPointer<DownloadController> controller, QString bookId) -> QCoro::Task<> {
       auto* details = platform::Services::tryFind<DetailsService>();
       if (!details) co_return;
-      const std::optional<BookDetailResponse> fresh = co_await details->refreshBook(bookId);
-      if (!controller || !fresh) co_return;
-      for (const ChapterInfo& chapter : fresh->chapterInfos)
-        for (auto& entry : controller->entries())
-          if (entry.chapterId == chapter.chapterId) entry.chapter.lockIconStatus = chapter.lockIconStatus;
-      emit controller->updated();
+      co_await details->refreshBook(bookId);
+      // The fresh book is the shared one now; the entries take its locks.
+      if (controller) controller->adoptCachedState();
     };
     detached(relock(controller_, bookId), QStringLiteral("chapter locks"));
     co_return;
@@ -261,14 +258,7 @@ QCoro::Task<> DownloadBotton::pay(QString type, QStringList itemIds) {
     Tips::tip(QStringLiteral("购买失败了"), answer->msg.value_or(QString()));
     co_return;
   }
-  for (auto& entry : controller_->entries()) {
-    if (type == QLatin1String("5") && !itemIds.contains(entry.chapterId)) continue;
-    if (entry.chapter.lockIconStatus == 3) entry.chapter.lockIconStatus = 2;
-  }
-  for (auto& chapter : controller_->book().chapterInfos) {
-    if (type == QLatin1String("5") && !itemIds.contains(chapter.chapterId.value_or(QString()))) continue;
-    if (chapter.lockIconStatus == 3) chapter.lockIconStatus = 2;
-  }
+  controller_->markBought(type == QLatin1String("5") ? itemIds : QStringList());
   if (cancelAll_) cancelAll_();
   if (auto* users = platform::Services::tryFind<UserService>())
     detached(users->refreshProfile(), QStringLiteral("profile"));

@@ -83,6 +83,8 @@ QCoro::Task<HandlerResult> DownloadCenter::doExec(std::shared_ptr<LocalChatper> 
   // The chapter's received bytes are those of its recorded files.
   chapter->completedSize = recordedSize;
   if (!left.isEmpty()) {
+    // Paused while its list came: the worker is not given it until the queue goes on.
+    if (isPaused()) co_return answerOf(HandlerResult::Kind::cancelError, *chapter);
     chapter->completedNum = files.size() - left.size();
     DownloadAddCommand command{left, *chapter};
     co_return co_await isolateMain().commit(std::move(command));

@@ -23,6 +23,8 @@ class DownloadCenter : public TaskCenter {
 
  protected:
   bool mayQueueAgain(qint64 status) const override { return status == 2 || status == 4; }
+  // A transfer stops at its next chunk; what it wrote stays and is continued with a range.
+  bool stopsOnPause() const override { return true; }
   void beforeQueue(Queued& task) override;
   QCoro::Task<HandlerResult> runChapter(std::shared_ptr<Queued> task, int index) override;
 };

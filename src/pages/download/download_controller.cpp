@@ -42,8 +42,70 @@ void DownloadController::setFreeSpaceProbe(std::function<std::optional<double>(c
 }
 
 void DownloadController::analysisArguments(const QVariantMap& arguments) {
-  const QVariant book = arguments.value(QStringLiteral("book"));
-  if (book.canConvert<BookDetailResponse>()) book_ = book.value<BookDetailResponse>();
+  const QVariant argument = arguments.value(QStringLiteral("book"));
+  if (!argument.canConvert<BookDetailResponse>()) return;
+  const BookDetailResponse book = argument.value<BookDetailResponse>();
+  std::shared_ptr<BookInfoState> state = BookInfoCache::find(book.bookId.value_or(QString()));
+  // Opened without the details page: the book becomes the shared one.
+  watch(state ? std::move(state) : BookInfoCache::put(book));
+}
+
+const BookDetailResponse& DownloadController::book() const {
+  static const BookDetailResponse none;
+  return state_ ? state_->book() : none;
+}
+
+void DownloadController::watch(std::shared_ptr<BookInfoState> state) {
+  QObject::disconnect(watching_);
+  state_ = std::move(state);
+  if (!state_) return;
+  watching_ = connect(state_.get(), &BookInfoState::chapterChanged, this, [this](int index) {
+    followChapter(index);
+    if (!marking_) emit updated();
+  });
+}
+
+void DownloadController::adoptCachedState() {
+  if (!state_) return;
+  std::shared_ptr<BookInfoState> cached = BookInfoCache::find(book().bookId.value_or(QString()));
+  if (!cached || cached == state_) return;
+  watch(std::move(cached));
+  for (int i = 0; i < entries_.size(); ++i) followChapter(i);
+  emit updated();
+}
+
+void DownloadController::followChapter(int index) {
+  if (!state_ || index < 0 || index >= entries_.size() || index >= book().chapterInfos.size()) return;
+  const ChapterInfo& shared = book().chapterInfos[index];
+  DownloadChapterViewModde& entry = entries_[index];
+  if (shared.chapterId != entry.chapter.chapterId) return;
+  entry.chapter.lockIconStatus = shared.lockIconStatus;
+  entry.chapter.downloaded = shared.downloaded;
+}
+
+void DownloadController::markBought(const QStringList& chapterIds) {
+  adoptCachedState();
+  if (!state_) return;
+  // One redraw for the whole purchase, not one per chapter.
+  marking_ = true;
+  for (int i = 0; i < book().chapterInfos.size(); ++i) {
+    if (!chapterIds.isEmpty() && !chapterIds.contains(book().chapterInfos[i].chapterId.value_or(QString()))) continue;
+    state_->updateChapter(i, [](ChapterInfo& chapter) {
+      if (chapter.lockIconStatus == 3) chapter.lockIconStatus = 2;
+    });
+  }
+  marking_ = false;
+  emit updated();
+}
+
+void DownloadController::applyProgress(const LocalChatper& chapter) {
+  if (chapter.bookId != book().bookId) return;
+  adoptCachedState();
+  for (auto& entry : entries_) {
+    if (entry.chapterId != chapter.chapterId) continue;
+    if (!entry.local) entry.local = std::make_shared<LocalChatper>();
+    *entry.local = chapter;
+  }
 }
 
 QCoro::Task<> DownloadController::loadData() {
@@ -54,7 +116,8 @@ QCoro::Task<> DownloadController::loadData() {
 
   QStringList columns;
   columns << QStringLiteral("chapter_id") << QStringLiteral("status") << QStringLiteral("size");
-  LocalChatper ofBook{.bookId = book_.bookId};
+  adoptCachedState();
+  LocalChatper ofBook{.bookId = book().bookId};
   const std::vector<LocalChatper> rows = co_await DatabaseService::selectList(std::move(ofBook), columns);
   if (!self || generation != generation_) co_return;
   qint64 sum = 0, counted = 0;
@@ -68,10 +131,10 @@ QCoro::Task<> DownloadController::loadData() {
   }
   const qint64 estimate = counted > 0 ? sum / counted : 0;
   entries_.clear();
-  for (ChapterInfo& chapter : book_.chapterInfos) {
-    chapter.size = estimate;
+  for (const ChapterInfo& chapter : book().chapterInfos) {
     DownloadChapterViewModde entry;
     entry.chapter = chapter;
+    entry.chapter.size = estimate;
     entry.chapterId = chapter.chapterId.value_or(QString());
     const auto found = byId.find(entry.chapterId);
     if (found != byId.end()) entry.local = std::make_shared<LocalChatper>(found->second);
@@ -84,20 +147,17 @@ QCoro::Task<> DownloadController::loadData() {
 QCoro::Task<> DownloadController::findServerChapterSpace() {
   const QPointer<DownloadController> self(this);
   const quint64 generation = generation_;
-  const BookDetailResponse sized = co_await BookRepository::findChapterListCarrySize(book_.bookId.value_or(QString()));
+  const BookDetailResponse sized = co_await BookRepository::findChapterListCarrySize(book().bookId.value_or(QString()));
   if (!self || generation != generation_) co_return;
   for (const ChapterInfo& chapter : sized.chapterInfos) {
     if (chapter.size.value_or(0) == 0) continue;
     for (auto& entry : entries_)
       if (entry.chapterId == chapter.chapterId) entry.chapter.size = chapter.size;
-    for (auto& own : book_.chapterInfos)
-      if (own.chapterId == chapter.chapterId) own.size = chapter.size;
   }
   emit updated();
 }
 
 QCoro::Task<> DownloadController::downloadChapter() {
-  const QPointer<DownloadController> self(this);
   QList<DownloadChapterViewModde*> chosen;
   for (auto& entry : entries_)
     if (entry.selected) chosen << &entry;
@@ -107,13 +167,15 @@ QCoro::Task<> DownloadController::downloadChapter() {
     entry->initDownload();
     chapters << entry->local;
   }
-  LocalBook book{.bookId = book_.bookId,
-                 .bookName = book_.title,
-                 .bookCover = book_.bookCover,
-                 .bookType = book_.bookType,
-                 .turnWay = book_.turnWay,
+  const BookDetailResponse& shared = book();
+  const QString bookId = shared.bookId.value_or(QString());
+  LocalBook book{.bookId = shared.bookId,
+                 .bookName = shared.title,
+                 .bookCover = shared.bookCover,
+                 .bookType = shared.bookType,
+                 .turnWay = shared.turnWay,
                  .remote = 1};
-  LocalBook where{.bookId = book_.bookId};
+  LocalBook where{.bookId = shared.bookId};
   co_await DatabaseService::saveIfNotExist(std::move(where), std::move(book));
   const QString folder = FileUtils::findPath(QLatin1String(FileUtils::kComic));
   for (const auto& chapter : chapters) {
@@ -125,7 +187,6 @@ QCoro::Task<> DownloadController::downloadChapter() {
         co_await DatabaseService::saveOrUpdate(std::move(which), std::move(values));
     if (found && found->id) chapter->id = found->id;
   }
-  detached(DownloadCtrl::commitTask(DownloadTask{book_.bookId.value_or(QString()), chapters}),
-           QStringLiteral("download"));
-  Q_UNUSED(self);
+  // Queued even when the page has closed meanwhile: its rows are saved already.
+  detached(DownloadCtrl::commitTask(DownloadTask{bookId, chapters}), QStringLiteral("download"));
 }

@@ -2,7 +2,10 @@
 // The page controller of "/download": the book from the route, the free space
 // of the downloads folder, one entry per chapter with its local row, the
 // server's chapter sizes, and queuing the selected chapters in the engine.
+// The book's lock and download marks live in its shared state; the entries
+// follow that state so the details page and the readers see one truth.
 
+#include "common/services/book_info_state.h"
 #include "data/entities/book_detail.h"
 #include "data/modle/local_chatper.h"
 
@@ -13,7 +16,6 @@
 
 #include <memory>
 #include <optional>
-
 
 struct DownloadChapterViewModde {
   bool selected = false;
@@ -36,8 +38,16 @@ class DownloadController : public QObject {
   QCoro::Task<> loadData();
   QCoro::Task<> downloadChapter();
 
-  const BookDetailResponse& book() const { return book_; }
-  BookDetailResponse& book() { return book_; }
+  // The shared book: lock marks and download marks as every other view sees them.
+  const BookDetailResponse& book() const;
+  const std::shared_ptr<BookInfoState>& state() const { return state_; }
+  // Follows the book's state in the cache when another view has put a new one there.
+  void adoptCachedState();
+  // Bought chapters lose their lock mark on the shared book; empty ids: every locked chapter.
+  void markBought(const QStringList& chapterIds);
+  // The chapter's row from the engine: the entry takes it, and a done or deleted
+  // chapter changes its download mark on the shared book.
+  void applyProgress(const LocalChatper& chapter);
   QList<DownloadChapterViewModde>& entries() { return entries_; }
   const QString& freeSpace() const { return freeSpace_; }
 
@@ -49,8 +59,13 @@ class DownloadController : public QObject {
 
  private:
   QCoro::Task<> findServerChapterSpace();
+  void watch(std::shared_ptr<BookInfoState> state);
+  // The entry at `index` takes the shared chapter's marks; its estimated size stays.
+  void followChapter(int index);
 
-  BookDetailResponse book_;
+  std::shared_ptr<BookInfoState> state_;
+  QMetaObject::Connection watching_;
+  bool marking_ = false;
   QString freeSpace_;
   QList<DownloadChapterViewModde> entries_;
   quint64 generation_ = 0;

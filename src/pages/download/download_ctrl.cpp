@@ -1,5 +1,6 @@
 #include "pages/download/download_ctrl.h"
 
+#include "common/services/book_info_state.h"
 #include "common/services/details_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
@@ -13,6 +14,17 @@ namespace {
 template <typename T>
 QCoro::Task<> discard(QCoro::Task<T> task) {
   co_await std::move(task);
+}
+
+// The download mark of the book's shared state, which the details page and the readers read.
+// An empty chapter id marks every chapter.
+void markDownloaded(const QString& bookId, const QString& chapterId, bool downloaded) {
+  const std::shared_ptr<BookInfoState> state = BookInfoCache::find(bookId);
+  if (!state) return;
+  for (int i = 0; i < state->book().chapterInfos.size(); ++i) {
+    if (!chapterId.isEmpty() && state->book().chapterInfos[i].chapterId != chapterId) continue;
+    state->updateChapter(i, [downloaded](ChapterInfo& chapter) { chapter.downloaded = downloaded; });
+  }
 }
 }  // namespace
 
@@ -63,6 +75,8 @@ void DownloadCtrl::updateDb(const ResourceProgress& progress) {
   const LocalChatper& chapter = progress.chapter;
   if (chapter.cancelled) return;
   if (chapter.status == 3 && chapter.bookId) {
+    // At once, and offline too, before the book's details come again.
+    markDownloaded(*chapter.bookId, chapter.chapterId.value_or(QString()), true);
     if (auto* details = platform::Services::tryFind<DetailsService>()) {
       auto refresh = [](DetailsService* service, QString bookId) -> QCoro::Task<> {
         co_await service->refreshBook(std::move(bookId));
@@ -80,7 +94,11 @@ void DownloadCtrl::updateDb(const ResourceProgress& progress) {
 }
 
 QCoro::Task<> DownloadCtrl::deleteChapter(QString bookId, QString chapterId) {
-  co_await center_->deleteChapter(std::move(bookId), std::move(chapterId));
+  co_await center_->deleteChapter(bookId, chapterId);
+  markDownloaded(bookId, chapterId, false);
 }
 
-QCoro::Task<> DownloadCtrl::deleteBook(QString bookId) { co_await center_->deleteBook(std::move(bookId)); }
+QCoro::Task<> DownloadCtrl::deleteBook(QString bookId) {
+  co_await center_->deleteBook(bookId);
+  markDownloaded(bookId, QString(), false);
+}

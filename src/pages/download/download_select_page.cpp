@@ -197,14 +197,8 @@ void DownloadSelectPage::calcSelectSize() {
 
 void DownloadSelectPage::onProgress(const LocalChatper& chapter) {
   if (!controller_ || chapter.bookId != controller_->book().bookId) return;
-  bool changed = false;
-  for (auto& entry : controller_->entries()) {
-    if (entry.chapterId != chapter.chapterId) continue;
-    if (!entry.local) entry.local = std::make_shared<LocalChatper>();
-    *entry.local = chapter;
-    changed = true;
-  }
-  if (changed) redraw();
+  controller_->applyProgress(chapter);
+  redraw();
 }
 
 void DownloadSelectPage::redraw() {

@@ -1,5 +1,7 @@
 #include "pages/download/local_chapter_view.h"
 
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "common/services/details_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
@@ -7,7 +9,6 @@
 #include "common/widgets/material_icon.h"
 #include "data/service/database/database_service.h"
 #include "pages/download/download_ctrl.h"
-#include "pages/download/widgets/tap_widget.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 
@@ -36,23 +37,28 @@ QLabel* plain(const QString& text, int pixelSize, QWidget* parent) {
 LocalChapterView::LocalChapterView(QString bookId, QString title, ProgressStream* stream, DeleteAction deleteAction,
                                    QWidget* parent)
     : RecordsFrame(title, parent), bookId_(std::move(bookId)), deleteAction_(std::move(deleteAction)) {
+  // Loaded once; rows change afterwards only by the engine's progress.
+  controller_ = wholeListController<LocalChapterViewModde>(this);
+  connect(controller_->items(), &NewPullDataChangeNotifier::rowsReset, this, &LocalChapterView::loaded);
+  list_ = new NewPullOrdinaryRefreshWidget(
+      controller_,
+      NewPullRows::list<LocalChapterViewModde>(
+          controller_->items(),
+          [this](const LocalChapterViewModde& record, QWidget* parent) { return row(record, parent); },
+          [this](const LocalChapterViewModde& record, int) {
+            if (editMode() == 0) openChapter(record.chatper);
+          },
+          kRowHeight),
+      false, true, this);
+  setList(list_);
   if (stream) {
     connect(stream, &ProgressStream::progress, this, [this](const ResourceProgress& progress) {
       if (progress.chapter.bookId == bookId_) apply(progress.chapter);
     });
   }
-  const QPointer<LocalChapterView> self(this);
-  auto load = [](QPointer<LocalChapterView> view) -> QCoro::Task<> {
-    QList<LocalChapterViewModde> records = co_await view->loadData();
-    if (!view) co_return;
-    view->records_ = std::move(records);
-    view->loadedOnce_ = true;
-    view->showRows();
-    view->rebuild();
-    emit view->loaded();
-  };
-  detached(load(self), QStringLiteral("chapter records"));
 }
+
+LocalChapterView::~LocalChapterView() { controller_->dispose(); }
 
 void LocalChapterView::open(QWidget* from, QString bookId, QString title, ProgressStream* stream,
                             DeleteAction deleteAction, std::function<void()> closed) {
@@ -118,37 +124,44 @@ bool LocalChapterView::canRetry(const LocalChatper& row) {
   return row.status == 2 || row.status == 4;
 }
 
+const QList<LocalChapterViewModde>& LocalChapterView::records() const { return controller_->items()->list(); }
+
 void LocalChapterView::selectAll(bool all) {
-  for (auto& record : records_) record.selected = all;
+  NewPullItems<LocalChapterViewModde>* items = controller_->items();
+  for (int i = 0; i < items->size(); ++i) items->update(i, [all](LocalChapterViewModde& item) { item.selected = all; });
   showAllSelected(all);
-  rebuild();
 }
 
 void LocalChapterView::deleteSelected() {
+  NewPullItems<LocalChapterViewModde>* items = controller_->items();
   QList<LocalChapterViewModde> chosen;
-  for (const auto& record : records_)
+  for (const auto& record : items->list())
     if (record.selected) chosen << record;
   if (chosen.isEmpty()) return;
   if (deleteAction_) deleteAction_(chosen);
-  records_.removeIf([](const LocalChapterViewModde& r) { return r.selected; });
+  for (int i = items->size() - 1; i >= 0; --i)
+    if (items->at(i).selected) items->removeAt(i);
   showAllSelected(false);
-  rebuild();
+  controller_->showSuccess(items->size(), Refresh::pull);
 }
 
 void LocalChapterView::apply(const LocalChatper& progress) {
-  bool changed = false;
-  for (auto& record : records_) {
-    if (record.chatper.chapterId != progress.chapterId) continue;
-    record.chatper.num = progress.num;
-    record.chatper.status = progress.status;
-    record.chatper.size = progress.size;
-    record.chatper.completedNum = progress.completedNum;
-    record.chatper.completedSize = progress.completedSize;
-    record.chatper.failure = progress.failure;
-    changed = true;
+  NewPullItems<LocalChapterViewModde>* items = controller_->items();
+  for (int i = 0; i < items->size(); ++i) {
+    if (items->at(i).chatper.chapterId != progress.chapterId) continue;
+    // Only that row is made again.
+    items->update(i, [&progress](LocalChapterViewModde& record) {
+      record.chatper.num = progress.num;
+      record.chatper.status = progress.status;
+      record.chatper.size = progress.size;
+      record.chatper.completedNum = progress.completedNum;
+      record.chatper.completedSize = progress.completedSize;
+      record.chatper.failure = progress.failure;
+    });
   }
-  if (changed && loadedOnce_) rebuild();
 }
+
+void LocalChapterView::rebuild() { controller_->refresh(); }
 
 void LocalChapterView::openChapter(const LocalChatper& row) {
   auto opening = [](QString bookId, QString chapterId) -> QCoro::Task<> {
@@ -161,65 +174,58 @@ void LocalChapterView::openChapter(const LocalChatper& row) {
   detached(opening(row.bookId.value_or(bookId_), row.chapterId.value_or(QString())), QStringLiteral("open chapter"));
 }
 
-void LocalChapterView::rebuild() {
-  clearRows();
-  QWidget* content = rowsParent();
-  for (int i = 0; i < records_.size(); ++i) {
-    const LocalChatper row = records_[i].chatper;
-    auto* tile = new TapWidget(
-        [this, row] {
-          if (editMode() == 0) openChapter(row);
-        },
-        content);
-    tile->setFixedHeight(90);
-    auto* line = new QHBoxLayout(tile);
-    line->setContentsMargins(16, 8, 16, 8);
-    if (editMode() == 1) {
-      auto* check = new QCheckBox(tile);
-      check->setChecked(records_[i].selected);
-      connect(check, &QCheckBox::toggled, this, [this, i](bool on) {
-        if (i >= records_.size()) return;
-        records_[i].selected = on;
-        showAllSelected(std::all_of(records_.begin(), records_.end(), [](const auto& r) { return r.selected; }));
-      });
-      line->addWidget(check);
-    }
-    auto* body = new QVBoxLayout;
-    auto* top = new QHBoxLayout;
-    const QString title = buildTitle(row);
-    const qsizetype split = title.indexOf(QStringLiteral("  "));
-    top->addWidget(plain(title.left(split), 15, tile));
-    top->addWidget(plain(title.mid(split), 10, tile));
-    top->addStretch();
-    QString status = statusText(row.status);
-    if (!row.failure.isEmpty() && row.status == 4) status += QStringLiteral("：") + row.failure;
-    auto* statusLabel = plain(status, 13, tile);
-    statusLabel->setObjectName(QStringLiteral("status"));
-    statusLabel->setMaximumWidth(200);
-    statusLabel->setToolTip(row.failure);
-    top->addWidget(statusLabel);
-    if (canRetry(row)) {
-      auto* retry = new QPushButton(QStringLiteral("重试"), tile);
-      retry->setFlat(true);
-      connect(retry, &QPushButton::clicked, this, [row] {
-        auto chapter = std::make_shared<LocalChatper>(row);
-        detached(DownloadCtrl::commitTask(DownloadTask{row.bookId.value_or(QString()), {chapter}}),
-                 QStringLiteral("retry"));
-      });
-      top->addWidget(retry);
-    }
-    body->addLayout(top);
-    auto* bar = new QProgressBar(tile);
-    bar->setRange(0, 1000);
-    bar->setValue(int(progressOf(row) * 1000));
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    bar->setStyleSheet(
-        QStringLiteral("QProgressBar{background:#C8E6C9;border:none;border-radius:3px;}"
-                       "QProgressBar::chunk{background:#4CAF50;border-radius:3px;}"));
-    body->addWidget(bar);
-    line->addLayout(body, 1);
-    rowsLayout()->addWidget(tile);
+QWidget* LocalChapterView::row(const LocalChapterViewModde& record, QWidget* parent) {
+  const LocalChatper& row = record.chatper;
+  auto* tile = new QWidget(parent);
+  tile->setFixedHeight(kRowHeight);
+  auto* line = new QHBoxLayout(tile);
+  line->setContentsMargins(16, 8, 16, 8);
+  if (editMode() == 1) {
+    const QString chapterId = row.chapterId.value_or(QString());
+    line->addWidget(recordCheckBox(record.selected, tile, [this, chapterId](bool on) {
+      NewPullItems<LocalChapterViewModde>* items = controller_->items();
+      for (int i = 0; i < items->size(); ++i)
+        if (items->at(i).chatper.chapterId == chapterId)
+          items->update(i, [on](LocalChapterViewModde& r) { r.selected = on; });
+      showAllSelected(
+          std::all_of(items->list().begin(), items->list().end(), [](const auto& r) { return r.selected; }));
+    }));
   }
-  rowsLayout()->addStretch();
+  auto* body = new QVBoxLayout;
+  auto* top = new QHBoxLayout;
+  const QString title = buildTitle(row);
+  const qsizetype split = title.indexOf(QStringLiteral("  "));
+  top->addWidget(plain(title.left(split), 15, tile));
+  top->addWidget(plain(title.mid(split), 10, tile));
+  top->addStretch();
+  QString status = statusText(row.status);
+  if (!row.failure.isEmpty() && row.status == 4) status += QStringLiteral("：") + row.failure;
+  auto* statusLabel = plain(status, 13, tile);
+  statusLabel->setObjectName(QStringLiteral("status"));
+  statusLabel->setMaximumWidth(200);
+  statusLabel->setToolTip(row.failure);
+  top->addWidget(statusLabel);
+  if (canRetry(row)) {
+    auto* retry = new QPushButton(QStringLiteral("重试"), tile);
+    retry->setObjectName(QStringLiteral("retry"));
+    retry->setFlat(true);
+    connect(retry, &QPushButton::clicked, this, [row] {
+      auto chapter = std::make_shared<LocalChatper>(row);
+      detached(DownloadCtrl::commitTask(DownloadTask{row.bookId.value_or(QString()), {chapter}}),
+               QStringLiteral("retry"));
+    });
+    top->addWidget(retry);
+  }
+  body->addLayout(top);
+  auto* bar = new QProgressBar(tile);
+  bar->setRange(0, 1000);
+  bar->setValue(int(progressOf(row) * 1000));
+  bar->setTextVisible(false);
+  bar->setFixedHeight(6);
+  bar->setStyleSheet(
+      QStringLiteral("QProgressBar{background:#C8E6C9;border:none;border-radius:3px;}"
+                     "QProgressBar::chunk{background:#4CAF50;border-radius:3px;}"));
+  body->addWidget(bar);
+  line->addLayout(body, 1);
+  return tile;
 }

@@ -14,6 +14,9 @@
 #include <functional>
 
 class ProgressStream;
+template <typename T>
+class NewPullListController;
+class NewPullOrdinaryRefreshWidget;
 
 struct LocalChapterViewModde {
   LocalChatper chatper;
@@ -24,10 +27,12 @@ class LocalChapterView : public RecordsFrame {
   Q_OBJECT
 
  public:
+  static constexpr int kRowHeight = 90;
   using DeleteAction = std::function<void(const QList<LocalChapterViewModde>& chosen)>;
 
   LocalChapterView(QString bookId, QString title, ProgressStream* stream, DeleteAction deleteAction,
                    QWidget* parent = nullptr);
+  ~LocalChapterView() override;
 
   // Pushes the records over `from`'s page; `closed` runs when they are closed.
   static void open(QWidget* from, QString bookId, QString title, ProgressStream* stream, DeleteAction deleteAction,
@@ -44,20 +49,24 @@ class LocalChapterView : public RecordsFrame {
   // Retry is offered for network errors and failures of downloaded books only.
   static bool canRetry(const LocalChatper& row);
 
-  const QList<LocalChapterViewModde>& records() const { return records_; }
+  const QList<LocalChapterViewModde>& records() const;
+  NewPullListController<LocalChapterViewModde>* controller() const { return controller_; }
+  NewPullOrdinaryRefreshWidget* list() const { return list_; }
   void selectAll(bool all) override;
   void deleteSelected() override;
 
  signals:
+  // The records are in the list.
   void loaded();
 
  private:
   void rebuild() override;
   void apply(const LocalChatper& progress);
   void openChapter(const LocalChatper& row);
+  QWidget* row(const LocalChapterViewModde& record, QWidget* parent);
 
   QString bookId_;
   DeleteAction deleteAction_;
-  QList<LocalChapterViewModde> records_;
-  bool loadedOnce_ = false;
+  NewPullListController<LocalChapterViewModde>* controller_;
+  NewPullOrdinaryRefreshWidget* list_;
 };

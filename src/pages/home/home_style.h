@@ -15,4 +15,9 @@ inline constexpr qint64 kBannerTurnMs = 4000;
 inline constexpr int kNoteHeight = 17;
 inline const QColor kScrolledBar{0xF8, 0xF5, 0xF5};
 inline constexpr int kTabBarHeight = 48;
+// The header: 98 high expanded, the search bar 42 above its bottom; it collapses to the tab bar.
+inline constexpr int kHeaderExpanded = 98;
+inline constexpr int kSearchBarBottom = 42;
+// A channel lies under the collapsed header; its top stays clear of the expanded one.
+inline constexpr int kChannelTop = kHeaderExpanded - kTabBarHeight + kTopSpacer;
 }  // namespace home_style

@@ -10,114 +10,20 @@
 #include "common/widgets/network_image_loader.h"
 #include "common/widgets/open_container_wrapper.h"
 #include "common/widgets/p_network_image.h"
+#include "pages/home/banner_carousel.h"
 #include "pages/home/home_style.h"
 #include "pages/home/plus_rank_page.h"
 #include "pages/home/vw_channel_builder.h"
-#include "platform/clock.h"
 #include "platform/navigator.h"
 #include "platform/scroll_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-// One slide's picture: filling its box (full width, with the note at the lower right)
-// or stretched (cover-shaped).
-class SlideFace : public QWidget {
- public:
-  SlideFace(Movies slide, bool ordinary) : slide_(std::move(slide)), ordinary_(ordinary) {
-    if (auto cached = NetworkImageLoader::instance().cached(slide_.picUrl)) {
-      image_ = *cached;
-    } else {
-      QCoro::connect(NetworkImageLoader::instance().load(slide_.picUrl), this, [this](const std::optional<QImage>& i) {
-        if (i) {
-          image_ = *i;
-          update();
-        }
-      });
-    }
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0xEE, 0xEE, 0xEE));
-    if (!image_.isNull()) {
-      if (ordinary_) {
-        paintCover(p, QRectF(rect()), image_);
-      } else {
-        p.drawImage(QRectF(rect()), image_);
-      }
-    }
-    if (ordinary_ && !slide_.note.isEmpty()) {
-      QFont f = font();
-      f.setPixelSize(12);
-      p.setFont(f);
-      const int w = QFontMetrics(f).horizontalAdvance(slide_.note) + 16;
-      const QRect tag(width() - w, height() - home_style::kNoteHeight, w, home_style::kNoteHeight);
-      QPainterPath path;
-      path.addRoundedRect(QRectF(tag).adjusted(0, 0, 12, 12), 12, 12);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setClipRect(tag);
-      p.fillPath(path, QColor(0, 0, 0, 110));
-      p.setPen(Qt::white);
-      p.drawText(tag, Qt::AlignCenter, slide_.note);
-    }
-  }
-
- private:
-  Movies slide_;
-  bool ordinary_;
-  QImage image_;
-};
-
-// The endless carousel: the next slide every 4 s; each change tells the banner builder.
-class BannerCarousel : public QWidget {
- public:
-  BannerCarousel(BannerBuilder* banner, QWidget* parent) : QWidget(parent), banner_(banner) {
-    const bool ordinary = banner->kind() == BannerBuilder::Kind::ordinary;
-    const QSize screen = parent && parent->window() ? parent->window()->size() : QSize(375, 812);
-    const QSizeF slide = ordinary ? QSizeF(screen.width(), home_style::kOrdinaryBannerHeight)
-                                  : BannerBuilder::fractionSlideSize(QSizeF(screen));
-    setFixedHeight(int(slide.height()) + (ordinary ? 0 : 10));
-    stack_ = new QStackedWidget(this);
-    for (const Movies& movie : banner->items()) {
-      OpenContainerWrapper::Card card{.bookId = movie.bookId,
-                                      .cover = movie.picUrl,
-                                      .radius = ordinary ? 4.0 : 20.0,
-                                      .closedBuilder = [movie, ordinary] { return new SlideFace(movie, ordinary); }};
-      stack_->addWidget(new OpenContainerWrapper(std::move(card)));
-    }
-    slideSize_ = slide.toSize();
-    timer_.setInterval(platform::Clock::timerMs(home_style::kBannerTurnMs));
-    connect(&timer_, &QTimer::timeout, this, [this] { setCurrent((stack_->currentIndex() + 1) % stack_->count()); });
-    if (stack_->count() > 1) timer_.start();
-  }
-  void setCurrent(int index) {
-    if (stack_->count() == 0) return;
-    stack_->setCurrentIndex(index);
-    if (banner_) banner_->setCurrent(index);
-  }
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    const int w = std::min(width(), slideSize_.width());
-    stack_->setGeometry((width() - w) / 2, 0, w, slideSize_.height());
-  }
-
- private:
-  QPointer<BannerBuilder> banner_;
-  QStackedWidget* stack_;
-  QSize slideSize_;
-  QTimer timer_;
-};
 
 // The subject's title, and "更多 >" when it has a more page.
 class SectionHeader : public QWidget {
@@ -168,6 +74,7 @@ PlusPage::PlusPage(GeneralBuilder* builder, QWidget* parent)
   RecSysExposureManager::instance();  // the first general channel page makes it
   scroll_ = new platform::ScrollView;
   scroll_->setPhysics(platform::Scrollable::Physics::bouncing);
+  scroll_->setAlwaysScrollable(true);  // a channel of its banner alone can be pulled down too
   indicator_ = new RefreshIndicator(
       [this]() -> QCoro::Task<> {
         QPointer<PlusPage> self(this);
@@ -181,11 +88,12 @@ PlusPage::PlusPage(GeneralBuilder* builder, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(indicator_);
   connect(builder_->loadListHelper(), &LoadListHelper::changed, this, [this] {
-    // Several subjects change at once: one rebuild for all of them.
+    // Sections that appear or go: once for all the subjects that changed together.
     if (rebuildScheduled_) return;
     rebuildScheduled_ = true;
-    QTimer::singleShot(0, this, [this] { rebuild(); });
+    QTimer::singleShot(0, this, [this] { updateSections(); });
   });
+  for (int i = 0; i < int(builder_->loadListHelper()->subjects().size()); ++i) followEntries(i);
   rebuild();
   QPointer<PlusPage> self(this);
   QCoro::connect(builder_->initData(), this, [self] {
@@ -193,63 +101,128 @@ PlusPage::PlusPage(GeneralBuilder* builder, QWidget* parent)
   });
 }
 
+BannerCarousel* PlusPage::carousel() const { return carousel_; }
+
 PlusPage::~PlusPage() { RecSysExposureManager::instance().cleanUpPageByPageId(channelCode_); }
 
 void PlusPage::resetSlides() {
+  if (carousel_) carousel_->jumpToPage(0);
   if (builder_) builder_->bannerBuilder()->resetLimit();
 }
 
 void PlusPage::rebuild() {
   rebuildScheduled_ = false;
   if (!builder_) return;
+  grids_.clear();
+  shown_.clear();
   std::vector<std::unique_ptr<platform::Sliver>> slivers;
   auto* spacer = new QWidget;
-  spacer->setFixedHeight(home_style::kTopSpacer);
+  spacer->setFixedHeight(home_style::kChannelTop);
   slivers.push_back(std::make_unique<platform::BoxSliver>(spacer));
   BannerBuilder* banner = builder_->bannerBuilder();
   if (banner->kind() != BannerBuilder::Kind::none && !banner->items().isEmpty()) {
-    slivers.push_back(std::make_unique<platform::BoxSliver>(new BannerCarousel(banner, this)));
+    const QSize screen = window() ? window()->size() : QSize(375, 812);
+    carousel_ = new BannerCarousel(banner, screen);
+    slivers.push_back(std::make_unique<platform::BoxSliver>(carousel_));
   }
-  const double screen = window() ? window()->width() : 375;
-  for (ClassPageSubject& subject : builder_->loadListHelper()->subjects()) {
-    if (subject.entitys->isEmpty()) continue;
-    const Subject source{.callParam = subject.callParam,
-                         .callName = subject.callName,
-                         .httpMethod = subject.httpMethod,
-                         .title = subject.title,
-                         .clientCacheType = subject.clientCacheType};
-    auto* header = new SectionHeader(
-        subject,
-        [this, source] {
-          if (auto* nav = platform::Navigator::of(this)) {
-            nav->push(platform::RoutePage{
-                QString(),
-                [source](const platform::Route&) -> QWidget* {
-                  return new MoreWidget(source.title.value_or(QString()), source.callParam.value_or(QString()),
-                                        source.callName.value_or(QString()), source.httpMethod.value_or(QString()),
-                                        source.clientCacheType.value_or(0));
-                },
-                nullptr});
-          }
-        },
-        nullptr);
-    if (subject.sticky) {
-      slivers.push_back(std::make_unique<StickySliverToBoxAdapter>(header));
-    } else {
-      slivers.push_back(std::make_unique<platform::BoxSliver>(header));
-    }
-    std::shared_ptr<BodyEntitys> entitys = subject.entitys;
-    auto delegate =
-        std::make_shared<CustomSliverGridDelegate>(screen, BookCardGrid::kSpacing, BookCardGrid::kSpacing,
-                                                   home_style::kAspectRatio, BookCardGrid::kReferenceTileWidth);
-    auto grid = std::make_unique<platform::GridSliver>(
-        entitys->length(),
-        [entitys, screen](int index, QWidget* parent) -> QWidget* { return entitys->builder(parent, index, screen); },
-        std::move(delegate));
-    const double side = home_style::kGridPadding * screen / 375.0;
-    slivers.push_back(std::make_unique<platform::PaddingSliver>(std::move(grid), QMarginsF(side, 0, side, 10)));
+  std::vector<ClassPageSubject>& subjects = builder_->loadListHelper()->subjects();
+  for (int i = 0; i < int(subjects.size()); ++i) {
+    if (!subjects[std::size_t(i)].entitys->isEmpty()) makeSection(i, slivers);
   }
   scroll_->setSlivers(std::move(slivers));
+}
+
+void PlusPage::updateSections() {
+  rebuildScheduled_ = false;
+  if (!builder_) return;
+  std::vector<int> wanted;
+  std::vector<ClassPageSubject>& subjects = builder_->loadListHelper()->subjects();
+  for (int i = 0; i < int(subjects.size()); ++i)
+    if (!subjects[std::size_t(i)].entitys->isEmpty()) wanted.push_back(i);
+  if (wanted == shown_) return;
+  // Subjects fill one after another, so a new section is nearly always the next one at
+  // the end: it is added below the others. Anything else (a pull-down, a section left
+  // empty) builds the sections again.
+  if (wanted.size() > shown_.size() && std::equal(shown_.begin(), shown_.end(), wanted.begin())) {
+    for (std::size_t n = shown_.size(); n < wanted.size(); ++n) {
+      std::vector<std::unique_ptr<platform::Sliver>> added;
+      makeSection(wanted[n], added);
+      for (auto& sliver : added) scroll_->addSliver(std::move(sliver));
+    }
+    return;
+  }
+  rebuild();
+}
+
+void PlusPage::makeSection(int index, std::vector<std::unique_ptr<platform::Sliver>>& out) {
+  ClassPageSubject& subject = builder_->loadListHelper()->subjects()[std::size_t(index)];
+  const double screen = window() ? window()->width() : 375;
+  const Subject source{.callParam = subject.callParam,
+                       .callName = subject.callName,
+                       .httpMethod = subject.httpMethod,
+                       .title = subject.title,
+                       .clientCacheType = subject.clientCacheType};
+  auto* header = new SectionHeader(
+      subject,
+      [this, source] {
+        if (auto* nav = platform::Navigator::of(this)) {
+          nav->push(platform::RoutePage{
+              QString(),
+              [source](const platform::Route&) -> QWidget* {
+                return new MoreWidget(source.title.value_or(QString()), source.callParam.value_or(QString()),
+                                      source.callName.value_or(QString()), source.httpMethod.value_or(QString()),
+                                      source.clientCacheType.value_or(0));
+              },
+              nullptr});
+        }
+      },
+      nullptr);
+  if (subject.sticky) {
+    out.push_back(std::make_unique<StickySliverToBoxAdapter>(header));
+  } else {
+    out.push_back(std::make_unique<platform::BoxSliver>(header));
+  }
+  std::shared_ptr<BodyEntitys> entitys = subject.entitys;
+  auto delegate =
+      std::make_shared<CustomSliverGridDelegate>(screen, BookCardGrid::kSpacing, BookCardGrid::kSpacing,
+                                                 home_style::kAspectRatio, BookCardGrid::kReferenceTileWidth);
+  auto grid = std::make_unique<platform::GridSliver>(
+      entitys->length(),
+      [entitys, screen](int row, QWidget* parent) -> QWidget* { return entitys->builder(parent, row, screen); },
+      std::move(delegate));
+  platform::GridSliver* rows = grid.get();
+  const double side = home_style::kGridPadding * screen / 375.0;
+  out.push_back(std::make_unique<platform::PaddingSliver>(std::move(grid), QMarginsF(side, 0, side, 10)));
+  grids_[index] = rows;
+  shown_.push_back(index);
+}
+
+void PlusPage::followEntries(int index) {
+  // A further page of a shown subject goes into its grid as rows; the cards already
+  // there stay as they are.
+  std::shared_ptr<BodyEntitys> entitys = builder_->loadListHelper()->subjects()[std::size_t(index)].entitys;
+  const auto grid = [this, index]() -> platform::GridSliver* {
+    const auto it = grids_.find(index);
+    return it == grids_.end() ? nullptr : it->second;
+  };
+  connect(entitys.get(), &BodyEntitys::inserted, this, [this, grid](int first, int n) {
+    if (platform::GridSliver* g = grid()) {
+      g->insertItems(first, n);
+      scroll_->scheduleLayout();
+    }
+  });
+  connect(entitys.get(), &BodyEntitys::removed, this, [this, grid](int first, int n) {
+    if (platform::GridSliver* g = grid()) {
+      g->removeItems(first, n);
+      scroll_->scheduleLayout();
+    }
+  });
+  connect(entitys.get(), &BodyEntitys::refreshed, this, [this, grid] {
+    if (platform::GridSliver* g = grid()) {
+      g->changeItems(0, g->count());
+      scroll_->scheduleLayout();
+    }
+  });
 }
 
 MoreWidget::MoreWidget(QString title, QString callParam, QString callName, QString httpMethod, qint64 clientCacheType,

@@ -5,11 +5,18 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
+#include <memory>
+#include <vector>
+
+class BannerCarousel;
 class GeneralBuilder;
 class RefreshIndicator;
 namespace platform {
+class GridSliver;
 class ScrollView;
-}
+class Sliver;
+}  // namespace platform
 
 class PlusPage : public QWidget {
   Q_OBJECT
@@ -20,17 +27,23 @@ class PlusPage : public QWidget {
 
   platform::ScrollView* scrollView() const { return scroll_; }
   GeneralBuilder* builder() const { return builder_; }
+  BannerCarousel* carousel() const;
 
  private:
   void rebuild();
+  void updateSections();
+  void makeSection(int index, std::vector<std::unique_ptr<platform::Sliver>>& out);
+  void followEntries(int index);
   void resetSlides();
 
   QPointer<GeneralBuilder> builder_;
   QString channelCode_;
   RefreshIndicator* indicator_;
   platform::ScrollView* scroll_;
-  QWidget* banner_ = nullptr;
+  QPointer<BannerCarousel> carousel_;
   bool rebuildScheduled_ = false;
+  std::vector<int> shown_;                      // the subjects with a section, in order
+  std::map<int, platform::GridSliver*> grids_;  // their grids, owned by the scroll view
 };
 
 // The "更多" page of a subject: its title over a paging grid of its cards.

@@ -2,15 +2,17 @@
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
+#include "common/extension/page_wheel_turner.h"
+#include "common/utils/tools/page_view_scroll_utils.h"
 #include "common/widgets/book_card_grid.h"
 #include "data/repositories/home_repository.h"
 #include "pages/home/home_style.h"
 #include "pages/home/vw_channel_builder.h"
+#include "platform/page_view.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,39 +42,61 @@ PlusPageWidget::PlusPageWidget(Subject subject, QWidget* parent) : QWidget(paren
   column->addWidget(list_);
 }
 
-PlusRankPage::PlusRankPage(PlusRankBuilder* builder, QWidget* parent)
-    : QWidget(parent), builder_(builder), segments_(new QButtonGroup(this)) {
+PlusRankPage::PlusRankPage(platform::PageController* outer, PlusRankBuilder* builder, QWidget* parent)
+    : QWidget(parent),
+      outer_(outer),
+      builder_(builder),
+      segments_(new QButtonGroup(this)),
+      inner_(new platform::PageController(this)) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, home_style::kTopSpacer, 0, 0);
+  column->setContentsMargins(0, home_style::kChannelTop, 0, 0);
   column->setSpacing(6);
   segmentRow_ = new QWidget(this);
   new QHBoxLayout(segmentRow_);
   segmentRow_->layout()->setContentsMargins(10, 0, 10, 0);
-  pages_ = new QStackedWidget(this);
+  pager_ = new QWidget(this);
+  new QVBoxLayout(pager_);
+  pager_->layout()->setContentsMargins(0, 0, 0, 0);
   column->addWidget(segmentRow_);
-  column->addWidget(pages_, 1);
+  column->addWidget(pager_, 1);
   segments_->setExclusive(true);
+  scrollUtils_ = std::make_unique<PageViewScrollUtils>(inner_, outer_);
+  // A sideways drag past the first or last segment moves the home tabs instead.
+  platform::ScrollNotifications::listen(pager_, [this](const platform::ScrollNotification& n) {
+    return pageView_ && scrollUtils_->handleNotification(n, pageView_->count());
+  });
   connect(segments_, &QButtonGroup::idClicked, this, &PlusRankPage::onValueChanged);
+  connect(inner_, &platform::PageController::pageChanged, this, &PlusRankPage::select);
   connect(builder_, &PlusRankBuilder::segmentsChanged, this, &PlusRankPage::rebuild);
   QCoro::connect(builder_->initData(), this, [] {});
   rebuild();
 }
 
-int PlusRankPage::currentSegment() const { return pages_->currentIndex(); }
+PlusRankPage::~PlusRankPage() { platform::ScrollNotifications::unlisten(pager_); }
 
-QWidget* PlusRankPage::currentGrid() const { return pages_->currentWidget(); }
+int PlusRankPage::currentSegment() const { return pageView_ ? pageView_->currentPage() : 0; }
+
+QWidget* PlusRankPage::currentGrid() const {
+  QWidget* slot = pageView_ ? pageView_->pageWidget(pageView_->currentPage()) : nullptr;
+  return slot ? slot->findChild<PlusPageWidget*>() : nullptr;
+}
 
 void PlusRankPage::onValueChanged(int index) {
-  if (pages_->count() == 0) return;
-  index = ((index % pages_->count()) + pages_->count()) % pages_->count();
-  pages_->setCurrentIndex(index);
+  if (!pageView_ || pageView_->count() == 0) return;
+  index = ((index % pageView_->count()) + pageView_->count()) % pageView_->count();
+  pageView_->jumpToPage(index);
+  select(index);
+}
+
+void PlusRankPage::select(int index) {
   if (QAbstractButton* b = segments_->button(index)) b->setChecked(true);
 }
 
 void PlusRankPage::rebuild() {
   if (!builder_) return;
   const QMap<int, QString>& titles = builder_->titles();
-  // Grids and segments already made stay; the new ones are added.
+  bool added = false;
+  // Segments already made stay; the new ones are added.
   for (auto it = titles.begin(); it != titles.end(); ++it) {
     if (segments_->button(it.key())) continue;
     auto* button = new QPushButton(it.value(), segmentRow_);
@@ -82,8 +106,24 @@ void PlusRankPage::rebuild() {
                        "QPushButton:checked { background: #5C78FF; color: white; }"));
     segments_->addButton(button, it.key());
     segmentRow_->layout()->addWidget(button);
-    pages_->addWidget(new PlusPageWidget(builder_->pages().value(it.key()), pages_));
+    added = true;
   }
-  if (!titles.isEmpty() && !segments_->checkedButton()) onValueChanged(0);
   segmentRow_->setVisible(!titles.isEmpty());
+  if (!added) return;
+  // The pager over all segments; a grid is made while its segment is in view.
+  delete pageView_;  // the page controller keeps its page for the new pager
+  QPointer<PlusRankBuilder> b = builder_;
+  pageView_ = new platform::PageView(
+      inner_, int(titles.size()),
+      [b](int index, QWidget* parent) -> QWidget* {
+        auto* slot = new QWidget(parent);
+        auto* fill = new QVBoxLayout(slot);
+        fill->setContentsMargins(0, 0, 0, 0);
+        if (b) fill->addWidget(new PlusPageWidget(b->pages().value(index), slot));
+        return slot;
+      },
+      0.0, pager_);
+  new PageWheelTurner(pageView_, outer_);
+  pager_->layout()->addWidget(pageView_);
+  select(pageView_->currentPage());
 }

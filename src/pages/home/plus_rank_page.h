@@ -7,13 +7,18 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 template <typename T>
 class NewPullListController;
 class NewPullOrdinaryRefreshWidget;
+class PageViewScrollUtils;
 class PlusRankBuilder;
 class QButtonGroup;
-class QStackedWidget;
+namespace platform {
+class PageController;
+class PageView;
+}  // namespace platform
 
 class PlusPageWidget : public QWidget {
   Q_OBJECT
@@ -35,19 +40,27 @@ class PlusRankPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PlusRankPage(PlusRankBuilder* builder, QWidget* parent = nullptr);
+  // `outer`: the home tabs' pages, which a swipe past the first or last segment moves.
+  PlusRankPage(platform::PageController* outer, PlusRankBuilder* builder, QWidget* parent = nullptr);
+  ~PlusRankPage() override;
 
   QButtonGroup* segments() const { return segments_; }
   int currentSegment() const;
   // A segment chosen: the grid jumps there.
   void onValueChanged(int index);
   QWidget* currentGrid() const;
+  platform::PageView* pageView() const { return pageView_; }
 
  private:
   void rebuild();
+  void select(int index);
 
+  QPointer<platform::PageController> outer_;
   QPointer<PlusRankBuilder> builder_;
   QWidget* segmentRow_;
   QButtonGroup* segments_;
-  QStackedWidget* pages_;
+  QWidget* pager_;  // holds the inner pages and hears their scrolling
+  platform::PageController* inner_;
+  platform::PageView* pageView_ = nullptr;
+  std::unique_ptr<PageViewScrollUtils> scrollUtils_;
 };

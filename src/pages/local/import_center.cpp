@@ -1,6 +1,7 @@
 #include "pages/local/import_center.h"
 
 #include "pages/local/import/import_isolate_thread.h"
+#include "platform/root_thread_token.h"
 
 ImportCenter::ImportCenter(QObject* parent)
     : TaskCenter(QStringLiteral("ImportWorker"), &ImportIsolateThread::importWorkerEntrypoint, QStringLiteral("结束:"),
@@ -16,6 +17,6 @@ QCoro::Task<> ImportCenter::commitTask(ImportTask task) {
 
 QCoro::Task<HandlerResult> ImportCenter::runChapter(std::shared_ptr<Queued> task, int index) {
   const QString source = index < task->sources.size() ? task->sources[index] : QString();
-  ImportAddCommand command{QString(), ImportLocalChapter{*task->chapters[index], source}};
+  ImportAddCommand command{platform::rootThreadToken(), ImportLocalChapter{*task->chapters[index], source}};
   co_return co_await isolateMain().commit(std::move(command));
 }

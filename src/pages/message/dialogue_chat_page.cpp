@@ -195,6 +195,9 @@ void DialogueChatPage::showRows(bool countChanged) {
         const bool failed = state == DialogueChatController::LineState::failed;
         mark->setObjectName(failed ? QStringLiteral("LineFailed") : QStringLiteral("LinePending"));
         MaterialIcon::applyTo(mark, failed ? QStringLiteral("error") : QStringLiteral("schedule"), 18);
+        // The tinted picture, not the glyph in the button's text colour (black).
+        mark->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        mark->setIconSize(QSize(18, 18));
         mark->setIcon(MaterialIcon::icon(failed ? QStringLiteral("error") : QStringLiteral("schedule"),
                                          failed ? QColor(0xE5, 0x39, 0x35) : QColor(0x9E, 0x9E, 0x9E), 18));
         mark->setFixedSize(24, 24);

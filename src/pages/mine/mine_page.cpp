@@ -1,5 +1,6 @@
 #include "pages/mine/mine_page.h"
 
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/routers/app_pages.h"
 #include "common/services/user_service.h"
 #include "common/utils/tools/date_time_formatter.h"
@@ -18,6 +19,7 @@
 #include "pages/mine/user_profile_page.h"
 #include "pages/payment/recharge_widget.h"
 #include "platform/navigator.h"
+#include "platform/scroll_view.h"
 #include "platform/services.h"
 
 #include <QClipboard>
@@ -26,7 +28,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,15 +69,22 @@ MinePage::MinePage(MyPageConfig myPageConfig, platform::ObservableInt* unread, Q
   setStyleSheet(QStringLiteral("#MinePage, #MineContent { background: #F5F5F5; }"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("MineScroll"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  column->addWidget(scroll);
+  // One list that can always be pulled down, also when it fits the window.
+  indicator_ = new RefreshIndicator(
+      [self = QPointer<MinePage>(this)]() -> QCoro::Task<> {
+        if (self) self->pullDown();
+        co_return;
+      },
+      this);
+  scroll_ = new platform::SingleChildScrollView(Qt::Vertical);
+  scroll_->setObjectName(QStringLiteral("MineScroll"));
+  scroll_->setAlwaysScrollable(true);
+  indicator_->setChild(scroll_);
+  column->addWidget(indicator_);
   content_ = new QWidget;
   content_->setObjectName(QStringLiteral("MineContent"));
-  scroll->setWidget(content_);
+  content_->setAttribute(Qt::WA_StyledBackground);
+  scroll_->setChild(content_);
   ifPaid_ = ifPaidOf(myPageConfig_);
   showDownload_ = showDownloadOf(myPageConfig_);
   build();

@@ -18,7 +18,11 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class RefreshIndicator;
 class UserMenu;
+namespace platform {
+class SingleChildScrollView;
+}
 
 class MinePage : public QWidget {
   Q_OBJECT
@@ -38,6 +42,8 @@ class MinePage : public QWidget {
   void setMyPageConfig(MyPageConfig config);
   // The pull-down: a profile refresh when the paid parts are on.
   void pullDown();
+  RefreshIndicator* indicator() const { return indicator_; }
+  platform::SingleChildScrollView* scrollView() const { return scroll_; }
 
   UserMenu* menu() const { return menu_; }
   QPushButton* rechargeButton() const { return recharge_; }
@@ -62,6 +68,8 @@ class MinePage : public QWidget {
   MyPageConfig myPageConfig_;
   QPointer<platform::ObservableInt> unread_;
   MineController* controller_;
+  RefreshIndicator* indicator_ = nullptr;
+  platform::SingleChildScrollView* scroll_ = nullptr;
   bool ifPaid_ = true;
   bool showDownload_ = true;
   QWidget* content_ = nullptr;

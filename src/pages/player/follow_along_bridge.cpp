@@ -57,12 +57,28 @@ void ListeningPageBridge::onIndexChanged(const IndexChanged& changed) {
     return;
   }
   movingTo_.clear();
+  spoken_ = changed;
   // Only the pages of the chapter being played: another chapter's offsets mean nothing here.
   chapterPages(chapterId);
-  const int offset = changed.offset();
-  if (!convert_.updatePageIndex(offset)) return;
-  if (controller_->ifFollowAlong && jump_) jump_->jumpToCharacter(offset);
+  if (!convert_.updatePageIndex(changed.offset())) return;
+  show(changed);
+}
+
+bool ListeningPageBridge::show(const IndexChanged& changed) {
+  const bool moves = controller_->ifFollowAlong && jump_;
+  if (moves) jump_->jumpToCharacter(changed.offset());
   emit pageIndexChanged(PageIndexChanged{convert_.page(), convert_.section(), changed.beginIndex, changed.endIndex});
+  return moves;
+}
+
+bool ListeningPageBridge::showSpokenPlace() {
+  if (!playing_ || !controller_ || !spoken_ || spoken_->tag.id != controller_->chapterId ||
+      spoken_->tag.bookId() != controller_->bookId())
+    return false;
+  chapterPages(spoken_->tag.id);
+  convert_.updatePageIndex(spoken_->offset());
+  if (!convert_.page()) return false;
+  return show(*spoken_);
 }
 
 void ListeningPageBridge::followAlong() {

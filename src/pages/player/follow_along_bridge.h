@@ -10,6 +10,7 @@
 
 #include <QPointer>
 
+#include <optional>
 #include <vector>
 
 class ListeningPageBridge final : public AudioPageBridge {
@@ -24,6 +25,7 @@ class ListeningPageBridge final : public AudioPageBridge {
   void setJumpCharacter(JumpCharacter* jump) override { jump_ = jump; }
   void followAlong() override;
   void tuneIn(const QString& text, int offset) override;
+  bool showSpokenPlace() override;
 
   bool playing() const { return playing_; }
   const PageSourceConvert& sourceConvert() const { return convert_; }
@@ -34,6 +36,8 @@ class ListeningPageBridge final : public AudioPageBridge {
   void watchPlayback();
   // The cursor over the pages of `chapterId` only.
   void chapterPages(const QString& chapterId);
+  // Turns to `offset` when following along and marks its section; true when the view moved.
+  bool show(const IndexChanged& changed);
 
   QPointer<ReadBookController> controller_;
   JumpCharacter* jump_ = nullptr;
@@ -42,6 +46,7 @@ class ListeningPageBridge final : public AudioPageBridge {
   QString cursorChapter_;
   bool playing_ = false;
   bool watching_ = false;
-  QPointer<QObject> following_;  // context of the index subscription
-  QString movingTo_;             // the chapter the reader was asked to move to
+  QPointer<QObject> following_;         // context of the index subscription
+  QString movingTo_;                    // the chapter the reader was asked to move to
+  std::optional<IndexChanged> spoken_;  // the last place spoken in the reader's chapter
 };

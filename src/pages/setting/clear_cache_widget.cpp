@@ -8,7 +8,10 @@
 #include "common/widgets/custom_loading_container.h"
 #include "data/modle/interface_cache.h"
 #include "data/service/database/database_service.h"
+#include "pages/download/download_ctrl.h"
+#include "pages/local/import_ctrl.h"
 #include "platform/clock.h"
+#include "platform/services.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -55,8 +58,22 @@ QCoro::Task<> ClearCacheWidget::measureTask() {
 }
 
 QCoro::Task<> ClearCacheWidget::clearCaches() {
-  co_await DatabaseService::remove(InterfaceCache{});
-  co_await QtConcurrent::run([] { FileUtils::clearTmp(); });
+  // The download and import engines hold still while it clears and go on after, whatever became of it.
+  QList<QPointer<TaskCenter>> engines;
+  if (auto* downloads = platform::Services::tryFind<DownloadCtrl>()) engines << &downloads->center();
+  if (auto* imports = platform::Services::tryFind<ImportCtrl>()) engines << &imports->center();
+  for (const QPointer<TaskCenter>& engine : engines)
+    if (engine) co_await engine->pause();
+  std::exception_ptr failure;
+  try {
+    co_await DatabaseService::remove(InterfaceCache{});
+    co_await QtConcurrent::run([] { FileUtils::clearTmp(); });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (const QPointer<TaskCenter>& engine : engines)
+    if (engine) engine->resume();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void ClearCacheWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -25,7 +25,8 @@ class ClearCacheWidget : public QWidget {
   void measure();
   QCoro::Task<> clear();
 
-  // What the tap empties: the response cache rows and the temporary folder's files.
+  // What the tap empties: the response cache rows and the temporary folder's files,
+  // with the download and import engines paused meanwhile.
   static QCoro::Task<> clearCaches();
 
  signals:

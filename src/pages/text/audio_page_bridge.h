@@ -40,6 +40,10 @@ class AudioPageBridge : public QObject {
   virtual void followAlong() = 0;
   // Starts listening to `text` from `offset`.
   virtual void tuneIn(const QString& text, int offset) = 0;
+  // After the chapter was laid out again (new font size, new mode): marks the place
+  // being spoken on the new pages and, following along, turns to it. False when the
+  // view was not moved, so the reader restores its own place.
+  virtual bool showSpokenPlace() = 0;
 
   // Made for every reader; the listening side replaces the maker at start-up.
   using Factory = std::function<std::unique_ptr<AudioPageBridge>(ReadBookController* controller)>;
@@ -60,6 +64,7 @@ class NoAudioPageBridge final : public AudioPageBridge {
   void setJumpCharacter(JumpCharacter*) override {}
   void followAlong() override {}
   void tuneIn(const QString&, int) override {}
+  bool showSpokenPlace() override { return false; }
 
  private:
   std::vector<Paragraphs*> pages_;

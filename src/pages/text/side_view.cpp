@@ -49,8 +49,7 @@ void SideView::apply() {
   if (!controller_ || !settings_) return;
   const int way = settings_->turnPagesWay();
   if (manager_->ifNeedChange(way)) {
-    controller_->cache.purge(controller_->currentChapterIndex);
-    controller_->loadIndex = controller_->currentChapterIndex;
+    relayFromCurrentChapter();
     manager_->changed(way);
     showMode();
   } else if (manager_->paged() == manager_->activeDirection()) {
@@ -59,8 +58,7 @@ void SideView::apply() {
   const double fontSize = settings_->fontSize();
   if (appliedFontSize_ != fontSize) {
     appliedFontSize_ = fontSize;
-    controller_->cache.purge(controller_->currentChapterIndex);
-    controller_->loadIndex = controller_->currentChapterIndex;
+    relayFromCurrentChapter();
     manager_->reFontSize(fontSize);
   }
   if (appliedColor_ != settings_->values().color) {
@@ -69,6 +67,13 @@ void SideView::apply() {
     if (!first && manager_->toBuilder()) manager_->toBuilder()->body.refresh();
     if (modeView_) modeView_->update();
   }
+}
+
+void SideView::relayFromCurrentChapter() {
+  controller_->cache.purge(controller_->currentChapterIndex);
+  controller_->loadIndex = controller_->currentChapterIndex;
+  // The purge took the pages: the bridge must not look at them until the new ones come.
+  bridge_->setPages({});
 }
 
 void SideView::showMode() {

@@ -44,6 +44,8 @@ class SideView : public QWidget {
 
  private:
   void apply();
+  // Keeps only the current chapter, to be laid out again.
+  void relayFromCurrentChapter();
   void showMode();
 
   QPointer<ReadBookController> controller_;

@@ -31,6 +31,12 @@ namespace {
 // mode's view first shows entries; a place past the chapter's text opens at its end.
 void restorePlace(const TextReaderContext& context, BodyEntitys& body, JumpCharacter& jump, bool paged) {
   ReadBookController* controller = context.controller;
+  // A new mode while the text is being followed opens where the speech is.
+  if (context.bridge->showSpokenPlace()) {
+    controller->pastQuantity = 0;
+    context.bridge->followAlong();
+    return;
+  }
   const double saved = HistoryService::getChatperReadProcess(controller->bookId(), controller->chapterId);
   std::optional<int> offset;
   if (controller->pastQuantity > 0) {
@@ -261,6 +267,10 @@ void HorizontallyBuilder::setTurnWay(int) {
   if (auto* view = static_cast<HorizontalView*>(view_.data())) view->setTurnWay();
 }
 
+void HorizontallyBuilder::land(double percent) {
+  if (jump_) jump_->land(percent);
+}
+
 void HorizontallyBuilder::dispose() {
   delete view_;
   if (context_.panelControl && context_.panelControl->jump == jump_.get()) context_.panelControl->jump = nullptr;
@@ -366,12 +376,20 @@ void TextDirectionManager::reFontSize(double fontSize) {
   if (context_.decoration->fontSize() == fontSize || !toBuilder_) return;
   const double percent = context_.panelControl->percent.value();
   context_.decoration->reFontSize(fontSize);
-  // Back to the same share of the chapter once it is laid out again.
+  // Back to the same share of the chapter once it is laid out again. Pages
+  // land there before they are built, so that the pages at the old place are
+  // neither built nor pictured; the list needs its new extent first.
+  if (activeDirection_ == paged_.get()) {
+    toBuilder_->beforeNextShown([this, percent] { paged_->land(percent); });
+    toBuilder_->refresh({RefreshType::refresh, false});
+    return;
+  }
   auto once = std::make_shared<QMetaObject::Connection>();
   *once = connect(toBuilder_, &TextToBuilder::converted, this, [this, percent, once](LoadChapterState state) {
     if (state.type != RefreshType::refresh) return;
     disconnect(*once);
     QTimer::singleShot(0, this, [this, percent] {
+      if (context_.bridge->showSpokenPlace()) return;
       if (context_.panelControl->jump) context_.panelControl->jump->jumpTo(percent);
     });
   });

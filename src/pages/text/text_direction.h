@@ -48,6 +48,8 @@ class HorizontallyBuilder final : public TextDirection {
 
   // 0 cover, 1 curl: the view swaps its turn without leaving the page.
   void setTurnWay(int way);
+  // Makes the page at percent of the current chapter current before its view is built.
+  void land(double percent);
   TurnController* turnController() const { return turnController_.get(); }
   HorizontallyToWidget* toBuilder() const { return toBuilder_.get(); }
   BookFx* bookFx() const;

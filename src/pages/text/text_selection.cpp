@@ -6,6 +6,7 @@
 #include "common/utils/turn/base/roll.h"
 #include "common/utils/turn/text/paragraphs.h"
 #include "common/utils/turn/text/style_reander.h"
+#include "common/values/app_theme.h"
 #include "pages/text/audio_page_bridge.h"
 #include "pages/text/body_decoration.h"
 #include "platform/clock.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 #include <cmath>
@@ -104,6 +106,14 @@ bool TextSelection::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress: {
       auto* e = static_cast<QMouseEvent*>(event);
       if (e->button() != Qt::LeftButton) break;
+      if (const std::optional<Handle> handle = active() ? handleAt(e->position()) : std::nullopt) {
+        // The handle takes the end it stands at, whichever of the two began the selection.
+        const bool anchorFirst = ordered().first.order == anchor_->order && ordered().first.index == anchor_->index;
+        dragged_ = (*handle == Handle::left) == anchorFirst ? &anchor_ : &focus_;
+        grab_ = e->position() - pointOf(**dragged_);
+        if (toolbar_) toolbar_->hide();
+        return true;
+      }
       if (active()) {
         // A tap beside the selection ends it and does nothing else: the page
         // stays still until this press is over.
@@ -118,6 +128,10 @@ bool TextSelection::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
       auto* e = static_cast<QMouseEvent*>(event);
       if (!(e->buttons() & Qt::LeftButton)) break;
+      if (dragged_) {
+        dragHandle(e->position());
+        return true;
+      }
       if (extending_) {
         extendTo(e->position());
         return true;
@@ -134,6 +148,11 @@ bool TextSelection::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
       longPress_.stop();
       pressedAt_.reset();
+      if (dragged_) {
+        dragged_ = nullptr;
+        showToolbar();
+        return true;
+      }
       if (endingPress_) {
         endingPress_ = false;
         if (host_.roll) host_.roll->enable();
@@ -165,6 +184,64 @@ std::optional<TextSelection::Position> TextSelection::positionAt(QPointF point) 
   }
   const Box& box = boxes_[size_t(best)];
   return Position{best, indexAt(*box.line, host_.context.decoration->style, point.x() - box.rect.left())};
+}
+
+QPointF TextSelection::pointOf(const Position& position) const {
+  const Box& box = boxes_[size_t(position.order)];
+  const std::vector<double> xs = advances(*box.line, host_.context.decoration->style);
+  const double x = xs[size_t(std::clamp<int>(position.index, 0, int(xs.size()) - 1))];
+  return {box.rect.left() + x, box.rect.bottom()};
+}
+
+QPointF TextSelection::handleAnchor(Handle handle) {
+  return handle == Handle::left ? QPointF(kHandleSize, 0) : QPointF(0, 0);
+}
+
+std::optional<QRectF> TextSelection::handleRect(Handle handle) const {
+  if (!active()) return std::nullopt;
+  const auto [from, to] = ordered();
+  const QPointF at = pointOf(handle == Handle::left ? from : to);
+  return QRectF(at - handleAnchor(handle), QSizeF(kHandleSize, kHandleSize));
+}
+
+std::optional<TextSelection::Handle> TextSelection::handleAt(QPointF point) const {
+  for (Handle handle : {Handle::right, Handle::left}) {
+    const std::optional<QRectF> rect = handleRect(handle);
+    if (rect && rect->adjusted(-kSlop, -kSlop, kSlop, kSlop).contains(point)) return handle;
+  }
+  return std::nullopt;
+}
+
+void TextSelection::dragHandle(QPointF point) {
+  // The handle hangs below its line: the text it points at is half a line up.
+  const QPointF edge = point - grab_;
+  const Box& box = boxes_[size_t((*dragged_)->order)];
+  std::optional<Position> at = positionAt(edge - QPointF(0, box.rect.height() / 2));
+  if (!at) return;
+  std::optional<Position>& other = dragged_ == &anchor_ ? focus_ : anchor_;
+  // The two ends never meet: a selection keeps at least one character.
+  if (at->order == other->order && at->index == other->index) return;
+  *dragged_ = at;
+  host_.view->update();
+}
+
+void TextSelection::paintHandle(QPainter& painter, Handle handle, const QRectF& box, const QColor& color) {
+  const double r = box.width() / 2;
+  QPainterPath shape;
+  shape.addEllipse(QRectF(0, 0, 2 * r, 2 * r));
+  QPainterPath corner;
+  corner.addRect(QRectF(0, 0, r, r));
+  shape = shape.united(corner);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(box.center());
+  // The square quarter points at the text: up-left for the end, up-right for the start.
+  if (handle == Handle::left) painter.rotate(90);
+  painter.translate(-r, -r);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawPath(shape);
+  painter.restore();
 }
 
 void TextSelection::beginAt(QPointF point) {
@@ -264,6 +341,7 @@ void TextSelection::showToolbar() {
 
 void TextSelection::clear() {
   const bool was = active();
+  dragged_ = nullptr;
   anchor_.reset();
   focus_.reset();
   extending_ = false;
@@ -329,5 +407,10 @@ void TextSelection::paint(QPainter& painter, const std::vector<Box>& shown) cons
     const double left = box.rect.left() + xAt(range->first);
     painter.fillRect(QRectF(left, box.rect.top(), box.rect.left() + xAt(range->second) - left, box.rect.height()),
                      QColor(0x5C, 0x78, 0xFF, 0x50));
+  }
+  for (Handle handle : {Handle::left, Handle::right}) {
+    if (const std::optional<QRectF> rect = handleRect(handle)) {
+      paintHandle(painter, handle, *rect, AppTheme::light().primary);
+    }
   }
 }

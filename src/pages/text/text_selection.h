@@ -3,7 +3,8 @@
 // the selection: "复制", "听书", "评论", "下划线". A mouse selects as a finger
 // does: a long press starts the selection and the drag that follows extends it,
 // so a plain drag still turns or scrolls. While text is selected the page does
-// not turn and the list does not take taps.
+// not turn and the list does not take taps. Two handles at the ends of a
+// selection drag its ends further or back; the menu comes back when one is let go.
 
 #include "pages/text/text_reader_context.h"
 
@@ -51,6 +52,10 @@ class TextSelection : public QObject {
  public:
   static constexpr int kLongPressMs = 500;
   static constexpr double kSlop = 5;
+  static constexpr double kHandleSize = 20;
+
+  // The handle at the selection's start (left) or at its end (right).
+  enum class Handle { left, right };
 
   // A laid-out line where the view shows it.
   struct Box {
@@ -77,8 +82,14 @@ class TextSelection : public QObject {
   // The section that holds the whole selection, or null.
   Section* findSection() const;
   TextSelectionControlsToolbar* toolbar() const { return toolbar_; }
-  // Paints the selected part of each line the view shows.
+  // Paints the selected part of each line the view shows, and the handles.
   void paint(QPainter& painter, const std::vector<Box>& shown) const;
+  // Where a handle is drawn and taken hold of, in view coordinates; none without a selection.
+  std::optional<QRectF> handleRect(Handle handle) const;
+  // The point of the text a handle stands for: the bottom of its end of the selection.
+  static QPointF handleAnchor(Handle handle);
+  // The handle's shape in a box of kHandleSize: a circle with one square quarter, towards the text.
+  static void paintHandle(QPainter& painter, Handle handle, const QRectF& box, const QColor& color);
 
   // Starts a selection at a view point, as a long press there does; extends it.
   void beginAt(QPointF point);
@@ -103,6 +114,10 @@ class TextSelection : public QObject {
   std::optional<Position> positionAt(QPointF point) const;
   std::pair<Position, Position> ordered() const;
   std::vector<Box> selectedBoxes() const;
+  // The view point of a position, at the bottom of its line.
+  QPointF pointOf(const Position& position) const;
+  std::optional<Handle> handleAt(QPointF point) const;
+  void dragHandle(QPointF point);
 
   Host host_;
   QTimer longPress_;
@@ -112,5 +127,8 @@ class TextSelection : public QObject {
   std::optional<Position> anchor_;
   std::optional<Position> focus_;
   std::vector<Box> boxes_;  // taken when the selection began
+  // The end a handle drag moves (anchor_ or focus_), and where in the handle it was taken.
+  std::optional<Position>* dragged_ = nullptr;
+  QPointF grab_;
   QPointer<TextSelectionControlsToolbar> toolbar_;
 };

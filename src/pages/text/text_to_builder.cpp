@@ -19,6 +19,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kMustBeBought = 3;
@@ -38,7 +39,9 @@ void TextToBuilder::refresh(LoadChapterState state) {
   // A full refresh comes after the cache dropped or reset the pages the entries
   // show: they go now, before the next frame could draw them.
   if (state.type == RefreshType::refresh) body.clear();
-  queue_.push_back(state);
+  DataCache<TextCacheItem>& cache = context_.controller->cache;
+  // Bound now: the index moves on as further chapters are appended meanwhile.
+  queue_.push_back({state, cache.itemAt(cache.index)});
   if (!running_) next();
 }
 
@@ -50,26 +53,30 @@ std::vector<BodyEntitys::Entry> TextToBuilder::conver2Builder() {
   return entriesOf(*item);
 }
 
+bool TextToBuilder::inCache(const TextCacheItem* item) const {
+  const auto& items = context_.controller->cache.items();
+  return item && std::any_of(items.begin(), items.end(), [item](const auto& i) { return i.get() == item; });
+}
+
 void TextToBuilder::next() {
   running_ = false;
   while (!queue_.empty() && !running_) {
-    const LoadChapterState state = queue_.front();
+    const Pending pending = queue_.front();
     queue_.pop_front();
-    if (state.type == RefreshType::refreshPage) {
+    if (pending.state.type == RefreshType::refreshPage) {
       body.refresh();
-      emit converted(state);
+      emit converted(pending.state);
       continue;
     }
-    DataCache<TextCacheItem>& cache = context_.controller->cache;
-    if (cache.isEmpty() || !cache.itemAt(cache.index)) continue;
+    if (!inCache(pending.item)) continue;
     running_ = true;
-    convert(state);
+    convert(pending);
   }
 }
 
-QCoro::Task<> TextToBuilder::convert(LoadChapterState state) {
-  DataCache<TextCacheItem>& cache = context_.controller->cache;
-  TextCacheItem* item = cache.itemAt(cache.index);
+QCoro::Task<> TextToBuilder::convert(Pending pending) {
+  const LoadChapterState state = pending.state;
+  TextCacheItem* item = pending.item;
   // The worker lays out a copy: the cache may drop the item meanwhile.
   auto copy = std::make_shared<TextCacheItem>(item->chapterIndex, item->chapterName, item->chapterId, item->bookId,
                                               item->lockIconStatus);
@@ -84,11 +91,11 @@ QCoro::Task<> TextToBuilder::convert(LoadChapterState state) {
   QFuture<void> layout = QtConcurrent::run([copy, job, laid] { *laid = job(*copy); });
   co_await layout;
   if (!self) co_return;
-  const auto& items = cache.items();
-  const bool present = std::any_of(items.begin(), items.end(), [item](const auto& i) { return i.get() == item; });
-  if (present && item->data == copy->data) {
+  if (inCache(item) && item->data == copy->data) {
     for (auto& page : *laid) page->cacheItem = item;
-    item->pages = std::move(*laid);
+    // Entries and page views may still point at the pages laid out before:
+    // those go only once the new entries have replaced them.
+    const Pages before = std::exchange(item->pages, std::move(*laid));
     logger().debug(QStringLiteral("耗时: ") + QString::number(took.elapsed()) + QStringLiteral(" 毫秒"));
     apply(state, item, entriesOf(*item));
   }
@@ -111,6 +118,7 @@ void TextToBuilder::apply(LoadChapterState state, TextCacheItem* item, std::vect
   }
   roll_->setTotal(body.length());
   context_.bridge->setPages(getParagraphs(context_.controller->cache));
+  if (state.type == RefreshType::refresh && beforeShown_) std::exchange(beforeShown_, nullptr)();
   emit converted(state);
 }
 
@@ -150,14 +158,17 @@ void HorizontallyToWidget::itemChanged(int index) {
   if (item->chapterIndex != controller->currentChapterIndex) controller->setCurrentChapterId(item->chapterIndex);
 }
 
-TextToBuilder::LayoutJob VerticalToBuilder::layoutJob(const TextCacheItem&) {
+TextToBuilder::LayoutJob VerticalToBuilder::layoutJob(const TextCacheItem& item) {
   const BodyDecoration d = *context_.decoration;
-  const TextCacheItem* before = context_.controller->cache.penultimate();
+  // The block follows the one of the item before it in the cache.
+  const auto& items = context_.controller->cache.items();
+  const auto at = std::find_if(items.begin(), items.end(), [&item](const auto& i) { return i.get() == &item; });
+  const TextCacheItem* before = at != items.end() && at != items.begin() ? std::prev(at)->get() : nullptr;
   const double top = before ? before->bottom() + d.lineHeight : d.lineHeight;
-  return [d, top](TextCacheItem& item) {
+  return [d, top](TextCacheItem& chapter) {
     Pages pages;
     pages.push_back(
-        Data2Paragraphs::getOneParagraphsSplittedText(item, d.pageSize(), d.style, d.strutStyle, top, d.lineHeight));
+        Data2Paragraphs::getOneParagraphsSplittedText(chapter, d.pageSize(), d.style, d.strutStyle, top, d.lineHeight));
     return pages;
   };
 }
@@ -165,14 +176,22 @@ TextToBuilder::LayoutJob VerticalToBuilder::layoutJob(const TextCacheItem&) {
 std::vector<BodyEntitys::Entry> VerticalToBuilder::entriesOf(TextCacheItem& chapter) {
   TextCacheItem* item = &chapter;
   const BodyDecoration& d = *context_.decoration;
+  const auto& sections = item->pages.front()->sections;
+  std::size_t count = 0;
+  for (const auto& section : sections) count += section->lines.size();
+  // The line entries of a chapter live in one block that the list shares: a
+  // re-layout then neither allocates nor frees thousands of small entries.
+  auto lines = std::make_shared<std::vector<ListItemBuilder>>();
+  lines->reserve(count);
   std::vector<BodyEntitys::Entry> entries;
+  entries.reserve(count + 2);
   entries.push_back(std::make_shared<TitleBuilder>(item->chapterName, d.lineHeight));
-  for (const auto& section : item->pages.front()->sections) {
+  for (const auto& section : sections) {
     for (const auto& line : section->lines) {
       if (auto* comments = dynamic_cast<CommentsLine*>(line.get())) {
         entries.push_back(std::make_shared<CommentsLineBuilder>(comments, item, d.lineHeight));
       } else {
-        entries.push_back(std::make_shared<ListItemBuilder>(context_, line.get()));
+        entries.emplace_back(lines, &lines->emplace_back(context_, line.get()));
       }
     }
   }

@@ -23,7 +23,8 @@ class TurnController;
 // A chapter is laid out off the interface thread, on a copy of its text and
 // signs; the pages then move into the cache item and the entries are made on
 // the interface thread. Changes are converted one after another, in the order
-// they were announced; one whose chapter has left the cache meanwhile is dropped.
+// they were announced, each for the item that was current when it was
+// announced; one whose chapter has left the cache meanwhile is dropped.
 class TextToBuilder : public QObject {
   Q_OBJECT
 
@@ -43,6 +44,9 @@ class TextToBuilder : public QObject {
   std::vector<BodyEntitys::Entry> conver2Builder();
   // No conversion is waiting or running.
   bool idle() const { return !running_ && queue_.empty(); }
+  // Runs once, when the next full conversion is in the list but not yet told
+  // to the views: a place set here is the first the views build.
+  void beforeNextShown(std::function<void()> land) { beforeShown_ = std::move(land); }
 
  signals:
   // A conversion (or an in-place rebuild) is done and the roll knows the new total.
@@ -58,12 +62,18 @@ class TextToBuilder : public QObject {
   Roll* roll_;
 
  private:
+  struct Pending {
+    LoadChapterState state;
+    TextCacheItem* item;  // the cache's item at its index when the change was announced
+  };
   void next();
-  QCoro::Task<> convert(LoadChapterState state);
+  bool inCache(const TextCacheItem* item) const;
+  QCoro::Task<> convert(Pending pending);
   void apply(LoadChapterState state, TextCacheItem* item, std::vector<BodyEntitys::Entry> entries);
 
-  std::deque<LoadChapterState> queue_;
+  std::deque<Pending> queue_;
   bool running_ = false;
+  std::function<void()> beforeShown_;
 };
 
 // Paged modes: the chapter laid out at the page size, one entry per page.

@@ -222,6 +222,52 @@ TEST_F(NetworkViewsTest, TheLoaderGivesUpOnAStalledHost) {
   service.clearFaults();
 }
 
+TEST_F(NetworkViewsTest, AFetchEndsWhenTheLastViewWaitingForItHasGoneUnlessSomeoneElseWaits) {
+  service.setFault("static", "/pictures/red.png", {sample::FaultKind::Stall, 0});
+  platform::Clock::setScale(1);  // the 15 s limit stays far away
+  NetworkImageLoader& loader = NetworkImageLoader::instance();
+  const QString red = url("pictures/red.png");
+  struct Asker {
+    std::optional<std::optional<QImage>> answer;
+  };
+  const auto ask = [&](Asker& asker, const QObject* owner) -> QCoro::Task<> {
+    if (owner) {
+      asker.answer = co_await loader.load(red, owner);
+    } else {
+      asker.answer = co_await loader.load(red);
+    }
+  };
+
+  // Two views share the fetch: it lasts until both have gone, then ends at once.
+  auto* first = new QObject;
+  auto* second = new QObject;
+  Asker a, b;
+  ask(a, first);
+  ask(b, second);
+  ASSERT_TRUE(spinUntil([&] { return !service.requestsTo("/pictures/red.png").empty(); }));
+  delete first;
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(loader.isIdle());
+  EXPECT_FALSE(a.answer);
+  delete second;
+  ASSERT_TRUE(spinUntil([&] { return a.answer && b.answer; }, 10'000)) << "well before the 15 s limit";
+  EXPECT_FALSE(*a.answer);
+  EXPECT_TRUE(loader.isIdle());
+  EXPECT_FALSE(loader.cached(red));
+
+  // A waiter without a view keeps it running to its end: the picture comes.
+  service.setFault("static", "/pictures/red.png", {sample::FaultKind::Delay, 300});
+  auto* view = new QObject;
+  Asker c, d;
+  ask(c, view);
+  ask(d, nullptr);
+  delete view;
+  ASSERT_TRUE(spinUntil([&] { return c.answer && d.answer; }));
+  ASSERT_TRUE(*d.answer);
+  EXPECT_EQ((*d.answer)->size(), QSize(64, 64));
+  service.clearFaults();
+}
+
 // --- the player's cover ------------------------------------------------------------------------
 
 TEST_F(NetworkViewsTest, TheCoverSpinsWhileLoadingAndFallsBackToTheNoFacePicture) {

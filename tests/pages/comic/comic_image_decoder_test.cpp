@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QBuffer>
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -62,18 +65,47 @@ TEST_F(DecoderTest, BadFilesFailWithoutAllocatingTheirDeclaredSize) {
   }
 }
 
-TEST_F(DecoderTest, ABandOfATallStripHoldsOnlyItsRows) {
-  const QString path = page("400x6000-9.png");
-  const DecodeResult whole = await(decoder.decode({path, false, 200, std::nullopt}));
-  ASSERT_TRUE(whole.ok());
-  ASSERT_EQ(whole.image.size(), QSize(200, 3000));
-  const QRect band(0, 1000, 200, 400);
-  const DecodeResult part = await(decoder.decode({path, false, 200, band}));
-  ASSERT_TRUE(part.ok());
-  EXPECT_EQ(part.image.size(), band.size());
-  EXPECT_LT(part.image.sizeInBytes(), whole.image.sizeInBytes() / 5);
-  for (int y = 10; y < band.height(); y += 97)
-    EXPECT_EQ(part.image.pixel(100, y), whole.image.pixel(100, band.top() + y)) << y;
+int colourDistance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// Sampled pixels of `part` that differ clearly from the rows of `whole` starting
+// at `top`, away from the edges between colours (where scaling blends a row).
+int farFromRows(const QImage& part, const QImage& whole, int top) {
+  int far = 0;
+  for (int y = 0; y < part.height(); y += 7)
+    for (int x = 3; x < part.width(); x += 29) {
+      const int at = top + y;
+      if (at < 1 || at + 1 >= whole.height() ||
+          colourDistance(whole.pixelColor(x, at - 1), whole.pixelColor(x, at + 1)) > 60)
+        continue;
+      if (colourDistance(part.pixelColor(x, y), whole.pixelColor(x, at)) > 60) ++far;
+    }
+  return far;
+}
+
+TEST_F(DecoderTest, ABandOfATallStripHoldsOnlyItsRowsInEveryFormat) {
+  // JPEG is clipped inside its reader, PNG is cut from the whole picture: the
+  // bands must hold the same rows either way, at every scale.
+  for (const char* name : {"400x6000-9.png", "400x6000-9.jpg"}) {
+    const QString path = page(name);
+    for (const int width : {200, 300, 400}) {
+      const DecodeResult whole = await(decoder.decode({path, false, width, std::nullopt}));
+      ASSERT_TRUE(whole.ok()) << name;
+      const int height = whole.image.height();
+      ASSERT_EQ(height, 6000 * width / 400);
+      const QRect bands[] = {{0, 0, width, 400}, {0, 1001, width, 400}, {0, height - 250, width, 1024}};
+      for (const QRect& band : bands) {
+        const DecodeResult part = await(decoder.decode({path, false, width, band}));
+        ASSERT_TRUE(part.ok()) << name << " " << width << " at " << band.top();
+        const QRect inside = band.intersected(QRect(0, 0, width, height));
+        EXPECT_EQ(part.image.size(), inside.size()) << name << " " << width << " at " << band.top();
+        EXPECT_LT(part.image.sizeInBytes(), whole.image.sizeInBytes() / 5);
+        EXPECT_EQ(farFromRows(part.image, whole.image, inside.top()), 0)
+            << name << " " << width << " at " << band.top();
+      }
+    }
+  }
 }
 
 TEST_F(DecoderTest, AScrambledFileIsUndoneInMemoryAndLeftAsItIsOnDisk) {

@@ -157,6 +157,37 @@ TEST_F(ImageCacheTest, ScrambledBodiesAreStoredPlainOnlyForEncTypeOne) {
   EXPECT_EQ(service.requestsTo(path)[0].header("encType"), "1");
 }
 
+TEST_F(ImageCacheTest, BodiesWrittenAtOnceAreEachWholeAndUnscrambledWhenTheirFileIsGiven) {
+  // Ten large bodies written side by side off the interface thread: a file given
+  // before its last chunk is on disk, or chunks of two bodies mixed, would show here.
+  std::vector<std::pair<std::string, std::shared_ptr<Events>>> all;
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "256x256-" + std::to_string(i + 20) + "n.png";
+    all.emplace_back(name, listen(cache->getFileStream(url("/comic/image/" + name + "?enc=1"), QString("big-%1").arg(i),
+                                                       {{"encType", "1"}})));
+  }
+  ASSERT_TRUE(
+      spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& e) { return e.second->closed; }); }, 30000));
+  for (size_t i = 0; i < all.size(); ++i) {
+    const auto& [name, events] = all[i];
+    ASSERT_EQ(events->files.size(), 1u) << name;
+    const QByteArray plain = QByteArray::fromStdString(sample::comicTestImage(name));
+    ASSERT_GT(plain.size(), 100'000);
+    EXPECT_TRUE(read(events->files[0].path) == plain) << name;
+    EXPECT_EQ(cache->store().record(QString("big-%1").arg(i))->length, plain.size());
+  }
+  EXPECT_TRUE(QDir(cache->store().folder()).entryList({"*.part"}, QDir::Files).isEmpty());
+}
+
+TEST_F(ImageCacheTest, ACacheFileThatCannotBeWrittenEndsTheDownloadWithAFileFailure) {
+  ASSERT_TRUE(QDir(cache->store().folder()).removeRecursively());
+  const auto events = fetch(url("/comic/image/256x256-3n.png"), "k");
+  EXPECT_TRUE(events->files.empty());
+  ASSERT_EQ(events->failures.size(), 1u);
+  EXPECT_EQ(events->failures[0].kind, CacheFailure::Kind::file);
+  EXPECT_FALSE(cache->store().record("k").has_value());
+}
+
 TEST_F(ImageCacheTest, AtMostTenDownloadsRunAndTheRestWaitInOrder) {
   std::vector<std::shared_ptr<Events>> all;
   for (int i = 0; i < 12; ++i)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -105,17 +106,38 @@ TEST_F(ImageViewTest, ASocketFailureRetriesOnceThenOffersTheButton) {
   ASSERT_TRUE(spinUntil([&] { return view->retryCount() == 2 && view->hasRetryButton(); }));
 }
 
-TEST_F(ImageViewTest, AStatusOrABrokenFileFailsAtOnceWithoutAButton) {
-  for (const std::string path : {"/comic/image/none.png", "/comic/corrupt/c.png", "/comic/huge/h.png"}) {
+TEST_F(ImageViewTest, AStatusFailsAtOnceWithoutAButtonAndABrokenFileOffersARetry) {
+  const std::pair<std::string, bool> cases[] = {
+      {"/comic/image/none.png", false}, {"/comic/corrupt/c.png", true}, {"/comic/huge/h.png", true}};
+  for (const auto& [path, button] : cases) {
     auto* view = online(fileOf(url(path), 1, 0));
     ASSERT_TRUE(spinUntil([&] { return view->face() == Face::error; })) << path;
     EXPECT_EQ(view->errorText(), "图片加载失败") << path;
-    EXPECT_FALSE(view->hasRetryButton());
+    EXPECT_EQ(view->hasRetryButton(), button) << path;
     EXPECT_EQ(view->retryCount(), 0);
     // A file that does not decode is not kept: the next view fetches it again.
     EXPECT_FALSE(cache->store().record(view->cacheKey()).has_value()) << path;
     delete view;
   }
+}
+
+TEST_F(ImageViewTest, ARetryAfterACorruptAnswerFetchesTheFileAgainAndShowsIt) {
+  const std::string path = "/comic/corrupt-once/r.png";
+  auto* view = online(fileOf(url(path), 1, 0, 200, 300));
+  ASSERT_TRUE(spinUntil([&] { return view->hasRetryButton(); }));
+  EXPECT_EQ(view->errorText(), "图片加载失败");
+  auto* button = view->findChild<QPushButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "点击重试");
+  button->click();
+  ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }));
+  EXPECT_EQ(service.requestsTo(path).size(), 2u);
+  EXPECT_EQ(view->retryCount(), 1);
+  EXPECT_EQ(view->shownImage().width(), 200);  // the good picture, at its own width (narrower than the list)
+  const auto record = cache->store().record(view->cacheKey());
+  ASSERT_TRUE(record.has_value());
+  QImage stored(cache->store().pathOf(record->relativePath));
+  EXPECT_EQ(stored.size(), QSize(200, 300));
 }
 
 TEST_F(ImageViewTest, AnotherWidthGivesANewViewKeyAndTheCachedFile) {

@@ -107,6 +107,63 @@ TEST_F(DownloadEngineTest, AChapterDeletedWhileItsFileComesStaysDeletedWithItsFo
   EXPECT_EQ(c1->status, -1);
 }
 
+TEST_F(DownloadEngineTest, APauseStopsTheTransferAtAChunkAndHoldsTheQueueAndTheResumeContinuesWithARange) {
+  answerFiles({{"1.bin", 3000}, {"big.bin", 100000}});
+  // 16 bytes a millisecond: still coming when the pause arrives.
+  service.setFault("static", "/blob/big.bin", sample::FaultMode{sample::FaultKind::Drip, 1});
+  auto c1 = prepared(QStringLiteral("c1"));
+  commit({c1});
+  // Bytes of it have reached the disk.
+  ASSERT_TRUE(spinUntil([&] { return QFileInfo(placeOf("big.bin")).size() > 0; }, 60000));
+  await(ctrl->center().pause());
+  EXPECT_TRUE(ctrl->center().isPaused());
+  EXPECT_FALSE(ctrl->center().isolateMain().hasPending());
+  const qint64 kept = QFileInfo(placeOf("big.bin")).size();
+  ASSERT_GT(kept, 0);
+  ASSERT_LT(kept, 100000);
+  // Neither the stopped chapter nor a new one runs while paused.
+  auto c2 = prepared(QStringLiteral("c2"));
+  commit({c2});
+  await(DatabaseService::rawQuery("SELECT 1"));
+  EXPECT_EQ(fileListRequests(), (std::map<std::string, int>{{"c1", 1}}));
+  EXPECT_NE(row(QStringLiteral("c1"))->status, 3);
+  EXPECT_EQ(QFileInfo(placeOf("big.bin")).size(), kept);
+
+  service.clearFaults();
+  ctrl->center().resume();
+  ASSERT_TRUE(drained());
+  EXPECT_EQ(readFile(placeOf("big.bin")), QByteArray::fromStdString(pattern(100000, 100000)));
+  const auto asked = requestsFor("big.bin");
+  // c1 stopped, c1 continued from what it kept, then c2's own copy.
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[1].header("Range"), "bytes=" + std::to_string(kept) + "-");
+  EXPECT_FALSE(asked[2].hasHeader("Range"));
+  EXPECT_EQ(requestsFor("1.bin").size(), 2u);  // once for each chapter: c1's is not fetched again
+  for (const QString& id : {QStringLiteral("c1"), QStringLiteral("c2")}) {
+    EXPECT_EQ(row(id)->status, 3) << id.toStdString();
+    EXPECT_EQ(fileRows(id), 2u) << id.toStdString();
+  }
+  EXPECT_EQ(row(QStringLiteral("c1"))->completedSize, 103000);
+}
+
+TEST_F(DownloadEngineTest, PausesNestAndAQueueThatIsIdleWhenPausedStartsNothingUntilTheLastResume) {
+  answerFiles({{"1.bin", 1000}});
+  await(ctrl->center().pause());
+  await(ctrl->center().pause());
+  auto c1 = prepared(QStringLiteral("c1"));
+  commit({c1});
+  await(DatabaseService::rawQuery("SELECT 1"));
+  ctrl->center().resume();
+  EXPECT_TRUE(ctrl->center().isPaused());
+  await(DatabaseService::rawQuery("SELECT 1"));
+  EXPECT_TRUE(fileListRequests().empty());
+  ctrl->center().resume();
+  ctrl->center().resume();  // one too many changes nothing
+  EXPECT_FALSE(ctrl->center().isPaused());
+  ASSERT_TRUE(drained());
+  EXPECT_EQ(row(QStringLiteral("c1"))->status, 3);
+}
+
 TEST_F(DownloadEngineTest, AFileListThatCannotBeReachedMarksANetworkErrorAndARefusedOneAFailure) {
   struct Case {
     sample::FaultMode fault;

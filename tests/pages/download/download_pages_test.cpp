@@ -2,12 +2,15 @@
 // their live progress and deletes, the tiles and selection rules of "/download",
 // the bar's prices and actions, and the local shelf's tiles.
 
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "common/services/book_info_state.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/tools/file_utils.h"
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "offline_books.h"
 #include "pages/download/download_book_view.h"
 #include "pages/download/download_botton.h"
 #include "pages/download/download_controller.h"
@@ -19,9 +22,11 @@
 #include "pages/local/local_page_item.h"
 #include "platform/services.h"
 #include "support/async.h"
+#include "support/pointer_input.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +37,13 @@ using testing_support::spinUntil;
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
+
+// The first load has put its rows in the list: it may have done so before the test looks.
+template <typename View>
+bool rowsAreIn(View& view) {
+  QSignalSpy loaded(&view, &View::loaded);
+  return view.controller()->viewState() != ViewState::loading || loaded.wait(30000);
+}
 
 class OfflinePagesTest : public ::testing::Test {
  protected:
@@ -96,8 +108,9 @@ TEST_F(OfflinePagesTest, TheRecordsListEveryDownloadedBookWithItsCountAndSpaceAn
   store("b2", "wait", 0, 0);
 
   DownloadBookView view;
-  QSignalSpy loaded(&view, &DownloadBookView::loaded);
-  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+  view.resize(375, 812);
+  view.show();
+  ASSERT_TRUE(rowsAreIn(view));
   ASSERT_EQ(view.books().size(), 2);
   EXPECT_EQ(DownloadBookView::buildSubTitle(view.books()[0]), QStringLiteral("已缓存3章, 占用空间1.00 M"));
   EXPECT_EQ(DownloadBookView::buildSubTitle(view.books()[1]), QStringLiteral("已缓存0章, "));
@@ -122,6 +135,33 @@ TEST_F(OfflinePagesTest, TheRecordsListEveryDownloadedBookWithItsCountAndSpaceAn
       30000));
 }
 
+TEST_F(OfflinePagesTest, TheRecordsLoadAgainWhenTheListIsPulledDownAndScrollByDrag) {
+  for (int i = 0; i < 8; ++i) {
+    LocalBook book{.bookId = QStringLiteral("b%1").arg(i), .bookName = QStringLiteral("书%1").arg(i), .remote = 1};
+    await(DatabaseService::insert(std::move(book)));
+  }
+  DownloadBookView view;
+  view.resize(375, 812);
+  view.show();
+  ASSERT_TRUE(rowsAreIn(view));
+  ASSERT_EQ(view.books().size(), 8);
+  ASSERT_TRUE(view.list()->scrollView());
+  quint64 clock = 5000;
+  // Eight rows of 150 are taller than the window: an upward drag scrolls them.
+  testing_support::drag(view.list(), QPoint(180, 600), QPoint(180, 300), 20, 16, clock);
+  EXPECT_TRUE(spinUntil([&] { return view.list()->scrollView()->pixels() > 100; }, 30000));
+  view.list()->scrollView()->jumpTo(0);
+
+  LocalBook later{.bookId = QStringLiteral("b9"), .bookName = QStringLiteral("后来的书"), .remote = 1};
+  await(DatabaseService::insert(std::move(later)));
+  QSignalSpy loaded(&view, &DownloadBookView::loaded);
+  clock += 1000;
+  testing_support::drag(view.list(), QPoint(180, 100), QPoint(180, 450), 20, 16, clock);
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+  EXPECT_EQ(view.books().size(), 9);
+  EXPECT_EQ(DownloadBookView::buildTitle(view.books().last()), QStringLiteral("后来的书"));
+}
+
 TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandChosenRowsToTheDelete) {
   store("b1", "c2", 0, 0, 2);
   store("b1", "c1", 1, 0, 1);
@@ -129,8 +169,7 @@ TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandCho
   QList<LocalChapterViewModde> deleted;
   LocalChapterView view(QStringLiteral("b1"), QStringLiteral("书"), &stream,
                         [&](const QList<LocalChapterViewModde>& chosen) { deleted = chosen; });
-  QSignalSpy loaded(&view, &LocalChapterView::loaded);
-  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+  ASSERT_TRUE(rowsAreIn(view));
   ASSERT_EQ(view.records().size(), 2);
   EXPECT_EQ(view.records()[0].chatper.chapterId, QStringLiteral("c1"));
 
@@ -150,24 +189,46 @@ TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandCho
   EXPECT_TRUE(view.records().isEmpty());
 }
 
-BookDetailResponse bookOf(int chapters, qint64 price = 0, QString status = "0") {
-  BookDetailResponse book{.bookId = "b1", .title = "书", .bookType = "1", .turnWay = 1};
-  book.price = price;
-  book.vipPrice = price / 2;
-  book.bookStatus = status;
-  for (int i = 0; i < chapters; ++i)
-    book.chapterInfos << ChapterInfo{.bookId = "b1",
-                                     .chapterId = QStringLiteral("c%1").arg(i),
-                                     .sort = i + 1,
-                                     .price = 10,
-                                     .vipPrice = 4,
-                                     .lockIconStatus = i >= 2 ? 3 : 2};
-  return book;
+TEST_F(OfflinePagesTest, ATickedBoxInEditModeChoosesOnlyItsOwnRecord) {
+  store("b1", "c1", 3, 10, 1);
+  store("b1", "c2", 3, 10, 2);
+  store("b1", "c3", 3, 10, 3);
+  QList<LocalChapterViewModde> deleted;
+  LocalChapterView view(QStringLiteral("b1"), QStringLiteral("书"), nullptr,
+                        [&](const QList<LocalChapterViewModde>& chosen) { deleted = chosen; });
+  view.resize(375, 812);
+  view.show();
+  ASSERT_TRUE(rowsAreIn(view));
+  view.setEditMode(1);
+  // The rows are made again with their boxes, top to bottom.
+  const auto boxes = [&] {
+    QList<QCheckBox*> shown;
+    for (QCheckBox* box : view.list()->findChildren<QCheckBox*>())
+      if (box->isVisible()) shown << box;
+    std::sort(shown.begin(), shown.end(),
+              [](QCheckBox* a, QCheckBox* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+    return shown;
+  };
+  ASSERT_TRUE(spinUntil([&] { return boxes().size() == 3; }));
+  boxes()[1]->click();
+  EXPECT_TRUE(view.records()[1].selected);
+  EXPECT_FALSE(view.records()[0].selected || view.records()[2].selected);
+  // Its row was made again: the new box shows the choice.
+  ASSERT_TRUE(spinUntil([&] { return boxes().size() == 3 && boxes()[1]->isChecked(); }));
+  view.deleteSelected();
+  ASSERT_EQ(deleted.size(), 1);
+  EXPECT_EQ(deleted[0].chatper.chapterId, QStringLiteral("c2"));
+  ASSERT_EQ(view.records().size(), 2);
+  EXPECT_EQ(view.records()[1].chatper.chapterId, QStringLiteral("c3"));
 }
+
+using offline_testing::bookOf;
 
 class DownloadPageTest : public OfflinePagesTest {
  protected:
   void open(BookDetailResponse book) {
+    // Each case opens its own book, not the shared state of the case before.
+    BookInfoCache::remove(book.bookId.value_or(QString()));
     DownloadController::setFreeSpaceProbe([](const QString&) { return std::optional<double>(2048.0); });
     controller = std::make_unique<DownloadController>();
     QVariantMap arguments;
@@ -181,6 +242,12 @@ class DownloadPageTest : public OfflinePagesTest {
   void signIn(qint64 balance, QString grade = "1") {
     auto& users = platform::Services::put(std::make_unique<UserService>());
     users.saveProfile(QvUser{.userId = "u1", .balance = balance, .grade = grade});
+  }
+  void TearDown() override {
+    page.reset();
+    controller.reset();
+    BookInfoCache::remove(QStringLiteral("b1"));
+    OfflinePagesTest::TearDown();
   }
   std::unique_ptr<DownloadController> controller;
   std::unique_ptr<DownloadSelectPage> page;

@@ -1,9 +1,15 @@
+#include "pages/home/banner_carousel.h"
+#include "pages/home/home_style.h"
+#include "pages/home/home_tab_bar.h"
 #include "pages/home/load_list_helper.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/home/plus_home_page.h"
 #include "pages/home/plus_page.h"
+#include "pages/home/plus_rank_page.h"
 #include "pages/home/vw_channel_builder.h"
 
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "common/extension/tab_bar_view.h"
 #include "common/services/account_fixture.h"
 #include "common/services/details_service.h"
 #include "common/utils/list/load_tag_builder.h"
@@ -12,16 +18,22 @@
 #include "data/repositories/home_repository.h"
 #include "data/service/database/local_database.h"
 #include "pages/global/page_plugins.h"
+#include "platform/page_view.h"
 #include "platform/scroll_view.h"
+#include "support/pointer_input.h"
 #include "support/rendering.h"
 
 #include <QCoro/QCoroFuture>
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <nlohmann/json.hpp>
 
@@ -290,6 +302,373 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
   ASSERT_FALSE(cards.isEmpty());
   cards.back()->openDetails();
   ASSERT_TRUE(spinUntil([&] { return navigator->current()->name() == QString(AppRoutes::details); }));
+}
+
+// The channels of the sample service's home page: 推荐, 漫画, 听书 and the rank channel 排行.
+QList<VwChannelVO> sampleChannels() {
+  const PageConfigResponse pages = await(HomeRepository::pageConfig());
+  for (const auto& page : pages.vwPageVOS)
+    if (page.pageType == 1) return page.vwChannelVOS;
+  return {};
+}
+
+void wheel(QWidget* w, QPoint angle, QPoint pixel = {}, Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QWheelEvent e(at, w->mapToGlobal(at), pixel, angle, Qt::NoButton, Qt::NoModifier, phase, false);
+  QCoreApplication::sendEvent(w, &e);
+}
+
+bool settled(platform::Scrollable* view) {
+  return spinUntil([&] { return !view->isScrolling(); }, 5000);
+}
+
+TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBarFollowing) {
+  platform::Clock::setScale(20);
+  const QList<VwChannelVO> channels = sampleChannels();
+  ASSERT_EQ(channels.size(), 4);
+  PlusHomeController controller;
+  navigator->push(platform::RoutePage{
+      QStringLiteral("/home"),
+      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels); }, nullptr});
+  window->show();
+  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  ASSERT_NE(home, nullptr);
+  platform::PageView* pages = home->tabView()->pageView();
+  const auto at = [&](int channel) {
+    return pages->currentPage() == channel && home->tabBar()->currentIndex() == channel &&
+           home->currentChannel()->isVisible();
+  };
+  quint64 clock = 1000;
+  const QPoint middle = pages->mapTo(window.get(), QPoint(pages->width() / 2, pages->height() / 2));
+  // A fast drag to the left brings the next channel, one to the right the previous one.
+  testing_support::drag(window.get(), middle + QPoint(100, 0), middle - QPoint(100, 0), 10, 8, clock);
+  ASSERT_TRUE(settled(pages));
+  EXPECT_TRUE(at(1));
+  EXPECT_NE(home->currentChannel()->findChild<PlusPage*>(), nullptr) << "the swiped-to channel is made";
+  clock += 1000;
+  testing_support::drag(window.get(), middle - QPoint(100, 0), middle + QPoint(100, 0), 10, 8, clock);
+  ASSERT_TRUE(settled(pages));
+  EXPECT_TRUE(at(0));
+
+  // The wheel: a sideways notch turns one channel, a vertical one none; a touchpad
+  // gesture turns one channel however long it runs.
+  struct Step {
+    QPoint angle, pixel;
+    std::vector<Qt::ScrollPhase> phases;
+    int channel;
+  };
+  const Step steps[] = {
+      {{-120, 0}, {}, {Qt::NoScrollPhase}, 1},
+      {{-120, 0}, {}, {Qt::NoScrollPhase}, 2},
+      {{0, -120}, {}, {Qt::NoScrollPhase}, 2},
+      {{120, 0}, {}, {Qt::NoScrollPhase}, 1},
+      {{-40, 0}, {}, {Qt::NoScrollPhase, Qt::NoScrollPhase}, 1},  // fine notches: less than one notch in all
+      {{-16, 0},
+       {-8, 0},
+       {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollUpdate,
+        Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollMomentum, Qt::ScrollEnd},
+       2},
+      {{16, 0}, {8, 0}, {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollUpdate, Qt::ScrollEnd}, 2},  // 16 px: too short
+  };
+  for (const Step& s : steps) {
+    for (Qt::ScrollPhase phase : s.phases)
+      wheel(pages, phase == Qt::ScrollBegin || phase == Qt::ScrollEnd ? QPoint() : s.angle,
+            phase == Qt::ScrollBegin || phase == Qt::ScrollEnd ? QPoint() : s.pixel, phase);
+    ASSERT_TRUE(settled(pages));
+    EXPECT_TRUE(at(s.channel)) << s.angle.x() << "," << s.angle.y() << " x" << s.phases.size() << " is at "
+                               << pages->currentPage();
+  }
+
+  // The rank channel: drags between its segments stay inside; past its first segment
+  // the home tabs move to the previous channel.
+  home->tabBar()->setCurrentIndex(3);
+  ASSERT_TRUE(settled(pages));
+  ASSERT_TRUE(at(3));
+  auto* rank = home->currentChannel()->findChild<PlusRankPage*>();
+  ASSERT_NE(rank, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return rank->pageView() && rank->pageView()->count() == 3; }));
+  platform::PageView* segments = rank->pageView();
+  QCoreApplication::processEvents();
+  const QPoint grid = segments->mapTo(window.get(), QPoint(segments->width() / 2, segments->height() / 2));
+  clock += 1000;
+  testing_support::drag(window.get(), grid + QPoint(100, 0), grid - QPoint(100, 0), 10, 8, clock);
+  ASSERT_TRUE(settled(segments));
+  ASSERT_TRUE(settled(pages));
+  EXPECT_EQ(rank->currentSegment(), 1);
+  EXPECT_TRUE(rank->segments()->button(1)->isChecked()) << "the segments follow the swipe";
+  EXPECT_TRUE(at(3));
+  wheel(segments, {-120, 0});
+  ASSERT_TRUE(settled(segments));
+  EXPECT_EQ(rank->currentSegment(), 2);
+  wheel(segments, {-120, 0});  // past the last segment, with no channel after it
+  ASSERT_TRUE(settled(pages));
+  EXPECT_TRUE(at(3));
+  rank->onValueChanged(0);
+  EXPECT_EQ(rank->currentSegment(), 0);
+  clock += 1000;
+  testing_support::drag(window.get(), grid - QPoint(100, 0), grid + QPoint(100, 0), 10, 8, clock);
+  ASSERT_TRUE(settled(segments));
+  ASSERT_TRUE(settled(pages));
+  EXPECT_TRUE(at(2)) << "a drag past the first segment moves the home tabs";
+  // And the wheel hands over the same way.
+  home->tabBar()->setCurrentIndex(3);
+  ASSERT_TRUE(settled(pages));
+  ASSERT_TRUE(spinUntil([&] { return home->currentChannel()->findChild<PlusRankPage*>() != nullptr; }));
+  rank = home->currentChannel()->findChild<PlusRankPage*>();
+  EXPECT_EQ(rank->currentSegment(), 0);
+  wheel(rank->pageView(), {120, 0});
+  ASSERT_TRUE(settled(pages));
+  EXPECT_TRUE(at(2));
+}
+
+TEST(HomeTabBar, TheSearchPillRisesIntoTheRowAndShowsAsTheHeaderCollapses) {
+  struct Case {
+    double fraction, top;
+    double minOpacity, maxOpacity;
+  };
+  for (const Case& c :
+       {Case{0, 48, 0, 0}, Case{0.5, 29, 0.05, 0.95}, Case{0.999, 10.038, 0.99, 1}, Case{1, 10, 1, 1}}) {
+    EXPECT_NEAR(HomeTabBar::getTop(c.fraction), c.top, 1e-9) << c.fraction;
+    EXPECT_GE(HomeTabBar::pillOpacity(c.fraction), c.minOpacity) << c.fraction;
+    EXPECT_LE(HomeTabBar::pillOpacity(c.fraction), c.maxOpacity) << c.fraction;
+  }
+}
+
+TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowardsTheStart) {
+  const QList<VwChannelVO> channels = sampleChannels();
+  PlusHomeController controller;
+  navigator->push(platform::RoutePage{
+      QStringLiteral("/home"),
+      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels); }, nullptr});
+  window->show();
+  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  ASSERT_NE(home, nullptr);
+  home->tabBar()->setCurrentIndex(2);  // 听书: two subjects of 20 cards a page, no banner
+  ASSERT_TRUE(settled(home->tabView()->pageView()));
+  auto* channel = home->currentChannel()->findChild<PlusPage*>();
+  ASSERT_NE(channel, nullptr);
+  platform::ScrollView* scroll = channel->scrollView();
+  ASSERT_TRUE(spinUntil([&] {
+    scroll->layoutNow();
+    return scroll->maxScrollExtent() > 400;
+  }));
+  QWidget* pill = home->homeTabBar()->searchPill();
+  struct Step {
+    double offset;
+    double fraction;
+    bool atTop;
+    int headerHeight;
+  };
+  // Down by half the search bar's part, past it, then back up: the header floats back
+  // before the channel reaches its top.
+  const Step steps[] = {{0, 0, true, 98},       {25, 0.5, false, 73}, {200, 1, false, 48},
+                        {150, 0.96, false, 50}, {102, 0, false, 98},  {0, 0, true, 98}};
+  for (const Step& s : steps) {
+    scroll->jumpTo(s.offset);
+    EXPECT_NEAR(home->collapseFraction(), s.fraction, 1e-9) << s.offset;
+    EXPECT_EQ(home->atTop(), s.atTop) << s.offset;
+    EXPECT_EQ(home->header()->height(), s.headerHeight) << s.offset;
+    EXPECT_EQ(home->homeTabBar()->geometry().bottom(), s.headerHeight - 1) << "the tab bar ends the header";
+    EXPECT_EQ(pill->isVisible(), s.fraction > 0) << s.offset;
+    if (s.fraction > 0) EXPECT_EQ(pill->y(), std::lround(HomeTabBar::getTop(s.fraction)));
+    // The search bar scrolls away with the header.
+    EXPECT_EQ(home->searchBar()->geometry().bottom(), s.headerHeight - home_style::kSearchBarBottom - 1);
+  }
+  if (HasFailure()) return;
+  // Another channel brings its own place: the rank channel at its top, then back to the scrolled one.
+  scroll->jumpTo(300);
+  ASSERT_EQ(home->collapseFraction(), 1);
+  testing_support::saveShot(window.get(), QStringLiteral("home_collapsed"));
+  home->tabBar()->setCurrentIndex(3);
+  EXPECT_EQ(home->collapseFraction(), 0);
+  EXPECT_TRUE(home->atTop());
+  home->tabBar()->setCurrentIndex(2);
+  EXPECT_EQ(home->collapseFraction(), 1);
+  EXPECT_FALSE(home->atTop());
+}
+
+TEST(CarouselMath, SlidesWrapRoundTheCentreEndlessly) {
+  struct Case {
+    int index;
+    double position;
+    int count;
+    double offset;
+  };
+  const Case cases[] = {
+      {0, 0, 3, 0},        {1, 0, 3, 1},      {2, 0, 3, -1},  // the last slide waits left of the first
+      {0, 2.5, 3, 0.5},    {2, 2.5, 3, -0.5}, {0, 3, 3, 0},   // after three turns the first is back in the centre
+      {1, 7.25, 3, -0.25}, {0, 0.5, 2, -0.5}, {1, 0.5, 2, 0.5}, {0, -1, 3, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(CarouselMath::offsetOf(c.index, c.position, c.count), c.offset, 1e-9)
+        << c.index << " at " << c.position << " of " << c.count;
+  }
+  for (auto [position, page] : {std::pair{0.0, 0}, {0.49, 0}, {0.51, 1}, {3.0, 0}, {4.6, 2}, {-1.0, 2}})
+    EXPECT_EQ(CarouselMath::pageAt(position, 3), page) << position;
+  EXPECT_DOUBLE_EQ(CarouselMath::scaleFor(0), 1.0);
+  EXPECT_DOUBLE_EQ(CarouselMath::scaleFor(-1), 0.7);
+  EXPECT_DOUBLE_EQ(CarouselMath::scaleFor(2), 0.7);
+}
+
+TEST_F(HomePageTest, TheBannerTurnsEveryFourSecondsOnTheClockWithTheCentreSlideEnlargedAndTheHeaderFollowing) {
+  const QList<VwChannelVO> channels = sampleChannels();
+  ASSERT_GE(channels.size(), 2);
+  BannerBuilder banner(channels[0]);  // 推荐: three cover-shaped slides
+  ASSERT_EQ(banner.kind(), BannerBuilder::Kind::fraction);
+  ASSERT_EQ(banner.items().size(), 3);
+  QWidget host;
+  host.resize(375, 812);
+  auto* carousel = new BannerCarousel(&banner, host.size(), &host);
+  carousel->setGeometry(0, 0, 375, carousel->height());
+  banner.resetLimit();
+  // A hidden carousel stands still.
+  platform::Clock::setScale(100);
+  QSignalSpy turns(carousel, &BannerCarousel::pageChanged);
+  QTest::qWait(0);
+  host.show();
+  const QSize slide = carousel->slideSize();
+  EXPECT_EQ(slide, QSize(225, 307)) << "11 : 15 from 60 % of the width";
+  EXPECT_DOUBLE_EQ(carousel->itemWidth(), 225);
+  const auto centreAndNeighbours = [&](int page) {
+    const QRect centre = carousel->slide(page)->geometry();
+    EXPECT_EQ(centre.size(), slide) << page;
+    EXPECT_EQ(centre.center().x(), 187) << page;
+    for (int other : {(page + 1) % 3, (page + 2) % 3}) {
+      const QRect side = carousel->slide(other)->geometry();
+      EXPECT_NEAR(side.width(), 225 * 0.7, 1) << other;
+      EXPECT_NEAR(side.height(), 307 * 0.7, 1) << other;
+      EXPECT_TRUE(carousel->slide(other)->isVisibleTo(carousel)) << "the neighbours show at the sides";
+      EXPECT_EQ(side.center().x() < 187, other == (page + 2) % 3) << other;
+    }
+  };
+  centreAndNeighbours(0);
+  // Three turns: on the clock, one slide each, forwards round the end back to the first.
+  for (int turn = 1; turn <= 3; ++turn) {
+    ASSERT_TRUE(spinUntil([&] { return turns.size() >= turn; }, 10000)) << turn;
+    const int page = turn % 3;
+    EXPECT_EQ(turns.last().at(0).toInt(), page);
+    EXPECT_EQ(banner.currentImage()->value(), std::optional(banner.items()[page].imageProvider))
+        << "the header follows slide " << page;
+    ASSERT_TRUE(spinUntil([&] { return carousel->position() == turn; }, 10000));
+    centreAndNeighbours(page);
+  }
+  // The slide reset: back to the first slide at once.
+  host.hide();
+  carousel->jumpToPage(0);
+  EXPECT_EQ(carousel->position(), 0);
+  centreAndNeighbours(0);
+}
+
+TEST_F(HomePageTest, AFurtherPageAndTheNextSubjectAddRowsAndKeepTheCardsAlreadyShown) {
+  Channel c({subject("A", -1), subject("B", -1)});
+  c.pages = [](const QString& title, qint64 page) { return title == QStringLiteral("A") && page > 2 ? 0 : 20; };
+  QWidget host;
+  host.resize(375, 812);
+  auto* page = new PlusPage(c.builder.get(), &host);
+  page->setGeometry(host.rect());
+  host.show();
+  ASSERT_TRUE(spinUntil([&] { return page->findChildren<OpenContainerWrapper*>().size() >= 4; }));
+  const auto shownCards = [&] {
+    QList<QPointer<OpenContainerWrapper>> cards;
+    for (auto* card : page->findChildren<OpenContainerWrapper*>()) cards << card;
+    return cards;
+  };
+  const QList<QPointer<OpenContainerWrapper>> first = shownCards();
+  const auto allKept = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    page->scrollView()->layoutNow();
+    return std::all_of(first.begin(), first.end(), [](const auto& card) { return !card.isNull(); });
+  };
+  struct Step {
+    const char* what;
+    int cardsOfA, cardsOfB;
+  };
+  // Page 2 of A; A's empty page 3 (A finished, its tag stays); B's first page (a new section below).
+  const Step steps[] = {{"a further page", 40, 0}, {"the end of A", 40, 0}, {"B's first page", 40, 20}};
+  for (const Step& step : steps) {
+    await(c.builder->skipNext(RefreshType::append));
+    EXPECT_TRUE(allKept()) << step.what << ": the cards shown before were made again";
+    EXPECT_EQ(Channel::cardCount(c.at(0)), step.cardsOfA) << step.what;
+    EXPECT_EQ(Channel::cardCount(c.at(1)), step.cardsOfB) << step.what;
+  }
+  // The new rows are there to scroll to: the end of B shows its tag.
+  platform::ScrollView* scroll = page->scrollView();
+  EXPECT_GT(scroll->maxScrollExtent(), 20 * 260) << "two subjects of 40 and 20 cards, two a row";
+  scroll->jumpTo(scroll->maxScrollExtent());
+  scroll->layoutNow();
+  EXPECT_GT(page->findChildren<OpenContainerWrapper*>().size(), 2);
+  // A pull-down starts again from A's first page, with fresh cards.
+  await(c.builder->loadList());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_GE(Channel::cardCount(c.at(0)), 20);
+  EXPECT_TRUE(c.at(1).entitys->isEmpty()) << "the pull-down begins with the first subject again";
+  EXPECT_TRUE(spinUntil([&] {
+    page->scrollView()->layoutNow();
+    return !page->findChildren<OpenContainerWrapper*>().isEmpty();
+  }));
+}
+
+// Pulls `page` down by `distance` from 150 below its top, the way a finger would.
+void pullDown(QWidget* window, QWidget* page, int distance, quint64& clock) {
+  const QPoint top = page->mapTo(window, QPoint(page->width() / 2, 150));
+  testing_support::drag(window, top, top + QPoint(0, distance), 20, 30, clock);
+  clock += 1000;
+}
+
+TEST_F(HomePageTest, AGeneralChannelPulledDownLoadsAfreshFromItsFirstSubject) {
+  Channel c({subject("A", -1), subject("B", -1)});
+  c.pages = [](const QString& title, qint64 page) { return title == QStringLiteral("A") && page > 1 ? 0 : 20; };
+  navigator->push(platform::RoutePage{QStringLiteral("/channel"),
+                                      [&](const platform::Route&) -> QWidget* { return new PlusPage(c.builder.get()); },
+                                      nullptr});
+  window->show();
+  auto* page = qobject_cast<PlusPage*>(navigator->current()->page());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return !page->findChildren<OpenContainerWrapper*>().isEmpty(); }));
+  auto* indicator = page->findChild<RefreshIndicator*>();
+  ASSERT_NE(indicator, nullptr);
+  quint64 clock = 1000;
+  for (auto [distance, pulls] : {std::pair{30, 0}, {400, 1}}) {
+    c.asked.clear();
+    pullDown(window.get(), page, distance, clock);
+    ASSERT_TRUE(spinUntil([&] { return !indicator->isRefreshing() && indicator->pulled() == 0; })) << distance;
+    QCoreApplication::processEvents();
+    const bool fromTheStart = !c.asked.empty() && c.asked.front() == std::pair(QStringLiteral("A"), qint64(1));
+    EXPECT_EQ(fromTheStart, pulls == 1) << distance;
+  }
+}
+
+TEST_F(HomePageTest, AHomeTabWithoutChannelsPullsDownToAskTheShellAgain) {
+  // Only a channel of a kind the home tab does not show.
+  const QList<VwChannelVO> channels{VwChannelVO{.channelName = QStringLiteral("x"), .channelType = 3}};
+  PlusHomeController controller;
+  int asked = 0;
+  navigator->push(platform::RoutePage{
+      QStringLiteral("/home"),
+      [&](const platform::Route&) -> QWidget* { return new PlusHomePage(controller, channels, [&] { ++asked; }); },
+      nullptr});
+  window->show();
+  auto* home = qobject_cast<PlusHomePage*>(navigator->current()->page());
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(home->tabBar()->count(), 0);
+  QWidget* empty = home->emptyPage();
+  ASSERT_NE(empty, nullptr);
+  ASSERT_TRUE(empty->isVisible());
+  auto* indicator = qobject_cast<RefreshIndicator*>(empty);
+  ASSERT_NE(indicator, nullptr);
+  quint64 clock = 1000;
+  struct Pull {
+    int distance;
+    int asks;
+  };
+  // A short pull is let go; a long one asks once and ends at once.
+  for (const Pull& pull : {Pull{30, 0}, Pull{400, 1}}) {
+    pullDown(window.get(), empty, pull.distance, clock);
+    EXPECT_TRUE(spinUntil([&] { return !indicator->isRefreshing() && indicator->pulled() == 0; }));
+    EXPECT_EQ(asked, pull.asks) << pull.distance;
+  }
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
 #include "pages/local/import/epub_utils.h"
+#include "pages/local/import_center.h"
 #include "pages/local/import_ctrl.h"
 #include "pages/local/localbook_controller.h"
+#include "platform/root_thread_token.h"
 #include "platform/services.h"
 #include "support/async.h"
 
@@ -25,6 +27,7 @@
 #include <QPdfWriter>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <zip.h>
 
@@ -310,6 +313,72 @@ TEST_F(ImportTest, TheLimitsOfTheTabAreCountedOncePerAction) {
   // Chapters count per book: none yet in a new book.
   EXPECT_TRUE(await(controller.verifyImportChapterPermissions(
       QStringLiteral("i_book_1_a"), ImportPageConfig{.chapterQuantity = 1, .restriction = 1})));
+}
+
+}  // namespace
+
+namespace {
+
+// The import queue, keeping the command of every answer as the worker held it.
+class AnsweredImportCenter : public ImportCenter {
+ public:
+  QStringList tokens;
+
+ protected:
+  QCoro::Task<HandlerResult> runChapter(std::shared_ptr<Queued> task, int index) override {
+    HandlerResult answer = co_await ImportCenter::runChapter(std::move(task), index);
+    tokens << std::get<ImportAddCommand>(answer.command).token;
+    co_return answer;
+  }
+};
+
+TEST_F(ImportTest, EveryImportCommandCarriesTheInterfaceThreadsTokenToTheWorker) {
+  writeBytes(dir.path() + QStringLiteral("/in/a.mp3"), QByteArray(64, 'a'));
+  writeBytes(dir.path() + QStringLiteral("/in/b.mp3"), QByteArray(64, 'b'));
+  AnsweredImportCenter center;
+  ImportTask task{.bookId = QStringLiteral("i_book_1_t")};
+  for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+    task.chapters << std::make_shared<LocalChatper>(
+        LocalChatper{.chapterId = name, .bookId = QStringLiteral("i_book_1_t"), .basePath = importFolder, .status = 0});
+    task.sources << dir.path() + QStringLiteral("/in/") + name + QStringLiteral(".mp3");
+  }
+  center.commitTask(std::move(task));
+  ASSERT_TRUE(spinUntil([&] { return !center.isRunning(); }, 30000));
+  const QString token = platform::rootThreadToken();
+  EXPECT_FALSE(token.isEmpty());
+  EXPECT_EQ(center.tokens, QStringList({token, token}));
+
+  // The token belongs to the interface thread: asked elsewhere there is none.
+  QString elsewhere = QStringLiteral("unset");
+  QThread* other = QThread::create([&] { elsewhere = platform::rootThreadToken(); });
+  other->start();
+  other->wait();
+  delete other;
+  EXPECT_EQ(elsewhere, QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportTest, APausedQueueImportsNothingUntilItIsResumed) {
+  writeBytes(dir.path() + QStringLiteral("/in/a.mp3"), QByteArray(64, 'a'));
+  LocalBook book{.bookId = QStringLiteral("i_book_1_t"), .remote = 0};
+  await(DatabaseService::insert(std::move(book)));
+  auto c = std::make_shared<LocalChatper>(LocalChatper{
+      .chapterId = QStringLiteral("a"), .bookId = QStringLiteral("i_book_1_t"), .basePath = importFolder, .status = 0});
+  await(DatabaseService::insert(*c));
+  await(ctrl->center().pause());
+  ctrl->center().commitTask(ImportTask{QStringLiteral("i_book_1_t"), {c}, {dir.path() + QStringLiteral("/in/a.mp3")}});
+  await(DatabaseService::rawQuery("SELECT 1"));
+  EXPECT_TRUE(ctrl->center().isRunning());
+  EXPECT_TRUE(files(QStringLiteral("a")).empty());
+  EXPECT_NE(row(QStringLiteral("a"))->status, 3);
+  ctrl->center().resume();
+  ASSERT_TRUE(spinUntil([this] { return !ctrl->center().isRunning(); }, 30000));
+  await(DatabaseService::rawQuery("SELECT 1"));
+  EXPECT_EQ(row(QStringLiteral("a"))->status, 3);
+  EXPECT_EQ(files(QStringLiteral("a")).size(), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "pages/message/utils/message_event_type.h"
 #include "pages/mine/store_openers.h"
 #include "platform/clock.h"
+#include "support/rendering.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -206,6 +207,31 @@ TEST_F(DialogueChatTest, ThePageSendsFromItsInputAndKeepsTextItCannotSend) {
   ASSERT_TRUE(spinUntil([&] { return page.controller()->rows().size() == 1; }));
   ASSERT_TRUE(spinUntil([&] { return page.controller()->rows()[0].messageId.value_or(-1) > 0; }));
   EXPECT_EQ(page.lines()->findChildren<QToolButton*>(q("LineFailed")).size(), 0);
+}
+
+TEST_F(DialogueChatTest, ALineTheServiceRefusedIsMarkedInRed) {
+  DialogueChatPage page(new DialogueChatController(subject(), support(), []() -> QCoro::Task<> { co_return; }),
+                        q("联系客服"), QString());
+  page.resize(375, 812);
+  page.show();
+  signIn();
+  service.setFault("api0", "/portal/sendMessage", {sample::FaultKind::Status, 503});
+  page.input()->setPlainText(q("发不出去"));
+  page.sendButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return !page.lines()->findChildren<QToolButton*>(q("LineFailed")).isEmpty(); }));
+  QToolButton* mark = page.lines()->findChildren<QToolButton*>(q("LineFailed")).first();
+  const QImage picture = testing_support::renderView(mark, 2, Qt::white);
+  int red = 0, dark = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.red() > 180 && c.green() < 110 && c.blue() < 110) ++red;
+      if (c.red() < 90 && c.green() < 90 && c.blue() < 90) ++dark;
+    }
+  }
+  EXPECT_GT(red, picture.width() * picture.height() / 10) << "the mark shows";
+  EXPECT_EQ(dark, 0) << "nothing of it is drawn black";
+  service.clearFaults();
 }
 
 }  // namespace

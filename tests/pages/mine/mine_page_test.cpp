@@ -5,6 +5,7 @@
 
 #include "pages/mine/mine_page.h"
 #include "canned.h"
+#include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/widgets/my_cupertino_dialog.h"
 #include "common/widgets/prevent_duplicate_button.h"
 #include "pages/global/page_plugins.h"
@@ -18,6 +19,8 @@
 #include "pages/mine/store_fixture.h"
 #include "pages/mine/user_menu.h"
 #include "pages/payment/recharge_widget.h"
+#include "platform/clock.h"
+#include "support/pointer_input.h"
 #include "support/tips.h"
 
 #include <QAbstractButton>
@@ -27,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -128,6 +132,9 @@ TEST_F(MinePageTest, OnlyAnExplicitZeroHidesThePaidPartsOrTheDownloadEntries) {
       {{.ifPaid = 0}, {history, downloads, board, settings}, false},
   };
   signIn();
+  // The refresh is debounced by a second of the clock: a hundred times faster, an
+  // unpaid page has had its chance to ask many times over within two real seconds.
+  platform::Clock::setScale(100);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config.toString().toStdString());
     service.clearLog();
@@ -136,9 +143,47 @@ TEST_F(MinePageTest, OnlyAnExplicitZeroHidesThePaidPartsOrTheDownloadEntries) {
     EXPECT_EQ(mine->rechargeButton() != nullptr, c.paid);
     EXPECT_EQ(mine->balanceCard() != nullptr, c.paid);
     EXPECT_EQ(mine->messageButton() != nullptr, c.paid);
-    // The refresh is debounced by a second.
-    EXPECT_EQ(waitForRequests("/portal/getUserInfo"), c.paid);
+    if (c.paid) {
+      EXPECT_TRUE(waitForRequests("/portal/getUserInfo"));
+    } else {
+      EXPECT_FALSE(spinUntil([&] { return !service.requestsTo("/portal/getUserInfo").empty(); }, 2'000));
+    }
     delete mine;
+  }
+}
+
+TEST_F(MinePageTest, PullingTheTabDownRefreshesTheProfileOnlyWithThePaidPartsAndLetsGoAtOnce) {
+  const struct {
+    MyPageConfig config;
+    bool refreshes;
+  } cases[] = {{{}, true}, {{.ifPaid = 0}, false}};
+  signIn();
+  quint64 clock = 1000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config.toString().toStdString());
+    MinePage* mine = open(c.config);
+    // The opening refresh first, so that the pull's own is told apart.
+    const std::size_t before = c.refreshes ? 1 : 0;
+    if (c.refreshes) {
+      ASSERT_TRUE(waitForRequests("/portal/getUserInfo", before));
+    }
+    // A slow mouse drag from the header far down: past the top of a list that fits the window.
+    testing_support::drag(window.get(), {187, 300}, {187, 750}, 15, 60, clock);
+    EXPECT_FALSE(mine->indicator()->isRefreshing());
+    EXPECT_EQ(mine->indicator()->pulled(), 0.0);
+    if (c.refreshes) {
+      EXPECT_TRUE(waitForRequests("/portal/getUserInfo", before + 1));
+    } else {
+      // Well past the 1 s debounce, and every request sent by then answered.
+      bool passed = false;
+      QTimer::singleShot(platform::Clock::timerMs(2500), [&passed] { passed = true; });
+      ASSERT_TRUE(spinUntil([&passed] { return passed; }));
+      settleRequests();
+      EXPECT_TRUE(service.requestsTo("/portal/getUserInfo").empty());
+    }
+    delete mine;
+    settleRequests();
+    service.clearLog();
   }
 }
 
@@ -165,6 +210,9 @@ TEST_F(MinePageTest, TheBalanceCardNamesTheGradeAndAMembersExpiry) {
 TEST_F(MinePageTest, ANicknameIsStoredOnlyWhenTheServiceAcceptsItAndIsNotOfferedSignedOut) {
   MinePage* mine = open({.ifPaid = 0});
   EXPECT_FALSE(mine->nickname()->editButton()->isVisibleTo(mine));
+  // The start-up refresh, due 3 s after the services started, would bring the service's
+  // nickname in the middle of a slow run.
+  EasyDebounce::debounce(UserService::kRefreshProfileTag, 0, [] {});
   signIn();
   ASSERT_TRUE(mine->nickname()->editButton()->isVisibleTo(mine));
   const auto edit = [&](const QString& text) {

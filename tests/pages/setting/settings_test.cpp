@@ -12,6 +12,8 @@
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "pages/download/download_ctrl.h"
+#include "pages/local/import_ctrl.h"
 #include "pages/mine/store_fixture.h"
 #include "pages/setting/clear_cache_widget.h"
 #include "pages/setting/setting_language_page.h"
@@ -111,10 +113,27 @@ TEST_F(SettingsTest, ClearingEmptiesTheResponseCacheAndTemporaryFilesButKeepsThe
   ASSERT_TRUE(measured(row));
   platform::Clock::setScale(1000);
   QSignalSpy cleared(row, &ClearCacheWidget::cleared);
+  TaskCenter& downloads = DownloadCtrl::getInstance().center();
+  TaskCenter& imports = ImportCtrl::getInstance().center();
+  QSignalSpy downloadsResumed(&downloads, &TaskCenter::resumed);
+  QSignalSpy importsResumed(&imports, &TaskCenter::resumed);
+  // Both engines hold still while it clears, and go on only after it.
+  bool clearedBeforeResume = false;
+  QObject::connect(&downloads, &TaskCenter::resumed, row,
+                   [&] { clearedBeforeResume = !QFile::exists(FileUtils::tempDirectory() + "/images/a.bin"); });
   auto clearing = row->clear();
   EXPECT_TRUE(OverlayManager::hasOverlay(OverlayKey::clean));
+  if (row->isClearing()) {
+    EXPECT_TRUE(downloads.isPaused());
+    EXPECT_TRUE(imports.isPaused());
+  }
   await(std::move(clearing));
+  EXPECT_TRUE(clearedBeforeResume);
   EXPECT_EQ(cleared.size(), 1);
+  EXPECT_FALSE(downloads.isPaused());
+  EXPECT_FALSE(imports.isPaused());
+  EXPECT_EQ(downloadsResumed.size(), 1);
+  EXPECT_EQ(importsResumed.size(), 1);
   EXPECT_EQ(await(DatabaseService::count(InterfaceCache{})), 0);
   EXPECT_EQ(await(DatabaseService::count(LocalBook{})), 1);
   EXPECT_FALSE(QFile::exists(FileUtils::tempDirectory() + "/images/a.bin"));

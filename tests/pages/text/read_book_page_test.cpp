@@ -158,6 +158,67 @@ TEST_F(ReadBookPageTest, SettingsRelayTheChapterAndPersist) {
   EXPECT_TRUE(spinUntil([&] { return !vertical(page)->toBuilder()->body.isEmpty(); }));
 }
 
+// A font change keeps the share of the chapter, not the character.
+TEST_F(ReadBookPageTest, AFontChangeLandsAtTheSameShareOfTheChapter) {
+  storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
+  ReadBookPage* page = open(book(), kFirst);
+  ASSERT_TRUE(shown(page));
+  TurnController* turn = paged(page)->turnController();
+  const TextCacheItem* chapter = page->controller()->cache.last();
+  ASSERT_GT(chapter->count, 4);
+  // Two thirds in, as the panel's slider goes there.
+  PanelControl* panel = page->body()->panelControl();
+  panel->jump->jumpTo(66);
+  ASSERT_TRUE(spinUntil([&] { return pageShown(page) && turn->index() == (chapter->count - 1) * 66 / 100; }));
+  const double percent = panel->percent.value();
+
+  const int pagesAt20 = chapter->count;
+  page->settings()->update(std::nullopt, 18.0, std::nullopt);
+  ASSERT_TRUE(spinUntil([&] { return chapter->count > 0 && chapter->count != pagesAt20 && pageShown(page); }));
+  const int expected = static_cast<int>((chapter->count - 1) * percent / 100);
+  EXPECT_EQ(turn->index(), expected);
+  EXPECT_DOUBLE_EQ(panel->percent.value(), percent);
+}
+
+// Chapters appended while a chapter already in the list is laid out again are
+// each converted once, for the chapter they were announced with, and every page
+// entry points at a page its chapter still holds.
+TEST_F(ReadBookPageTest, AppendsQueuedBehindARelayoutConvertTheirOwnChapters) {
+  storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
+  ReadBookPage* page = open(book(), kFirst);
+  ASSERT_TRUE(shown(page));
+  ReadBookController* c = page->controller();
+  TextToBuilder* converter = page->body()->manager()->toBuilder();
+  const QString text = c->cache.last()->data;
+
+  converter->refresh({RefreshType::refresh, false});
+  ASSERT_FALSE(converter->idle()) << "the re-layout runs while the chapters arrive";
+  for (int index : {1, 2}) {
+    auto* item = c->cache.add(std::make_unique<TextCacheItem>(
+        index, QStringLiteral("第%1章").arg(index + 1), QStringLiteral("20010%1").arg(index + 1), c->bookId(), 1));
+    item->data = text;
+    c->cache.index = c->cache.size() - 1;
+    c->cache.refresh(true, RefreshType::append);
+  }
+  ASSERT_TRUE(spinUntil([&] { return converter->idle() && !converter->body.isEmpty(); }));
+
+  std::vector<int> chapters;  // the chapter of every page entry, in list order
+  for (int i = 0; i < converter->body.length(); ++i) {
+    const auto* entry = dynamic_cast<const FxItemBuilder*>(converter->body.get(i));
+    if (!entry) continue;
+    const auto& held = entry->cacheItem->pages;
+    EXPECT_TRUE(std::any_of(held.begin(), held.end(), [&](const auto& p) { return p.get() == entry->page; }))
+        << "entry " << i << " points at a page its chapter no longer holds";
+    if (chapters.empty() || chapters.back() != entry->cacheItem->chapterIndex) {
+      chapters.push_back(entry->cacheItem->chapterIndex);
+    }
+  }
+  EXPECT_EQ(chapters, (std::vector<int>{0, 1, 2}));
+  for (const auto& item : c->cache.items()) {
+    EXPECT_EQ(item->count, static_cast<int>(item->pages.size())) << item->chapterIndex;
+  }
+}
+
 TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettles) {
   platform::Clock::setScale(20);
   storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");

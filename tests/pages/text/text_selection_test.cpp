@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using namespace reader_testing;
@@ -93,6 +95,83 @@ TEST_F(TextSelectionTest, MenuItemsFollowWhatIsSelected) {
   select(at(*section->lines.back(), 0.3), at(*next->lines.front(), 0.5));
   ASSERT_NE(text()->selection()->toolbar(), nullptr);
   EXPECT_EQ(text()->selection()->toolbar()->labels(), (QStringList{QStringLiteral("复制"), QStringLiteral("下划线")}));
+}
+
+// The handles take the selection's ends wherever they are dragged; the menu is
+// away while one is held and comes back for what is selected then.
+TEST_F(TextSelectionTest, HandlesDragTheEndsAndTheMenuFollows) {
+  Section* section = longSection();
+  ASSERT_NE(section, nullptr);
+  Section* next = nullptr;
+  for (std::size_t i = 0; i + 1 < text()->page()->sections.size(); ++i) {
+    if (text()->page()->sections[i].get() == section) next = text()->page()->sections[i + 1].get();
+  }
+  ASSERT_NE(next, nullptr);
+  const QString first = section->lines[0]->data();
+  const QString middle = section->lines[1]->data();
+  const QString third = section->lines[2]->data();
+  const QStringList all{QStringLiteral("复制"), QStringLiteral("听书"), QStringLiteral("评论"),
+                        QStringLiteral("下划线")};
+  const QStringList twoParagraphs{QStringLiteral("复制"), QStringLiteral("下划线")};
+  using Handle = TextSelection::Handle;
+  struct Case {
+    const char* name;
+    Handle handle;
+    const Line* to;
+    double share;
+    std::function<bool(const QString&)> selected;
+    QStringList labels;
+    bool menuMoves;  // the start moved to another line
+  };
+  const Case cases[] = {
+      {"the end further", Handle::right, section->lines[2].get(), 0.5,
+       [&](const QString& t) { return t.contains(middle.right(3)) && t.contains(third.left(3)); }, all, false},
+      {"the end back", Handle::right, section->lines[1].get(), 0.45,
+       [&](const QString& t) { return !t.isEmpty() && t.size() < middle.size() / 4; }, all, false},
+      {"the start further back", Handle::left, section->lines[0].get(), 0.2,
+       [&](const QString& t) { return t.contains(first.right(3)) && !t.contains(middle.right(3)); }, all, true},
+      {"the end into the next paragraph", Handle::right, next->lines.front().get(), 0.5,
+       [&](const QString& t) { return t.contains(next->lines.front()->data().trimmed().left(2)); }, twoParagraphs,
+       false},
+      {"the start past the end", Handle::left, section->lines[2].get(), 0.8,
+       [&](const QString& t) {
+         return t.contains(middle.right(3)) && t.contains(third.left(3)) && !t.contains(first.right(3));
+       },
+       all, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    select(at(*section->lines[1], 0.3), at(*section->lines[1], 0.6));
+    TextSelection* selection = text()->selection();
+    ASSERT_TRUE(selection->active());
+    ASSERT_NE(selection->toolbar(), nullptr);
+    const int menuTop = selection->toolbar()->y();
+    const std::optional<QRectF> handle = selection->handleRect(c.handle);
+    ASSERT_TRUE(handle.has_value());
+    // Taken at its middle and let go where the handle then points at the target.
+    const QPointF grab = handle->center() - (handle->topLeft() + TextSelection::handleAnchor(c.handle));
+    const QPointF target(c.to->begin.x() + (c.to->end.x() - c.to->begin.x()) * c.share, c.to->end.y());
+    const QPoint from = text()->mapTo(window.get(), handle->center()).toPoint();
+    const QPoint to = text()->mapTo(window.get(), target + grab).toPoint();
+    quint64 clock = 5000;
+    testing_support::mouse(window.get(), QEvent::MouseButtonPress, from, clock);
+    testing_support::mouse(window.get(), QEvent::MouseMove, (from + to) / 2, clock += 30);
+    testing_support::mouse(window.get(), QEvent::MouseMove, to, clock += 30);
+    EXPECT_TRUE(!selection->toolbar() || !selection->toolbar()->isVisible()) << "no menu while a handle is held";
+    testing_support::mouse(window.get(), QEvent::MouseButtonRelease, to, clock += 30);
+    ASSERT_TRUE(selection->active());
+    EXPECT_TRUE(c.selected(selection->selectedText())) << selection->selectedText().toStdString();
+    ASSERT_NE(selection->toolbar(), nullptr);
+    EXPECT_TRUE(selection->toolbar()->isVisible());
+    EXPECT_EQ(selection->toolbar()->labels(), c.labels);
+    if (c.menuMoves) {
+      EXPECT_NE(selection->toolbar()->y(), menuTop) << "the menu follows the start";
+    } else {
+      EXPECT_EQ(selection->toolbar()->y(), menuTop);
+    }
+    EXPECT_TRUE(paged()->turnController()->disabled()) << "a handle drag turns no page";
+    selection->clear();
+  }
 }
 
 TEST_F(TextSelectionTest, UnderlineCommentAndAPlainTap) {

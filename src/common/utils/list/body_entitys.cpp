@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <iterator>
+
 QWidget* BodyEntitys::builder(QWidget* parent, int index, double screenWidth) {
   if (ItemBuilder* entry = get(index)) return entry->builder(parent, index, screenWidth);
   auto* box = new QWidget(parent);
@@ -17,7 +19,7 @@ ItemBuilder* BodyEntitys::get(int index) const {
 void BodyEntitys::addAll(std::vector<Entry> entries) {
   if (entries.empty()) return;
   const int first = length();
-  for (auto& e : entries) list_.push_back(std::move(e));
+  list_.insert(list_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
   emit inserted(first, length() - first);
   emit changed();
 }

@@ -22,17 +22,27 @@ void JumpTextContext::showEntryPercent(int entry) const {
   if (n > 0) panelControl->progressBar(static_cast<double>(entry * 100 + 100) / n);
 }
 
-void JumpTextPage::jumpTo(double percent) {
+std::optional<int> JumpTextPage::positionOf(double percent) const {
   const std::vector<CacheItem*> items =
       context_.cache->findDataCacheByChapterIndexId(context_.controller->currentChapterIndex);
-  if (items.empty()) return;
+  if (items.empty()) return std::nullopt;
   int pages = 0;
   for (const CacheItem* item : items) pages += item->count;
-  if (pages > 0 && turnController_) {
-    const int target = static_cast<int>((pages - 1) * percent / 100);
-    const int position = items.front()->start + target;
-    if (turnController_->index() != position) turnController_->jumpTo(position);
-  }
+  if (pages <= 0) return -1;
+  return items.front()->start + static_cast<int>((pages - 1) * percent / 100);
+}
+
+void JumpTextPage::jumpTo(double percent) {
+  const std::optional<int> position = positionOf(percent);
+  if (!position) return;
+  if (*position >= 0 && turnController_ && turnController_->index() != *position) turnController_->jumpTo(*position);
+  context_.panelControl->progressBar(percent);
+}
+
+void JumpTextPage::land(double percent) {
+  const std::optional<int> position = positionOf(percent);
+  if (!position) return;
+  if (*position >= 0 && turnController_) turnController_->setIndex(*position);
   context_.panelControl->progressBar(percent);
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class BodyEntitys;
 class PanelControl;
@@ -40,8 +41,14 @@ class JumpTextPage final : public Jump, public JumpCharacter {
   void jumpToPixelOrPage(int, double) override {}
   bool ifUnderWay() const override;
   void jumpToCharacter(int offset) override;
+  // As jumpTo, for pages that are not shown yet: only the current page moves,
+  // so that the view first builds the pages around the one it lands on.
+  void land(double percent);
 
  private:
+  // The page of the current chapter at percent; none without pages.
+  std::optional<int> positionOf(double percent) const;
+
   JumpTextContext context_;
   QPointer<TurnController> turnController_;
 };

@@ -60,6 +60,38 @@ QSize ComicImageDecoder::sourceSizeOf(const QString& path) {
   return reader.size();
 }
 
+namespace {
+
+// Formats whose reader decodes only the rows of a clip (JPEG): a band then costs
+// about its share of the strip. Others decode the whole picture for any clip.
+bool canClipWhileDecoding(QImageReader& reader) {
+  return reader.supportsOption(QImageIOHandler::ClipRect) && reader.supportsOption(QImageIOHandler::ScaledSize) &&
+         reader.transformation() == QImageIOHandler::TransformationNone;
+}
+
+// The rows `clip` of the picture scaled to `target`: the source rows behind them,
+// widened to whole blocks of 8 so that the reader may decode at a reduced scale,
+// are decoded and scaled, then cut to the band.
+QImage decodeBandClipped(QImageReader& reader, QSize source, QSize target, QRect clip) {
+  constexpr int kBlock = 8;
+  const double sourceRowsPerRow = double(source.height()) / target.height();
+  const int top = static_cast<int>(std::floor(clip.top() * sourceRowsPerRow)) / kBlock * kBlock;
+  const int bottom =
+      std::min(source.height(),
+               (static_cast<int>(std::ceil((clip.bottom() + 1) * sourceRowsPerRow)) + kBlock - 1) / kBlock * kBlock);
+  if (bottom <= top) return {};
+  const int rows = std::max(1, static_cast<int>(std::lround((bottom - top) / sourceRowsPerRow)));
+  reader.setClipRect(QRect(0, top, source.width(), bottom - top));
+  reader.setScaledSize(QSize(target.width(), rows));
+  QImage decoded = reader.read();
+  if (decoded.isNull()) return {};
+  const int offset = std::clamp(static_cast<int>(std::lround(clip.top() - top / sourceRowsPerRow)), 0,
+                                std::max(0, decoded.height() - clip.height()));
+  return decoded.copy(QRect(clip.x(), offset, clip.width(), std::min(clip.height(), decoded.height())));
+}
+
+}  // namespace
+
 DecodeResult ComicImageDecoder::decodeNow(const DecodeRequest& request) {
   DecodeResult result;
   QFile file(request.path);
@@ -110,6 +142,16 @@ DecodeResult ComicImageDecoder::decodeNow(const DecodeRequest& request) {
   if (request.band) clip = clip.intersected(*request.band);
   if (clip.isEmpty()) {
     result.failure = DecodeResult::Failure::corrupt;
+    return result;
+  }
+  if (request.band && canClipWhileDecoding(reader) &&
+      static_cast<qint64>(clip.width()) * clip.height() <= kMaxDecodedPixels) {
+    QImage band = decodeBandClipped(reader, source, target, clip);
+    if (band.isNull()) {
+      result.failure = DecodeResult::Failure::corrupt;
+      return result;
+    }
+    result.image = std::move(band);
     return result;
   }
   if (static_cast<qint64>(clip.width()) * clip.height() > kMaxDecodedPixels) {

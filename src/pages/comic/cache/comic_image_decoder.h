@@ -2,8 +2,8 @@
 // Decodes comic page images off the interface thread, at the pixel size they
 // are shown at, under a pixel budget: a file whose header declares more pixels
 // than any page needs is refused before anything is allocated for it. A tall
-// strip can be decoded one band at a time. Decoded pictures are kept in a
-// memory cache bounded in bytes.
+// strip can be decoded one band at a time (a JPEG only the rows of the band).
+// Decoded pictures are kept in a memory cache bounded in bytes.
 
 #include <QCache>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "pages/comic/cache/my_web_helper.h"
 
 #include "common/utils/tools/detached.h"
+#include "pages/comic/cache/cache_file_writer.h"
 #include "pages/comic/cache/cache_store.h"
-#include "pages/comic/cache/transport_unscrambler.h"
 #include "platform/clock.h"
 
 #include <QDateTime>
@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 #include <optional>
@@ -55,24 +56,6 @@ CacheFailure statusFailure(const QString& url, int status) {
   return CacheFailure{CacheFailure::Kind::status, status, url,
                       QStringLiteral("Invalid statusCode: ") + QString::number(status)};
 }
-
-// Streams a reply's body into the record's temporary file, unscrambling on the way.
-struct BodyWriter {
-  QFile file;
-  std::optional<TransportUnscrambler> unscrambler;
-  qint64 received = 0;
-  bool writeFailed = false;
-
-  bool write(QByteArray chunk) {
-    if (unscrambler) unscrambler->apply(chunk);
-    if (file.write(chunk) != chunk.size()) {
-      writeFailed = true;
-      return false;
-    }
-    received += chunk.size();
-    return true;
-  }
-};
 
 }  // namespace
 
@@ -128,6 +111,9 @@ void DownloadSubject::close() {
 }
 
 MyWebHelper::MyWebHelper(CacheStore* store, QObject* parent) : QObject(parent), store_(store) {
+  // One writing thread keeps every body's chunks in order; it stays until the helper goes.
+  writers_.setMaxThreadCount(1);
+  writers_.setExpiryTimeout(-1);
   for (auto& manager : managers_) {
     manager = new QNetworkAccessManager(this);
     manager->setProxy(QNetworkProxy::NoProxy);
@@ -156,12 +142,16 @@ QCoro::Task<> MyWebHelper::downloadOrAddToQueue(Waiting job) {
   }
   ++running_;
   mostRunning_ = std::max(mostRunning_, running_);
+  QPointer<MyWebHelper> self = this;
   DownloadSubject* subject = subjects_.value(job.key);
   try {
     co_await updateFile(job, subject);
   } catch (const std::exception& error) {
-    subject->addError(CacheFailure{CacheFailure::Kind::client, std::nullopt, job.url, QString::fromUtf8(error.what())});
+    if (self)
+      subject->addError(
+          CacheFailure{CacheFailure::Kind::client, std::nullopt, job.url, QString::fromUtf8(error.what())});
   }
+  if (!self) co_return;
   --running_;
   subjects_.remove(job.key);
   subject->close();
@@ -193,8 +183,10 @@ QCoro::Task<> MyWebHelper::updateFile(Waiting job, DownloadSubject* subject) {
   QNetworkReply* sent = manager->get(request);
   QPointer<QNetworkReply> reply = sent;
 
-  BodyWriter writer;
-  if (job.headers.value(QStringLiteral("encType")) == QLatin1String("1")) writer.unscrambler.emplace();
+  QPointer<MyWebHelper> self = this;
+  const bool unscramble = job.headers.value(QStringLiteral("encType")) == QLatin1String("1");
+  // Made once the answer says it brings a new file.
+  std::unique_ptr<CacheFileWriter> writer;
   std::optional<int> status;
   QString newRelativePath;
   std::optional<qint64> total;
@@ -217,21 +209,20 @@ QCoro::Task<> MyWebHelper::updateFile(Waiting job, DownloadSubject* subject) {
         // New content: a file of its own, named for its type.
         newRelativePath = CacheStore::newRelativePath(
             extensionOfContentType(reply->header(QNetworkRequest::ContentTypeHeader).toString()));
-        writer.file.setFileName(store_->pathOf(newRelativePath + QStringLiteral(".part")));
-        if (!writer.file.open(QIODevice::WriteOnly | QIODevice::Truncate)) writer.writeFailed = true;
+        writer = std::make_unique<CacheFileWriter>(writers_, store_->pathOf(newRelativePath), unscramble);
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) total = length.toLongLong();
       }
     }
     stall.start(stallMs);
-    if (writer.file.isOpen() && !writer.writeFailed) {
-      const QByteArray chunk = reply->readAll();
+    if (writer && !writer->failed()) {
+      QByteArray chunk = reply->readAll();
       if (chunk.isEmpty()) return;
-      if (!writer.write(chunk)) {
+      if (!writer->write(std::move(chunk))) {
         reply->abort();
         return;
       }
-      subject->addProgress(DownloadProgress{job.url, total, writer.received});
+      subject->addProgress(DownloadProgress{job.url, total, writer->received()});
     } else {
       reply->readAll();
     }
@@ -240,14 +231,14 @@ QCoro::Task<> MyWebHelper::updateFile(Waiting job, DownloadSubject* subject) {
   QObject::connect(sent, &QNetworkReply::readyRead, sent, drain);
 
   co_await sent;
+  if (!self) co_return;
   stall.stop();
   --busy_[slot];
   drain();
   if (reply) QObject::disconnect(reply.data(), nullptr, nullptr, nullptr);
 
   const auto dropPart = [&] {
-    if (writer.file.isOpen()) writer.file.close();
-    if (!writer.file.fileName().isEmpty()) QFile::remove(writer.file.fileName());
+    if (writer) writer->discard();
   };
 
   if (!reply) {
@@ -256,10 +247,9 @@ QCoro::Task<> MyWebHelper::updateFile(Waiting job, DownloadSubject* subject) {
     co_return;
   }
   reply->deleteLater();
-  if (writer.writeFailed) {
+  if (writer && writer->failed()) {
     dropPart();
-    subject->addError(CacheFailure{CacheFailure::Kind::file, std::nullopt, job.url,
-                                   QStringLiteral("Could not write the cache file: ") + writer.file.errorString()});
+    subject->addError(CacheFailure{CacheFailure::Kind::file, std::nullopt, job.url, writer->errorString()});
     co_return;
   }
   if (!status) {
@@ -289,24 +279,18 @@ QCoro::Task<> MyWebHelper::updateFile(Waiting job, DownloadSubject* subject) {
   if (reply->hasRawHeader("ETag")) updated.eTag = QString::fromUtf8(reply->rawHeader("ETag"));
 
   if (*status != 304) {
-    writer.file.close();
-    // An answer cut short must not become a cached picture.
-    if (total && writer.received != *total) {
-      QFile::remove(writer.file.fileName());
-      subject->addError(CacheFailure{CacheFailure::Kind::client, std::nullopt, job.url,
-                                     QStringLiteral("Connection closed while receiving data")});
-      co_return;
-    }
-    const QString finalPath = store_->pathOf(newRelativePath);
-    QFile::remove(finalPath);
-    if (!QFile::rename(writer.file.fileName(), finalPath)) {
-      QFile::remove(writer.file.fileName());
-      subject->addError(CacheFailure{CacheFailure::Kind::file, std::nullopt, job.url,
-                                     QStringLiteral("Could not store the cache file")});
+    // The last chunks may still be on their way to the disk: the file is named once they are there.
+    const QFuture<CacheFileWriter::Outcome> written = writer->finish(total);
+    const CacheFileWriter::Outcome outcome = co_await written;
+    if (!self) co_return;
+    if (outcome.kind != CacheFileWriter::Outcome::Kind::stored) {
+      const auto kind = outcome.kind == CacheFileWriter::Outcome::Kind::truncated ? CacheFailure::Kind::client
+                                                                                  : CacheFailure::Kind::file;
+      subject->addError(CacheFailure{kind, std::nullopt, job.url, outcome.message});
       co_return;
     }
     updated.relativePath = newRelativePath;
-    updated.length = writer.received;
+    updated.length = writer->received();
   }
   store_->put(updated);
   if (updated.relativePath != record.relativePath && !record.relativePath.isEmpty()) {

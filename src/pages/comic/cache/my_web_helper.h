@@ -1,8 +1,8 @@
 #pragma once
 // The comic image cache's downloader: at most ten downloads at once through our
 // own first-in, first-out queue, one download per key shared by every request
-// for it, bodies unscrambled as they stream into a temporary file that becomes
-// the cached file once its length is checked.
+// for it, bodies unscrambled as they stream into a temporary file (on a writing
+// thread of its own) that becomes the cached file once its length is checked.
 
 #include "pages/comic/cache/cache_record.h"
 #include "pages/comic/cache/file_stream.h"
@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <QCoro/QCoroTask>
 
@@ -80,6 +81,9 @@ class MyWebHelper : public QObject {
   int running_ = 0;
   int mostRunning_ = 0;
   std::deque<Waiting> queue_;
+  // Writes and unscrambles bodies off the interface thread; last, so that it
+  // is joined before the rest goes.
+  QThreadPool writers_;
 };
 
 // The file name extension of an image content type ("image/png" -> ".png"),

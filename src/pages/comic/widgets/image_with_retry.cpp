@@ -93,9 +93,10 @@ void ImageWithRetry::onFailure(const CacheFailure& failure) {
 }
 
 void ImageWithRetry::onDecodeFailed(DecodeResult::Failure) {
-  // A cached file that does not decode would break this page for good: drop it.
+  // A cached file that does not decode would break this page for good: drop it,
+  // so that the retry fetches it again.
   cache_.removeFile(cacheKey_);
-  showError(QStringLiteral("图片加载失败"), false);
+  showError(QStringLiteral("图片加载失败"), true);
 }
 
 void ImageWithRetry::onRetry() {

@@ -1,7 +1,8 @@
 #pragma once
 // An online comic page: fetched through the comic image cache under its key,
 // shown at the width it is given, with one automatic retry after a transport
-// failure and a retry button after the next one.
+// failure and a retry button after the next one or after a file that does not
+// decode.
 
 #include "data/entities/obtaining_resources.h"
 #include "pages/comic/cache/my_web_helper.h"

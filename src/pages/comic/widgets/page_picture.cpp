@@ -14,21 +14,10 @@
 #include <cmath>
 
 PagePicture::PagePicture(Axis axis, std::optional<double> aspect, QWidget* parent)
-    : QWidget(parent),
-      axis_(axis),
-      aspect_(aspect),
-      spinner_(new CircularProgress(this)),
-      retry_(new QPushButton(this)) {
+    : QWidget(parent), axis_(axis), aspect_(aspect), spinner_(new CircularProgress(this)) {
   QSizePolicy policy(QSizePolicy::Preferred, axis == Axis::vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding);
   policy.setHeightForWidth(axis == Axis::vertical);
   setSizePolicy(policy);
-  retry_->setText(QStringLiteral("点击重试"));
-  retry_->setIcon(MaterialIcon::icon(QStringLiteral("refresh"), Qt::white, 18));
-  retry_->setStyleSheet(
-      QStringLiteral("QPushButton{background:#2196F3;color:white;border:none;border-radius:4px;"
-                     "padding:6px 14px;font-size:14px;}"));
-  retry_->hide();
-  connect(retry_, &QPushButton::clicked, this, &PagePicture::retryClicked);
   spinner_->setFixedSize(kIconBox, kIconBox);
   settle_ = new QTimer(this);
   settle_->setSingleShot(true);
@@ -36,7 +25,26 @@ PagePicture::PagePicture(Axis axis, std::optional<double> aspect, QWidget* paren
   placeChildren();
 }
 
-bool PagePicture::hasRetryButton() const { return face_ == Face::error && !retry_->isHidden(); }
+bool PagePicture::hasRetryButton() const { return face_ == Face::error && retry_ && !retry_->isHidden(); }
+
+void PagePicture::setRetryVisible(bool visible) {
+  if (!visible) {
+    if (retry_) retry_->hide();
+    return;
+  }
+  if (!retry_) {
+    // Made on first need: a styled button costs more than the rest of a page that shows fine.
+    retry_ = new QPushButton(this);
+    retry_->setText(QStringLiteral("点击重试"));
+    retry_->setIcon(MaterialIcon::icon(QStringLiteral("refresh"), Qt::white, 18));
+    retry_->setStyleSheet(
+        QStringLiteral("QPushButton{background:#2196F3;color:white;border:none;border-radius:4px;"
+                       "padding:6px 14px;font-size:14px;}"));
+    connect(retry_, &QPushButton::clicked, this, &PagePicture::retryClicked);
+  }
+  retry_->show();
+  placeChildren();
+}
 
 int PagePicture::heightForWidth(int width) const {
   if (aspect_) return static_cast<int>(std::lround(width * *aspect_));
@@ -63,19 +71,20 @@ void PagePicture::setFace(Face face) {
 
 void PagePicture::placeChildren() {
   spinner_->move((width() - kIconBox) / 2, (height() - kIconBox) / 2);
+  if (!retry_) return;
   retry_->adjustSize();
   retry_->move((width() - retry_->width()) / 2, height() / 2 + kIconBox / 2 + 24);
 }
 
 void PagePicture::showProgress(std::optional<double> value) {
   progress_ = value;
-  retry_->hide();
+  setRetryVisible(false);
   setFace(Face::progress);
 }
 
 void PagePicture::showError(const QString& text, bool retry) {
   errorText_ = text;
-  retry_->setVisible(retry);
+  setRetryVisible(retry);
   progress_.reset();
   setFace(Face::error);
 }
@@ -122,7 +131,7 @@ void PagePicture::takeImage(QImage image) {
   image_ = std::move(image);
   image_.setDevicePixelRatio(1);
   progress_.reset();
-  retry_->hide();
+  setRetryVisible(false);
   setFace(Face::image);
   updateGeometry();
   emit imageShown();
@@ -202,6 +211,10 @@ void PagePicture::paintEvent(QPaintEvent* event) {
     const QSizeF imageSize = image_.size();
     const double sx = box.width() / imageSize.width(), sy = box.height() / imageSize.height();
     const QSizeF drawn = imageSize * ((axis_ == Axis::vertical ? std::max(sx, sy) : std::min(sx, sy)) * kOverscale);
+    // Decoded at the shown size already: smoothing a scale this close to 1 changes
+    // nothing one can see and costs a full resample of the picture every frame.
+    const double devicePixels = drawn.width() * p.device()->devicePixelRatioF() / imageSize.width();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(devicePixels - 1) > kSmoothFrom);
     p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
     return;
   }

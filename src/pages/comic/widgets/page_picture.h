@@ -29,6 +29,8 @@ class PagePicture : public QWidget {
   static constexpr int kIconBox = 50;
   static constexpr int kErrorFontSize = 12;
   static constexpr double kOverscale = 1.001;
+  // A drawn scale further than this from 1 (in device pixels) is smoothed.
+  static constexpr double kSmoothFrom = 0.02;
   // A picture taller than this many device pixels is decoded in bands.
   static constexpr int kBandThreshold = 4096;
   static constexpr int kBandHeight = 1024;
@@ -75,6 +77,7 @@ class PagePicture : public QWidget {
   void takeImage(QImage image);
   int targetWidthPx() const;
   void setFace(Face face);
+  void setRetryVisible(bool visible);
   void placeChildren();
 
   Axis axis_;
@@ -92,5 +95,5 @@ class PagePicture : public QWidget {
   QString errorText_;
   CircularProgress* spinner_;
   QTimer* settle_;
-  QPushButton* retry_;
+  QPushButton* retry_ = nullptr;
 };

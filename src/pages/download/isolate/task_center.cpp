@@ -7,7 +7,10 @@
 #include "data/service/database/database_service.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSet>
+
+#include <QCoro/QCoroSignal>
 
 namespace {
 // A database step whose count nobody reads.
@@ -109,13 +112,25 @@ QCoro::Task<> TaskCenter::commitQueued(std::shared_ptr<Queued> task) {
 }
 
 QCoro::Task<> TaskCenter::exec(std::shared_ptr<Queued> task) {
+  const QPointer<TaskCenter> self(this);
   for (int i = 0; i < task->chapters.size(); ++i) {
+    while (self && pauses_ > 0) co_await qCoro(this, &TaskCenter::resumed);
+    if (!self) co_return;
     const std::shared_ptr<LocalChatper> chapter = task->chapters[i];
     if (chapter->cancelled) continue;
+    current_ = chapter;
     try {
       // A worker that ended on an error is started again for the next chapter.
       if (!isolateMain().isRunning()) co_await isolateMain().start();
       const HandlerResult answer = co_await runChapter(task, i);
+      current_.reset();
+      if (answer.kind == HandlerResult::Kind::cancelError && !chapter->cancelled && (stoppedByPause_ || pauses_ > 0)) {
+        // Stopped for a pause, not cancelled: it runs again once the queue goes on.
+        stoppedByPause_ = false;
+        emit chapterSettled();
+        --i;
+        continue;
+      }
       LocalChatper copy = answer.chapter();
       copy.failure = answer.kind == HandlerResult::Kind::unknownError ? answer.error : QString();
       if (chapter->cancelled) {
@@ -132,6 +147,7 @@ QCoro::Task<> TaskCenter::exec(std::shared_ptr<Queued> task) {
       }
       emit stream_.progress(ResourceProgress{copy, {}});
     } catch (const std::exception& error) {
+      current_.reset();
       logger().error(errorWord_ + QString::fromUtf8(error.what()));
       if (!chapter->cancelled) {
         chapter->status = 4;
@@ -139,7 +155,28 @@ QCoro::Task<> TaskCenter::exec(std::shared_ptr<Queued> task) {
       }
       emit stream_.progress(ResourceProgress{*chapter, {}});
     }
+    stoppedByPause_ = false;
+    emit chapterSettled();
   }
+}
+
+QCoro::Task<> TaskCenter::pause() {
+  ++pauses_;
+  const std::shared_ptr<LocalChatper> running = current_;
+  if (!running) co_return;
+  const QPointer<TaskCenter> self(this);
+  if (stopsOnPause()) {
+    stoppedByPause_ = true;
+    // The worker's copy is flagged, not the queued chapter: it is not cancelled here.
+    LocalChatper stop = *running;
+    co_await isolateMain().cancel(std::move(stop));
+  }
+  while (self && current_ == running) co_await qCoro(this, &TaskCenter::chapterSettled);
+}
+
+void TaskCenter::resume() {
+  if (pauses_ == 0) return;
+  if (--pauses_ == 0) emit resumed();
 }
 
 QCoro::Task<> TaskCenter::cancel(QString bookId, QString chapterId) {

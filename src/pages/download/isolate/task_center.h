@@ -53,6 +53,20 @@ class TaskCenter : public QObject {
   // Every chapter of the book, then the book's row.
   QCoro::Task<> deleteBook(QString bookId);
 
+  // Holds the queue: no chapter starts until as many resumes as pauses came. A
+  // running chapter is stopped in its worker where the engine allows it (a
+  // download at its next chunk, its bytes kept) or else left to end; ends when
+  // nothing runs any more.
+  QCoro::Task<> pause();
+  // The queue goes on; a stopped chapter runs again from what is on disk.
+  void resume();
+  bool isPaused() const { return pauses_ > 0; }
+
+ signals:
+  void resumed();
+  // The running chapter has ended, or was stopped by a pause.
+  void chapterSettled();
+
  protected:
   TaskCenter(QString workerName, WorkerEntryPoint entry, QString endWord, QString errorWord, QObject* parent);
 
@@ -63,6 +77,8 @@ class TaskCenter : public QObject {
   virtual void beforeQueue(Queued& task) { Q_UNUSED(task); }
   // Runs the chapter at `index` of the task and answers how it ended.
   virtual QCoro::Task<HandlerResult> runChapter(std::shared_ptr<Queued> task, int index) = 0;
+  // Whether a pause stops the running chapter in its worker, to run it again later.
+  virtual bool stopsOnPause() const { return false; }
 
   void emitProgress(const LocalChatper& chapter) { emit stream_.progress(ResourceProgress{chapter, {}}); }
 
@@ -80,4 +96,7 @@ class TaskCenter : public QObject {
   std::deque<std::shared_ptr<Queued>> queue_;
   bool running_ = false;
   std::unique_ptr<IsolateMain> isolateMain_;
+  int pauses_ = 0;
+  std::shared_ptr<LocalChatper> current_;  // the chapter in its worker
+  bool stoppedByPause_ = false;
 };

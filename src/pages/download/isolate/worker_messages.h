@@ -49,7 +49,7 @@ struct ImportLocalChapter {
 };
 
 struct ImportAddCommand {
-  QString token;  // the interface thread's platform token; carried only
+  QString token;  // platform::rootThreadToken() of the committing thread; carried only
   ImportLocalChapter chapter;
 };
 

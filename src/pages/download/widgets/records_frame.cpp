@@ -1,33 +1,20 @@
 #include "pages/download/widgets/records_frame.h"
 
-#include "common/widgets/circular_progress.h"
 #include "common/widgets/material_icon.h"
 #include "pages/download/widgets/offline_app_bar.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 
 RecordsFrame::RecordsFrame(const QString& title, QWidget* parent) : QWidget(parent) {
-  auto* column = whitePageColumn(this);
+  column_ = whitePageColumn(this);
   auto* bar = bar_ = new OfflineAppBar(title, true, this);
   editButton_ = bar->addAction(QStringLiteral("edit"));
   editButton_->setObjectName(QStringLiteral("edit"));
   connect(editButton_, &QToolButton::clicked, this, [this] { setEditMode(editMode_ == 0 ? 1 : 0); });
-  column->addWidget(bar);
-  ring_ = new CircularProgress(this);
-  column->addWidget(ring_, 1, Qt::AlignCenter);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  auto* content = new QWidget(scroll_);
-  rows_ = new QVBoxLayout(content);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  rows_->setSpacing(0);
-  scroll_->setWidget(content);
-  scroll_->hide();
-  column->addWidget(scroll_, 1);
+  column_->addWidget(bar);
   strip_ = new QWidget(this);
   auto* stripRow = new QHBoxLayout(strip_);
   selectButton_ = new QPushButton(QStringLiteral("全选"), strip_);
@@ -38,10 +25,10 @@ RecordsFrame::RecordsFrame(const QString& title, QWidget* parent) : QWidget(pare
   stripRow->addStretch();
   stripRow->addWidget(remove);
   strip_->hide();
-  column->addWidget(strip_);
+  column_->addWidget(strip_);
 }
 
-QWidget* RecordsFrame::rowsParent() const { return rows_->parentWidget(); }
+void RecordsFrame::setList(QWidget* list) { column_->insertWidget(column_->indexOf(strip_), list, 1); }
 
 void RecordsFrame::setEditMode(int mode) {
   editMode_ = mode;
@@ -50,20 +37,14 @@ void RecordsFrame::setEditMode(int mode) {
   rebuild();
 }
 
-void RecordsFrame::clearRows() {
-  while (QLayoutItem* item = rows_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-  showAllSelected(allSelected_);
-}
-
-void RecordsFrame::showRows() {
-  ring_->hide();
-  scroll_->show();
-}
-
 void RecordsFrame::showAllSelected(bool all) {
   allSelected_ = all;
   selectButton_->setText(all ? QStringLiteral("取消") : QStringLiteral("全选"));
+}
+
+QCheckBox* recordCheckBox(bool checked, QWidget* row, std::function<void(bool on)> toggled) {
+  auto* check = new QCheckBox(row);
+  check->setChecked(checked);
+  QObject::connect(check, &QCheckBox::toggled, row, std::move(toggled));
+  return check;
 }

@@ -1,13 +1,16 @@
 #pragma once
-// The frame of the record pages: the app bar with the edit toggle, a ring while
-// loading, the rows, and in edit mode the strip with "全选" / "取消" and "删除".
+// The frame of the record pages: the app bar with the edit toggle, the page's
+// paged list, and in edit mode the strip with "全选" / "取消" and "删除".
 
+#include "common/extension/new_pull_refresher_ordinary_controller.h"
+
+#include <QPointer>
 #include <QWidget>
 
-class CircularProgress;
+#include <functional>
+
 class OfflineAppBar;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -21,14 +24,12 @@ class RecordsFrame : public QWidget {
   void setEditMode(int mode);
 
  protected:
-  // The rows' layout, emptied by clearRows; the rows' parent is its widget.
-  QVBoxLayout* rowsLayout() const { return rows_; }
-  QWidget* rowsParent() const;
-  void clearRows();
-  void showRows();
+  // Puts the page's list between the app bar and the strip.
+  void setList(QWidget* list);
   void showAllSelected(bool all);
   OfflineAppBar* appBar() const { return bar_; }
 
+  // Every row again (the edit mode or the selection changed).
   virtual void rebuild() = 0;
   virtual void selectAll(bool all) = 0;
   virtual void deleteSelected() = 0;
@@ -36,11 +37,26 @@ class RecordsFrame : public QWidget {
 
  private:
   int editMode_ = 0;
-  QVBoxLayout* rows_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
   QWidget* strip_ = nullptr;
   QPushButton* selectButton_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
-  CircularProgress* ring_ = nullptr;
   QToolButton* editButton_ = nullptr;
   OfflineAppBar* bar_ = nullptr;
 };
+
+// A record row's selection box in edit mode, and what a toggle of it does.
+class QCheckBox;
+QCheckBox* recordCheckBox(bool checked, QWidget* row, std::function<void(bool on)> toggled);
+
+// The controller of a record page's list: one page holding every record the page's
+// loadData() answers (the local tables answer them at once), then nothing more.
+template <typename T, typename View>
+NewPullListController<T>* wholeListController(View* view) {
+  const QPointer<View> self(view);
+  return new NewPullListController<T>(
+      [self](int page) -> QCoro::Task<std::optional<QList<T>>> {
+        if (page > 1 || !self) co_return QList<T>();
+        co_return co_await self->loadData();
+      },
+      view);
+}

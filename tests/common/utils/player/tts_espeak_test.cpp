@@ -37,4 +37,45 @@ TEST(TTsEspeakTest, WordPositionsFromASupplementaryCharacterOnMapBackToTheirChar
                          QStringLiteral("今"), QStringLiteral("天"), QStringLiteral("很"), QStringLiteral("好")}));
 }
 
+// A stop while espeak is still synthesising a long utterance: the dropped utterance
+// is aborted (nothing of it is heard or reported any more) and the next one speaks.
+TEST(TTsEspeakTest, AStopAbortsTheUtteranceBeingSynthesisedAndTheNextOneSpeaks) {
+  platform::Clock::setScale(10);
+  platform::EspeakSpeechEngine engine(std::make_unique<platform::PacedSilentOutput>());
+  ASSERT_TRUE(engine.ready());
+  struct Event {
+    char kind;
+    quint64 id;
+  };
+  std::vector<Event> events;
+  QObject::connect(&engine, &platform::SpeechEngine::progress, &engine, [&](quint64 id, int, int, const QString&) {
+    events.push_back({'w', id});
+  });
+  QObject::connect(&engine, &platform::SpeechEngine::completed, &engine, [&](quint64 id) {
+    events.push_back({'c', id});
+  });
+  QObject::connect(&engine, &platform::SpeechEngine::cancelled, &engine, [&](quint64 id) {
+    events.push_back({'x', id});
+  });
+  QString longText;
+  for (int i = 0; i < 40; ++i) longText += QStringLiteral("今天天气很好，我们一起去公园散步。");
+  ASSERT_TRUE(engine.speak(longText, 1));
+  ASSERT_TRUE(spinUntil([&] { return !events.empty(); }, 30000));
+  engine.stop();
+  const size_t atStop = events.size();
+  ASSERT_TRUE(engine.speak(QStringLiteral("你好世界。"), 2));
+  ASSERT_TRUE(spinUntil([&] { return !events.empty() && events.back().kind == 'c'; }, 30000));
+  platform::Clock::reset();
+  ASSERT_GE(atStop, 2u);
+  EXPECT_EQ(events[atStop - 1].kind, 'x');
+  EXPECT_EQ(events[atStop - 1].id, 1u);
+  int words = 0;
+  for (size_t i = atStop; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].id, 2u) << "event " << i << " of the dropped utterance";
+    words += events[i].kind == 'w';
+  }
+  EXPECT_GT(words, 0);
+  EXPECT_EQ(events.back().id, 2u);
+}
+
 }  // namespace

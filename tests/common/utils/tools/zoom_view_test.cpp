@@ -186,3 +186,33 @@ TEST(ZoomView, PaintsItsListScaledAndTheSameTwice) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.pixelColor(700, 1600), QColor(Qt::white));  // the list fills the whole view
 }
+
+TEST(ZoomView, AChangeInTheListIsPaintedOnceByTheViewEachTime) {
+  // The list lives in a hidden window that Qt would repaint too: every frame
+  // would then cost twice. And each change must still reach the view.
+  ZoomFixture f;
+  struct Paints : QObject {
+    QObject* label = nullptr;
+    QObject* view = nullptr;
+    int labelPaints = 0, viewPaints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint) {
+        if (watched == label) ++labelPaints;
+        if (watched == view) ++viewPaints;
+      }
+      return false;
+    }
+  } paints;
+  ASSERT_TRUE(spinUntil([&] { return f.view->host()->findChild<QLabel*>() != nullptr; }));
+  auto* label = f.view->host()->findChild<QLabel*>();
+  paints.label = label;
+  paints.view = f.view.get();
+  label->installEventFilter(&paints);
+  f.view->installEventFilter(&paints);
+  for (int round = 1; round <= 3; ++round) {
+    const int before = paints.viewPaints;
+    label->setText(QStringLiteral("changed %1").arg(round));
+    ASSERT_TRUE(spinUntil([&] { return paints.viewPaints > before; })) << round;
+  }
+  EXPECT_EQ(paints.labelPaints, paints.viewPaints);
+}

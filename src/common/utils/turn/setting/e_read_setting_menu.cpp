@@ -24,6 +24,12 @@ SettingCard::SettingCard(QString text, QColor from, bool selected, bool prohibit
   if (prohibited) setEnabled(false);
 }
 
+void SettingCard::setSelected(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  update();
+}
+
 void SettingCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -78,16 +84,19 @@ EReadSettingMenu::EReadSettingMenu(SettingNotifierWidget* settings, QWidget* par
     : QWidget(parent), settings_(settings) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(40, 5, 30, 0);
-  rebuild();
-  connect(settings, &SettingNotifierWidget::changed, this, &EReadSettingMenu::rebuild);
+  build();
+  connect(settings, &SettingNotifierWidget::changed, this, &EReadSettingMenu::select);
 }
 
-void EReadSettingMenu::rebuild() {
+void EReadSettingMenu::select() {
+  if (!settings_) return;
+  for (auto [card, size] : sizes_) card->setSelected(settings_->fontSize() == size);
+  for (auto [card, argb] : grounds_) card->setSelected(settings_->values().color == argb);
+  for (auto [card, way] : ways_) card->setSelected(settings_->turnPagesWay() == way);
+}
+
+void EReadSettingMenu::build() {
   auto* column = static_cast<QVBoxLayout*>(layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
-    delete item;
-  }
   if (!settings_) return;
   QPointer<SettingNotifierWidget> s = settings_;
   auto row = [this, column](const QString& titleKey, const std::vector<QWidget*>& choices) {
@@ -110,6 +119,7 @@ void EReadSettingMenu::rebuild() {
           if (s) s->update(std::nullopt, size, std::nullopt);
         },
         nullptr));
+    sizes_.emplace_back(static_cast<SettingCard*>(sizes.back()), size);
   }
   row(QStringLiteral("readfontSize"), sizes);
   std::vector<QWidget*> grounds;
@@ -121,6 +131,7 @@ void EReadSettingMenu::rebuild() {
           if (s) s->update(color, std::nullopt, std::nullopt);
         },
         nullptr));
+    grounds_.emplace_back(static_cast<SettingCard*>(grounds.back()), argb);
   }
   row(QStringLiteral("readBackground"), grounds);
   std::vector<QWidget*> ways;
@@ -134,6 +145,7 @@ void EReadSettingMenu::rebuild() {
           if (s) s->update(std::nullopt, std::nullopt, way);
         },
         nullptr));
+    ways_.emplace_back(static_cast<SettingCard*>(ways.back()), way);
   }
   row(QStringLiteral("turnPage"), ways);
 }

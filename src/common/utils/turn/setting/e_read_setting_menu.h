@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class SettingNotifierWidget;
@@ -25,6 +26,7 @@ class SettingCard : public QAbstractButton {
   SettingCard(QString text, QColor from, bool selected, bool prohibited, QWidget* parent = nullptr);
   bool selected() const { return selected_; }
   bool prohibited() const { return prohibited_; }
+  void setSelected(bool selected);
   double gradientRadius() const { return selected_ ? kSelectedRadius : kUnselectedRadius; }
   QSize sizeHint() const override { return {kSize, kSize}; }
 
@@ -56,7 +58,12 @@ class EReadSettingMenu : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void rebuild();
+  void build();
+  // Moves the marks to the live values; the tiles stay.
+  void select();
 
   QPointer<SettingNotifierWidget> settings_;
+  std::vector<std::pair<SettingCard*, double>> sizes_;
+  std::vector<std::pair<SettingCard*, quint32>> grounds_;
+  std::vector<std::pair<SettingCard*, int>> ways_;
 };

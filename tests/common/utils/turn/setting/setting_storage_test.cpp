@@ -1,6 +1,7 @@
 #include "common/utils/turn/setting/setting_storage.h"
 
 #include "common/services/storage_service.h"
+#include "common/utils/turn/setting/e_read_setting_menu.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
 #include "support/async.h"
 
@@ -71,6 +72,40 @@ TEST_F(SettingsOnDisk, AnUnreadableStoreFallsBackToTheDefaults) {
   testing_support::await(StorageService::to().setString(
       SettingStorageManager::kKey, QStringLiteral(R"({"color":4294967295,"fontSize":18.0,"turnPagesWay":7})")));
   EXPECT_EQ(SettingStorageManager::load(), SettingStorage{});
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's tiles are made once; a tap moves the marks to the live values.
+TEST_F(SettingsOnDisk, TheMenuMarksTheLiveValuesOnTheSameTiles) {
+  SettingNotifierWidget settings(SettingStorageManager::load());
+  EReadSettingMenu menu(&settings);
+  const QList<SettingCard*> tiles = menu.findChildren<SettingCard*>();
+  ASSERT_EQ(tiles.size(), 9);
+  const auto marked = [&] {
+    QStringList texts;
+    for (SettingCard* tile : menu.findChildren<SettingCard*>()) {
+      if (tile->selected()) texts << (tile->text().isEmpty() ? QStringLiteral("colour") : tile->text());
+    }
+    return texts;
+  };
+  EXPECT_EQ(marked(), (QStringList{QStringLiteral("20"), QStringLiteral("colour"), QStringLiteral("下拉")}));
+
+  const auto tileOf = [&](const QString& text) {
+    for (SettingCard* tile : tiles) {
+      if (tile->text() == text) return tile;
+    }
+    return static_cast<SettingCard*>(nullptr);
+  };
+  ASSERT_NE(tileOf(QStringLiteral("18")), nullptr);
+  tileOf(QStringLiteral("18"))->click();
+  tileOf(QStringLiteral("覆盖"))->click();
+  EXPECT_EQ(settings.fontSize(), 18);
+  EXPECT_EQ(settings.turnPagesWay(), 0);
+  EXPECT_EQ(menu.findChildren<SettingCard*>(), tiles) << "no tile made again";
+  EXPECT_EQ(marked(), (QStringList{QStringLiteral("18"), QStringLiteral("colour"), QStringLiteral("覆盖")}));
 }
 
 }  // namespace
