@@ -41,10 +41,12 @@ QString keyOf(const QString& url, QSize pixels) {
 // Addresses whose sizes are listed before the list is swept of those gone from memory.
 constexpr qsizetype kSweepAt = 2048;
 
+}  // namespace
+
 // Decoding runs on the thread pool, never on the interface thread; a picture whose
 // decoded form would pass the allocation limit is refused rather than allocated. For a
 // box the reader scales while it decodes, so a large file never lands whole in memory.
-std::optional<NetworkImageLoader::Decoded> decode(const QByteArray& bytes, QSize pixels) {
+std::optional<NetworkImageLoader::Decoded> NetworkImageLoader::decode(const QByteArray& bytes, QSize pixels) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -64,8 +66,6 @@ std::optional<NetworkImageLoader::Decoded> decode(const QByteArray& bytes, QSize
   if (source.isEmpty()) source = decoded.size();
   return NetworkImageLoader::Decoded{std::move(decoded), source};
 }
-
-}  // namespace
 
 QSize NetworkImageLoader::decodedSize(QSize source, QSize box) {
   if (source.isEmpty() || box.isEmpty()) return source;
@@ -234,6 +234,6 @@ QCoro::Task<std::optional<NetworkImageLoader::Decoded>> NetworkImageLoader::fetc
   if (ok) bytes = reply->readAll();
   if (reply) reply->deleteLater();
   if (!ok || bytes.isEmpty()) co_return std::nullopt;
-  std::optional<Decoded> decoded = co_await QtConcurrent::run(decode, bytes, pixels);
+  std::optional<Decoded> decoded = co_await QtConcurrent::run(&NetworkImageLoader::decode, bytes, pixels);
   co_return decoded;
 }

@@ -78,6 +78,10 @@ class NetworkImageLoader : public QObject {
     QImage image;
     QSize source;
   };
+  // Decodes `bytes` as the loader does on its pool thread, for a box of `pixels`.
+  static std::optional<Decoded> decode(const QByteArray& bytes, QSize pixels);
+  // The bytes of the decoded pictures kept in memory (at most kCacheBytes).
+  qsizetype cachedBytes() const { return memory_.totalCost(); }
 
  signals:
   // A fetch of `url` ended, with or without a picture.
