@@ -1,31 +1,18 @@
 #include "common/widgets/network_avatar.h"
 
 #include "common/widgets/material_icon.h"
-#include "common/widgets/network_image_loader.h"
 #include "common/widgets/p_network_image.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 NetworkAvatar::NetworkAvatar(const QString& url, Style style, QWidget* parent)
-    : QWidget(parent), style_(std::move(style)) {
+    : QWidget(parent), style_(std::move(style)), picture_(this, url, [this](bool ok) {
+        if (ok) update();
+      }) {
   setFixedSize(style_.size, style_.size);
   if (!style_.fallbackAsset.isEmpty()) fallback_.load(style_.fallbackAsset);
-  if (url.isEmpty()) return;
-  if (std::optional<QImage> cached = NetworkImageLoader::instance().cached(url)) {
-    image_ = *cached;
-    return;
-  }
-  load(url);
-}
-
-QCoro::Task<> NetworkAvatar::load(QString url) {
-  QPointer<NetworkAvatar> self(this);
-  std::optional<QImage> image = co_await NetworkImageLoader::instance().load(url);
-  if (!self || !image) co_return;
-  self->image_ = std::move(*image);
-  self->update();
+  if (!url.isEmpty()) picture_.fit(size());
 }
 
 void NetworkAvatar::paintEvent(QPaintEvent*) {
@@ -36,8 +23,8 @@ void NetworkAvatar::paintEvent(QPaintEvent*) {
   QPainterPath clip;
   clip.addRoundedRect(box, style_.radius, style_.radius);
   painter.setClipPath(clip);
-  if (!image_.isNull()) {
-    paintCover(painter, box, image_);
+  if (!picture_.image().isNull()) {
+    paintCover(painter, box, picture_.image());
   } else if (!fallback_.isNull()) {
     paintCover(painter, box, fallback_);
   } else {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
+#include "common/widgets/network_picture.h"
 
 class NetworkAvatar : public QWidget {
   Q_OBJECT
@@ -21,16 +21,14 @@ class NetworkAvatar : public QWidget {
 
   NetworkAvatar(const QString& url, Style style, QWidget* parent = nullptr);
 
-  bool loaded() const { return !image_.isNull(); }
+  bool loaded() const { return !picture_.image().isNull(); }
   QSize sizeHint() const override { return {style_.size, style_.size}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QCoro::Task<> load(QString url);
-
   Style style_;
-  QImage image_;
+  NetworkPicture picture_;
   QImage fallback_;
 };

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/clock.h"
 
@@ -29,21 +30,56 @@ namespace {
 
 qsizetype costOf(const QImage& image) { return std::max<qsizetype>(1, image.sizeInBytes()); }
 
+// Memory keys: the address alone for the picture's own size, else the address and the
+// box (a line feed is never part of an address).
+QString keyOf(const QString& url, QSize pixels) {
+  if (pixels.isEmpty()) return url;
+  return url + QLatin1Char('\n') + QString::number(pixels.width()) + QLatin1Char('x') +
+         QString::number(pixels.height());
+}
+
+// Addresses whose sizes are listed before the list is swept of those gone from memory.
+constexpr qsizetype kSweepAt = 2048;
+
+}  // namespace
+
 // Decoding runs on the thread pool, never on the interface thread; a picture whose
-// decoded form would pass the allocation limit is refused rather than allocated.
-std::optional<QImage> decode(const QByteArray& bytes) {
+// decoded form would pass the allocation limit is refused rather than allocated. For a
+// box the reader scales while it decodes, so a large file never lands whole in memory.
+std::optional<NetworkImageLoader::Decoded> NetworkImageLoader::decode(const QByteArray& bytes, QSize pixels) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
   reader.setAllocationLimit(NetworkImageLoader::kAllocationLimitMb);
+  // The reader scales the picture as stored; a quarter turn of its orientation swaps the box.
+  QSize stored = reader.size();
+  const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+  QSize source = turned ? stored.transposed() : stored;
+  if (!pixels.isEmpty() && !stored.isEmpty()) {
+    const QSize shown = NetworkImageLoader::decodedSize(source, pixels);
+    if (shown != source) reader.setScaledSize(turned ? shown.transposed() : shown);
+  }
   QImage decoded = reader.read();
   if (decoded.isNull()) return std::nullopt;
-  return decoded;
+  if (source.isEmpty()) source = decoded.size();
+  return NetworkImageLoader::Decoded{std::move(decoded), source};
 }
 
-}  // namespace
+QSize NetworkImageLoader::decodedSize(QSize source, QSize box) {
+  if (source.isEmpty() || box.isEmpty()) return source;
+  const double scale = std::max(double(box.width()) / source.width(), double(box.height()) / source.height());
+  if (scale >= 1) return source;
+  return {std::clamp(int(std::ceil(source.width() * scale)), 1, source.width()),
+          std::clamp(int(std::ceil(source.height() * scale)), 1, source.height())};
+}
+
+QSize NetworkImageLoader::pixelsFor(const QSizeF& logical, qreal devicePixelRatio) {
+  if (logical.isEmpty()) return {};
+  const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+  return {int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio))};
+}
 
 size_t qHash(const NetworkImageRef& image, size_t seed) { return qHashMulti(seed, image.url, image.scale); }
 
@@ -64,9 +100,38 @@ NetworkImageLoader::NetworkImageLoader(QObject* parent)
   }
 }
 
-std::optional<QImage> NetworkImageLoader::cached(const QString& url) const {
-  if (const QImage* image = memory_.object(url)) return *image;
+std::optional<QImage> NetworkImageLoader::cached(const QString& url, QSize pixels) const {
+  if (const QImage* image = memory_.object(keyOf(url, pixels))) return *image;
+  const auto source = sourceOf_.constFind(url);
+  if (source == sourceOf_.constEnd()) return std::nullopt;
+  // Another decode of the address with enough pixels: the smallest such.
+  const QSize needed = decodedSize(*source, pixels.isEmpty() ? *source : pixels);
+  const QImage* best = nullptr;
+  for (const QSize& other : sizesOf_.value(url)) {
+    const QImage* image = memory_.object(keyOf(url, other));
+    if (!image || image->width() < needed.width() || image->height() < needed.height()) continue;
+    if (!best || image->sizeInBytes() < best->sizeInBytes()) best = image;
+  }
+  if (best) return *best;
   return std::nullopt;
+}
+
+void NetworkImageLoader::keep(const QString& url, QSize pixels, const Decoded& decoded) {
+  if (sizesOf_.size() >= kSweepAt && !sizesOf_.contains(url)) {
+    for (auto it = sizesOf_.begin(); it != sizesOf_.end();) {
+      it->removeIf([&](QSize size) { return !memory_.contains(keyOf(it.key(), size)); });
+      if (it->isEmpty()) {
+        sourceOf_.remove(it.key());
+        it = sizesOf_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  memory_.insert(keyOf(url, pixels), new QImage(decoded.image), costOf(decoded.image));
+  QList<QSize>& sizes = sizesOf_[url];
+  if (!sizes.contains(pixels)) sizes.append(pixels);
+  sourceOf_.insert(url, decoded.source);
 }
 
 NetworkImageLoader::~NetworkImageLoader() {
@@ -76,68 +141,85 @@ NetworkImageLoader::~NetworkImageLoader() {
   }
 }
 
-void NetworkImageLoader::clear() { memory_.clear(); }
+void NetworkImageLoader::clear() {
+  memory_.clear();
+  sizesOf_.clear();
+  sourceOf_.clear();
+}
 
-QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url) {
-  if (auto image = cached(url)) co_return image;
-  if (!isWebAddress(QUrl(url))) co_return std::nullopt;
-  unowned_.insert(url);
-  co_return co_await load(url, nullptr);
+QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url, QSize pixels) {
+  return loadFor(std::move(url), pixels, nullptr);
 }
 
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url, const QObject* owner) {
-  if (auto image = cached(url)) co_return image;
+  return loadFor(std::move(url), QSize(), owner);
+}
+
+QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url, QSize pixels, const QObject* owner) {
+  return loadFor(std::move(url), pixels, owner);
+}
+
+QCoro::Task<std::optional<QImage>> NetworkImageLoader::loadFor(QString url, QSize pixels, const QObject* owner) {
+  if (auto image = cached(url, pixels)) co_return image;
   if (!isWebAddress(QUrl(url))) co_return std::nullopt;
+  const QString key = keyOf(url, pixels);
   QMetaObject::Connection gone;
   if (owner) {
-    ++owners_[url];
-    gone = connect(owner, &QObject::destroyed, this, [this, url] { ownerGone(url); });
+    ++owners_[key];
+    gone = connect(owner, &QObject::destroyed, this, [this, key] { ownerGone(key); });
+  } else {
+    unowned_.insert(key);
   }
-  if (flights_.contains(url)) {
+  if (flights_.contains(key)) {
     // Someone fetches it already: take what that fetch brings.
-    QFuture<std::optional<QImage>> pending = flights_.value(url)->future();
+    QFuture<std::optional<QImage>> pending = flights_.value(key)->future();
     co_await pending;
     if (owner) disconnect(gone);
     co_return pending.resultCount() > 0 ? pending.result() : std::nullopt;
   }
   auto flight = std::make_shared<QPromise<std::optional<QImage>>>();
   flight->start();
-  flights_.insert(url, flight);
-  inFlight_.insert(url);
-  std::optional<QImage> image = co_await fetch(url);
+  flights_.insert(key, flight);
+  inFlight_.insert(key);
+  std::optional<Decoded> decoded = co_await fetch(url, pixels, key);
   if (owner) disconnect(gone);
-  inFlight_.remove(url);
-  flights_.remove(url);
-  replies_.remove(url);
-  owners_.remove(url);
-  unowned_.remove(url);
-  if (image) memory_.insert(url, new QImage(*image), costOf(*image));
+  inFlight_.remove(key);
+  flights_.remove(key);
+  replies_.remove(key);
+  owners_.remove(key);
+  unowned_.remove(key);
+  std::optional<QImage> image;
+  if (decoded) {
+    keep(url, pixels, *decoded);
+    image = std::move(decoded->image);
+  }
   flight->addResult(image);
   flight->finish();
   emit fetched(url);
   co_return image;
 }
 
-void NetworkImageLoader::ownerGone(const QString& url) {
-  auto owners = owners_.find(url);
-  if (owners == owners_.end() || --*owners > 0 || unowned_.contains(url)) return;
+void NetworkImageLoader::ownerGone(const QString& key) {
+  auto owners = owners_.find(key);
+  if (owners == owners_.end() || --*owners > 0 || unowned_.contains(key)) return;
   // Nobody wants the picture any more: the fetch ends rather than outliving its views,
   // on the next turn, not inside the owner's destruction.
-  if (QPointer<QNetworkReply> reply = replies_.value(url)) {
-    QTimer::singleShot(0, reply, [this, url, reply] {
+  if (QPointer<QNetworkReply> reply = replies_.value(key)) {
+    QTimer::singleShot(0, reply, [this, key, reply] {
       // Someone may have asked for it again meanwhile.
-      if (owners_.value(url) > 0 || unowned_.contains(url)) return;
+      if (owners_.value(key) > 0 || unowned_.contains(key)) return;
       if (reply && reply->isRunning()) reply->abort();
     });
   }
 }
 
-QCoro::Task<std::optional<QImage>> NetworkImageLoader::fetch(QString url) {
+QCoro::Task<std::optional<NetworkImageLoader::Decoded>> NetworkImageLoader::fetch(QString url, QSize pixels,
+                                                                                  QString key) {
   QNetworkRequest request{QUrl(url)};
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   QNetworkReply* sent = manager_->get(request);
   QPointer<QNetworkReply> reply = sent;
-  replies_.insert(url, reply);
+  replies_.insert(key, reply);
   // A stalled host must not keep a placeholder spinning for ever.
   QTimer timeout;
   timeout.setSingleShot(true);
@@ -152,6 +234,6 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::fetch(QString url) {
   if (ok) bytes = reply->readAll();
   if (reply) reply->deleteLater();
   if (!ok || bytes.isEmpty()) co_return std::nullopt;
-  std::optional<QImage> image = co_await QtConcurrent::run(decode, bytes);
-  co_return image;
+  std::optional<Decoded> decoded = co_await QtConcurrent::run(&NetworkImageLoader::decode, bytes, pixels);
+  co_return decoded;
 }

@@ -1,10 +1,8 @@
 #include "common/widgets/p_network_image.h"
 
 #include <QPainter>
-#include <QPointer>
 
 #include "common/widgets/circular_progress.h"
-#include "common/widgets/network_image_loader.h"
 
 void paintCover(QPainter& painter, const QRectF& box, const QImage& image) {
   if (image.isNull() || box.isEmpty()) return;
@@ -24,25 +22,17 @@ const QString& PNetworkImage::fallbackAsset() {
 }
 
 PNetworkImage::PNetworkImage(QString bookCover, QWidget* parent)
-    : QWidget(parent), bookCover_(std::move(bookCover)), progress_(new CircularProgress(this)) {
+    : QWidget(parent),
+      bookCover_(std::move(bookCover)),
+      picture_(this, bookCover_, [this](bool ok) { finish(ok); }),
+      progress_(new CircularProgress(this)) {
   setFixedSize(kWidth, kHeight);
-  if (auto image = NetworkImageLoader::instance().cached(bookCover_)) {
-    finish(std::move(image));
-  } else {
-    load();  // not awaited: the view follows it
-  }
+  picture_.fit(size());  // from memory at once, else the view follows the fetch
 }
 
-QCoro::Task<> PNetworkImage::load() {
-  QPointer<PNetworkImage> self(this);
-  const QString address = bookCover_;
-  std::optional<QImage> image = co_await NetworkImageLoader::instance().load(address);
-  if (self) self->finish(std::move(image));
-}
-
-void PNetworkImage::finish(std::optional<QImage> image) {
-  state_ = image ? State::loaded : State::failed;
-  image_ = image ? std::move(*image) : QImage(fallbackAsset());
+void PNetworkImage::finish(bool ok) {
+  state_ = ok ? State::loaded : State::failed;
+  image_ = ok ? picture_.image() : QImage(fallbackAsset());
   progress_->hide();
   update();
   emit stateChanged(state_);

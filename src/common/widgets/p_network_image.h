@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
+#include "common/widgets/network_picture.h"
 
 class CircularProgress;
 
@@ -33,10 +33,10 @@ class PNetworkImage : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QCoro::Task<> load();
-  void finish(std::optional<QImage> image);
+  void finish(bool ok);
 
   QString bookCover_;
+  NetworkPicture picture_;
   State state_ = State::loading;
   QImage image_;
   CircularProgress* progress_;

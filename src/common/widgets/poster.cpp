@@ -19,7 +19,7 @@
 #include "common/utils/tools/tips.h"
 #include "common/values/domain_config.h"
 #include "common/values/logger.h"
-#include "common/widgets/network_image_loader.h"
+#include "common/widgets/network_picture.h"
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/poster_style.h"
 #include "platform/clock.h"
@@ -151,11 +151,11 @@ PosterCard::PosterCard(const QString& bookId, const QString& cover, QString desc
   layout_ = PosterLayout::compute(title_, desc_, logo_.size());
 
   if (cover.startsWith(QLatin1String("http"))) {
-    if (auto image = NetworkImageLoader::instance().cached(cover)) {
-      setCover(std::move(*image));
-    } else {
-      loadCover(cover);  // not awaited: the card follows it
-    }
+    // From memory at once when the details page has shown it, else the card follows the fetch.
+    picture_ = std::make_unique<NetworkPicture>(this, cover, [this](bool ok) {
+      if (ok) setCover(picture_->image());
+    });
+    picture_->fit(layout_.cover.size());
   } else if (!cover.isEmpty()) {
     QImageReader reader(cover);
     reader.setAutoTransform(true);
@@ -164,12 +164,6 @@ PosterCard::PosterCard(const QString& bookId, const QString& cover, QString desc
 }
 
 PosterCard::~PosterCard() = default;
-
-QCoro::Task<> PosterCard::loadCover(QString address) {
-  QPointer<PosterCard> self(this);
-  std::optional<QImage> image = co_await NetworkImageLoader::instance().load(address);
-  if (self && image) self->setCover(std::move(*image));
-}
 
 void PosterCard::setCover(QImage image) {
   if (image.isNull()) return;

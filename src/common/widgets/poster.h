@@ -14,6 +14,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "common/widgets/network_picture.h"
+
 #include <memory>
 #include <optional>
 
@@ -68,7 +70,6 @@ class PosterCard : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QCoro::Task<> loadCover(QString address);
   void setCover(QImage image);
 
   QString desc_;
@@ -78,6 +79,8 @@ class PosterCard : public QWidget {
   QImage cover_;
   QImage logo_;
   PosterLayout layout_;
+  // A network cover, decoded for the cover's box at the screen's pixel ratio (the poster is saved at it).
+  std::unique_ptr<NetworkPicture> picture_;
 };
 
 class Poster : public QWidget {

@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QPointer>
 
-#include "common/widgets/network_image_loader.h"
 #include "common/widgets/p_network_image.h"
 
 namespace {
@@ -40,24 +39,21 @@ std::optional<QString> TwoList::updateLine(const std::optional<QString>& updateT
 TwoList::TwoList(Fields fields, QWidget* parent) : QWidget(parent), fields_(std::move(fields)) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   if (isNetworkCover(fields_.cover)) {
-    if (auto image = NetworkImageLoader::instance().cached(fields_.cover)) {
-      cover_ = *image;
-    } else {
-      loadCover();  // not awaited: the card repaints when the picture arrives
-    }
+    // Asked for once the card is laid out; the card repaints when the picture arrives.
+    picture_ = std::make_unique<NetworkPicture>(this, fields_.cover, [this](bool ok) {
+      if (!ok) return;
+      update();
+      emit coverReady();
+    });
   } else if (!fields_.cover.isEmpty()) {
     cover_ = QImage(fields_.cover);
   }
 }
 
-QCoro::Task<> TwoList::loadCover() {
-  QPointer<TwoList> self(this);
-  const QString address = fields_.cover;
-  std::optional<QImage> image = co_await NetworkImageLoader::instance().load(address);
-  if (!self || !image) co_return;
-  self->cover_ = std::move(*image);
-  self->update();
-  emit self->coverReady();
+const QImage& TwoList::cover() const { return picture_ ? picture_->image() : cover_; }
+
+void TwoList::resizeEvent(QResizeEvent*) {
+  if (picture_) picture_->fit(coverRect().size());
 }
 
 void TwoList::setCornerRadius(double radius) {
@@ -78,10 +74,10 @@ void TwoList::paintEvent(QPaintEvent*) {
     p.setClipPath(clip);
   }
   const QRectF coverBox = coverRect();
-  if (cover_.isNull()) {
+  if (cover().isNull()) {
     p.fillRect(coverBox, QColor(255, 255, 255, 128));
   } else {
-    paintCover(p, coverBox, cover_);
+    paintCover(p, coverBox, cover());
   }
 
   // The texts, one line each, from the top of their part down.

@@ -6,8 +6,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
+#include "common/widgets/network_picture.h"
 
+#include <memory>
 #include <optional>
 
 class TwoList : public QWidget {
@@ -40,7 +41,7 @@ class TwoList : public QWidget {
   explicit TwoList(Fields fields, QWidget* parent = nullptr);
 
   const Fields& fields() const { return fields_; }
-  bool hasCover() const { return !cover_.isNull(); }
+  bool hasCover() const { return !cover().isNull(); }
   // The card around clips the cover to its rounded corners.
   void setCornerRadius(double radius);
   QRectF coverRect() const;
@@ -52,11 +53,14 @@ class TwoList : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QCoro::Task<> loadCover();
+  const QImage& cover() const;
 
   Fields fields_;
+  // A network cover, decoded for the cover's box; a local one is read whole.
+  std::unique_ptr<NetworkPicture> picture_;
   QImage cover_;
   double radius_ = 0;
 };

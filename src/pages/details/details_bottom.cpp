@@ -6,6 +6,7 @@
 #include "common/widgets/material_icon.h"
 #include "common/widgets/scroll_horizontal_listener.h"
 #include "common/widgets/tap_label.h"
+#include "pages/details/chapter_card.h"
 #include "pages/details/details_bottom_rules.h"
 #include "pages/details/details_style.h"
 #include "platform/clock.h"
@@ -14,6 +15,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -123,8 +125,12 @@ QString DetailsBottom::readLabel() const { return read_->text(); }
 
 void DetailsBottom::rebuildStrip() {
   using namespace details_style;
+  // A chapter that stays in the window fades from the fill it showed.
+  QHash<int, double> shown;
   while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
     if (QWidget* w = item->widget()) {
+      if (auto* card = dynamic_cast<ChapterCard*>(w); card && card->property("chapter").isValid())
+        shown.insert(card->property("chapter").toInt(), card->fillLevel());
       w->hide();
       w->deleteLater();
     }
@@ -135,7 +141,7 @@ void DetailsBottom::rebuildStrip() {
     if (slot.kind == ChapterCardSlot::Kind::empty) continue;
     const int chapter = slot.chapter;
     const bool more = slot.kind == ChapterCardSlot::Kind::more;
-    auto* card = new TapLabel(
+    auto* card = new ChapterCard(
         slot.label,
         [this, chapter, more] {
           if (more) {
@@ -145,15 +151,11 @@ void DetailsBottom::rebuildStrip() {
           }
         },
         stripRow_);
-    card->setAlignment(Qt::AlignCenter);
     card->setObjectName(more ? QStringLiteral("MoreCard") : QStringLiteral("ChapterCard"));
-    card->setProperty("current", slot.current);
+    if (!more) card->setProperty("chapter", chapter);
     card->setMinimumWidth(36);
     card->setContentsMargins(8, 0, 8, 0);
-    card->setStyleSheet(QStringLiteral("background: %1; color: %2; font-size: %3px; border-radius: 3px;")
-                            .arg(slot.current ? kAccent.name() : QStringLiteral("white"),
-                                 slot.current ? QStringLiteral("white") : QStringLiteral("black"))
-                            .arg(kCardFont));
+    card->setCurrent(slot.current, more ? std::nullopt : std::optional(shown.value(chapter, slot.current ? 1 : 0)));
     elevate(card, 4);
     cardsLayout_->addWidget(card);
     cardsLayout_->addSpacing(slot.rightMargin);

@@ -7,11 +7,14 @@
 #include "common/values/book_type.h"
 #include "data/repositories/comment_repository.h"
 #include "data/repositories/recomment_repository.h"
+#include "pages/comment/controller/base_comment_controller.h"
 #include "pages/details/details_bottom_rules.h"
 #include "pages/details/details_style.h"
 
 #include <QHash>
+
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 // Open details pages by book: the book's shared state is forgotten only when the last closes.
@@ -121,18 +124,36 @@ QCoro::Task<> DetailsController::openComments() {
   co_await loadComments();
 }
 
-QCoro::Task<> DetailsController::removeComment(QvCommentVO comment) {
+QCoro::Task<> DetailsController::evaluate(qint64 commentId, QString type) {
+  auto it = std::find_if(comments_.list.begin(), comments_.list.end(),
+                         [&](const QvCommentVO& c) { return c.commentId == commentId; });
+  if (it == comments_.list.end()) co_return;
   QPointer<DetailsController> self(this);
+  // The service changes the comment before its request leaves and reads it no more, so a
+  // reload of the preview meanwhile is harmless.
+  QCoro::Task<> call = CommentService::to().evaluate(&*it, std::move(type));
+  try {
+    co_await std::move(call);
+  } catch (...) {
+  }
+  if (self) emit commentsChanged();
+}
+
+QCoro::Task<bool> DetailsController::removeComment(QvCommentVO comment) {
+  QPointer<DetailsController> self(this);
+  qint64 code = 0;
   try {
     DelCommentsRequest request{
         .commentId = comment.commentId, .subjectId = comment.subjectId, .userId = comment.userId};
-    co_await CommentRepository::delComments(std::move(request));
+    code = co_await CommentRepository::delComments(std::move(request));
   } catch (...) {
-    co_return;
+    co_return false;  // the error service has shown its tip; the preview stays
   }
-  if (!self) co_return;
+  if (code != BaseCommentController::kDeleted) co_return false;
+  if (!self) co_return true;
   comments_.list.removeIf([&](const QvCommentVO& c) { return c.commentId == comment.commentId; });
   emit commentsChanged();
+  co_return true;
 }
 
 QCoro::Task<> DetailsController::collection() { co_await DetailsService::to().collection(bookId_); }

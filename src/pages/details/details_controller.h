@@ -43,7 +43,11 @@ class DetailsController : public QObject {
   QCoro::Task<> loadComments();
   // Opens "/comment" and reloads the preview once it closes.
   QCoro::Task<> openComments();
-  QCoro::Task<> removeComment(QvCommentVO comment);
+  // Marks a preview comment liked (CommentService::kLike) or bored; the preview is
+  // redrawn once the service has answered.
+  QCoro::Task<> evaluate(qint64 commentId, QString type);
+  // The comment leaves the preview only when the service confirms its deletion; true then.
+  QCoro::Task<bool> removeComment(QvCommentVO comment);
 
   QCoro::Task<> collection();
   // Pull-up past the end and the read button: the current chapter, else the first.

@@ -12,7 +12,7 @@
 #include "common/widgets/book_card_grid.h"
 #include "common/widgets/expandable_text.h"
 #include "common/widgets/material_icon.h"
-#include "common/widgets/network_image_loader.h"
+#include "common/widgets/network_picture.h"
 #include "common/widgets/open_container_wrapper.h"
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/poster.h"
@@ -20,6 +20,7 @@
 #include "common/widgets/tap_label.h"
 #include "common/widgets/two_list.h"
 #include "common/widgets/wrap_layout.h"
+#include "pages/comment/widget/replise_message_widget.h"
 #include "pages/details/details_bottom.h"
 #include "pages/details/details_controller.h"
 #include "pages/details/details_style.h"
@@ -38,29 +39,28 @@
 
 namespace {
 
-// The cover filling its box: from the network for an address, else from a local file.
+// The cover filling its box: from the network for an address (decoded for the box),
+// else from a local file.
 class CoverBox : public QWidget {
  public:
-  CoverBox(QString cover, int height, QWidget* parent) : QWidget(parent), cover_(std::move(cover)) {
+  CoverBox(QString cover, int height, QWidget* parent) : QWidget(parent) {
     setFixedHeight(height);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (TwoList::isNetworkCover(cover_)) {
-      if (auto cached = NetworkImageLoader::instance().cached(cover_)) {
-        image_ = *cached;
-      } else {
-        QCoro::connect(NetworkImageLoader::instance().load(cover_), this, [this](const std::optional<QImage>& image) {
-          if (image) {
-            image_ = *image;
-            update();
-          }
-        });
-      }
-    } else if (!cover_.isEmpty()) {
-      image_.load(cover_);
+    if (TwoList::isNetworkCover(cover)) {
+      picture_ = std::make_unique<NetworkPicture>(this, cover, [this](bool ok) {
+        if (!ok) return;
+        image_ = picture_->image();
+        update();
+      });
+    } else if (!cover.isEmpty()) {
+      image_.load(cover);
     }
   }
 
  protected:
+  void resizeEvent(QResizeEvent*) override {
+    if (picture_) picture_->fit(size());
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(0xEE, 0xEE, 0xEE));
@@ -68,7 +68,7 @@ class CoverBox : public QWidget {
   }
 
  private:
-  QString cover_;
+  std::unique_ptr<NetworkPicture> picture_;
   QImage image_;
 };
 
@@ -361,17 +361,26 @@ void DetailsPage::rebuildComments() {
   icon->setFont(MaterialIcon::font(20));
   headingRow->addWidget(icon);
   column->addWidget(heading);
+  QPointer<DetailsController> c(controller_);
   for (int i = 0; i < comments.list.size(); ++i) {
     const QvCommentVO& comment = comments.list[i];
     if (i > 0) column->addWidget(divider(commentsBox_));
-    auto* row = new QWidget(commentsBox_);
-    row->setObjectName(QStringLiteral("CommentRow"));
-    auto* rowColumn = new QVBoxLayout(row);
-    rowColumn->setContentsMargins(0, 6, 0, 6);
-    rowColumn->addWidget(plain(comment.nickname.value_or(QString()), 12, true, row));
-    auto* text = new TapLabel(comment.content.value_or(QString()), open, row);
-    text->setWordWrap(true);
-    rowColumn->addWidget(text);
+    const qint64 id = comment.commentId.value_or(0);
+    // No reply button here; a tap on the text opens the comments.
+    auto* row = new RepliseMessageWidget(
+        comment, nullptr,
+        [this, c, id] {
+          if (c) QCoro::connect(c->evaluate(id, CommentService::kLike), this, [] {});
+        },
+        [this, c, id] {
+          if (c) QCoro::connect(c->evaluate(id, CommentService::kBoredom), this, [] {});
+        },
+        open,
+        [this, c, comment] {
+          if (c) QCoro::connect(c->removeComment(comment), this, [](bool) {});
+        },
+        false, commentsBox_);
+    row->layout()->setContentsMargins(0, 8, 0, 8);  // in line with the heading
     column->addWidget(row);
   }
   if (total > details_style::kCommentPreview) {

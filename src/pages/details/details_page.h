@@ -37,8 +37,8 @@ class DetailsPage : public QWidget {
   QToolButton* shareButton() const { return share_; }
   QWidget* topBar() const { return topBar_; }
   // Built by the body; found by name: "StyleTag", "StatusText", "ChapterCount", "Author",
-  // "CommentHeading", "CommentRow", "CommentMore", "ListenButton", "RecommendHeading",
-  // "ReadNow".
+  // "CommentHeading", "CommentMore", "ListenButton", "RecommendHeading", "ReadNow";
+  // the comment rows are its RepliseMessageWidget children.
   QWidget* body() const { return body_; }
 
  protected:

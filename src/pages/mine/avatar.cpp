@@ -1,23 +1,10 @@
 #include "pages/mine/avatar.h"
 
-#include "common/widgets/network_image_loader.h"
 #include "common/widgets/p_network_image.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-
-#include <QCoro/QCoroTask>
-
-namespace {
-
-QCoro::Task<> fetch(QPointer<Avatar> avatar, QString url, std::function<void(std::optional<QImage>)> done) {
-  std::optional<QImage> image = co_await NetworkImageLoader::instance().load(url, avatar);
-  if (avatar) done(std::move(image));
-}
-
-}  // namespace
 
 Avatar::Avatar(int radius, QWidget* parent) : QWidget(parent), image_(PNetworkImage::fallbackAsset()) {
   setObjectName(QStringLiteral("Avatar"));
@@ -28,17 +15,18 @@ Avatar::Avatar(int radius, QWidget* parent) : QWidget(parent), image_(PNetworkIm
 void Avatar::setUrl(const QString& url) {
   if (url == url_ && !url.isEmpty()) return;
   url_ = url;
-  const quint64 generation = ++generation_;
+  picture_.reset();
   image_ = QImage(PNetworkImage::fallbackAsset());
   showsDefault_ = true;
   update();
   if (url.isEmpty()) return;
-  fetch(this, url, [this, generation](std::optional<QImage> image) {
-    if (generation != generation_ || !image || image->isNull()) return;
-    image_ = *image;
+  picture_ = std::make_unique<NetworkPicture>(this, url, [this](bool ok) {
+    if (!ok || picture_->image().isNull()) return;
+    image_ = picture_->image();
     showsDefault_ = false;
     update();
   });
+  picture_->fit(size());
 }
 
 void Avatar::paintEvent(QPaintEvent*) {

@@ -2,8 +2,12 @@
 // A round face: the profile's picture from the network, or the default face when
 // there is none (or it cannot load).
 
+#include "common/widgets/network_picture.h"
+
 #include <QImage>
 #include <QWidget>
+
+#include <memory>
 
 class Avatar : public QWidget {
   Q_OBJECT
@@ -25,5 +29,6 @@ class Avatar : public QWidget {
   QString url_;
   QImage image_;
   bool showsDefault_ = true;
-  quint64 generation_ = 0;
+  // The picture of the address shown; a new address drops the answer of the old one.
+  std::unique_ptr<NetworkPicture> picture_;
 };

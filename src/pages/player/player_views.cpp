@@ -2,7 +2,6 @@
 
 #include "common/utils/tools/detached.h"
 #include "common/widgets/material_icon.h"
-#include "common/widgets/network_image_loader.h"
 #include "common/widgets/p_network_image.h"
 #include "pages/player/player_style.h"
 #include "platform/clock.h"
@@ -147,16 +146,14 @@ void TransS::setCover(QString cover) {
 }
 
 void TransS::load() {
+  picture_.reset();
   if (cover_.startsWith(QLatin1String("http"))) {
     image_ = QImage();
-    detached(
-        [](QPointer<TransS> self, QString url) -> QCoro::Task<> {
-          std::optional<QImage> image = co_await NetworkImageLoader::instance().load(url);
-          if (!self || self->cover_ != url) co_return;
-          self->image_ = image.value_or(QImage(PNetworkImage::fallbackAsset()));
-          self->update();
-        }(QPointer<TransS>(this), cover_),
-        QStringLiteral("cover"));
+    picture_ = std::make_unique<NetworkPicture>(this, cover_, [this](bool ok) {
+      image_ = ok ? picture_->image() : QImage(PNetworkImage::fallbackAsset());
+      update();
+    });
+    picture_->fit(size());
     return;
   }
   image_ = QImage(cover_.isEmpty() ? QStringLiteral(":/assets/images/logo.png") : cover_);

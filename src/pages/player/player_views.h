@@ -3,6 +3,7 @@
 // position slider, the progress ring and the turning cover.
 
 #include "common/utils/player/base_audio_handler.h"
+#include "common/widgets/network_picture.h"
 
 #include <QImage>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // What the play button shows for a playback state, and what its tap does.
 struct PlaybackButtonFace {
@@ -102,6 +104,8 @@ class TransS final : public QWidget {
 
   QString cover_;
   QImage image_;
+  // The network cover shown, decoded for the disc; a new cover drops the old one's answer.
+  std::unique_ptr<NetworkPicture> picture_;
   QTimer timer_;
   qint64 lastTick_ = 0;
   double angle_ = 0;  // degrees

@@ -133,6 +133,88 @@ TEST_F(NetworkViewsTest, TheLoaderAsksOnceForAPictureAndKeepsOnlySuccesses) {
   EXPECT_EQ(requestsFor("pictures/missing.png"), 2u);
 }
 
+TEST(NetworkImageSizes, APictureIsDecodedJustLargeEnoughToCoverItsBoxAndNeverAboveItsOwnSize) {
+  struct Case {
+    QSize source, box, decoded;
+  };
+  const Case cases[] = {
+      {{300, 400}, {110, 140}, {110, 147}},  // the width binds; the shape is kept
+      {{300, 400}, {150, 100}, {150, 200}},
+      {{750, 360}, {750, 500}, {750, 360}},  // taller than the picture: its own size
+      {{64, 64}, {200, 200}, {64, 64}},      // never scaled up
+      {{300, 400}, {}, {300, 400}},          // no box: its own size
+      {{1000, 10}, {3, 3}, {300, 3}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NetworkImageLoader::decodedSize(c.source, c.box), c.decoded) << c.source.width() << "x" << c.box.width();
+  // A box of 110.4 x 139.1 at pixel ratio 2 takes whole device pixels.
+  EXPECT_EQ(NetworkImageLoader::pixelsFor(QSizeF(110.4, 139.1), 2), QSize(221, 279));
+  EXPECT_EQ(NetworkImageLoader::pixelsFor(QSizeF(0, 10), 2), QSize());
+}
+
+TEST_F(NetworkViewsTest, EachSizeOfAPictureIsKeptApartAndALargerOneStandsInForASmaller) {
+  NetworkImageLoader& loader = NetworkImageLoader::instance();
+  QImage big(300, 400, QImage::Format_RGB32);
+  big.fill(QColor(30, 120, 200));
+  pictures["big.png"] = png(big);
+  const QString address = url("pictures/big.png");
+
+  const std::optional<QImage> card = await(loader.load(address, QSize(110, 140)));
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->size(), QSize(110, 147));
+  EXPECT_EQ(card->pixelColor(50, 50), QColor(30, 120, 200));
+  EXPECT_FALSE(loader.cached(address)) << "the whole picture was never decoded";
+  // A larger box is not served the small decode.
+  EXPECT_FALSE(loader.cached(address, QSize(220, 280)));
+  const std::optional<QImage> large = await(loader.load(address, QSize(220, 280)));
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->size(), QSize(220, 294));
+  EXPECT_EQ(requestsFor("pictures/big.png"), 2u);
+  // Both stay; each size gets its own.
+  EXPECT_EQ(loader.cached(address, QSize(110, 140))->size(), QSize(110, 147));
+  EXPECT_EQ(loader.cached(address, QSize(220, 280))->size(), QSize(220, 294));
+  // A box no decode was made for takes the smallest one with enough pixels, without a request.
+  EXPECT_EQ(loader.cached(address, QSize(150, 190))->size(), QSize(220, 294));
+  EXPECT_EQ(await(loader.load(address, QSize(40, 40)))->size(), QSize(110, 147));
+  EXPECT_EQ(requestsFor("pictures/big.png"), 2u);
+  // The whole picture, asked without a box, is its own entry and serves every box.
+  EXPECT_EQ(await(loader.load(address))->size(), QSize(300, 400));
+  EXPECT_EQ(loader.cached(address, QSize(600, 800))->size(), QSize(300, 400));
+  loader.clear();
+  EXPECT_FALSE(loader.cached(address, QSize(110, 140)));
+}
+
+TEST_F(NetworkViewsTest, ACardAsksForItsCoverAtTheSizeItShowsIt) {
+  QImage big(300, 400, QImage::Format_RGB32);
+  big.fill(QColor(30, 120, 200));
+  pictures["cover.png"] = png(big);
+  const QString address = url("pictures/cover.png");
+  auto* card = new TwoList(TwoList::Fields{.cover = address, .title = QStringLiteral("书")}, &window);
+  card->setGeometry(0, 0, 110, 170);
+  card->show();
+  ASSERT_TRUE(spinUntil([&] { return card->hasCover(); }));
+  const QSize pixels = NetworkImageLoader::pixelsFor(card->coverRect().size(), card->devicePixelRatioF());
+  const std::optional<QImage> shown = NetworkImageLoader::instance().cached(address, pixels);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->size(), NetworkImageLoader::decodedSize(QSize(300, 400), pixels));
+  EXPECT_LT(shown->width(), 300);
+  EXPECT_FALSE(NetworkImageLoader::instance().cached(address));
+  // Grown to twice the size, it asks once more for the larger box; shrunk back, for nothing.
+  card->setGeometry(0, 0, 220, 340);
+  ASSERT_TRUE(spinUntil([&] { return requestsFor("pictures/cover.png") == 2; }));
+  ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
+  card->setGeometry(0, 0, 110, 170);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(requestsFor("pictures/cover.png"), 2u);
+  EXPECT_TRUE(NetworkImageLoader::instance().isIdle());
+  // A card of the same cover laid out at the first size is served from memory at once.
+  auto* again = new TwoList(TwoList::Fields{.cover = address, .title = QStringLiteral("书")}, &window);
+  again->setGeometry(0, 0, 110, 170);
+  again->show();
+  EXPECT_TRUE(again->hasCover());
+  EXPECT_EQ(requestsFor("pictures/cover.png"), 2u);
+}
+
 TEST_F(NetworkViewsTest, TheLoaderGivesUpOnAStalledHost) {
   service.setFault("static", "/pictures/red.png", {sample::FaultKind::Stall, 0});
   platform::Clock::setScale(200);  // the 15 s limit passes in 75 ms

@@ -1,7 +1,11 @@
+#include "pages/details/chapter_card.h"
 #include "pages/details/details_bottom.h"
 #include "pages/details/details_bottom_rules.h"
 #include "pages/details/details_controller.h"
 #include "pages/details/details_page.h"
+#include "pages/details/details_style.h"
+
+#include "pages/comment/widget/replise_message_widget.h"
 
 #include "common/services/account_fixture.h"
 #include "common/services/details_service.h"
@@ -229,6 +233,111 @@ TEST_F(DetailsPageTest, ListenAndTheBottomBarOpenChaptersThroughTheDetailsServic
   bar->onScrollEnd();
   EXPECT_EQ(bar->readLabel(), QStringLiteral("继续"));
   ASSERT_TRUE(spinUntil([&] { return bar->readLabel() == QStringLiteral("第1章"); }));
+}
+
+TEST_F(DetailsPageTest, TheCurrentChaptersFillFadesToTheCardItMovesTo) {
+  DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
+  ASSERT_GE(page->controller().state()->book().chapterInfos.size(), 2);
+  DetailsBottom* bar = page->bottom();
+  const auto card = [&](int chapter) -> ChapterCard* {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : bar->cards())
+      if (auto* c = dynamic_cast<ChapterCard*>(w); c && c->property("chapter").toInt() == chapter) return c;
+    return nullptr;
+  };
+  ASSERT_NE(card(0), nullptr);
+  EXPECT_EQ(card(0)->fill(), details_style::kAccent) << "a first build shows its fills at once";
+  EXPECT_EQ(card(1)->fill(), QColor(Qt::white));
+
+  platform::Clock::setScale(100);
+  page->controller().state()->setChapterIndex(1);
+  // The strip is built again; both cards start from what they showed.
+  EXPECT_TRUE(card(1)->isCurrent());
+  EXPECT_EQ(card(1)->fillLevel(), 0.0);
+  EXPECT_EQ(card(0)->fillLevel(), 1.0);
+  ASSERT_TRUE(spinUntil([&] { return card(1)->fillLevel() == 1.0 && card(0)->fillLevel() == 0.0; }));
+  EXPECT_EQ(card(1)->fill(), details_style::kAccent);
+  EXPECT_EQ(card(0)->fill(), QColor(Qt::white));
+}
+
+// The preview's rows are the comment rows of the comments page, without their reply
+// button: marks redraw the preview, a comment goes only when the service deleted it.
+TEST_F(DetailsPageTest, CommentPreviewRowsMarkAndDeleteThroughTheService) {
+  signIn();
+  DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
+  const auto rows = [&] { return page->body()->findChildren<RepliseMessageWidget*>(); };
+  ASSERT_TRUE(spinUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return rows().size() == 3;
+  }));
+  RepliseMessageWidget* mine = nullptr;
+  for (RepliseMessageWidget* row : rows()) {
+    EXPECT_EQ(row->replyButton(), nullptr);
+    EXPECT_NE(row->deleteButton() != nullptr, row->reportButton() != nullptr) << "one slot: delete or report";
+    if (row->deleteButton()) mine = row;
+  }
+  ASSERT_NE(mine, nullptr) << "the newest comment of the book is the signed-in user's";
+  const qint64 mineId = *page->controller().comments().list.first().commentId;
+
+  // A like changes the comment at once and redraws the preview when the service has answered.
+  const QvCommentVO first = page->controller().comments().list.first();
+  QPointer<RepliseMessageWidget> before(rows().first());
+  before->likeButton()->click();
+  ASSERT_TRUE(waitForRequests("/portal/evaluate"));
+  ASSERT_TRUE(spinUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return before.isNull();
+  }));
+  const QvCommentVO liked = page->controller().comments().list.first();
+  EXPECT_TRUE(liked.liked);
+  EXPECT_EQ(liked.clickLike.value_or(0), first.clickLike.value_or(0) + 1);
+  EXPECT_NE(service.requestsTo("/portal/evaluate").back().body.find("\"type\":\"1\""), std::string::npos);
+
+  // A tap on a comment's text opens the comments.
+  QTest::mouseClick(rows().first()->contentLabel(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&] { return !pushed.names.isEmpty() && pushed.names.back() == QString(AppRoutes::comment); }));
+  navigator->pop();
+  ASSERT_TRUE(spinUntil([&] { return navigator->current()->page() == page; }));
+  settleRequests();
+
+  struct Case {
+    const char* name;
+    bool removedOnTheService;
+    std::optional<sample::FaultKind> fault;
+    bool gone;
+  };
+  const Case cases[] = {
+      {"refused: the service has it no more", true, std::nullopt, false},
+      {"transport failure", false, sample::FaultKind::Status, false},
+      {"deleted", false, std::nullopt, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    service.clearFaults();
+    if (k.fault) service.setFault("api0", "/portal/delComments", {*k.fault, 503});
+    std::optional<sample::Comment> kept;
+    if (k.removedOnTheService) {
+      service.catalogue().with([&](sample::CatalogueData& d) {
+        kept = *d.comment(mineId);
+        std::erase_if(d.comments, [&](const sample::Comment& c) { return c.commentId == mineId; });
+      });
+    }
+    const std::size_t sent = service.requestsTo("/portal/delComments").size();
+    RepliseMessageWidget* own = nullptr;
+    for (RepliseMessageWidget* row : rows())
+      if (row->deleteButton()) own = row;
+    ASSERT_NE(own, nullptr);
+    own->deleteButton()->click();
+    ASSERT_TRUE(waitForRequests("/portal/delComments", sent + 1));
+    settleRequests();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto& list = page->controller().comments().list;
+    const bool listed =
+        std::any_of(list.begin(), list.end(), [&](const QvCommentVO& c) { return c.commentId == mineId; });
+    EXPECT_EQ(listed, !k.gone);
+    EXPECT_EQ(rows().size(), k.gone ? 2 : 3);
+    if (kept) service.catalogue().with([&](sample::CatalogueData& d) { d.comments.push_back(*kept); });
+  }
 }
 
 }  // namespace
