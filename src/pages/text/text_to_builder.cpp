@@ -91,7 +91,11 @@ QCoro::Task<> TextToBuilder::convert(Pending pending) {
   QFuture<void> layout = QtConcurrent::run([copy, job, laid] { *laid = job(*copy); });
   co_await layout;
   if (!self) co_return;
-  if (inCache(item) && item->data == copy->data) {
+  // An append for a chapter whose pages are already in the list would list it
+  // twice, over pages that the next line frees while views still show them.
+  const bool present = inCache(item);
+  const bool listedAlready = present && state.type == RefreshType::append && !item->pages.empty();
+  if (present && item->data == copy->data && !listedAlready) {
     for (auto& page : *laid) page->cacheItem = item;
     // Entries and page views may still point at the pages laid out before:
     // those go only once the new entries have replaced them.
