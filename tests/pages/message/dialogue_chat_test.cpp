@@ -13,6 +13,7 @@
 #include "pages/message/utils/message_event_type.h"
 #include "pages/mine/store_openers.h"
 #include "platform/clock.h"
+#include "platform/sliver.h"
 #include "support/rendering.h"
 
 #include <QLabel>
@@ -251,8 +252,7 @@ TEST_F(DialogueChatTest, ALineThatArrivesAddsOneEntryAndTheLinesShownBeforeStay)
   };
   const auto entries = [&] {
     QList<QWidget*> out;
-    for (QWidget* w : page.lines()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (w->isVisibleTo(page.lines())) out << w;
+    for (int i : page.lineList()->builtIndexes()) out << page.lineList()->itemAt(i);
     return out;
   };
   ASSERT_TRUE(spinUntil([&] { return entries().size() == 2; }));
