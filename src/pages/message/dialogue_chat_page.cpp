@@ -68,6 +68,36 @@ class Bubble : public QLabel {
   bool mine_;
 };
 
+// Room above a dialogue shorter than the view, so that its lines stand at the
+// bottom, by the input. It knows the lines' extent from their last layout; the
+// Check after them asks for one more layout when that extent moved.
+class EndGap : public platform::Sliver {
+ public:
+  explicit EndGap(const platform::Sliver* lines) : lines_(lines) {}
+  platform::SliverGeometry layout(const platform::SliverConstraints& c) override {
+    used_ = lines_->geometry().scrollExtent;
+    return platform::extentGeometry(c, std::max(0.0, c.viewportMainAxisExtent - used_));
+  }
+  void place(double, double) override {}
+
+  class Check : public platform::Sliver {
+   public:
+    explicit Check(EndGap* gap) : gap_(gap) {}
+    platform::SliverGeometry layout(const platform::SliverConstraints&) override {
+      if (gap_->lines_->geometry().scrollExtent != gap_->used_) markNeedsLayout();
+      return {};
+    }
+    void place(double, double) override {}
+
+   private:
+    EndGap* gap_;
+  };
+
+ private:
+  const platform::Sliver* lines_;
+  double used_ = 0;
+};
+
 }  // namespace
 
 DialogueChatPage::DialogueChatPage(DialogueChatController* controller, QString title, QString imageUrl, QWidget* parent)
@@ -92,9 +122,13 @@ DialogueChatPage::DialogueChatPage(DialogueChatController* controller, QString t
   auto list =
       std::make_unique<platform::ListSliver>(0, [this](int i, QWidget* parent) { return makeEntry(i, parent); });
   list_ = list.get();
+  auto lines = std::make_unique<platform::PaddingSliver>(std::move(list), QMarginsF(kMargin, kMargin, kMargin, 0));
+  auto gap = std::make_unique<EndGap>(lines.get());
+  auto check = std::make_unique<EndGap::Check>(gap.get());
   std::vector<std::unique_ptr<platform::Sliver>> slivers;
-  slivers.push_back(
-      std::make_unique<platform::PaddingSliver>(std::move(list), QMarginsF(kMargin, kMargin, kMargin, 0)));
+  slivers.push_back(std::move(gap));
+  slivers.push_back(std::move(lines));
+  slivers.push_back(std::move(check));
   scroll_->setSlivers(std::move(slivers));
   scroll_->installEventFilter(this);
   column->addWidget(scroll_, 1);

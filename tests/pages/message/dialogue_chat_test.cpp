@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -258,6 +259,11 @@ TEST_F(DialogueChatTest, ALineThatArrivesAddsOneEntryAndTheLinesShownBeforeStay)
   };
   ASSERT_TRUE(spinUntil([&] { return entries().size() == 2; }));
   const QList<QWidget*> before = entries();
+  // A short dialogue stands at the bottom, by the input.
+  EXPECT_TRUE(spinUntil([&] {
+    return std::abs(before[1]->geometry().bottom() + 1 - page.scrollView()->height()) <= 1;
+  })) << before[1]->geometry().bottom()
+      << " in " << page.scrollView()->height();
 
   store("2024-05-01 10:30:00", "three", 73);
   await(page.controller()->load());
