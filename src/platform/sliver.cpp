@@ -252,10 +252,13 @@ void LazySliver::resetItems(int count) {
 ListSliver::ListSliver(int count, ItemBuilder builder, std::optional<double> itemExtent)
     : LazySliver(count, std::move(builder)), itemExtent_(itemExtent) {}
 
-double ListSliver::extentOf(int index) const {
+double ListSliver::extentOf(int index, double guess) const {
   if (itemExtent_) return *itemExtent_;
   const double m = measured_[static_cast<size_t>(index)];
-  if (m >= 0) return m;
+  return m >= 0 ? m : guess;
+}
+
+double ListSliver::guessedExtent() const {
   // Items not built yet are guessed at the mean of those seen.
   double sum = 0;
   int n = 0;
@@ -294,7 +297,9 @@ SliverGeometry ListSliver::layout(const SliverConstraints& c) {
   const double to = from + c.remainingCacheExtent;
   std::vector<double> starts(static_cast<size_t>(count()) + 1, 0.0);
   const auto computeStarts = [&] {
-    for (int i = 0; i < count(); ++i) starts[i + 1] = starts[i] + extentOf(i);
+    // The guess once per pass: per item it would make a long list quadratic.
+    const double guess = itemExtent_ ? 0.0 : guessedExtent();
+    for (int i = 0; i < count(); ++i) starts[i + 1] = starts[i] + extentOf(i, guess);
   };
   computeStarts();
   // Building measures items, which moves the ones after them: settle in a few passes.

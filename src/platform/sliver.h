@@ -178,7 +178,8 @@ class ListSliver : public LazySliver {
   void itemsReset() override;
 
  private:
-  double extentOf(int index) const;
+  double extentOf(int index, double guess) const;
+  double guessedExtent() const;
   std::optional<double> itemExtent_;
   std::vector<double> measured_;  // < 0 until built once
   double measuredWidth_ = -1;

@@ -7,6 +7,8 @@
 #include "common/widgets/network_avatar.h"
 #include "pages/message/controller/dialogue_chat_controller.h"
 #include "platform/navigator.h"
+#include "platform/scroll_view.h"
+#include "platform/sliver.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,8 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -27,6 +27,7 @@ const QColor kMine(0x95, 0xEC, 0x69);
 const QColor kPeer(Qt::white);
 constexpr int kPointer = 6;
 constexpr int kAvatar = 40;
+constexpr int kMargin = 12;
 
 // Rounded text with a small pointer towards the avatar.
 class Bubble : public QLabel {
@@ -67,6 +68,36 @@ class Bubble : public QLabel {
   bool mine_;
 };
 
+// Room above a dialogue shorter than the view, so that its lines stand at the
+// bottom, by the input. It knows the lines' extent from their last layout; the
+// Check after them asks for one more layout when that extent moved.
+class EndGap : public platform::Sliver {
+ public:
+  explicit EndGap(const platform::Sliver* lines) : lines_(lines) {}
+  platform::SliverGeometry layout(const platform::SliverConstraints& c) override {
+    used_ = lines_->geometry().scrollExtent;
+    return platform::extentGeometry(c, std::max(0.0, c.viewportMainAxisExtent - used_));
+  }
+  void place(double, double) override {}
+
+  class Check : public platform::Sliver {
+   public:
+    explicit Check(EndGap* gap) : gap_(gap) {}
+    platform::SliverGeometry layout(const platform::SliverConstraints&) override {
+      if (gap_->lines_->geometry().scrollExtent != gap_->used_) markNeedsLayout();
+      return {};
+    }
+    void place(double, double) override {}
+
+   private:
+    EndGap* gap_;
+  };
+
+ private:
+  const platform::Sliver* lines_;
+  double used_ = 0;
+};
+
 }  // namespace
 
 DialogueChatPage::DialogueChatPage(DialogueChatController* controller, QString title, QString imageUrl, QWidget* parent)
@@ -82,19 +113,24 @@ DialogueChatPage::DialogueChatPage(DialogueChatController* controller, QString t
   bar->titleLabel()->setAlignment(Qt::AlignCenter);
   column->addWidget(bar);
 
-  scroll_ = new QScrollArea(this);
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  lines_ = new QWidget;
-  lines_->setObjectName(QStringLiteral("ChatLines"));
-  lines_->setStyleSheet(QStringLiteral("#ChatLines { background: #EDEDED; }"));
-  linesLayout_ = new QVBoxLayout(lines_);
-  linesLayout_->setContentsMargins(12, 12, 12, 12);
-  linesLayout_->setSpacing(12);
-  linesLayout_->addStretch();  // few lines stand at the bottom, by the input
-  scroll_->setWidget(lines_);
-  lines_->installEventFilter(this);
+  // Only the entries near the viewport exist, so a long dialogue lays out and
+  // paints as cheaply as a short one.
+  scroll_ = new platform::ScrollView(this);
+  scroll_->setObjectName(QStringLiteral("ChatLines"));
+  scroll_->setAttribute(Qt::WA_StyledBackground);
+  scroll_->setStyleSheet(QStringLiteral("#ChatLines { background: #EDEDED; }"));
+  auto list =
+      std::make_unique<platform::ListSliver>(0, [this](int i, QWidget* parent) { return makeEntry(i, parent); });
+  list_ = list.get();
+  auto lines = std::make_unique<platform::PaddingSliver>(std::move(list), QMarginsF(kMargin, kMargin, kMargin, 0));
+  auto gap = std::make_unique<EndGap>(lines.get());
+  auto check = std::make_unique<EndGap::Check>(gap.get());
+  std::vector<std::unique_ptr<platform::Sliver>> slivers;
+  slivers.push_back(std::move(gap));
+  slivers.push_back(std::move(lines));
+  slivers.push_back(std::move(check));
+  scroll_->setSlivers(std::move(slivers));
+  scroll_->installEventFilter(this);
   column->addWidget(scroll_, 1);
 
   auto* inputBar = new QWidget(this);
@@ -131,9 +167,11 @@ DialogueChatPage::~DialogueChatPage() { controller_->stop(); }
 
 bool DialogueChatPage::eventFilter(QObject* watched, QEvent* event) {
   // A tap on the lines puts the keyboard away.
-  if (watched == lines_ && event->type() == QEvent::MouseButtonPress) input_->clearFocus();
+  if (watched == scroll_ && event->type() == QEvent::MouseButtonPress) input_->clearFocus();
   return QWidget::eventFilter(watched, event);
 }
+
+QWidget* DialogueChatPage::lines() const { return scroll_; }
 
 void DialogueChatPage::open(QWidget* context, QString subject, QString toUserId, QString title, QString imageUrl) {
   platform::Navigator* navigator = context ? platform::Navigator::of(context) : nullptr;
@@ -161,39 +199,36 @@ DialogueChatPage::LineKey DialogueChatPage::keyOf(int i) const {
 }
 
 void DialogueChatPage::showRows(bool countChanged) {
-  QScrollBar* bar = scroll_->verticalScrollBar();
-  const bool wasNearEnd = !firstShown_ || bar->maximum() - bar->value() <= kNearEnd;
+  const bool wasNearEnd = !firstShown_ || scroll_->maxScrollExtent() - scroll_->pixels() <= kNearEnd;
   firstShown_ = true;
-  // Lines already shown as they are stay: a poll that brings one line adds one entry,
-  // rather than making the whole dialogue again.
-  const QList<LocalMessageBody>& rows = controller_->rows();
-  std::size_t kept = 0;
-  while (kept < shown_.size() && kept < static_cast<std::size_t>(rows.size()) &&
-         shown_[kept] == keyOf(static_cast<int>(kept)))
-    ++kept;
-  // Everything after them goes (the stretch is item 0).
-  while (linesLayout_->count() > 1 + static_cast<int>(kept)) {
-    QLayoutItem* item = linesLayout_->takeAt(linesLayout_->count() - 1);
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
+  myPortrait_ = UserService::to().profile().portraitUrl.value_or(QString());
+  // Entries of lines that still read as they are stay: a poll that brings one line
+  // builds one entry, a line whose state changed is made again in its place.
+  const int count = static_cast<int>(controller_->rows().size());
+  const int before = static_cast<int>(shown_.size());
+  int kept = 0;
+  while (kept < before && kept < count && shown_[kept] == keyOf(kept)) ++kept;
+  if (count == before) {
+    for (int i = kept; i < count; ++i) {
+      LineKey key = keyOf(i);
+      if (shown_[i] == key) continue;
+      shown_[i] = std::move(key);
+      list_->changeItems(i, 1);
     }
-    delete item;
-  }
-  shown_.resize(kept);
-  const QString myPortrait = UserService::to().profile().portraitUrl.value_or(QString());
-  for (int i = static_cast<int>(kept); i < rows.size(); ++i) {
-    linesLayout_->addWidget(makeEntry(i, myPortrait));
-    shown_.push_back(keyOf(i));
+  } else {
+    list_->removeItems(kept, before - kept);
+    shown_.resize(kept);
+    for (int i = kept; i < count; ++i) shown_.push_back(keyOf(i));
+    list_->insertItems(kept, count - kept);
   }
   if (countChanged || wasNearEnd) scrollToBottom(wasNearEnd);
 }
 
-QWidget* DialogueChatPage::makeEntry(int i, const QString& myPortrait) {
+QWidget* DialogueChatPage::makeEntry(int i, QWidget* parent) {
   const LocalMessageBody& r = controller_->rows()[i];
-  auto* entry = new QWidget(lines_);
+  auto* entry = new QWidget(parent);
   auto* v = new QVBoxLayout(entry);
-  v->setContentsMargins(0, 0, 0, 0);
+  v->setContentsMargins(0, 0, 0, kMargin);  // the gap below each line
   v->setSpacing(6);
   if (controller_->shouldShowTime(i)) {
     auto* time = new QLabel(DateTimeFormatter::formatTime(r.noticeTime.value_or(QString())), entry);
@@ -205,7 +240,7 @@ QWidget* DialogueChatPage::makeEntry(int i, const QString& myPortrait) {
   const bool mine = controller_->isMine(r);
   auto* h = new QHBoxLayout;
   h->setSpacing(6);
-  auto* avatar = new NetworkAvatar(mine ? myPortrait : imageUrl_, {kAvatar, 4, QString()}, entry);
+  auto* avatar = new NetworkAvatar(mine ? myPortrait_ : imageUrl_, {kAvatar, 4, QString()}, entry);
   auto* bubble = new Bubble(r.content.value_or(QString()), mine, entry);
   if (mine) {
     h->addStretch();
@@ -245,9 +280,15 @@ QWidget* DialogueChatPage::makeEntry(int i, const QString& myPortrait) {
 
 void DialogueChatPage::scrollToBottom(bool wasNearEnd) {
   if (!wasNearEnd) return;
-  QPointer<QScrollArea> area(scroll_);
-  // After the next layout, when the new lines have their heights.
-  QTimer::singleShot(0, this, [area] {
-    if (area) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  QPointer<platform::ScrollView> view(scroll_);
+  // After the next layout. Entries not built yet count at a guessed height, so the
+  // end moves as the last ones are measured: follow it until it stands.
+  QTimer::singleShot(0, this, [view] {
+    if (!view) return;
+    view->layoutNow();
+    for (int pass = 0; pass < 5 && view->pixels() != view->maxScrollExtent(); ++pass) {
+      view->jumpTo(view->maxScrollExtent());
+      view->layoutNow();
+    }
   });
 }

@@ -10,8 +10,11 @@
 
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
+
+namespace platform {
+class ListSliver;
+class ScrollView;
+}  // namespace platform
 
 class DialogueChatPage : public QWidget {
   Q_OBJECT
@@ -29,8 +32,11 @@ class DialogueChatPage : public QWidget {
   DialogueChatController* controller() const { return controller_; }
   QPlainTextEdit* input() const { return input_; }
   QPushButton* sendButton() const { return send_; }
-  QScrollArea* scrollArea() const { return scroll_; }
-  QWidget* lines() const { return lines_; }
+  platform::ScrollView* scrollView() const { return scroll_; }
+  // The view whose children are the lines' entries.
+  QWidget* lines() const;
+  // The lazy list of the lines: only entries near the viewport exist.
+  platform::ListSliver* lineList() const { return list_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,16 +53,16 @@ class DialogueChatPage : public QWidget {
     bool operator==(const LineKey&) const = default;
   };
   LineKey keyOf(int row) const;
-  QWidget* makeEntry(int row, const QString& myPortrait);
+  QWidget* makeEntry(int row, QWidget* parent);
   void showRows(bool countChanged);
   void onSend();
   void scrollToBottom(bool wasNearEnd);
 
   DialogueChatController* controller_;
   QString imageUrl_;
-  QScrollArea* scroll_;
-  QWidget* lines_;
-  QVBoxLayout* linesLayout_;
+  QString myPortrait_;
+  platform::ScrollView* scroll_;
+  platform::ListSliver* list_;
   QPlainTextEdit* input_;
   QPushButton* send_;
   bool firstShown_ = false;

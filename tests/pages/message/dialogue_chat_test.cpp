@@ -13,6 +13,8 @@
 #include "pages/message/utils/message_event_type.h"
 #include "pages/mine/store_openers.h"
 #include "platform/clock.h"
+#include "platform/scroll_view.h"
+#include "platform/sliver.h"
 #include "support/rendering.h"
 
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -251,12 +254,16 @@ TEST_F(DialogueChatTest, ALineThatArrivesAddsOneEntryAndTheLinesShownBeforeStay)
   };
   const auto entries = [&] {
     QList<QWidget*> out;
-    for (QWidget* w : page.lines()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-      if (w->isVisibleTo(page.lines())) out << w;
+    for (int i : page.lineList()->builtIndexes()) out << page.lineList()->itemAt(i);
     return out;
   };
   ASSERT_TRUE(spinUntil([&] { return entries().size() == 2; }));
   const QList<QWidget*> before = entries();
+  // A short dialogue stands at the bottom, by the input.
+  EXPECT_TRUE(spinUntil([&] {
+    return std::abs(before[1]->geometry().bottom() + 1 - page.scrollView()->height()) <= 1;
+  })) << before[1]->geometry().bottom()
+      << " in " << page.scrollView()->height();
 
   store("2024-05-01 10:30:00", "three", 73);
   await(page.controller()->load());
@@ -280,6 +287,37 @@ TEST_F(DialogueChatTest, ALineThatArrivesAddsOneEntryAndTheLinesShownBeforeStay)
   ASSERT_EQ(entries().size(), 4);
   EXPECT_EQ(entries().mid(0, 3), after);
   EXPECT_TRUE(page.lines()->findChildren<QToolButton*>(q("LineFailed")).isEmpty());
+}
+
+TEST_F(DialogueChatTest, ALongChatBuildsOnlyTheLinesInViewAndFollowsTheNewestWhileAtTheEnd) {
+  for (int i = 0; i < 200; ++i)
+    store(QStringLiteral("2024-05-01 10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')).toUtf8().constData(),
+          QString::number(i).toUtf8().constData(), 100 + i);
+  DialogueChatPage page(new DialogueChatController(subject(), support(), []() -> QCoro::Task<> { co_return; }),
+                        q("联系客服"), QString());
+  page.resize(375, 812);
+  page.show();
+  platform::ScrollView* view = page.scrollView();
+  platform::ListSliver* list = page.lineList();
+  const auto atEnd = [&] {
+    return list->count() > 0 && view->maxScrollExtent() > 0 && view->pixels() == view->maxScrollExtent() &&
+           !list->builtIndexes().empty() && list->builtIndexes().back() == list->count() - 1;
+  };
+  ASSERT_TRUE(spinUntil([&] { return list->count() == 200 && atEnd(); }));
+  EXPECT_LT(list->builtIndexes().size(), 100u) << "lines far above the viewport are not built";
+
+  store("2024-05-01 11:00:00", "new", 999);
+  await(page.controller()->load());
+  ASSERT_TRUE(spinUntil([&] { return list->count() == 201 && atEnd(); }));
+
+  // Scrolled up to read, a new line leaves the place alone.
+  view->jumpTo(0);
+  store("2024-05-01 11:01:00", "newer", 1000);
+  await(page.controller()->load());
+  ASSERT_TRUE(spinUntil([&] { return list->count() == 202; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->pixels(), 0);
+  EXPECT_EQ(list->builtIndexes().front(), 0);
 }
 
 }  // namespace
