@@ -40,6 +40,7 @@ OpenContainerWrapper::OpenContainerWrapper(Card card, QWidget* parent) : QWidget
 QSize OpenContainerWrapper::sizeHint() const { return face_->sizeHint() + QSize(0, kShadowRows); }
 
 void OpenContainerWrapper::resizeEvent(QResizeEvent*) {
+  backdrop_ = QPixmap();
   face_->setGeometry(0, 0, width(), height() - kShadowRows);
   if (card_.radius > 0 && !qobject_cast<TwoList*>(face_)) {
     // A face of the caller's own cannot be clipped smoothly; its corners are cut.
@@ -50,7 +51,18 @@ void OpenContainerWrapper::resizeEvent(QResizeEvent*) {
 }
 
 void OpenContainerWrapper::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+  const qreal ratio = devicePixelRatioF();
+  if (backdrop_.isNull() || backdrop_.devicePixelRatio() != ratio) {
+    backdrop_ = QPixmap(size() * ratio);
+    backdrop_.setDevicePixelRatio(ratio);
+    backdrop_.fill(Qt::transparent);
+    paintBackdrop(backdrop_);
+  }
+  QPainter(this).drawPixmap(0, 0, backdrop_);
+}
+
+void OpenContainerWrapper::paintBackdrop(QPaintDevice& device) const {
+  QPainter p(&device);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -kShadowRows);

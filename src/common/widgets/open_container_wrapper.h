@@ -68,10 +68,13 @@ class OpenContainerWrapper : public QWidget {
 
  private:
   QCoro::Task<> runOpen();
+  void paintBackdrop(QPaintDevice& device) const;
   platform::ContainerTransition* startTransition(platform::Navigator* navigator, const QPixmap& openFace);
 
   Card card_;
   QWidget* face_ = nullptr;
   QPointer<platform::ContainerTransition> transition_;
   bool pressed_ = false;
+  // The card's white and its shadow for its size: scrolling repaints them every frame.
+  QPixmap backdrop_;
 };

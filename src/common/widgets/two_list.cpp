@@ -42,7 +42,7 @@ TwoList::TwoList(Fields fields, QWidget* parent) : QWidget(parent), fields_(std:
     // Asked for once the card is laid out; the card repaints when the picture arrives.
     picture_ = std::make_unique<NetworkPicture>(this, fields_.cover, [this](bool ok) {
       if (!ok) return;
-      update();
+      invalidateFace();
       emit coverReady();
     });
   } else if (!fields_.cover.isEmpty()) {
@@ -53,11 +53,17 @@ TwoList::TwoList(Fields fields, QWidget* parent) : QWidget(parent), fields_(std:
 const QImage& TwoList::cover() const { return picture_ ? picture_->image() : cover_; }
 
 void TwoList::resizeEvent(QResizeEvent*) {
+  face_ = QPixmap();
   if (picture_) picture_->fit(coverRect().size());
 }
 
 void TwoList::setCornerRadius(double radius) {
   radius_ = radius;
+  invalidateFace();
+}
+
+void TwoList::invalidateFace() {
+  face_ = QPixmap();
   update();
 }
 
@@ -66,7 +72,18 @@ QRectF TwoList::coverRect() const {
 }
 
 void TwoList::paintEvent(QPaintEvent*) {
-  QPainter p(this);
+  const qreal ratio = devicePixelRatioF();
+  if (face_.isNull() || face_.devicePixelRatio() != ratio) {
+    face_ = QPixmap(size() * ratio);
+    face_.setDevicePixelRatio(ratio);
+    face_.fill(Qt::transparent);
+    QPainter onFace(&face_);
+    paintFace(onFace);
+  }
+  QPainter(this).drawPixmap(0, 0, face_);
+}
+
+void TwoList::paintFace(QPainter& p) const {
   p.setRenderHint(QPainter::Antialiasing);
   if (radius_ > 0) {
     QPainterPath clip;

@@ -3,6 +3,7 @@
 // update state, recommendation) and a small red label with the book's type.
 
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -57,10 +58,14 @@ class TwoList : public QWidget {
 
  private:
   const QImage& cover() const;
+  void paintFace(QPainter& p) const;
+  void invalidateFace();
 
   Fields fields_;
   // A network cover, decoded for the cover's box; a local one is read whole.
   std::unique_ptr<NetworkPicture> picture_;
   QImage cover_;
   double radius_ = 0;
+  // The card drawn once for its size and picture: scrolling repaints it every frame.
+  QPixmap face_;
 };

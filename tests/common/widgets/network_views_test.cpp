@@ -215,6 +215,32 @@ TEST_F(NetworkViewsTest, ACardAsksForItsCoverAtTheSizeItShowsIt) {
   EXPECT_EQ(requestsFor("pictures/cover.png"), 2u);
 }
 
+// The card keeps its drawn face between paints: what arrives or changes later must still show.
+TEST_F(NetworkViewsTest, ACardRedrawsItsFaceWhenItsCoverArrivesAndWhenItIsResized) {
+  QImage blue(300, 400, QImage::Format_RGB32);
+  blue.fill(QColor(30, 120, 200));
+  pictures["late.png"] = png(blue);
+  auto* card = new TwoList(TwoList::Fields{.cover = url("pictures/late.png"), .title = QStringLiteral("书")}, &window);
+  card->setGeometry(0, 0, 110, 170);
+  card->show();
+  const auto coverColourAt = [&](QPointF at) {
+    const QImage shot = card->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    return shot.pixelColor((at * ratio).toPoint());
+  };
+  const QColor coverBlue(30, 120, 200);
+  ASSERT_FALSE(card->hasCover());
+  EXPECT_NE(coverColourAt(card->coverRect().center()), coverBlue) << "the placeholder while it loads";
+  ASSERT_TRUE(spinUntil([&] { return card->hasCover(); }));
+  EXPECT_EQ(coverColourAt(card->coverRect().center()), coverBlue) << "the cover once it came";
+  card->setGeometry(0, 0, 220, 340);
+  ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
+  QCoreApplication::processEvents();
+  const QRectF grown = card->coverRect();
+  EXPECT_EQ(card->grab().size(), QSize(220, 340));
+  EXPECT_EQ(coverColourAt(grown.bottomRight() - QPointF(20, 20)), coverBlue) << "the cover over the whole larger box";
+}
+
 TEST_F(NetworkViewsTest, TheLoaderGivesUpOnAStalledHost) {
   service.setFault("static", "/pictures/red.png", {sample::FaultKind::Stall, 0});
   platform::Clock::setScale(200);  // the 15 s limit passes in 75 ms
