@@ -21,6 +21,7 @@
 #include "pages/home/vw_channel_builder.h"
 #include "platform/scroll_view.h"
 #include "sample_service.h"
+#include "support/resident_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,13 +112,6 @@ std::unique_ptr<GeneralBuilder> loadedChannel(int cards) {
   QCoro::waitFor(builder->loadList());
   while (!builder->isLast()) QCoro::waitFor(builder->skipNext(RefreshType::append));
   return builder;
-}
-
-long residentKb() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = statm.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
 void settlePictures() {
@@ -327,12 +321,12 @@ void BM_ResidentAfterCard500AndBack(benchmark::State& state) {
     PlusPage& page = *shown;
     settlePictures();
     page.repaint();
-    const long first = residentKb();
+    const long first = bench_support::residentKb();
     Frames frames;
     scrollChannel(page, frames, true);
     settlePictures();
     page.repaint();
-    const long after = residentKb();
+    const long after = bench_support::residentKb();
     const double limitMb = NetworkImageLoader::kCacheBytes / 1048576.0;
     state.counters["rss_first_mb"] = first / 1024.0;
     state.counters["rss_after_mb"] = after / 1024.0;

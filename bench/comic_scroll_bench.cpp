@@ -11,6 +11,7 @@
 #include "pages/comic/widgets/comic_mode_views.h"
 #include "platform/scroll_view.h"
 #include "sample_service.h"
+#include "support/resident_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,13 +75,6 @@ std::unique_ptr<BodyEntitys> entriesOf(const std::vector<QString>& names, int wi
   }
   body->addAll(std::move(entries));
   return body;
-}
-
-long residentKb() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = statm.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
 // Counts the paints that reach the window of `view`.
@@ -166,9 +160,9 @@ void BM_ResidentAfter20And200Pages(benchmark::State& state) {
     double total = 0, worst = 0;
     int frames = 0;
     scroll(controller, view, 200, 20 * pageHeight, total, worst, frames);
-    const long after20 = residentKb();
+    const long after20 = bench_support::residentKb();
     scroll(controller, view, 200, 200 * pageHeight, total, worst, frames);
-    const long after200 = residentKb();
+    const long after200 = bench_support::residentKb();
     state.counters["rss20_mb"] = after20 / 1024.0;
     state.counters["rss200_mb"] = after200 / 1024.0;
     state.counters["rss_ratio"] = after20 ? double(after200) / after20 : 0;

@@ -13,6 +13,7 @@
 #include "pages/message/dialogue_chat_page.h"
 #include "pages/message/utils/message_event_type.h"
 #include "platform/services.h"
+#include "support/resident_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,13 +41,6 @@ double threadCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-long residentKb() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = statm.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
 }
 
 template <typename T>
@@ -167,9 +161,9 @@ void BM_ChatResidentOverAHundredPolls(benchmark::State& state) {
   long growth = 0;
   for (auto _ : state) {
     for (int i = 0; i < 10; ++i) open.poll();  // caches warm
-    const long before = residentKb();
+    const long before = bench_support::residentKb();
     for (int i = 0; i < 100; ++i) open.poll();
-    growth = residentKb() - before;
+    growth = bench_support::residentKb() - before;
   }
   state.counters["rss_growth_kb"] = static_cast<double>(growth);
 }

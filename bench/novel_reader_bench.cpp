@@ -26,6 +26,7 @@
 #include "platform/scroll_view.h"
 #include "platform/services.h"
 #include "sample_service.h"
+#include "support/resident_memory.h"
 #include "support/sample_roots.h"
 
 #include <benchmark/benchmark.h>
@@ -341,13 +342,6 @@ void BM_ReadingOnFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadingOnFrames)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-long residentBytes() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
 // Resident memory added by each chapter the load tag appends (cover mode), and
 // the longest conversion of an append on the interface thread.
 void BM_AppendedChapterMemory(benchmark::State& state) {
@@ -359,10 +353,10 @@ void BM_AppendedChapterMemory(benchmark::State& state) {
   for (auto _ : state) {
     ReadBookPage* page = openFirstChapter(window);
     ReadBookController* c = page->controller();
-    const long before = residentBytes();
+    const long before = bench_support::residentBytes();
     const int appended = kChapters - 2;
     for (int i = 0; i < appended; ++i) QCoro::waitFor(c->skipNext(RefreshType::append));
-    state.counters["MB_per_chapter"] = double(residentBytes() - before) / appended / (1024.0 * 1024.0);
+    state.counters["MB_per_chapter"] = double(bench_support::residentBytes() - before) / appended / (1024.0 * 1024.0);
     // What an append costs the interface thread: the chapter's layout.
     const BodyDecoration& d = page->body()->bodyDecoration();
     TextCacheItem item(0, QString(), QString(), QString(), 1);
