@@ -213,21 +213,30 @@ TEST_F(ReadBookPageTest, AppendsQueuedBehindARelayoutConvertTheirOwnChapters) {
   }
   ASSERT_TRUE(spinUntil([&] { return converter->idle() && !converter->body.isEmpty(); }));
 
-  std::vector<int> chapters;  // the chapter of every page entry, in list order
-  for (int i = 0; i < converter->body.length(); ++i) {
-    const auto* entry = dynamic_cast<const FxItemBuilder*>(converter->body.get(i));
-    if (!entry) continue;
-    const auto& held = entry->cacheItem->pages;
-    EXPECT_TRUE(std::any_of(held.begin(), held.end(), [&](const auto& p) { return p.get() == entry->page; }))
-        << "entry " << i << " points at a page its chapter no longer holds";
-    if (chapters.empty() || chapters.back() != entry->cacheItem->chapterIndex) {
-      chapters.push_back(entry->cacheItem->chapterIndex);
+  // The chapter of every page entry, in list order.
+  const auto listedChapters = [&] {
+    std::vector<int> chapters;
+    for (int i = 0; i < converter->body.length(); ++i) {
+      const auto* entry = dynamic_cast<const FxItemBuilder*>(converter->body.get(i));
+      if (!entry) continue;
+      const auto& held = entry->cacheItem->pages;
+      EXPECT_TRUE(std::any_of(held.begin(), held.end(), [&](const auto& p) { return p.get() == entry->page; }))
+          << "entry " << i << " points at a page its chapter no longer holds";
+      if (chapters.empty() || chapters.back() != entry->cacheItem->chapterIndex) {
+        chapters.push_back(entry->cacheItem->chapterIndex);
+      }
     }
-  }
-  EXPECT_EQ(chapters, (std::vector<int>{0, 1, 2}));
+    return chapters;
+  };
+  EXPECT_EQ(listedChapters(), (std::vector<int>{0, 1, 2}));
   for (const auto& item : c->cache.items()) {
     EXPECT_EQ(item->count, static_cast<int>(item->pages.size())) << item->chapterIndex;
   }
+
+  // An append announced again for the chapter already listed last lists nothing twice.
+  c->cache.refresh(true, RefreshType::append);
+  ASSERT_TRUE(spinUntil([&] { return converter->idle(); }));
+  EXPECT_EQ(listedChapters(), (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettles) {
