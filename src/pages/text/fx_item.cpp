@@ -15,6 +15,8 @@ FxItem::FxItem(TextReaderContext context, TurnController* turnController, Paragr
       pageCount_(pageCount),
       chapterName_(cacheItem ? cacheItem->chapterName : QString()),
       text_(new ContentTextWidget(page, turnController, context.decoration, context.bridge, this)) {
+  // It fills itself: nothing below it needs painting first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   resize(context.decoration->size.toSize());
 }
 

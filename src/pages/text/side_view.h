@@ -12,8 +12,10 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AnimatedReadHeader;
+class Paragraphs;
 class AudioPageBridge;
 class PanelControl;
 class ReadBookController;
@@ -60,5 +62,8 @@ class SideView : public QWidget {
   ReadBotton* botton_;
   std::optional<double> appliedFontSize_;
   quint32 appliedColor_ = 0;
+  int appliedWay_ = -1;
+  // Pages of a re-layout in waiting, handed on to be freed once the views have let go.
+  std::vector<std::unique_ptr<Paragraphs>> retired_;
   QTimer settle_;
 };

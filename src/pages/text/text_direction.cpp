@@ -188,6 +188,7 @@ class VerticalView final : public QWidget {
         face_(new LoadingOrNetworkError(context.controller, this)),
         captions_(new ScrollCaptions(context, this)) {
     setObjectName(QStringLiteral("VerticalView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);  // it fills itself with the page colour
     AreaListener::builder(this, 1,
                           {[panel = QPointer<PanelControl>(context.panelControl)](const AreaPointerEvent& e) {
                              if (panel) panel->onPointerDown(e.localPosition);

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -23,7 +24,23 @@
 
 namespace {
 constexpr int kMustBeBought = 3;
-}
+
+// Holds retired pages until its deferred deletion, posted after those of the
+// views that showed them; then frees them off the interface thread. A whole
+// chapter's records take a frame's share of time to free.
+class RetiredPages final : public QObject {
+ public:
+  RetiredPages(TextToBuilder::Pages pages, QObject* parent) : QObject(parent), pages_(std::move(pages)) {}
+  ~RetiredPages() override {
+    auto pages = std::make_shared<TextToBuilder::Pages>(std::move(pages_));
+    QThreadPool::globalInstance()->start([pages] { pages->clear(); });
+  }
+
+ private:
+  TextToBuilder::Pages pages_;
+};
+
+}  // namespace
 
 TextToBuilder::TextToBuilder(TextReaderContext context, Roll* roll, QObject* parent)
     : QObject(parent), context_(context), roll_(roll) {}
@@ -99,11 +116,17 @@ QCoro::Task<> TextToBuilder::convert(Pending pending) {
     for (auto& page : *laid) page->cacheItem = item;
     // Entries and page views may still point at the pages laid out before:
     // those go only once the new entries have replaced them.
-    const Pages before = std::exchange(item->pages, std::move(*laid));
+    Pages before = std::exchange(item->pages, std::move(*laid));
     logger().debug(QStringLiteral("耗时: ") + QString::number(took.elapsed()) + QStringLiteral(" 毫秒"));
     apply(state, item, entriesOf(*item));
+    retire(std::move(before));
   }
   next();
+}
+
+void TextToBuilder::retire(Pages pages) {
+  if (pages.empty()) return;
+  (new RetiredPages(std::move(pages), this))->deleteLater();
 }
 
 void TextToBuilder::apply(LoadChapterState state, TextCacheItem* item, std::vector<BodyEntitys::Entry> entries) {

@@ -49,6 +49,9 @@ class TextToBuilder : public QObject {
   // Runs once, when the next full conversion is in the list but not yet told
   // to the views: a place set here is the first the views build.
   void beforeNextShown(std::function<void()> land) { beforeShown_ = std::move(land); }
+  // Frees pages that entries or views may still point at: on a worker, once
+  // the views dropped before this call (deleted later) have gone.
+  void retire(Pages pages);
 
  signals:
   // A conversion (or an in-place rebuild) is done and the roll knows the new total.

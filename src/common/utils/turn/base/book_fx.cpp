@@ -42,7 +42,14 @@ BookFx::BookFx(TurnController* controller, TurnItemBuilder* itemBuilder, std::fu
                                     BookFxState::Callbacks{std::move(onPageChanged), std::move(panelCallback)}, this);
   connect(state_.get(), &BookFxState::changed, this, &BookFx::sync);
   AreaListener::builder(this, 1,
-                        {[this](const AreaPointerEvent& e) { state_->onPointerDown(e.localPosition); },
+                        {[this](const AreaPointerEvent& e) {
+                           // A press may start a turn: its pictures are taken now, page by page.
+                           if (!picturesAhead_) {
+                             picturesAhead_ = true;
+                             if (state_->atRest()) snapshotTimer_->start(0);
+                           }
+                           state_->onPointerDown(e.localPosition);
+                         },
                          [this](const AreaPointerEvent& e) { state_->onPointerMove(e.localPosition); },
                          [this](const AreaPointerEvent& e) { state_->onPointerUp(e.localPosition); }});
   sync();
@@ -58,6 +65,9 @@ std::unique_ptr<TurnWay> BookFx::makeWay(QSizeF size, int curl, TurnController* 
 void BookFx::rebuild(QSizeF size, int curl) {
   setFixedSize(QSize(qCeil(size.width()), qCeil(size.height())));
   snapshots_.clear();
+  // New pages (a font, colour or way change) are often changed again before
+  // any turn: their pictures wait until a press or a turn asks for them.
+  picturesAhead_ = false;
   state_->updateWay(makeWay(size, curl, controller_));
 }
 
@@ -92,7 +102,10 @@ void BookFx::sync() {
       live_ = live;
     }
     snapshots_.keepOnly(current - 1, current + 1);
-    snapshotTimer_->start(0);
+    if (picturesAhead_) snapshotTimer_->start(0);
+  } else {
+    // Turning: the pages around the next rest are pictured ahead again.
+    picturesAhead_ = true;
   }
   update();
 }
@@ -103,7 +116,7 @@ bool BookFx::eventFilter(QObject* watched, QEvent* event) {
       liveJustShown_ = false;
     } else {
       snapshots_.markStale(live_);
-      snapshotTimer_->start(platform::Clock::timerMs(kRepaintSettleMs));
+      if (picturesAhead_) snapshotTimer_->start(platform::Clock::timerMs(kRepaintSettleMs));
     }
   }
   return QWidget::eventFilter(watched, event);
