@@ -54,9 +54,11 @@ void SideView::apply() {
   const int way = settings_->turnPagesWay();
   const quint32 color = settings_->values().color;
   if (manager_->ifNeedChange(way)) {
-    relayFromCurrentChapter();
+    TextToBuilder::Retired old = relayFromCurrentChapter();
     manager_->changed(way);
     showMode();
+    // The old mode's views have gone with it.
+    if (manager_->toBuilder()) manager_->toBuilder()->retire(std::move(old));
   } else if ((way != appliedWay_ || color != appliedColor_) && manager_->paged() == manager_->activeDirection()) {
     // A new turn way or page colour builds the pages again; a font size lays them out anew below.
     manager_->paged()->setTurnWay(way);
@@ -65,8 +67,7 @@ void SideView::apply() {
   const double fontSize = settings_->fontSize();
   if (appliedFontSize_ != fontSize) {
     appliedFontSize_ = fontSize;
-    relayFromCurrentChapter();
-    manager_->reFontSize(fontSize);
+    manager_->reFontSize(fontSize, relayFromCurrentChapter());
   }
   if (appliedColor_ != color) {
     const bool first = appliedColor_ == 0;
@@ -74,21 +75,21 @@ void SideView::apply() {
     if (!first && manager_->toBuilder()) manager_->toBuilder()->body.refresh();
     if (modeView_) modeView_->update();
   }
-  // The pages laid out before go once the views made from them are gone.
-  if (manager_->toBuilder()) manager_->toBuilder()->retire(std::move(retired_));
-  retired_.clear();
 }
 
-void SideView::relayFromCurrentChapter() {
-  // Entries and page views still point at the pages: they stay until those are replaced.
+TextToBuilder::Retired SideView::relayFromCurrentChapter() {
+  // Entries and page views still point at the pages and chapters: they stay
+  // until those are replaced.
+  TextToBuilder::Retired shown;
   for (const auto& item : controller_->cache.items()) {
-    std::move(item->pages.begin(), item->pages.end(), std::back_inserter(retired_));
+    std::move(item->pages.begin(), item->pages.end(), std::back_inserter(shown.pages));
     item->pages.clear();
   }
-  controller_->cache.purge(controller_->currentChapterIndex);
+  shown.items = controller_->cache.purgeTaking(controller_->currentChapterIndex);
   controller_->loadIndex = controller_->currentChapterIndex;
   // The purge took the pages: the bridge must not look at them until the new ones come.
   bridge_->setPages({});
+  return shown;
 }
 
 void SideView::showMode() {

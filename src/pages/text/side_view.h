@@ -5,6 +5,7 @@
 
 #include "pages/text/body_decoration.h"
 #include "pages/text/text_reader_context.h"
+#include "pages/text/text_to_builder.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -12,10 +13,8 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 class AnimatedReadHeader;
-class Paragraphs;
 class AudioPageBridge;
 class PanelControl;
 class ReadBookController;
@@ -46,8 +45,9 @@ class SideView : public QWidget {
 
  private:
   void apply();
-  // Keeps only the current chapter, to be laid out again.
-  void relayFromCurrentChapter();
+  // Keeps only the current chapter, to be laid out again; answers what the
+  // entries shown may still point at.
+  TextToBuilder::Retired relayFromCurrentChapter();
   void showMode();
 
   QPointer<ReadBookController> controller_;
@@ -63,7 +63,5 @@ class SideView : public QWidget {
   std::optional<double> appliedFontSize_;
   quint32 appliedColor_ = 0;
   int appliedWay_ = -1;
-  // Pages of a re-layout in waiting, handed on to be freed once the views have let go.
-  std::vector<std::unique_ptr<Paragraphs>> retired_;
   QTimer settle_;
 };

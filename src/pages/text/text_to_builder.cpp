@@ -30,14 +30,14 @@ constexpr int kMustBeBought = 3;
 // chapter's records take a frame's share of time to free.
 class RetiredPages final : public QObject {
  public:
-  RetiredPages(TextToBuilder::Pages pages, QObject* parent) : QObject(parent), pages_(std::move(pages)) {}
+  RetiredPages(TextToBuilder::Retired retired, QObject* parent) : QObject(parent), retired_(std::move(retired)) {}
   ~RetiredPages() override {
-    auto pages = std::make_shared<TextToBuilder::Pages>(std::move(pages_));
-    QThreadPool::globalInstance()->start([pages] { pages->clear(); });
+    auto retired = std::make_shared<TextToBuilder::Retired>(std::move(retired_));
+    QThreadPool::globalInstance()->start([retired] { *retired = {}; });
   }
 
  private:
-  TextToBuilder::Pages pages_;
+  TextToBuilder::Retired retired_;
 };
 
 }  // namespace
@@ -46,6 +46,11 @@ TextToBuilder::TextToBuilder(TextReaderContext context, Roll* roll, QObject* par
     : QObject(parent), context_(context), roll_(roll) {}
 
 TextToBuilder::~TextToBuilder() = default;
+
+TextToBuilder::Retired::Retired() = default;
+TextToBuilder::Retired::Retired(Retired&&) noexcept = default;
+TextToBuilder::Retired& TextToBuilder::Retired::operator=(Retired&&) noexcept = default;
+TextToBuilder::Retired::~Retired() = default;
 
 void TextToBuilder::refresh(LoadChapterState state) {
   if (state.type == RefreshType::refreshPage && idle()) {
@@ -75,6 +80,16 @@ bool TextToBuilder::inCache(const TextCacheItem* item) const {
   return item && std::any_of(items.begin(), items.end(), [item](const auto& i) { return i.get() == item; });
 }
 
+void TextToBuilder::relayout(bool toStart, Retired shown) {
+  refresh({RefreshType::refresh, toStart});
+  // The views that the clear dropped are deleted before these go.
+  retire(std::move(shown));
+  if (!idle() && !relaying_) {
+    relaying_ = true;
+    emit relaying(true);
+  }
+}
+
 void TextToBuilder::next() {
   running_ = false;
   while (!queue_.empty() && !running_) {
@@ -88,6 +103,10 @@ void TextToBuilder::next() {
     if (!inCache(pending.item)) continue;
     running_ = true;
     convert(pending);
+  }
+  if (idle() && relaying_) {
+    relaying_ = false;
+    emit relaying(false);
   }
 }
 
@@ -116,7 +135,8 @@ QCoro::Task<> TextToBuilder::convert(Pending pending) {
     for (auto& page : *laid) page->cacheItem = item;
     // Entries and page views may still point at the pages laid out before:
     // those go only once the new entries have replaced them.
-    Pages before = std::exchange(item->pages, std::move(*laid));
+    Retired before;
+    before.pages = std::exchange(item->pages, std::move(*laid));
     logger().debug(QStringLiteral("耗时: ") + QString::number(took.elapsed()) + QStringLiteral(" 毫秒"));
     apply(state, item, entriesOf(*item));
     retire(std::move(before));
@@ -124,9 +144,9 @@ QCoro::Task<> TextToBuilder::convert(Pending pending) {
   next();
 }
 
-void TextToBuilder::retire(Pages pages) {
-  if (pages.empty()) return;
-  (new RetiredPages(std::move(pages), this))->deleteLater();
+void TextToBuilder::retire(Retired retired) {
+  if (retired.pages.empty() && retired.items.empty()) return;
+  (new RetiredPages(std::move(retired), this))->deleteLater();
 }
 
 void TextToBuilder::apply(LoadChapterState state, TextCacheItem* item, std::vector<BodyEntitys::Entry> entries) {
@@ -216,8 +236,10 @@ std::vector<BodyEntitys::Entry> VerticalToBuilder::entriesOf(TextCacheItem& chap
   entries.reserve(count + 2);
   entries.push_back(std::make_shared<TitleBuilder>(item->chapterName, d.lineHeight));
   for (const auto& section : sections) {
+    // Only the chapter's last section holds the comments line.
+    const bool last = &section == &sections.back();
     for (const auto& line : section->lines) {
-      if (auto* comments = dynamic_cast<CommentsLine*>(line.get())) {
+      if (auto* comments = last ? dynamic_cast<CommentsLine*>(line.get()) : nullptr) {
         entries.push_back(std::make_shared<CommentsLineBuilder>(comments, item, d.lineHeight));
       } else {
         entries.emplace_back(lines, &lines->emplace_back(context_, line.get()));

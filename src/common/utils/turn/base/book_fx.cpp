@@ -43,9 +43,11 @@ BookFx::BookFx(TurnController* controller, TurnItemBuilder* itemBuilder, std::fu
   connect(state_.get(), &BookFxState::changed, this, &BookFx::sync);
   AreaListener::builder(this, 1,
                         {[this](const AreaPointerEvent& e) {
-                           // A press may start a turn: its pictures are taken now, page by page.
+                           // A press may start a turn: the pages around are built and
+                           // pictured now, the pictures page by page.
                            if (!picturesAhead_) {
                              picturesAhead_ = true;
+                             if (controller_) state_->cache().builder(controller_->index());
                              if (state_->atRest()) snapshotTimer_->start(0);
                            }
                            state_->onPointerDown(e.localPosition);
@@ -66,8 +68,9 @@ void BookFx::rebuild(QSizeF size, int curl) {
   setFixedSize(QSize(qCeil(size.width()), qCeil(size.height())));
   snapshots_.clear();
   // New pages (a font, colour or way change) are often changed again before
-  // any turn: their pictures wait until a press or a turn asks for them.
+  // any turn: their neighbours and pictures wait for a press or the next jump.
   picturesAhead_ = false;
+  state_->cache().neighboursWait();
   state_->updateWay(makeWay(size, curl, controller_));
 }
 
