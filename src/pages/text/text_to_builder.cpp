@@ -81,13 +81,14 @@ bool TextToBuilder::inCache(const TextCacheItem* item) const {
 }
 
 void TextToBuilder::relayout(bool toStart, Retired shown) {
-  refresh({RefreshType::refresh, toStart});
-  // The views that the clear dropped are deleted before these go.
-  retire(std::move(shown));
-  if (!idle() && !relaying_) {
+  // Before the clear: the views it empties must not be painted blank.
+  if (!relaying_) {
     relaying_ = true;
     emit relaying(true);
   }
+  refresh({RefreshType::refresh, toStart});
+  // The views that the clear dropped are deleted before these go.
+  retire(std::move(shown));
 }
 
 void TextToBuilder::next() {

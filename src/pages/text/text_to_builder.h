@@ -55,7 +55,6 @@ class TextToBuilder : public QObject {
   // hold still (`relaying`), so that the page read stays on screen rather
   // than a blank frame.
   void relayout(bool toStart, Retired shown);
-  bool isRelaying() const { return relaying_; }
   // The entries of the cache's item at its index, laid out here and now.
   std::vector<BodyEntitys::Entry> conver2Builder();
   // No conversion is waiting or running.

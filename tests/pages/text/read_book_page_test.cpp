@@ -223,13 +223,15 @@ TEST_F(ReadBookPageTest, NoBlankFrameWhileAFontChangeRelaysTheChapter) {
     TextToBuilder* converter = page->body()->manager()->toBuilder();
     ASSERT_TRUE(spinUntil([&] { return converter->idle(); }));
 
-    // Paints of the reading view, told apart by whether it has entries to show.
+    // Paints of the reading view and of what lies under it, told apart by
+    // whether the view has entries to show.
     QWidget* view = page->body()->modeView();
     int blank = 0;
     int full = 0;
     EventWatch paints([&](QObject* o, QEvent* e) {
       auto* w = qobject_cast<QWidget*>(o);
-      if (e->type() != QEvent::Paint || !w || (w != view && !view->isAncestorOf(w))) return;
+      if (e->type() != QEvent::Paint || !w) return;
+      if (w != view && !view->isAncestorOf(w) && !w->isAncestorOf(view)) return;
       ++(converter->body.isEmpty() ? blank : full);
     });
     page->settings()->update(std::nullopt, 18.0, std::nullopt);
