@@ -78,8 +78,8 @@ void SideView::apply() {
 }
 
 TextToBuilder::Retired SideView::relayFromCurrentChapter() {
-  // Entries and page views still point at the pages and chapters: they stay
-  // until those are replaced.
+  // Entries and page views still point at the pages and the dropped chapters:
+  // those are freed only once the views have gone.
   TextToBuilder::Retired shown;
   for (const auto& item : controller_->cache.items()) {
     std::move(item->pages.begin(), item->pages.end(), std::back_inserter(shown.pages));
