@@ -459,17 +459,20 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
   // before the channel reaches its top.
   const Step steps[] = {{0, 0, true, 98},       {25, 0.5, false, 73}, {200, 1, false, 48},
                         {150, 0.96, false, 50}, {102, 0, false, 98},  {0, 0, true, 98}};
-  for (const Step& s : steps) {
-    scroll->jumpTo(s.offset);
-    EXPECT_NEAR(home->collapseFraction(), s.fraction, 1e-9) << s.offset;
-    EXPECT_EQ(home->atTop(), s.atTop) << s.offset;
-    EXPECT_EQ(home->header()->height(), s.headerHeight) << s.offset;
-    EXPECT_EQ(home->homeTabBar()->geometry().bottom(), s.headerHeight - 1) << "the tab bar ends the header";
-    EXPECT_EQ(pill->isVisible(), s.fraction > 0) << s.offset;
-    if (s.fraction > 0) EXPECT_EQ(pill->y(), std::lround(HomeTabBar::getTop(s.fraction)));
-    // The search bar scrolls away with the header.
-    EXPECT_EQ(home->searchBar()->geometry().bottom(), s.headerHeight - home_style::kSearchBarBottom - 1);
-  }
+  const auto scrollThrough = [&](platform::ScrollView* scroll, const char* channelKind) {
+    for (const Step& s : steps) {
+      scroll->jumpTo(s.offset);
+      EXPECT_NEAR(home->collapseFraction(), s.fraction, 1e-9) << channelKind << " " << s.offset;
+      EXPECT_EQ(home->atTop(), s.atTop) << channelKind << " " << s.offset;
+      EXPECT_EQ(home->header()->height(), s.headerHeight) << channelKind << " " << s.offset;
+      EXPECT_EQ(home->homeTabBar()->geometry().bottom(), s.headerHeight - 1) << "the tab bar ends the header";
+      EXPECT_EQ(pill->isVisible(), s.fraction > 0) << channelKind << " " << s.offset;
+      if (s.fraction > 0) EXPECT_EQ(pill->y(), std::lround(HomeTabBar::getTop(s.fraction)));
+      // The search bar scrolls away with the header.
+      EXPECT_EQ(home->searchBar()->geometry().bottom(), s.headerHeight - home_style::kSearchBarBottom - 1);
+    }
+  };
+  scrollThrough(scroll, "general");
   if (HasFailure()) return;
   // Another channel brings its own place: the rank channel at its top, then back to the scrolled one.
   scroll->jumpTo(300);
@@ -481,6 +484,23 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
   home->tabBar()->setCurrentIndex(2);
   EXPECT_EQ(home->collapseFraction(), 1);
   EXPECT_FALSE(home->atTop());
+
+  // The rank channel's grids move the header the same way.
+  scroll->jumpTo(0);
+  home->tabBar()->setCurrentIndex(3);
+  ASSERT_TRUE(settled(home->tabView()->pageView()));
+  auto* rank = home->currentChannel()->findChild<PlusRankPage*>();
+  ASSERT_NE(rank, nullptr);
+  auto* grid = qobject_cast<PlusPageWidget*>(rank->currentGrid());
+  ASSERT_NE(grid, nullptr);
+  platform::ScrollView* gridScroll = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    gridScroll = grid->list()->scrollView();
+    if (!gridScroll) return false;
+    gridScroll->layoutNow();
+    return gridScroll->maxScrollExtent() > 400;
+  }));
+  scrollThrough(gridScroll, "rank");
 }
 
 TEST(CarouselMath, SlidesWrapRoundTheCentreEndlessly) {
