@@ -503,6 +503,45 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
   scrollThrough(gridScroll, "rank");
 }
 
+// A sticky section header scrolled past its place stays right under the home header:
+// at the collapsed tab bar, and lower again while the header floats back out.
+TEST_F(HomePageTest, AStickySectionHeaderPinsRightUnderTheHomeHeader) {
+  const QList<VwChannelVO> channels = sampleChannels();
+  PlusHomeController controller;
+  auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
+  ASSERT_NE(home, nullptr);
+  home->tabBar()->setCurrentIndex(1);  // 漫画: a banner, then the sticky "漫画热门"
+  ASSERT_TRUE(settled(home->tabView()->pageView()));
+  auto* channel = home->currentChannel()->findChild<PlusPage*>();
+  ASSERT_NE(channel, nullptr);
+  platform::ScrollView* scroll = channel->scrollView();
+  QWidget* sticky = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    scroll->layoutNow();
+    for (QLabel* l : channel->findChildren<QLabel*>(QStringLiteral("SectionTitle")))
+      if (l->text() == QStringLiteral("漫画热门")) sticky = l->parentWidget();
+    return sticky && scroll->maxScrollExtent() > 700;
+  }));
+  const int natural = sticky->mapTo(home, QPoint(0, 0)).y();
+  struct Step {
+    double offset;
+    int headerHeight;  // the home header's bottom, where the section header must begin
+  };
+  // Far down (collapsed), back up till the floating header is partly and wholly out, down again.
+  const Step steps[] = {{600, 48}, {540, 60}, {502, 98}, {600, 48}};
+  for (const Step& s : steps) {
+    scroll->jumpTo(s.offset);
+    scroll->layoutNow();
+    ASSERT_EQ(home->header()->height(), s.headerHeight) << s.offset;
+    EXPECT_TRUE(sticky->isVisible()) << s.offset;
+    EXPECT_EQ(sticky->mapTo(home, QPoint(0, 0)).y(), s.headerHeight) << s.offset;
+  }
+  // Back at the top it lies at its own place again.
+  scroll->jumpTo(0);
+  scroll->layoutNow();
+  EXPECT_EQ(sticky->mapTo(home, QPoint(0, 0)).y(), natural);
+}
+
 TEST(CarouselMath, SlidesWrapRoundTheCentreEndlessly) {
   struct Case {
     int index;
