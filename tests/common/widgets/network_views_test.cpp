@@ -387,6 +387,22 @@ TEST_F(NetworkViewsTest, TheBlurredHeaderShowsTheBannerSoftlyAndNothingWithout) 
   EXPECT_GT(nearSeam.blue(), 50);
   EXPECT_GT(nearSeam.red(), 50);
 
+  // A large banner is decoded only as finely as the blur can show, never at its own size.
+  QImage large(1500, 1600, QImage::Format_RGB32);
+  large.fill(QColor(30, 160, 90));
+  pictures["large.png"] = png(large);
+  const QString largeUrl = url("pictures/large.png");
+  image.set(NetworkImageRef{largeUrl});
+  ASSERT_TRUE(spinUntil([&] { return !header->shownImage().isNull(); }));
+  EXPECT_LT(header->shownImage().width(), header->width());
+  EXPECT_EQ(render(header).pixelColor(187, 200), QColor(30, 160, 90));
+  EXPECT_FALSE(NetworkImageLoader::instance().cached(largeUrl));
+  // Nor is it for its colour.
+  const std::optional<QColor> colour = await(AppbarImageColorBgHeaderPage::calculation(NetworkImageRef{largeUrl}));
+  ASSERT_TRUE(colour);
+  EXPECT_GT(colour->green(), 140);
+  EXPECT_FALSE(NetworkImageLoader::instance().cached(largeUrl));
+
   image.set(std::nullopt);
   EXPECT_TRUE(header->shownImage().isNull());
   EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();

@@ -607,6 +607,13 @@ TEST_F(HomePageTest, TheBannerTurnsEveryFourSecondsOnTheClockWithTheCentreSlideE
     ASSERT_TRUE(spinUntil([&] { return carousel->position() == turn; }, 10000));
     centreAndNeighbours(page);
   }
+  // Each slide's picture is decoded for the centre slide's box, not at the file's size.
+  const QSize pixels = NetworkImageLoader::pixelsFor(QSizeF(slide), carousel->devicePixelRatioF());
+  for (const Movies& movie : banner.items()) {
+    ASSERT_TRUE(spinUntil([&] { return NetworkImageLoader::instance().cached(movie.picUrl, pixels).has_value(); }));
+    EXPECT_LT(NetworkImageLoader::instance().cached(movie.picUrl, pixels)->width(), 750) << "decoded at its own size";
+    EXPECT_FALSE(NetworkImageLoader::instance().cached(movie.picUrl));
+  }
   // The slide reset: back to the first slide at once.
   host.hide();
   carousel->jumpToPage(0);
