@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 #include "common/routers/app_pages.h"
 #include "common/widgets/two_list.h"
 #include "platform/container_transform.h"
@@ -58,7 +60,24 @@ void OpenContainerWrapper::paintEvent(QPaintEvent*) {
     backdrop_.fill(Qt::transparent);
     paintBackdrop(backdrop_);
   }
-  QPainter(this).drawPixmap(0, 0, backdrop_);
+  QPainter p(this);
+  if (!qobject_cast<TwoList*>(face_)) {
+    p.drawPixmap(0, 0, backdrop_);
+    return;
+  }
+  // The face is opaque inside its rounded corners: only the rim round it shows the
+  // backdrop, drawn as plain bands (a clip of that shape would cost more than it saves).
+  const int inset = int(std::ceil(card_.radius));
+  const QRect inner = face_->geometry().adjusted(inset, inset, -inset, -inset);
+  const QRect bands[] = {QRect(0, 0, width(), inner.top()),
+                         QRect(0, inner.bottom() + 1, width(), height() - inner.bottom() - 1),
+                         QRect(0, inner.top(), inner.left(), inner.height()),
+                         QRect(inner.right() + 1, inner.top(), width() - inner.right() - 1, inner.height())};
+  for (const QRect& band : bands) {
+    if (band.isEmpty()) continue;
+    const QRectF source(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio);
+    p.drawPixmap(QRectF(band), backdrop_, source);
+  }
 }
 
 void OpenContainerWrapper::paintBackdrop(QPaintDevice& device) const {

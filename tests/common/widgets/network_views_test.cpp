@@ -608,6 +608,37 @@ TEST_F(BookCardTest, NoFactoryOrADragOpensNothing) {
   EXPECT_EQ(navigator->current()->name(), "/application");
 }
 
+// A closed card drawn at the phone's pixel ratio: white inside its rounded corners
+// (cover placeholder and text part alike), see-through at the corners, and its
+// shadow along the bottom.
+TEST_F(BookCardTest, AClosedCardIsWhiteInsideItsCornersWithItsShadowBelow) {
+  auto* wrapper =
+      new OpenContainerWrapper({.bookId = QStringLiteral("1"), .title = QStringLiteral("书"), .radius = 4}, &window);
+  wrapper->setGeometry(0, 600, 110, 171);
+  wrapper->show();
+  const QImage shown = testing_support::renderView(wrapper, 2, Qt::transparent, QWidget::DrawChildren);
+  struct Probe {
+    const char* where;
+    QPointF at;  // logical
+    bool white;
+    int maxAlpha;
+  };
+  const Probe probes[] = {{"cover placeholder", {55, 40}, true, 255},
+                          {"text part, right of the title", {100, 150}, true, 255},
+                          {"left rim, mid-height", {1, 85}, true, 255},
+                          {"top-left corner", {0, 0}, false, 128},
+                          {"shadow row", {55, 170.5}, false, 128}};
+  for (const Probe& p : probes) {
+    const QColor c = shown.pixelColor((p.at * 2).toPoint());
+    if (p.white) {
+      EXPECT_EQ(c, QColor(Qt::white)) << p.where;
+    } else {
+      EXPECT_LT(c.alpha(), p.maxAlpha) << p.where;
+    }
+  }
+  EXPECT_GT(shown.pixelColor(110, 341).alpha(), 0) << "the shadow is drawn";
+}
+
 TEST_F(BookCardTest, AClosedBuilderGivesTheFace) {
   auto* wrapper = new OpenContainerWrapper(
       {QStringLiteral("2001"), url("banners/2001.jpg"), {}, {}, {}, {}, {}, 20, [] { return new QLabel("横幅"); }},
