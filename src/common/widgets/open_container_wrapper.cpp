@@ -1,5 +1,6 @@
 #include "common/widgets/open_container_wrapper.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,6 +21,7 @@ OpenContainerWrapper::DetailsPageFactory& detailsPageFactory() {
 
 // The shadow of elevation 1 takes the card's last pixel row.
 constexpr int kShadowRows = 1;
+constexpr qsizetype kSharedBackdrops = 32;
 
 }  // namespace
 
@@ -55,10 +57,18 @@ void OpenContainerWrapper::resizeEvent(QResizeEvent*) {
 void OpenContainerWrapper::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   if (backdrop_.isNull() || backdrop_.devicePixelRatio() != ratio) {
-    backdrop_ = QPixmap(size() * ratio);
-    backdrop_.setDevicePixelRatio(ratio);
-    backdrop_.fill(Qt::transparent);
-    paintBackdrop(backdrop_);
+    // The cards of a grid share one size: their backdrop is drawn once and shared.
+    static QHash<QString, QPixmap> shared;
+    const QString key = QStringLiteral("%1x%2@%3r%4").arg(width()).arg(height()).arg(ratio).arg(card_.radius);
+    backdrop_ = shared.value(key);
+    if (backdrop_.isNull()) {
+      backdrop_ = QPixmap(size() * ratio);
+      backdrop_.setDevicePixelRatio(ratio);
+      backdrop_.fill(Qt::transparent);
+      paintBackdrop(backdrop_);
+      if (shared.size() >= kSharedBackdrops) shared.clear();  // a window resized through many sizes
+      shared.insert(key, backdrop_);
+    }
   }
   QPainter p(this);
   if (!qobject_cast<TwoList*>(face_)) {

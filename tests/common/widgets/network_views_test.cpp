@@ -612,6 +612,12 @@ TEST_F(BookCardTest, NoFactoryOrADragOpensNothing) {
 // (cover placeholder and text part alike), see-through at the corners, and its
 // shadow along the bottom.
 TEST_F(BookCardTest, AClosedCardIsWhiteInsideItsCornersWithItsShadowBelow) {
+  // A square-cornered card of the same size drawn first lends it nothing of its look.
+  auto* square = new OpenContainerWrapper({.bookId = QStringLiteral("2"), .radius = 0}, &window);
+  square->setGeometry(200, 600, 110, 171);
+  square->show();
+  EXPECT_EQ(testing_support::renderView(square, 2, Qt::transparent, QWidget::DrawChildren).pixelColor(0, 0),
+            QColor(Qt::white));
   auto* wrapper =
       new OpenContainerWrapper({.bookId = QStringLiteral("1"), .title = QStringLiteral("书"), .radius = 4}, &window);
   wrapper->setGeometry(0, 600, 110, 171);
