@@ -188,6 +188,7 @@ class VerticalView final : public QWidget {
         face_(new LoadingOrNetworkError(context.controller, this)),
         captions_(new ScrollCaptions(context, this)) {
     setObjectName(QStringLiteral("VerticalView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
     AreaListener::builder(this, 1,
                           {[panel = QPointer<PanelControl>(context.panelControl)](const AreaPointerEvent& e) {
                              if (panel) panel->onPointerDown(e.localPosition);
@@ -210,7 +211,10 @@ class VerticalView final : public QWidget {
     face_->setGeometry(rect());
     captions_->setGeometry(rect());
   }
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), context_.settings->color()); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    FxItem::paintGround(painter, rect(), context_.settings->color());
+  }
 
  private:
   void sync() {
