@@ -307,6 +307,8 @@ void BM_ReadingOnFrames(benchmark::State& state) {
     };
     double longest = 0;
     double longestCpu = 0;  // the frame's own work, without the waits of a loaded machine
+    // Without the first frame, whose picture is painted into fresh memory.
+    double longestAfterFirst = 0;
     int frames = 0;
     int after = -1;
     // Frames go on until the next chapter has been laid out and read into;
@@ -326,11 +328,13 @@ void BM_ReadingOnFrames(benchmark::State& state) {
       QCoreApplication::processEvents();
       page->render(&frame);
       longest = std::max(longest, double(work.nsecsElapsed()) / 1e6);
+      if (frames > 0) longestAfterFirst = std::max(longestAfterFirst, double(work.nsecsElapsed()) / 1e6);
       longestCpu = std::max(longestCpu, cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
       if (after >= 0 || arrived()) ++after;
     }
     state.counters["longest_frame_ms"] = longest;
     state.counters["longest_frame_cpu_ms"] = longestCpu;
+    state.counters["longest_after_first_ms"] = longestAfterFirst;
     state.counters["longest_interval_ms"] = std::max(1000.0 / 60, longest);
     state.counters["frames"] = frames;
     state.counters["next_chapter_laid"] = after >= 0 ? 1 : 0;
