@@ -15,8 +15,7 @@ FxItem::FxItem(TextReaderContext context, TurnController* turnController, Paragr
       pageCount_(pageCount),
       chapterName_(cacheItem ? cacheItem->chapterName : QString()),
       text_(new ContentTextWidget(page, turnController, context.decoration, context.bridge, this)) {
-  // Every pixel is painted: what lies beneath is not painted first, which
-  // halves the fills of a frame at a high pixel ratio.
+  // It fills itself: nothing below it needs painting first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(context.decoration->size.toSize());
 }
