@@ -214,7 +214,10 @@ class VerticalView final : public QWidget {
     face_->setGeometry(rect());
     captions_->setGeometry(rect());
   }
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), context_.settings->color()); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    FxItem::paintGround(painter, rect(), context_.settings->color());
+  }
 
  private:
   void sync() {

@@ -22,6 +22,8 @@ namespace {
 // A live page that repaints (a selection, a highlight) is pictured again once
 // it has been still for this long.
 constexpr int kRepaintSettleMs = 100;
+// One display frame.
+constexpr int kFrameMs = 16;
 
 }  // namespace
 
@@ -105,7 +107,9 @@ void BookFx::sync() {
       live_ = live;
     }
     snapshots_.keepOnly(current - 1, current + 1);
-    if (picturesAhead_) snapshotTimer_->start(0);
+    // After the frame that shows the page: a picture costs as much as that
+    // frame, and a turn takes any picture still missing when it starts.
+    if (picturesAhead_) snapshotTimer_->start(platform::Clock::timerMs(kFrameMs));
   } else {
     // Turning: the pages around the next rest are pictured ahead again.
     picturesAhead_ = true;
@@ -125,14 +129,14 @@ bool BookFx::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-// One page per pass, so that input is never held up for long: the current
+// One page per frame, so that input is never held up for long: the current
 // page first, then the next one, then the previous one.
 void BookFx::prepareSnapshots() {
   if (!controller_ || !state_->atRest()) return;
   const int index = controller_->index();
   for (int page : {index, index + 1, index - 1}) {
     if (snapshots_.prepare(page, state_->cache().getWidget(page), size(), devicePixelRatioF(), ground(page))) {
-      snapshotTimer_->start(0);
+      snapshotTimer_->start(platform::Clock::timerMs(kFrameMs));
       return;
     }
   }
