@@ -99,12 +99,15 @@ struct OpenPage {
     QCoreApplication::processEvents();
     page.repaint();
   }
-  // One poll, waiting for its database read without spending interface-thread time.
+  // One poll, waiting for its database read without spending interface-thread time,
+  // and then what it caused (deferred deletes, layout, the paint of what it changed):
+  // a poll that changed nothing paints nothing.
   double poll() {
     const double start = threadCpuMs();
     QCoro::Task<> task = page.controller()->poll();
     while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
     return threadCpuMs() - start;
   }
 };

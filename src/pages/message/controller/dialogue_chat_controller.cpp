@@ -14,15 +14,18 @@
 #include <QCoro/QCoroAsyncGenerator>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 // The service's copy of a line that the client also holds under its local id: the
 // first row of each message id stays.
 QList<LocalMessageBody> withoutCopies(std::vector<LocalMessageBody> bodies) {
-  std::stable_sort(bodies.begin(), bodies.end(), [](const LocalMessageBody& a, const LocalMessageBody& b) {
+  const auto byId = [](const LocalMessageBody& a, const LocalMessageBody& b) {
     return a.id.value_or(0) < b.id.value_or(0);
-  });
+  };
+  // The table answers in row order already; a sort would still move every row.
+  if (!std::is_sorted(bodies.begin(), bodies.end(), byId)) std::stable_sort(bodies.begin(), bodies.end(), byId);
   QList<LocalMessageBody> rows;
   QSet<qint64> seen;
   for (LocalMessageBody& body : bodies) {
@@ -41,6 +44,18 @@ bool sameRows(const QList<LocalMessageBody>& a, const QList<LocalMessageBody>& b
   for (qsizetype i = 0; i < a.size(); ++i)
     if (a[i].id != b[i].id || a[i].messageId != b[i].messageId || a[i].content != b[i].content) return false;
   return true;
+}
+
+// The stored lines as they would show, or none when they are the lines shown now.
+// Runs where the rows are read: a quiet poll costs the interface thread nothing
+// but the answer. `shown` is a shared copy, only read there.
+std::function<std::optional<QList<LocalMessageBody>>(std::vector<LocalMessageBody>)> changedFrom(
+    QList<LocalMessageBody> shown) {
+  return [shown = std::move(shown)](std::vector<LocalMessageBody> bodies) -> std::optional<QList<LocalMessageBody>> {
+    QList<LocalMessageBody> rows = withoutCopies(std::move(bodies));
+    if (sameRows(rows, shown)) return std::nullopt;
+    return rows;
+  };
 }
 
 }  // namespace
@@ -96,20 +111,18 @@ QCoro::Task<> DialogueChatController::load() {
   if (loading_) co_return;  // dropped: the next poll catches up
   loading_ = true;
   QPointer<DialogueChatController> self(this);
-  std::vector<LocalMessageBody> bodies;
+  std::optional<QList<LocalMessageBody>> changed;
   try {
-    bodies = co_await SiteMessageRepository::bodies(subject_);
+    changed = co_await SiteMessageRepository::bodiesAs(subject_, changedFrom(rows_));
   } catch (...) {
     if (self) self->loading_ = false;
     co_return;
   }
   if (!self) co_return;
   loading_ = false;
-  if (closed_) co_return;
-  QList<LocalMessageBody> rows = withoutCopies(std::move(bodies));
-  if (sameRows(rows, rows_)) co_return;
-  const bool countChanged = rows.size() != rows_.size();
-  rows_ = std::move(rows);
+  if (closed_ || !changed) co_return;
+  const bool countChanged = changed->size() != rows_.size();
+  rows_ = std::move(*changed);
   emit rowsChanged(countChanged);
 }
 
