@@ -25,6 +25,10 @@ QToolButton* iconButton(const QString& icon, bool marked, const QString& name, Q
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
   MaterialIcon::applyTo(button, icon, 18);
+  // The tinted picture (blue while marked), not the glyph in the text colour; a
+  // picture also costs no text shaping at every paint.
+  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  button->setIconSize(QSize(18, 18));
   button->setIcon(MaterialIcon::icon(icon, marked ? kMarked : kIdle, 18));
   button->setFixedSize(28, 28);
   button->setCursor(Qt::PointingHandCursor);
