@@ -17,6 +17,7 @@
 #include "platform/services.h"
 #include "sample_service.h"
 #include "support/frame_timing.h"
+#include "support/sample_roots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,14 +48,7 @@ constexpr int kComments = 60;
 constexpr double kWidth = 375;
 constexpr double kStep = 40;  // pixels per frame
 
-sample::SampleService& service() {
-  static sample::SampleService* s = [] {
-    auto* made = new sample::SampleService;
-    if (!made->start()) std::abort();
-    return made;
-  }();
-  return *s;
-}
+sample::SampleService& service() { return bench_support::sharedSampleService(); }
 
 struct Session {
   QTemporaryDir dir;
@@ -119,10 +113,9 @@ struct CommentPage {
 
 // The yardstick: the rows' texts where the comment row puts them (the avatar's place
 // left empty), painted straight, nothing else.
-class BareList : public QWidget {
+class BareList : public bench_support::OffsetView {
  public:
   explicit BareList(const QList<QvCommentVO>& list) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
     QFont bold = font();
     bold.setBold(true);
     bold.setPixelSize(14);
@@ -150,10 +143,6 @@ class BareList : public QWidget {
     extent_ = top;
   }
   double extent() const { return std::max(0.0, extent_ - height()); }
-  void setOffset(double offset) {
-    offset_ = offset;
-    update();
-  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -189,7 +178,7 @@ class BareList : public QWidget {
   double textWidth() const { return kWidth - 16 - 40 - 10 - 16; }
   std::vector<Row> rows_;
   QFont nick_, body_, small_;
-  double extent_ = 0, offset_ = 0;
+  double extent_ = 0;
 };
 
 void BM_ScrollFiveHundredCommentsWithAvatars(benchmark::State& state) {

@@ -41,6 +41,19 @@ class PaintCount : public QObject {
   QWidget* view_;
 };
 
+// A bare yardstick view: paints its rows itself, from an offset the benchmark sets.
+class OffsetView : public QWidget {
+ public:
+  OffsetView() { setAttribute(Qt::WA_OpaquePaintEvent); }
+  void setOffset(double offset) {
+    offset_ = offset;
+    update();
+  }
+
+ protected:
+  double offset_ = 0;
+};
+
 // One frame of `view` after `move()`, added to `frames`.
 template <typename Move>
 void timeFrame(QWidget& view, const PaintCount& paints, Frames& frames, Move move) {
