@@ -9,6 +9,7 @@
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/list/comic_entries.h"
 #include "pages/comic/widgets/comic_mode_views.h"
+#include "pages/comic/widgets/page_picture.h"
 #include "platform/scroll_view.h"
 #include "sample_service.h"
 #include "support/frame_timing.h"
@@ -78,13 +79,33 @@ std::unique_ptr<BodyEntitys> entriesOf(const std::vector<QString>& names, int wi
   return body;
 }
 
-// Scrolls `view` from its offset by `step` per frame until `until`, timing each frame.
+// Until every page on screen in `list` shows its picture (or its error face);
+// those built ahead go on decoding meanwhile.
+void waitForShownPages(const QWidget& list) {
+  const auto pending = [&list] {
+    const QList<PagePicture*> pages = list.findChildren<PagePicture*>();
+    return std::any_of(pages.begin(), pages.end(), [&list](const PagePicture* page) {
+      const QRect onList(page->mapTo(&list, QPoint(0, 0)), page->size());
+      return page->face() == PagePicture::Face::progress && onList.intersects(list.rect());
+    });
+  };
+  while (pending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Scrolls `view` from its offset by `step` per frame until `until`, timing each
+// frame: the step, the events it causes (layout, pictures that arrive) and the
+// one paint that brings the window up to date. Given `readIn` (the list), it
+// waits after each frame until the pages on screen show: every page passes
+// through the decoder, as when a reader looks at each, however loaded the
+// machine is.
 void scroll(platform::ScrollController& controller, QWidget& view, double step, double until, double& total,
-            double& worst, int& frames) {
+            double& worst, int& frames, const QWidget* readIn = nullptr) {
   bench_support::PaintCount paints(&view);
   bench_support::Frames timed;
-  for (double at = controller.offset(); at < until; at += step)
+  for (double at = controller.offset(); at < until; at += step) {
     bench_support::timeFrame(view, paints, timed, [&] { controller.jumpTo(at); });
+    if (readIn) waitForShownPages(*readIn);
+  }
   total += timed.total;
   worst = std::max(worst, timed.worst);
   frames += timed.count;
@@ -120,6 +141,8 @@ BENCHMARK(BM_ScrollTallStrips)->Unit(benchmark::kMillisecond)->Iterations(1)->Us
 void BM_ScrollTallJpegStrips(benchmark::State& state) { scrollBench(state, 6, 800, 15000, "jpg"); }
 BENCHMARK(BM_ScrollTallJpegStrips)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// Each page shows before the scroll goes on, so that the figures do not depend
+// on how far the decoding threads lag behind on a loaded machine.
 void BM_ResidentAfter20And200Pages(benchmark::State& state) {
   const std::vector<QString> names = pageNames(200, 800, 1200);
   loopback().prefetch(names);
@@ -134,9 +157,9 @@ void BM_ResidentAfter20And200Pages(benchmark::State& state) {
     const double pageHeight = 375.0 * 1200 / 800;
     double total = 0, worst = 0;
     int frames = 0;
-    scroll(controller, view, 200, 20 * pageHeight, total, worst, frames);
+    scroll(controller, view, 200, 20 * pageHeight, total, worst, frames, view.list());
     const long after20 = bench_support::residentKb();
-    scroll(controller, view, 200, 200 * pageHeight, total, worst, frames);
+    scroll(controller, view, 200, 200 * pageHeight, total, worst, frames, view.list());
     const long after200 = bench_support::residentKb();
     state.counters["rss20_mb"] = after20 / 1024.0;
     state.counters["rss200_mb"] = after200 / 1024.0;

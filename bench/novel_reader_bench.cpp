@@ -45,7 +45,9 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include <unistd.h>
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -307,6 +309,9 @@ void BM_ReadingOnFrames(benchmark::State& state) {
     };
     double longest = 0;
     double longestCpu = 0;  // the frame's own work, without the waits of a loaded machine
+    // Without the first frame, whose picture is painted into fresh memory.
+    double longestAfterFirst = 0;
+    std::vector<double> times;  // every frame's, for its spread
     int frames = 0;
     int after = -1;
     // Frames go on until the next chapter has been laid out and read into;
@@ -326,11 +331,19 @@ void BM_ReadingOnFrames(benchmark::State& state) {
       QCoreApplication::processEvents();
       page->render(&frame);
       longest = std::max(longest, double(work.nsecsElapsed()) / 1e6);
+      if (frames > 0) longestAfterFirst = std::max(longestAfterFirst, double(work.nsecsElapsed()) / 1e6);
+      times.push_back(double(work.nsecsElapsed()) / 1e6);
       longestCpu = std::max(longestCpu, cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
       if (after >= 0 || arrived()) ++after;
     }
     state.counters["longest_frame_ms"] = longest;
     state.counters["longest_frame_cpu_ms"] = longestCpu;
+    state.counters["longest_after_first_ms"] = longestAfterFirst;
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+      state.counters["median_frame_ms"] = times[times.size() / 2];
+      state.counters["p95_frame_ms"] = times[times.size() * 95 / 100];
+    }
     state.counters["longest_interval_ms"] = std::max(1000.0 / 60, longest);
     state.counters["frames"] = frames;
     state.counters["next_chapter_laid"] = after >= 0 ? 1 : 0;

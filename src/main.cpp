@@ -1,6 +1,7 @@
 #include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
 #include "pages/global/startup.h"
+#include "platform/memory_release.h"
 #include "platform/services.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+  platform::releaseLargeBlocksToSystem();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orvelle"));
   QApplication::setOrganizationName(QStringLiteral("orvelle"));

@@ -3,6 +3,7 @@
 // for one, a child program that a benchmark starts as a process of its own.
 
 #include "child_process.h"
+#include "platform/memory_release.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,8 @@
 #include <QThreadPool>
 
 int main(int argc, char** argv) {
+  // The allocator as the client sets it, so that memory figures are the client's.
+  platform::releaseLargeBlocksToSystem();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (const bench_support::ChildMain child = bench_support::childFor(argc, argv)) return child(argc, argv);

@@ -1,9 +1,95 @@
 #include "platform/visibility_detector.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace platform {
+
+// One event filter on one widget, for every detector at or below it.
+class VisibilityWatch : public QObject {
+ public:
+  static VisibilityWatch* on(QWidget* widget) {
+    VisibilityWatch*& watch = all()[widget];
+    if (!watch) watch = new VisibilityWatch(widget);
+    return watch;
+  }
+  static int count() { return int(all().size()); }
+
+  void add(VisibilityDetector* detector) { detectors_.insert(detector); }
+  void remove(VisibilityDetector* detector) {
+    detectors_.remove(detector);
+    if (!detectors_.isEmpty()) return;
+    // Retired at once, so that no new detector finds it; deleted once its filter call is over.
+    retire();
+    deleteLater();
+  }
+
+  ~VisibilityWatch() override { retire(); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ParentChange: {
+        const QList<VisibilityDetector*> below = detectors_.values();
+        for (VisibilityDetector* d : below) {
+          d->watchAncestors();
+          d->schedule();
+        }
+        break;
+      }
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::WindowStateChange:
+        for (VisibilityDetector* d : std::as_const(detectors_)) d->schedule();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  explicit VisibilityWatch(QWidget* widget) : QObject(widget), widget_(widget) { widget->installEventFilter(this); }
+
+  static QHash<const QWidget*, VisibilityWatch*>& all() {
+    static QHash<const QWidget*, VisibilityWatch*> watches;
+    return watches;
+  }
+
+  void retire() {
+    if (!widget_) return;
+    auto it = all().find(widget_);
+    if (it != all().end() && it.value() == this) all().erase(it);
+    widget_->removeEventFilter(this);
+    widget_ = nullptr;
+  }
+
+  QWidget* widget_;
+  QSet<VisibilityDetector*> detectors_;
+};
+
+namespace {
+
+// The detectors to measure on the next turn of the event loop, all in one go.
+QList<QPointer<VisibilityDetector>>& due() {
+  static QList<QPointer<VisibilityDetector>> list;
+  return list;
+}
+
+void measureDue() {
+  const QList<QPointer<VisibilityDetector>> now = std::exchange(due(), {});
+  for (const QPointer<VisibilityDetector>& d : now) {
+    if (d) d->update();
+  }
+}
+
+}  // namespace
 
 VisibilityDetector::VisibilityDetector(QWidget* target, Callback onChange)
     : QObject(target), target_(target), onChange_(std::move(onChange)) {
@@ -12,11 +98,11 @@ VisibilityDetector::VisibilityDetector(QWidget* target, Callback onChange)
 }
 
 VisibilityDetector::~VisibilityDetector() {
-  for (const QPointer<QWidget>& w : std::as_const(watched_)) {
-    if (w) w->removeEventFilter(this);
-  }
+  unwatch();
   if (last_ > 0 && onChange_) onChange_(0);
 }
+
+int VisibilityDetector::watchedWidgetCount() { return VisibilityWatch::count(); }
 
 double VisibilityDetector::visibleFraction(const QWidget* widget) {
   if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0) return 0;
@@ -32,40 +118,30 @@ double VisibilityDetector::visibleFraction(const QWidget* widget) {
 }
 
 void VisibilityDetector::watchAncestors() {
-  for (const QPointer<QWidget>& w : std::as_const(watched_)) {
-    if (w) w->removeEventFilter(this);
-  }
-  watched_.clear();
+  // The new chain first, so that a watch shared by the old and the new one is never retired on the way.
+  QList<QPointer<VisibilityWatch>> chain;
   for (QWidget* w = target_; w; w = w->parentWidget()) {
-    w->installEventFilter(this);
-    watched_ << w;
+    VisibilityWatch* watch = VisibilityWatch::on(w);
+    watch->add(this);
+    chain << watch;
   }
+  for (const QPointer<VisibilityWatch>& old : std::as_const(watches_)) {
+    if (old && !chain.contains(old)) old->remove(this);
+  }
+  watches_ = std::move(chain);
 }
 
-bool VisibilityDetector::eventFilter(QObject* watched, QEvent* event) {
-  Q_UNUSED(watched)
-  switch (event->type()) {
-    case QEvent::ParentChange:
-      watchAncestors();
-      schedule();
-      break;
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::WindowStateChange:
-      schedule();
-      break;
-    default:
-      break;
+void VisibilityDetector::unwatch() {
+  for (const QPointer<VisibilityWatch>& w : std::exchange(watches_, {})) {
+    if (w) w->remove(this);
   }
-  return false;
 }
 
 void VisibilityDetector::schedule() {
   if (scheduled_) return;
   scheduled_ = true;
-  QTimer::singleShot(0, this, [this] { update(); });
+  if (due().isEmpty()) QTimer::singleShot(0, qApp, &measureDue);
+  due() << this;
 }
 
 void VisibilityDetector::update() {

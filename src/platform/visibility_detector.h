@@ -2,6 +2,10 @@
 // Reports how much of a widget the user can see, from 0 to 1: the part of its box
 // left inside every ancestor's box, and nothing at all while it or an ancestor is
 // hidden (another tab, a page beneath the top one) or its window is minimised.
+//
+// The detectors of one subtree share their watchers: each widget on the way up is
+// watched once, however many detectors sit below it, and the detectors that a
+// change touches are measured together on the next turn of the event loop.
 
 #include <QObject>
 #include <QPointer>
@@ -10,6 +14,8 @@
 #include <functional>
 
 namespace platform {
+
+class VisibilityWatch;
 
 class VisibilityDetector : public QObject {
   Q_OBJECT
@@ -25,17 +31,18 @@ class VisibilityDetector : public QObject {
   double lastFraction() const { return last_; }
   // Measures now instead of on the next turn of the event loop.
   void update();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The widget itself and its ancestors, each watched once for all detectors.
+  static int watchedWidgetCount();
 
  private:
+  friend class VisibilityWatch;
   void watchAncestors();
+  void unwatch();
   void schedule();
 
   QPointer<QWidget> target_;
   Callback onChange_;
-  QList<QPointer<QWidget>> watched_;
+  QList<QPointer<VisibilityWatch>> watches_;
   double last_ = 0;
   bool scheduled_ = false;
 };

@@ -57,4 +57,56 @@ TEST(VisibilityDetector, FractionFollowsClippingHidingAndMinimising) {
   EXPECT_EQ(heard.back(), 0.0);
 }
 
+// Many cards under one page: each widget on the way up is watched once for all of
+// them, a page moved into another window is measured against its new ancestors
+// (and no longer hears the old ones), and the watches go with the last card.
+TEST(VisibilityDetector, CardsOfOnePageShareTheirWatchesAcrossAMoveToAnotherWindow) {
+  ASSERT_EQ(VisibilityDetector::watchedWidgetCount(), 0);
+  QWidget window, otherWindow;
+  window.resize(200, 400);
+  otherWindow.resize(200, 400);
+  auto* viewport = new QWidget(&window);
+  viewport->setGeometry(0, 0, 200, 300);
+  auto* otherViewport = new QWidget(&otherWindow);
+  otherViewport->setGeometry(0, 0, 200, 150);
+  auto* page = new QWidget(viewport);
+  page->setGeometry(0, 0, 200, 600);
+  constexpr int kCards = 6;
+  std::vector<double> heard(kCards, 0);  // a card never seen reports nothing
+  for (int i = 0; i < kCards; ++i) {
+    auto* card = new QWidget(page);
+    card->setGeometry(0, i * 100, 100, 100);
+    new VisibilityDetector(card, [&heard, i](double f) { heard[size_t(i)] = f; });
+  }
+  window.show();
+  otherWindow.show();
+  // The cards, their page, the viewport and the window.
+  EXPECT_EQ(VisibilityDetector::watchedWidgetCount(), kCards + 3);
+  const auto heardAll = [&](std::vector<double> expected) {
+    return spinUntil([&] {
+      for (size_t i = 0; i < expected.size(); ++i) {
+        if (!qFuzzyCompare(heard[i] + 1, expected[i] + 1)) return false;
+      }
+      return true;
+    });
+  };
+  EXPECT_TRUE(heardAll({1, 1, 1, 0, 0, 0}));
+
+  page->move(0, -150);  // scrolled: one shared watch tells every card
+  EXPECT_TRUE(heardAll({0, 0.5, 1, 1, 0.5, 0}));
+
+  page->setParent(otherViewport);
+  page->move(0, 0);
+  page->show();
+  EXPECT_TRUE(heardAll({1, 0.5, 0, 0, 0, 0}));
+  EXPECT_EQ(VisibilityDetector::watchedWidgetCount(), kCards + 3);
+  viewport->resize(200, 0);  // the old viewport is none of theirs any more
+  otherViewport->resize(200, 250);
+  EXPECT_TRUE(heardAll({1, 1, 0.5, 0, 0, 0}));
+
+  delete page;
+  EXPECT_EQ(VisibilityDetector::watchedWidgetCount(), 0);
+  EXPECT_TRUE(heardAll({0, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -45,18 +46,29 @@ class SocketStream final : public httplib::Stream {
   SocketStream(int fd, time_t readSec, time_t readUsec, time_t writeSec, time_t writeUsec)
       : fd_(fd), readSec_(readSec), readUsec_(readUsec), writeSec_(writeSec), writeUsec_(writeUsec) {}
 
-  bool is_readable() const override { return waitFor(fd_, POLLIN, readSec_, readUsec_); }
+  bool is_readable() const override { return bufferedBytes() > 0 || waitFor(fd_, POLLIN, readSec_, readUsec_); }
   bool is_writable() const override { return waitFor(fd_, POLLOUT, writeSec_, writeUsec_); }
 
+  // httplib reads the request line and headers one byte at a time: serve those
+  // from a buffer instead of one poll and one recv per byte.
   ssize_t read(char* ptr, size_t size) override {
     if (t_resetRequested) return -1;
-    if (!is_readable()) return -1;
-    ssize_t n;
-    do {
-      n = ::recv(fd_, ptr, size, 0);
-    } while (n < 0 && errno == EINTR);
-    return n;
+    if (bufferedBytes() == 0) {
+      if (!is_readable()) return -1;
+      if (size >= sizeof(buffer_)) return receive(ptr, size);
+      const ssize_t n = receive(buffer_, sizeof(buffer_));
+      if (n <= 0) return n;
+      begin_ = 0;
+      end_ = static_cast<size_t>(n);
+    }
+    const size_t n = std::min(size, bufferedBytes());
+    std::memcpy(ptr, buffer_ + begin_, n);
+    begin_ += n;
+    return static_cast<ssize_t>(n);
   }
+
+  // Bytes of the next request already read from the socket.
+  size_t bufferedBytes() const { return end_ - begin_; }
 
   ssize_t write(const char* ptr, size_t size) override {
     if (t_resetRequested) return static_cast<ssize_t>(size);
@@ -68,18 +80,45 @@ class SocketStream final : public httplib::Stream {
     return n;
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    std::tie(ip, port) = endpoint(fd_, true);
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    std::tie(ip, port) = endpoint(fd_, false);
-  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { std::tie(ip, port) = endpoint(fd_, true); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { std::tie(ip, port) = endpoint(fd_, false); }
   socket_t socket() const override { return fd_; }
 
  private:
+  ssize_t receive(char* ptr, size_t size) {
+    ssize_t n;
+    do {
+      n = ::recv(fd_, ptr, size, 0);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  }
+
   int fd_;
+  char buffer_[4096];
+  size_t begin_ = 0;
+  size_t end_ = 0;
   time_t readSec_, readUsec_, writeSec_, writeUsec_;
 };
+
+// httplib answers brotli whenever the client accepts it, at brotli's slowest
+// quality: a 300 KB chapter took the service 0.7 s to compress. gzip is what the
+// service's own server does and costs a few milliseconds.
+void offerGzipOnly(httplib::Request& req) {
+  const auto it = req.headers.find("Accept-Encoding");
+  if (it == req.headers.end()) return;
+  std::string accepted;
+  std::size_t from = 0;
+  const std::string& value = it->second;
+  while (from <= value.size()) {
+    std::size_t to = value.find(',', from);
+    if (to == std::string::npos) to = value.size();
+    std::string coding = value.substr(from, to - from);
+    coding.erase(0, coding.find_first_not_of(' '));
+    if (coding.rfind("br", 0) != 0) accepted += (accepted.empty() ? "" : ", ") + coding;
+    from = to + 1;
+  }
+  it->second = accepted;
+}
 
 }  // namespace
 
@@ -106,9 +145,9 @@ bool FaultServer::process_and_close_socket(socket_t sock) {
   size_t remaining = keep_alive_max_count_;
   while (remaining > 0 && is_running()) {
     // Between requests on a kept-alive connection, wait at most the keep-alive time.
-    if (remaining != keep_alive_max_count_ && !waitForNextRequest(sock)) break;
+    if (remaining != keep_alive_max_count_ && stream.bufferedBytes() == 0 && !waitForNextRequest(sock)) break;
     bool closed = false;
-    ok = process_request(stream, remaining == 1, closed, [](httplib::Request&) {});
+    ok = process_request(stream, remaining == 1, closed, offerGzipOnly);
     if (!ok || closed || t_resetRequested) break;
     --remaining;
   }

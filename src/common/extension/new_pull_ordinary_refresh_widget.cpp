@@ -241,7 +241,7 @@ QWidget* NewPullOrdinaryRefreshWidget::makeContent(QWidget* parent) {
       controller_->showLoading();
       controller_->onLoadMore();
     }
-    return true;
+    return false;  // the views around the list follow it too (a collapsing header, the pull indicator)
   });
   fillContent();
   return holder;

@@ -3,7 +3,7 @@
 #include "platform/scroll_view.h"
 
 StickySliverToBoxAdapter::StickySliverToBoxAdapter(QWidget* child, double topInset)
-    : child_(child), topInset_(topInset) {}
+    : child_(child), pin_(topInset + kAppBarHeight) {}
 
 StickySliverToBoxAdapter::~StickySliverToBoxAdapter() { delete child_.data(); }
 
@@ -12,8 +12,17 @@ void StickySliverToBoxAdapter::attach() {
 }
 
 double StickySliverToBoxAdapter::paintOriginFor(double consumed, double topInset) {
-  const double pin = topInset + kAppBarHeight;
+  return paintOriginAt(consumed, topInset + kAppBarHeight);
+}
+
+double StickySliverToBoxAdapter::paintOriginAt(double consumed, double pin) {
   return consumed <= pin ? pin - consumed : 0.0;
+}
+
+void StickySliverToBoxAdapter::setPin(double pin) {
+  if (pin == pin_) return;
+  pin_ = pin;
+  markNeedsLayout();
 }
 
 StickySliverToBoxAdapter* StickySliverToBoxAdapter::previousSticky() const {
@@ -35,7 +44,7 @@ platform::SliverGeometry StickySliverToBoxAdapter::layout(const platform::Sliver
   }
   extent_ = platform::boxExtent(child_, c.crossAxisExtent);
   const double consumed = c.viewportMainAxisExtent - c.remainingPaintExtent;
-  g.paintOrigin = paintOriginFor(consumed, topInset_);
+  g.paintOrigin = paintOriginAt(consumed, pin_);
   const double dry = extent_;
   g.scrollExtent = dry;
   g.paintExtent = std::min(c.remainingPaintExtent, extent_);

@@ -1,6 +1,7 @@
 #pragma once
 // A list section header that stays pinned under the status bar and the 46 px app bar
-// once scrolled up to it; the next such header pushes it up and takes its place.
+// once scrolled up to it; the next such header pushes it up and takes its place. A
+// list under a header of another height pins it where that header ends instead.
 
 #include <QPointer>
 
@@ -16,10 +17,14 @@ class StickySliverToBoxAdapter : public platform::Sliver {
 
   // Where the box paints relative to where the piece begins.
   static double paintOriginFor(double consumed, double topInset);
+  static double paintOriginAt(double consumed, double pin);
   platform::SliverGeometry layout(const platform::SliverConstraints& c) override;
   void place(double mainOffset, double crossOffset) override;
   bool paintsOnTop() const override { return true; }
   QWidget* child() const { return child_; }
+  // Where the box pins, from the top of the list; moving it lays the list out again.
+  double pin() const { return pin_; }
+  void setPin(double pin);
 
  protected:
   void attach() override;
@@ -27,6 +32,6 @@ class StickySliverToBoxAdapter : public platform::Sliver {
  private:
   StickySliverToBoxAdapter* previousSticky() const;
   QPointer<QWidget> child_;
-  double topInset_;
+  double pin_;
   double extent_ = 0;
 };

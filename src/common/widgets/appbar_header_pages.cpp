@@ -41,17 +41,23 @@ void AppbarImageHeaderPage::follow(const std::optional<NetworkImageRef>& image) 
   blurred_ = QImage();
   update();
   if (!image) return;
-  if (auto ready = NetworkImageLoader::instance().cached(image->url)) {
+  const QSize pixels = blurPixels();
+  if (auto ready = NetworkImageLoader::instance().cached(image->url, pixels)) {
     source_ = *ready;
     reblur();
     return;
   }
-  load(*image, generation);  // not awaited; a newer picture wins
+  load(*image, pixels, generation);  // not awaited; a newer picture wins
 }
 
-QCoro::Task<> AppbarImageHeaderPage::load(NetworkImageRef image, quint64 generation) {
+QSize AppbarImageHeaderPage::blurPixels() const {
+  const QSize shown = width() > 0 && height() > 0 ? size() : sizeHint();
+  return NetworkImageLoader::pixelsFor(QSizeF(shown) / kBlurDownscale, devicePixelRatioF());
+}
+
+QCoro::Task<> AppbarImageHeaderPage::load(NetworkImageRef image, QSize pixels, quint64 generation) {
   QPointer<AppbarImageHeaderPage> self(this);
-  std::optional<QImage> loaded = co_await NetworkImageLoader::instance().load(image.url);
+  std::optional<QImage> loaded = co_await NetworkImageLoader::instance().load(image.url, pixels, this);
   if (!self || self->generation_ != generation || !loaded) co_return;
   self->source_ = std::move(*loaded);
   self->reblur();
@@ -62,15 +68,15 @@ void AppbarImageHeaderPage::resizeEvent(QResizeEvent*) { reblur(); }
 void AppbarImageHeaderPage::reblur() {
   if (source_.isNull() || width() <= 0 || height() <= 0) return;
   // Cut and blurred once per picture and size, not at every paint.
-  const qreal dpr = devicePixelRatioF();
-  QImage cut(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+  const QSize pixels = blurPixels();
+  QImage cut(pixels, QImage::Format_ARGB32_Premultiplied);
   cut.fill(Qt::transparent);
   {
     QPainter p(&cut);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     paintCover(p, QRectF(QPointF(0, 0), QSizeF(cut.size())), source_);
   }
-  blurred_ = platform::gaussianBlur(cut, kBlurSigma * dpr);
-  blurred_.setDevicePixelRatio(dpr);
+  blurred_ = platform::gaussianBlur(cut, kBlurSigma * double(pixels.width()) / width());
   update();
   emit imageShown();
 }
@@ -78,6 +84,7 @@ void AppbarImageHeaderPage::reblur() {
 void AppbarImageHeaderPage::paintEvent(QPaintEvent*) {
   if (blurred_.isNull()) return;
   QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.drawImage(QRectF(rect()), blurred_);
 }
 
@@ -107,7 +114,8 @@ QCoro::Task<std::optional<QColor>> AppbarImageColorBgHeaderPage::calculationCach
 }
 
 QCoro::Task<std::optional<QColor>> AppbarImageColorBgHeaderPage::calculation(NetworkImageRef image) {
-  std::optional<QImage> picture = co_await NetworkImageLoader::instance().load(image.url);
+  std::optional<QImage> picture =
+      co_await NetworkImageLoader::instance().load(image.url, QSize(kColorPixels, kColorPixels));
   if (!picture) co_return std::nullopt;
   co_return platform::dominantColor(*picture);
 }

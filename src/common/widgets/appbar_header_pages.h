@@ -43,6 +43,9 @@ class AppbarImageHeaderPage : public QWidget {
 
  public:
   static constexpr double kBlurSigma = 20;
+  // A blur this wide hides any detail finer than a few pixels: the picture is decoded,
+  // cut and blurred at this fraction of its shown device pixels and drawn scaled up.
+  static constexpr int kBlurDownscale = 4;
 
   explicit AppbarImageHeaderPage(HeaderImage* image, QWidget* parent = nullptr);
   QSize sizeHint() const override;
@@ -58,7 +61,9 @@ class AppbarImageHeaderPage : public QWidget {
 
  private:
   void follow(const std::optional<NetworkImageRef>& image);
-  QCoro::Task<> load(NetworkImageRef image, quint64 generation);
+  QCoro::Task<> load(NetworkImageRef image, QSize pixels, quint64 generation);
+  // The device pixels the picture is decoded and blurred at.
+  QSize blurPixels() const;
   void reblur();
 
   QPointer<HeaderImage> image_;
@@ -101,8 +106,10 @@ class AppbarImageColorBgHeaderPage : public QWidget {
   // The colour stored under "image_bg_:" + id; else the picture's dominant colour,
   // stored under that key when there is one.
   static QCoro::Task<std::optional<QColor>> calculationCache(NetworkImageRef image, QString id);
-  // The picture's dominant colour; none when it cannot be loaded or has none.
+  // The picture's dominant colour; none when it cannot be loaded or has none. The
+  // picture is decoded small for it: a colour needs no detail.
   static QCoro::Task<std::optional<QColor>> calculation(NetworkImageRef image);
+  static constexpr int kColorPixels = 96;
   static HeaderColorCache& cacheColor() { return HeaderColorCache::instance(); }
 
   AppbarImageColorBgHeaderPage(HeaderImage* image, double topInset = 0, QWidget* parent = nullptr);

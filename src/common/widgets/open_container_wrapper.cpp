@@ -1,8 +1,11 @@
 #include "common/widgets/open_container_wrapper.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 #include "common/routers/app_pages.h"
 #include "common/widgets/two_list.h"
@@ -18,6 +21,7 @@ OpenContainerWrapper::DetailsPageFactory& detailsPageFactory() {
 
 // The shadow of elevation 1 takes the card's last pixel row.
 constexpr int kShadowRows = 1;
+constexpr qsizetype kSharedBackdrops = 32;
 
 }  // namespace
 
@@ -53,12 +57,37 @@ void OpenContainerWrapper::resizeEvent(QResizeEvent*) {
 void OpenContainerWrapper::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   if (backdrop_.isNull() || backdrop_.devicePixelRatio() != ratio) {
-    backdrop_ = QPixmap(size() * ratio);
-    backdrop_.setDevicePixelRatio(ratio);
-    backdrop_.fill(Qt::transparent);
-    paintBackdrop(backdrop_);
+    // The cards of a grid share one size: their backdrop is drawn once and shared.
+    static QHash<QString, QPixmap> shared;
+    const QString key = QStringLiteral("%1x%2@%3r%4").arg(width()).arg(height()).arg(ratio).arg(card_.radius);
+    backdrop_ = shared.value(key);
+    if (backdrop_.isNull()) {
+      backdrop_ = QPixmap(size() * ratio);
+      backdrop_.setDevicePixelRatio(ratio);
+      backdrop_.fill(Qt::transparent);
+      paintBackdrop(backdrop_);
+      if (shared.size() >= kSharedBackdrops) shared.clear();  // a window resized through many sizes
+      shared.insert(key, backdrop_);
+    }
   }
-  QPainter(this).drawPixmap(0, 0, backdrop_);
+  QPainter p(this);
+  if (!qobject_cast<TwoList*>(face_)) {
+    p.drawPixmap(0, 0, backdrop_);
+    return;
+  }
+  // The face is opaque inside its rounded corners: only the rim round it shows the
+  // backdrop, drawn as plain bands (a clip of that shape would cost more than it saves).
+  const int inset = int(std::ceil(card_.radius));
+  const QRect inner = face_->geometry().adjusted(inset, inset, -inset, -inset);
+  const QRect bands[] = {QRect(0, 0, width(), inner.top()),
+                         QRect(0, inner.bottom() + 1, width(), height() - inner.bottom() - 1),
+                         QRect(0, inner.top(), inner.left(), inner.height()),
+                         QRect(inner.right() + 1, inner.top(), width() - inner.right() - 1, inner.height())};
+  for (const QRect& band : bands) {
+    if (band.isEmpty()) continue;
+    const QRectF source(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio);
+    p.drawPixmap(QRectF(band), backdrop_, source);
+  }
 }
 
 void OpenContainerWrapper::paintBackdrop(QPaintDevice& device) const {

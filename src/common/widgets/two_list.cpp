@@ -90,6 +90,8 @@ void TwoList::paintFace(QPainter& p) const {
     clip.addRoundedRect(QRectF(rect()), radius_, radius_);
     p.setClipPath(clip);
   }
+  // The card's own white under the face, so that the card beneath need not paint there too.
+  p.fillRect(rect(), Qt::white);
   const QRectF coverBox = coverRect();
   if (cover().isNull()) {
     p.fillRect(coverBox, QColor(255, 255, 255, 128));

@@ -1,6 +1,6 @@
 #include "pages/home/banner_carousel.h"
 
-#include "common/widgets/network_image_loader.h"
+#include "common/widgets/network_picture.h"
 #include "common/widgets/open_container_wrapper.h"
 #include "common/widgets/p_network_image.h"
 #include "pages/home/home_style.h"
@@ -21,28 +21,26 @@ constexpr double kBigBound = 1e12;
 // or stretched (cover-shaped).
 class SlideFace : public QWidget {
  public:
-  SlideFace(Movies slide, bool ordinary) : slide_(std::move(slide)), ordinary_(ordinary) {
-    if (auto cached = NetworkImageLoader::instance().cached(slide_.picUrl)) {
-      image_ = *cached;
-    } else {
-      QCoro::connect(NetworkImageLoader::instance().load(slide_.picUrl), this, [this](const std::optional<QImage>& i) {
-        if (i) {
-          image_ = *i;
-          update();
-        }
-      });
-    }
-  }
+  SlideFace(Movies slide, bool ordinary)
+      : slide_(std::move(slide)), ordinary_(ordinary), picture_(this, slide_.picUrl, [this](bool ok) {
+          if (ok) update();
+        }) {}
+
+  // The largest box the slide takes (the centre one's): decoded for that once, so
+  // that a slide growing into the centre needs no second fetch.
+  void fitLargest(const QSizeF& box) { picture_.fit(box); }
 
  protected:
+  void resizeEvent(QResizeEvent*) override { picture_.fit(size()); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), QColor(0xEE, 0xEE, 0xEE));
-    if (!image_.isNull()) {
+    if (const QImage& image = picture_.image(); !image.isNull()) {
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
       if (ordinary_) {
-        paintCover(p, QRectF(rect()), image_);
+        paintCover(p, QRectF(rect()), image);
       } else {
-        p.drawImage(QRectF(rect()), image_);
+        p.drawImage(QRectF(rect()), image);
       }
     }
     if (ordinary_ && !slide_.note.isEmpty()) {
@@ -64,7 +62,7 @@ class SlideFace : public QWidget {
  private:
   Movies slide_;
   bool ordinary_;
-  QImage image_;
+  NetworkPicture picture_;
 };
 
 }  // namespace
@@ -98,7 +96,11 @@ BannerCarousel::BannerCarousel(BannerBuilder* banner, QSize screen, QWidget* par
     OpenContainerWrapper::Card card{.bookId = movie.bookId,
                                     .cover = movie.picUrl,
                                     .radius = ordinary ? 4.0 : 20.0,
-                                    .closedBuilder = [movie, ordinary] { return new SlideFace(movie, ordinary); }};
+                                    .closedBuilder = [this, movie, ordinary] {
+                                      auto* face = new SlideFace(movie, ordinary);
+                                      faces_ << face;
+                                      return face;
+                                    }};
     slides_ << new OpenContainerWrapper(std::move(card), this);
   }
   connect(position_, &platform::AnimationController::valueChanged, this, [this] {
@@ -153,6 +155,8 @@ void BannerCarousel::place() {
     const QRect box(int(std::lround(x)), int(std::lround((slideSize_.height() - h) / 2)), int(std::lround(w)),
                     int(std::lround(h)));
     OpenContainerWrapper* slide = slides_[i];
+    if (auto* face = static_cast<SlideFace*>(faces_.value(i)))
+      face->fitLargest(QSizeF(pictureWidth, slideSize_.height()));
     slide->setGeometry(box);
     slide->setVisible(box.right() >= 0 && box.left() < width());
   }

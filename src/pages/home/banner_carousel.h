@@ -63,6 +63,7 @@ class BannerCarousel : public QWidget {
   double share_;
   QSize slideSize_;
   QList<OpenContainerWrapper*> slides_;
+  QList<QWidget*> faces_;  // the slides' pictures, one per slide
   platform::AnimationController* position_;
   QTimer turn_;
   int current_ = 0;

@@ -41,14 +41,17 @@ class ChannelSlot : public QWidget {
     if (!make_) return;
     auto make = std::move(make_);
     make_ = nullptr;
-    if (QWidget* page = make(this)) layout()->addWidget(page);
+    page_ = make(this);
+    if (page_) layout()->addWidget(page_);
   }
+  QWidget* page() const { return page_; }
 
  protected:
   void showEvent(QShowEvent*) override { ensureMade(); }
 
  private:
   std::function<QWidget*(QWidget*)> make_;
+  QPointer<QWidget> page_;
   double offset_ = 0;
 };
 
@@ -135,6 +138,11 @@ void PlusHomePage::place() {
   tabRow_->setGeometry(0, headerHeight - collapsed, width(), collapsed);
   tabRow_->setCollapseFraction(collapseFraction_);
   header_->raise();
+  // The channels' sticky headers pin where the header ends over them.
+  stickyTop_ = headerHeight - collapsed;
+  for (ChannelSlot* slot : std::as_const(slots_)) {
+    if (auto* page = qobject_cast<PlusPage*>(slot->page())) page->setStickyTop(stickyTop_);
+  }
   // Behind the header and the top of the channel: half the screen, only while the channel is at its top.
   if (backgrounds_) {
     backgrounds_->setGeometry(0, 0, width(), height() / 2);
@@ -221,8 +229,12 @@ void PlusHomePage::rebuild() {
     QPointer<VwChannelBuilder> b = builder;
     QPointer<platform::PageController> outer = pageController_;
     auto* slot = new ChannelSlot(
-        [b, outer](QWidget* parent) -> QWidget* {
-          if (auto* general = qobject_cast<GeneralBuilder*>(b.data())) return new PlusPage(general, parent);
+        [this, b, outer](QWidget* parent) -> QWidget* {
+          if (auto* general = qobject_cast<GeneralBuilder*>(b.data())) {
+            auto* page = new PlusPage(general, parent);
+            page->setStickyTop(stickyTop_);
+            return page;
+          }
           if (auto* rank = qobject_cast<PlusRankBuilder*>(b.data())) return new PlusRankPage(outer, rank, parent);
           return nullptr;
         },

@@ -3,6 +3,7 @@
 // the header background following the current channel's banner.
 
 #include "data/entities/page_config.h"
+#include "pages/home/home_style.h"
 
 #include <QList>
 #include <QPointer>
@@ -65,6 +66,7 @@ class PlusHomePage : public QWidget {
   QTabBar* tabs_;
   HomeTabBar* tabRow_;
   double collapseFraction_ = 0;
+  double stickyTop_ = home_style::kHeaderExpanded - home_style::kTabBarHeight;  // where the header ends over a channel
   bool atTop_ = true;
   double effectiveOffset_ = 0;  // how far the floating header is scrolled away
   std::optional<double> lastOffset_;

@@ -111,6 +111,14 @@ BannerCarousel* PlusPage::carousel() const { return carousel_; }
 
 PlusPage::~PlusPage() { RecSysExposureManager::instance().cleanUpPageByPageId(channelCode_); }
 
+void PlusPage::setStickyTop(double top) {
+  if (stickyTop_ == top) return;
+  stickyTop_ = top;
+  for (const auto& sliver : scroll_->slivers()) {
+    if (auto* sticky = dynamic_cast<StickySliverToBoxAdapter*>(sliver.get())) sticky->setPin(top);
+  }
+}
+
 void PlusPage::resetSlides() {
   if (carousel_) carousel_->jumpToPage(0);
   if (builder_) builder_->bannerBuilder()->resetLimit();
@@ -184,7 +192,9 @@ void PlusPage::makeSection(int index, std::vector<std::unique_ptr<platform::Sliv
       },
       nullptr);
   if (subject.sticky) {
-    out.push_back(std::make_unique<StickySliverToBoxAdapter>(header));
+    auto sticky = std::make_unique<StickySliverToBoxAdapter>(header);
+    if (stickyTop_) sticky->setPin(*stickyTop_);
+    out.push_back(std::move(sticky));
   } else {
     out.push_back(std::make_unique<platform::BoxSliver>(header));
   }

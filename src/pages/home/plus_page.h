@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BannerCarousel;
@@ -28,6 +29,9 @@ class PlusPage : public QWidget {
   platform::ScrollView* scrollView() const { return scroll_; }
   GeneralBuilder* builder() const { return builder_; }
   BannerCarousel* carousel() const;
+  // Where the sticky section headers pin, from the channel's top: right under the
+  // home header, which floats over the channel's top and changes its height.
+  void setStickyTop(double top);
 
  private:
   void rebuild();
@@ -42,6 +46,7 @@ class PlusPage : public QWidget {
   platform::ScrollView* scroll_;
   QPointer<BannerCarousel> carousel_;
   bool rebuildScheduled_ = false;
+  std::optional<double> stickyTop_;
   std::vector<int> shown_;                      // the subjects with a section, in order
   std::map<int, platform::GridSliver*> grids_;  // their grids, owned by the scroll view
 };

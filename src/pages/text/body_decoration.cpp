@@ -2,6 +2,31 @@
 
 #include "common/utils/turn/text/data2_paragraphs.h"
 
+#include <vector>
+
+namespace {
+
+// The line height of a style at a width. A reader goes back and forth between
+// a few font sizes, and measuring loads the font afresh each time.
+double lineHeightOf(QSizeF size, const StrutStyle& strut, const TextStyle& style) {
+  struct Measured {
+    double width;
+    StrutStyle strut;
+    TextStyle style;
+    double height;
+  };
+  static std::vector<Measured> measured;
+  for (const Measured& m : measured) {
+    if (m.width == size.width() && m.strut == strut && m.style == style) return m.height;
+  }
+  const double height = Data2Paragraphs::getHeight(size, strut, style);
+  if (measured.size() >= 8) measured.erase(measured.begin());
+  measured.push_back({size.width(), strut, style, height});
+  return height;
+}
+
+}  // namespace
+
 TextStyle BodyDecoration::baseStyle() {
   TextStyle style;
   style.color = QColor(Qt::black);
@@ -21,14 +46,14 @@ BodyDecoration BodyDecoration::createBodyDecoration(QSizeF size, const TextStyle
   d.strutStyle = strutOf(style);
   d.padding = QMarginsF(kPadding, kPadding + kTopInset, kPadding, kPadding + kBottomInset);
   d.size = size;
-  d.lineHeight = Data2Paragraphs::getHeight(size, d.strutStyle, d.style);
+  d.lineHeight = lineHeightOf(size, d.strutStyle, d.style);
   return d;
 }
 
 void BodyDecoration::reFontSize(double fontSize) {
   style.fontSize = fontSize;
   strutStyle = strutOf(style);
-  lineHeight = Data2Paragraphs::getHeight(size, strutStyle, style);
+  lineHeight = lineHeightOf(size, strutStyle, style);
 }
 
 bool BodyDecoration::resize(QSizeF newSize) {

@@ -15,6 +15,8 @@ FxItem::FxItem(TextReaderContext context, TurnController* turnController, Paragr
       pageCount_(pageCount),
       chapterName_(cacheItem ? cacheItem->chapterName : QString()),
       text_(new ContentTextWidget(page, turnController, context.decoration, context.bridge, this)) {
+  // It fills itself: nothing below it needs painting first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   resize(context.decoration->size.toSize());
 }
 
@@ -31,8 +33,13 @@ void FxItem::resizeEvent(QResizeEvent*) {
 
 void FxItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), background());
+  paintGround(painter, rect(), background());
   paintCaptions(painter, width(), pageText(), chapterName_);
+}
+
+void FxItem::paintGround(QPainter& painter, const QRect& box, const QColor& color) {
+  if (color.alpha() < 255) painter.fillRect(box, Qt::white);
+  painter.fillRect(box, color);
 }
 
 void FxItem::paintCaptions(QPainter& painter, int width, const QString& right, const QString& name) {

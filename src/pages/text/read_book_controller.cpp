@@ -9,11 +9,26 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <stdexcept>
 
 namespace {
 constexpr qint64 kTextFile = 1;
+
+struct PreparedText {
+  QString text;
+  SectionSignCaches signs;
+};
+
+// Runs on a worker: touches nothing but its arguments.
+PreparedText prepareText(QString text, bool timed, const QString& bookId, const QString& chapterId) {
+  if (timed) text = ListenFormatter::prase(text);
+  SectionSignCaches signs = SectionMd5Utils::getSectionSig(text, bookId, chapterId);
+  return {std::move(text), std::move(signs)};
+}
 
 std::runtime_error failure(const QString& why) { return std::runtime_error(why.toStdString()); }
 
@@ -77,7 +92,15 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
     throw failure(QStringLiteral("chapter ") + id + QStringLiteral(" has no text file"));
   }
   // A refused chapter without files is shown empty and locked; making it current offers the purchase.
-  if (book.bookType == BookType::listeningText) text = ListenFormatter::prase(text);
+  // Time marks and paragraph signs take milliseconds for a long chapter: off
+  // the interface thread, so that a chapter arriving while the user reads on
+  // costs no frame.
+  const bool timed = book.bookType == BookType::listeningText;
+  QFuture<PreparedText> preparing = QtConcurrent::run([text = std::move(text), timed, book = bookId(), id]() mutable {
+    return prepareText(std::move(text), timed, book, id);
+  });
+  PreparedText prepared = co_await preparing;
+  if (!self || isStale(generation)) co_return false;
   if (type == RefreshType::refresh) {
     loadIndex = index;
     setCurrentChapterId(index);
@@ -85,8 +108,8 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
   }
   auto item = std::make_unique<TextCacheItem>(index, chapter.chapterName.value_or(QString()), id, bookId(),
                                               int(chapterList.value()[index].lockIconStatus.value_or(0)));
-  item->signs = SectionMd5Utils::getSectionSig(text, bookId(), id);
-  item->data = std::move(text);
+  item->signs = std::move(prepared.signs);
+  item->data = std::move(prepared.text);
   TextCacheItem* added = cache.add(std::move(item));
   if (!local && !BookType::isLocalBook(book.bookId)) {
     detached(loadSectionComments(id, added->signs.signMapping), QStringLiteral("paragraph comment counts"));

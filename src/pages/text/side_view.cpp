@@ -1,16 +1,20 @@
 #include "pages/text/side_view.h"
 
+#include "common/utils/list/text_cache_item.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/panel/read_botton.h"
 #include "common/utils/panel/read_header.h"
 #include "common/utils/turn/base/area_pointer.h"
 #include "common/utils/turn/setting/control_ebook_panel.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
+#include "common/utils/turn/text/paragraphs.h"
 #include "pages/text/audio_page_bridge.h"
 #include "pages/text/read_book_controller.h"
 #include "pages/text/text_direction.h"
 #include "pages/text/text_to_builder.h"
 #include "platform/clock.h"
+
+#include <iterator>
 
 SideView::SideView(ReadBookController* controller, SettingNotifierWidget* settings, QSize size, QWidget* parent)
     : QWidget(parent),
@@ -48,32 +52,44 @@ SideView::~SideView() {
 void SideView::apply() {
   if (!controller_ || !settings_) return;
   const int way = settings_->turnPagesWay();
+  const quint32 color = settings_->values().color;
   if (manager_->ifNeedChange(way)) {
-    relayFromCurrentChapter();
+    TextToBuilder::Retired old = relayFromCurrentChapter();
     manager_->changed(way);
     showMode();
-  } else if (manager_->paged() == manager_->activeDirection()) {
+    // The old mode's views have gone with it.
+    if (manager_->toBuilder()) manager_->toBuilder()->retire(std::move(old));
+  } else if ((way != appliedWay_ || color != appliedColor_) && manager_->paged() == manager_->activeDirection()) {
+    // A new turn way or page colour builds the pages again; a font size lays them out anew below.
     manager_->paged()->setTurnWay(way);
   }
+  appliedWay_ = way;
   const double fontSize = settings_->fontSize();
   if (appliedFontSize_ != fontSize) {
     appliedFontSize_ = fontSize;
-    relayFromCurrentChapter();
-    manager_->reFontSize(fontSize);
+    manager_->reFontSize(fontSize, relayFromCurrentChapter());
   }
-  if (appliedColor_ != settings_->values().color) {
+  if (appliedColor_ != color) {
     const bool first = appliedColor_ == 0;
-    appliedColor_ = settings_->values().color;
+    appliedColor_ = color;
     if (!first && manager_->toBuilder()) manager_->toBuilder()->body.refresh();
     if (modeView_) modeView_->update();
   }
 }
 
-void SideView::relayFromCurrentChapter() {
-  controller_->cache.purge(controller_->currentChapterIndex);
+TextToBuilder::Retired SideView::relayFromCurrentChapter() {
+  // Entries and page views still point at the pages and the dropped chapters:
+  // those are freed only once the views have gone.
+  TextToBuilder::Retired shown;
+  for (const auto& item : controller_->cache.items()) {
+    std::move(item->pages.begin(), item->pages.end(), std::back_inserter(shown.pages));
+    item->pages.clear();
+  }
+  shown.items = controller_->cache.purgeTaking(controller_->currentChapterIndex);
   controller_->loadIndex = controller_->currentChapterIndex;
   // The purge took the pages: the bridge must not look at them until the new ones come.
   bridge_->setPages({});
+  return shown;
 }
 
 void SideView::showMode() {

@@ -5,6 +5,7 @@
 
 #include "pages/text/body_decoration.h"
 #include "pages/text/text_reader_context.h"
+#include "pages/text/text_to_builder.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -44,8 +45,9 @@ class SideView : public QWidget {
 
  private:
   void apply();
-  // Keeps only the current chapter, to be laid out again.
-  void relayFromCurrentChapter();
+  // Keeps only the current chapter, to be laid out again; answers what the
+  // entries shown may still point at.
+  TextToBuilder::Retired relayFromCurrentChapter();
   void showMode();
 
   QPointer<ReadBookController> controller_;
@@ -60,5 +62,6 @@ class SideView : public QWidget {
   ReadBotton* botton_;
   std::optional<double> appliedFontSize_;
   quint32 appliedColor_ = 0;
+  int appliedWay_ = -1;
   QTimer settle_;
 };

@@ -92,6 +92,8 @@ class HorizontalView final : public QWidget {
         face_(new LoadingOrNetworkError(context.controller, this)) {
     setObjectName(QStringLiteral("HorizontalView"));
     connect(toBuilder, &TextToBuilder::converted, this, &HorizontalView::sync);
+    // The page read stays on screen while the chapter is laid out again.
+    connect(toBuilder, &TextToBuilder::relaying, this, [this](bool on) { setUpdatesEnabled(!on); });
     // Pages that leave the list go at once: their views point into the laid-out
     // chapter. Within a conversion's entries the views are made again right after.
     connect(&toBuilder->body, &BodyEntitys::removed, this, [this] {
@@ -188,6 +190,7 @@ class VerticalView final : public QWidget {
         face_(new LoadingOrNetworkError(context.controller, this)),
         captions_(new ScrollCaptions(context, this)) {
     setObjectName(QStringLiteral("VerticalView"));
+    setAttribute(Qt::WA_OpaquePaintEvent);  // it fills itself with the page colour
     AreaListener::builder(this, 1,
                           {[panel = QPointer<PanelControl>(context.panelControl)](const AreaPointerEvent& e) {
                              if (panel) panel->onPointerDown(e.localPosition);
@@ -197,8 +200,9 @@ class VerticalView final : public QWidget {
                              if (!lc || lc->disabled || !context_.panelControl) return;
                              context_.panelControl->onPointerUp(e.localPosition, width(), height());
                            }});
+    // A new page colour repaints it through the body; other settings change the entries.
     connect(toBuilder, &TextToBuilder::converted, this, &VerticalView::sync);
-    connect(context.settings, &SettingNotifierWidget::changed, this, qOverload<>(&QWidget::update));
+    connect(toBuilder, &TextToBuilder::relaying, this, [this](bool on) { setUpdatesEnabled(!on); });
     sync();
   }
 
@@ -210,7 +214,10 @@ class VerticalView final : public QWidget {
     face_->setGeometry(rect());
     captions_->setGeometry(rect());
   }
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), context_.settings->color()); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    FxItem::paintGround(painter, rect(), context_.settings->color());
+  }
 
  private:
   void sync() {
@@ -373,8 +380,12 @@ QWidget* TextDirectionManager::builder(QWidget* parent) {
   return activeDirection_ ? activeDirection_->builder(parent) : nullptr;
 }
 
-void TextDirectionManager::reFontSize(double fontSize) {
-  if (context_.decoration->fontSize() == fontSize || !toBuilder_) return;
+void TextDirectionManager::reFontSize(double fontSize, TextToBuilder::Retired shown) {
+  if (!toBuilder_) return;
+  if (context_.decoration->fontSize() == fontSize) {
+    toBuilder_->retire(std::move(shown));
+    return;
+  }
   const double percent = context_.panelControl->percent.value();
   context_.decoration->reFontSize(fontSize);
   // Back to the same share of the chapter once it is laid out again. Pages
@@ -385,19 +396,19 @@ void TextDirectionManager::reFontSize(double fontSize) {
       // While the text is being followed the spoken place wins over the old share.
       if (!context_.bridge->showSpokenPlace()) paged_->land(percent);
     });
-    toBuilder_->refresh({RefreshType::refresh, false});
+    toBuilder_->relayout(false, std::move(shown));
     return;
   }
+  // The list takes its new extent as the entries go in: the jump follows at
+  // once, so that the first frame shows the place already.
   auto once = std::make_shared<QMetaObject::Connection>();
   *once = connect(toBuilder_, &TextToBuilder::converted, this, [this, percent, once](LoadChapterState state) {
     if (state.type != RefreshType::refresh) return;
     disconnect(*once);
-    QTimer::singleShot(0, this, [this, percent] {
-      if (context_.bridge->showSpokenPlace()) return;
-      if (context_.panelControl->jump) context_.panelControl->jump->jumpTo(percent);
-    });
+    if (context_.bridge->showSpokenPlace()) return;
+    if (context_.panelControl->jump) context_.panelControl->jump->jumpTo(percent);
   });
-  toBuilder_->refresh({RefreshType::refresh, false});
+  toBuilder_->relayout(false, std::move(shown));
 }
 
 void TextDirectionManager::resize(QSizeF size) {

@@ -4,6 +4,7 @@
 // becomes active, and its view on demand.
 
 #include "pages/text/text_reader_context.h"
+#include "pages/text/text_to_builder.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,6 @@ class HorizontallyToWidget;
 class JumpTextList;
 class JumpTextPage;
 class ListTextController;
-class TextToBuilder;
 class TurnController;
 class VerticalToBuilder;
 
@@ -98,7 +98,8 @@ class TextDirectionManager : public QObject {
   // Disposes the active mode and makes the mode of `way` active.
   void changed(int way);
   QWidget* builder(QWidget* parent);
-  void reFontSize(double fontSize);
+  // `shown` keeps what the entries shown point at, until the new ones replace them.
+  void reFontSize(double fontSize, TextToBuilder::Retired shown);
   void resize(QSizeF size);
   void tuneIn();
 

@@ -7,11 +7,48 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
-double baselineOf(const QFontMetricsF& metrics, double top, double height) {
-  return top + (height - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+
+// A resolved font and its metrics. Making a QFont from a style resolves its
+// family and engine again each time, which for every line of every frame
+// costs a tenth of the paint.
+struct Face {
+  QFont font;
+  QFontMetricsF metrics;
+  double ascent;
+  double descent;
+};
+
+// Faces by the fields that make the font. Lines are painted on the interface
+// thread only, and a page uses a handful of styles.
+const Face& faceOf(const TextStyle& style) {
+  TextStyle key;
+  key.fontFamily = style.fontFamily;
+  key.fontSize = style.fontSize;
+  key.fontWeight = style.fontWeight;
+  key.letterSpacing = style.letterSpacing;
+  key.underline = style.underline;
+  // Never destroyed: fonts must not outlive the font database at exit.
+  static auto& faces = *new std::vector<std::pair<TextStyle, std::unique_ptr<Face>>>;
+  for (const auto& [known, face] : faces) {
+    if (known == key) return *face;
+  }
+  constexpr std::size_t kKept = 16;
+  if (faces.size() >= kKept) faces.clear();
+  const QFont font = key.toFont();
+  const QFontMetricsF metrics(font);
+  faces.emplace_back(key, std::make_unique<Face>(Face{font, metrics, metrics.ascent(), metrics.descent()}));
+  return *faces.back().second;
 }
+
+double baselineOf(const Face& face, double top, double height) {
+  return top + (height - (face.ascent + face.descent)) / 2 + face.ascent;
+}
+
 }  // namespace
 
 void TextLinePainter::paint(QPainter& painter, const Line& line, const TextStyle& style, double originX, double top,
@@ -25,15 +62,14 @@ void TextLinePainter::paint(QPainter& painter, const Line& line, const TextStyle
     if (!isText(span)) continue;
     const QString run = text.mid(span.start, span.end - span.start);
     const TextStyle runStyle = style.merge(span.style);
-    const QFont font = runStyle.toFont();
-    const QFontMetricsF metrics(font);
+    const Face& face = faceOf(runStyle);
     // Measuring shapes the run once more: only a background or a run after it needs the width.
     const bool measured = runStyle.backgroundColor || &span != &*last;
-    const double advance = measured ? metrics.horizontalAdvance(run) : 0;
+    const double advance = measured ? face.metrics.horizontalAdvance(run) : 0;
     if (runStyle.backgroundColor) painter.fillRect(QRectF(x, top, advance, height), *runStyle.backgroundColor);
-    painter.setFont(font);
+    painter.setFont(face.font);
     painter.setPen(runStyle.color.value_or(QColor(Qt::black)));
-    painter.drawText(QPointF(x, baselineOf(metrics, top, height)), run);
+    painter.drawText(QPointF(x, baselineOf(face, top, height)), run);
     x += advance;
   }
 }
@@ -52,7 +88,7 @@ std::vector<TextLinePainter::Bubble> TextLinePainter::bubbles(const Line& line, 
       found.push_back({QRectF(x + 2, top + (height - kBubble) / 2, kBubble, kBubble), span.sign});
       continue;
     }
-    x += QFontMetricsF(style.merge(span.style).toFont()).horizontalAdvance(text.mid(span.start, span.end - span.start));
+    x += faceOf(style.merge(span.style)).metrics.horizontalAdvance(text.mid(span.start, span.end - span.start));
   }
   return found;
 }

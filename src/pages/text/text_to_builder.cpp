@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -23,12 +24,33 @@
 
 namespace {
 constexpr int kMustBeBought = 3;
-}
+
+// Holds retired pages until its deferred deletion, posted after those of the
+// views that showed them; then frees them off the interface thread. A whole
+// chapter's records take a frame's share of time to free.
+class RetiredPages final : public QObject {
+ public:
+  RetiredPages(TextToBuilder::Retired retired, QObject* parent) : QObject(parent), retired_(std::move(retired)) {}
+  ~RetiredPages() override {
+    auto retired = std::make_shared<TextToBuilder::Retired>(std::move(retired_));
+    QThreadPool::globalInstance()->start([retired] { *retired = {}; });
+  }
+
+ private:
+  TextToBuilder::Retired retired_;
+};
+
+}  // namespace
 
 TextToBuilder::TextToBuilder(TextReaderContext context, Roll* roll, QObject* parent)
     : QObject(parent), context_(context), roll_(roll) {}
 
 TextToBuilder::~TextToBuilder() = default;
+
+TextToBuilder::Retired::Retired() = default;
+TextToBuilder::Retired::Retired(Retired&&) noexcept = default;
+TextToBuilder::Retired& TextToBuilder::Retired::operator=(Retired&&) noexcept = default;
+TextToBuilder::Retired::~Retired() = default;
 
 void TextToBuilder::refresh(LoadChapterState state) {
   if (state.type == RefreshType::refreshPage && idle()) {
@@ -58,6 +80,17 @@ bool TextToBuilder::inCache(const TextCacheItem* item) const {
   return item && std::any_of(items.begin(), items.end(), [item](const auto& i) { return i.get() == item; });
 }
 
+void TextToBuilder::relayout(bool toStart, Retired shown) {
+  // Before the clear: the views it empties must not be painted blank.
+  if (!relaying_) {
+    relaying_ = true;
+    emit relaying(true);
+  }
+  refresh({RefreshType::refresh, toStart});
+  // The views that the clear dropped are deleted before these go.
+  retire(std::move(shown));
+}
+
 void TextToBuilder::next() {
   running_ = false;
   while (!queue_.empty() && !running_) {
@@ -71,6 +104,10 @@ void TextToBuilder::next() {
     if (!inCache(pending.item)) continue;
     running_ = true;
     convert(pending);
+  }
+  if (idle() && relaying_) {
+    relaying_ = false;
+    emit relaying(false);
   }
 }
 
@@ -99,11 +136,18 @@ QCoro::Task<> TextToBuilder::convert(Pending pending) {
     for (auto& page : *laid) page->cacheItem = item;
     // Entries and page views may still point at the pages laid out before:
     // those go only once the new entries have replaced them.
-    const Pages before = std::exchange(item->pages, std::move(*laid));
+    Retired before;
+    before.pages = std::exchange(item->pages, std::move(*laid));
     logger().debug(QStringLiteral("耗时: ") + QString::number(took.elapsed()) + QStringLiteral(" 毫秒"));
     apply(state, item, entriesOf(*item));
+    retire(std::move(before));
   }
   next();
+}
+
+void TextToBuilder::retire(Retired retired) {
+  if (retired.pages.empty() && retired.items.empty()) return;
+  (new RetiredPages(std::move(retired), this))->deleteLater();
 }
 
 void TextToBuilder::apply(LoadChapterState state, TextCacheItem* item, std::vector<BodyEntitys::Entry> entries) {
@@ -193,8 +237,10 @@ std::vector<BodyEntitys::Entry> VerticalToBuilder::entriesOf(TextCacheItem& chap
   entries.reserve(count + 2);
   entries.push_back(std::make_shared<TitleBuilder>(item->chapterName, d.lineHeight));
   for (const auto& section : sections) {
+    // Only the chapter's last section holds the comments line.
+    const bool last = &section == &sections.back();
     for (const auto& line : section->lines) {
-      if (auto* comments = dynamic_cast<CommentsLine*>(line.get())) {
+      if (auto* comments = last ? dynamic_cast<CommentsLine*>(line.get()) : nullptr) {
         entries.push_back(std::make_shared<CommentsLineBuilder>(comments, item, d.lineHeight));
       } else {
         entries.emplace_back(lines, &lines->emplace_back(context_, line.get()));

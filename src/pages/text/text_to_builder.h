@@ -30,6 +30,16 @@ class TextToBuilder : public QObject {
 
  public:
   using Pages = std::vector<std::unique_ptr<Paragraphs>>;
+  // What the entries and views shown may still point at once a re-layout has
+  // begun: the chapters' old pages and the chapters dropped from the cache.
+  struct Retired {
+    Retired();
+    Retired(Retired&&) noexcept;
+    Retired& operator=(Retired&&) noexcept;
+    ~Retired();
+    std::vector<std::unique_ptr<TextCacheItem>> items;
+    Pages pages;
+  };
   // Lays a chapter out; runs on a worker thread and touches nothing but its item.
   using LayoutJob = std::function<Pages(TextCacheItem& item)>;
 
@@ -40,6 +50,11 @@ class TextToBuilder : public QObject {
   const TextReaderContext& context() const { return context_; }
 
   void refresh(LoadChapterState state);
+  // A full refresh of the cache's item as it is (a new font size), freeing
+  // `shown` behind the views it drops. Until the new entries are in, the views
+  // hold still (`relaying`), so that the page read stays on screen rather
+  // than a blank frame.
+  void relayout(bool toStart, Retired shown);
   // The entries of the cache's item at its index, laid out here and now.
   std::vector<BodyEntitys::Entry> conver2Builder();
   // No conversion is waiting or running.
@@ -49,10 +64,15 @@ class TextToBuilder : public QObject {
   // Runs once, when the next full conversion is in the list but not yet told
   // to the views: a place set here is the first the views build.
   void beforeNextShown(std::function<void()> land) { beforeShown_ = std::move(land); }
+  // Frees what entries or views may still point at: on a worker, once the
+  // views dropped before this call (deleted later) have gone.
+  void retire(Retired retired);
 
  signals:
   // A conversion (or an in-place rebuild) is done and the roll knows the new total.
   void converted(LoadChapterState state);
+  // A re-layout began (the views stop painting) or every conversion is done.
+  void relaying(bool on);
 
  protected:
   // The layout of `item` with the body's metrics as they are now.
@@ -74,6 +94,7 @@ class TextToBuilder : public QObject {
   void apply(LoadChapterState state, TextCacheItem* item, std::vector<BodyEntitys::Entry> entries);
 
   std::deque<Pending> queue_;
+  bool relaying_ = false;
   bool running_ = false;
   bool applying_ = false;
   std::function<void()> beforeShown_;

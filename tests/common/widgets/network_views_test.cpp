@@ -429,6 +429,22 @@ TEST_F(NetworkViewsTest, TheBlurredHeaderShowsTheBannerSoftlyAndNothingWithout) 
   EXPECT_GT(nearSeam.blue(), 50);
   EXPECT_GT(nearSeam.red(), 50);
 
+  // A large banner is decoded only as finely as the blur can show, never at its own size.
+  QImage large(1500, 1600, QImage::Format_RGB32);
+  large.fill(QColor(30, 160, 90));
+  pictures["large.png"] = png(large);
+  const QString largeUrl = url("pictures/large.png");
+  image.set(NetworkImageRef{largeUrl});
+  ASSERT_TRUE(spinUntil([&] { return !header->shownImage().isNull(); }));
+  EXPECT_LT(header->shownImage().width(), header->width());
+  EXPECT_EQ(render(header).pixelColor(187, 200), QColor(30, 160, 90));
+  EXPECT_FALSE(NetworkImageLoader::instance().cached(largeUrl));
+  // Nor is it for its colour.
+  const std::optional<QColor> colour = await(AppbarImageColorBgHeaderPage::calculation(NetworkImageRef{largeUrl}));
+  ASSERT_TRUE(colour);
+  EXPECT_GT(colour->green(), 140);
+  EXPECT_FALSE(NetworkImageLoader::instance().cached(largeUrl));
+
   image.set(std::nullopt);
   EXPECT_TRUE(header->shownImage().isNull());
   EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
@@ -632,6 +648,43 @@ TEST_F(BookCardTest, NoFactoryOrADragOpensNothing) {
   testing_support::drag(&window, from, from + QPoint(0, 300), 6, 16, t);
   EXPECT_EQ(built, 0);
   EXPECT_EQ(navigator->current()->name(), "/application");
+}
+
+// A closed card drawn at the phone's pixel ratio: white inside its rounded corners
+// (cover placeholder and text part alike), see-through at the corners, and its
+// shadow along the bottom.
+TEST_F(BookCardTest, AClosedCardIsWhiteInsideItsCornersWithItsShadowBelow) {
+  // A square-cornered card of the same size drawn first lends it nothing of its look.
+  auto* square = new OpenContainerWrapper({.bookId = QStringLiteral("2"), .radius = 0}, &window);
+  square->setGeometry(200, 600, 110, 171);
+  square->show();
+  EXPECT_EQ(testing_support::renderView(square, 2, Qt::transparent, QWidget::DrawChildren).pixelColor(0, 0),
+            QColor(Qt::white));
+  auto* wrapper =
+      new OpenContainerWrapper({.bookId = QStringLiteral("1"), .title = QStringLiteral("书"), .radius = 4}, &window);
+  wrapper->setGeometry(0, 600, 110, 171);
+  wrapper->show();
+  const QImage shown = testing_support::renderView(wrapper, 2, Qt::transparent, QWidget::DrawChildren);
+  struct Probe {
+    const char* where;
+    QPointF at;  // logical
+    bool white;
+    int maxAlpha;
+  };
+  const Probe probes[] = {{"cover placeholder", {55, 40}, true, 255},
+                          {"text part, right of the title", {100, 150}, true, 255},
+                          {"left rim, mid-height", {1, 85}, true, 255},
+                          {"top-left corner", {0, 0}, false, 128},
+                          {"shadow row", {55, 170.5}, false, 128}};
+  for (const Probe& p : probes) {
+    const QColor c = shown.pixelColor((p.at * 2).toPoint());
+    if (p.white) {
+      EXPECT_EQ(c, QColor(Qt::white)) << p.where;
+    } else {
+      EXPECT_LT(c.alpha(), p.maxAlpha) << p.where;
+    }
+  }
+  EXPECT_GT(shown.pixelColor(110, 341).alpha(), 0) << "the shadow is drawn";
 }
 
 TEST_F(BookCardTest, AClosedBuilderGivesTheFace) {

@@ -459,17 +459,20 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
   // before the channel reaches its top.
   const Step steps[] = {{0, 0, true, 98},       {25, 0.5, false, 73}, {200, 1, false, 48},
                         {150, 0.96, false, 50}, {102, 0, false, 98},  {0, 0, true, 98}};
-  for (const Step& s : steps) {
-    scroll->jumpTo(s.offset);
-    EXPECT_NEAR(home->collapseFraction(), s.fraction, 1e-9) << s.offset;
-    EXPECT_EQ(home->atTop(), s.atTop) << s.offset;
-    EXPECT_EQ(home->header()->height(), s.headerHeight) << s.offset;
-    EXPECT_EQ(home->homeTabBar()->geometry().bottom(), s.headerHeight - 1) << "the tab bar ends the header";
-    EXPECT_EQ(pill->isVisible(), s.fraction > 0) << s.offset;
-    if (s.fraction > 0) EXPECT_EQ(pill->y(), std::lround(HomeTabBar::getTop(s.fraction)));
-    // The search bar scrolls away with the header.
-    EXPECT_EQ(home->searchBar()->geometry().bottom(), s.headerHeight - home_style::kSearchBarBottom - 1);
-  }
+  const auto scrollThrough = [&](platform::ScrollView* scroll, const char* channelKind) {
+    for (const Step& s : steps) {
+      scroll->jumpTo(s.offset);
+      EXPECT_NEAR(home->collapseFraction(), s.fraction, 1e-9) << channelKind << " " << s.offset;
+      EXPECT_EQ(home->atTop(), s.atTop) << channelKind << " " << s.offset;
+      EXPECT_EQ(home->header()->height(), s.headerHeight) << channelKind << " " << s.offset;
+      EXPECT_EQ(home->homeTabBar()->geometry().bottom(), s.headerHeight - 1) << "the tab bar ends the header";
+      EXPECT_EQ(pill->isVisible(), s.fraction > 0) << channelKind << " " << s.offset;
+      if (s.fraction > 0) EXPECT_EQ(pill->y(), std::lround(HomeTabBar::getTop(s.fraction)));
+      // The search bar scrolls away with the header.
+      EXPECT_EQ(home->searchBar()->geometry().bottom(), s.headerHeight - home_style::kSearchBarBottom - 1);
+    }
+  };
+  scrollThrough(scroll, "general");
   if (HasFailure()) return;
   // Another channel brings its own place: the rank channel at its top, then back to the scrolled one.
   scroll->jumpTo(300);
@@ -481,6 +484,62 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
   home->tabBar()->setCurrentIndex(2);
   EXPECT_EQ(home->collapseFraction(), 1);
   EXPECT_FALSE(home->atTop());
+
+  // The rank channel's grids move the header the same way.
+  scroll->jumpTo(0);
+  home->tabBar()->setCurrentIndex(3);
+  ASSERT_TRUE(settled(home->tabView()->pageView()));
+  auto* rank = home->currentChannel()->findChild<PlusRankPage*>();
+  ASSERT_NE(rank, nullptr);
+  auto* grid = qobject_cast<PlusPageWidget*>(rank->currentGrid());
+  ASSERT_NE(grid, nullptr);
+  platform::ScrollView* gridScroll = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    gridScroll = grid->list()->scrollView();
+    if (!gridScroll) return false;
+    gridScroll->layoutNow();
+    return gridScroll->maxScrollExtent() > 400;
+  }));
+  scrollThrough(gridScroll, "rank");
+}
+
+// A sticky section header scrolled past its place stays right under the home header:
+// at the collapsed tab bar, and lower again while the header floats back out.
+TEST_F(HomePageTest, AStickySectionHeaderPinsRightUnderTheHomeHeader) {
+  const QList<VwChannelVO> channels = sampleChannels();
+  PlusHomeController controller;
+  auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
+  ASSERT_NE(home, nullptr);
+  home->tabBar()->setCurrentIndex(1);  // 漫画: a banner, then the sticky "漫画热门"
+  ASSERT_TRUE(settled(home->tabView()->pageView()));
+  auto* channel = home->currentChannel()->findChild<PlusPage*>();
+  ASSERT_NE(channel, nullptr);
+  platform::ScrollView* scroll = channel->scrollView();
+  QWidget* sticky = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    scroll->layoutNow();
+    for (QLabel* l : channel->findChildren<QLabel*>(QStringLiteral("SectionTitle")))
+      if (l->text() == QStringLiteral("漫画热门")) sticky = l->parentWidget();
+    return sticky && scroll->maxScrollExtent() > 700;
+  }));
+  const int natural = sticky->mapTo(home, QPoint(0, 0)).y();
+  struct Step {
+    double offset;
+    int headerHeight;  // the home header's bottom, where the section header must begin
+  };
+  // Far down (collapsed), back up till the floating header is partly and wholly out, down again.
+  const Step steps[] = {{600, 48}, {540, 60}, {502, 98}, {600, 48}};
+  for (const Step& s : steps) {
+    scroll->jumpTo(s.offset);
+    scroll->layoutNow();
+    ASSERT_EQ(home->header()->height(), s.headerHeight) << s.offset;
+    EXPECT_TRUE(sticky->isVisible()) << s.offset;
+    EXPECT_EQ(sticky->mapTo(home, QPoint(0, 0)).y(), s.headerHeight) << s.offset;
+  }
+  // Back at the top it lies at its own place again.
+  scroll->jumpTo(0);
+  scroll->layoutNow();
+  EXPECT_EQ(sticky->mapTo(home, QPoint(0, 0)).y(), natural);
 }
 
 TEST(CarouselMath, SlidesWrapRoundTheCentreEndlessly) {
@@ -547,6 +606,13 @@ TEST_F(HomePageTest, TheBannerTurnsEveryFourSecondsOnTheClockWithTheCentreSlideE
         << "the header follows slide " << page;
     ASSERT_TRUE(spinUntil([&] { return carousel->position() == turn; }, 10000));
     centreAndNeighbours(page);
+  }
+  // Each slide's picture is decoded for the centre slide's box, not at the file's size.
+  const QSize pixels = NetworkImageLoader::pixelsFor(QSizeF(slide), carousel->devicePixelRatioF());
+  for (const Movies& movie : banner.items()) {
+    ASSERT_TRUE(spinUntil([&] { return NetworkImageLoader::instance().cached(movie.picUrl, pixels).has_value(); }));
+    EXPECT_LT(NetworkImageLoader::instance().cached(movie.picUrl, pixels)->width(), 750) << "decoded at its own size";
+    EXPECT_FALSE(NetworkImageLoader::instance().cached(movie.picUrl));
   }
   // The slide reset: back to the first slide at once.
   host.hide();

@@ -29,6 +29,22 @@ using namespace reader_testing;
 const QString kFirst = QStringLiteral("200101");
 const QString kSecond = QStringLiteral("200102");
 
+// Sees every event the application delivers, while it lives.
+class EventWatch final : public QObject {
+ public:
+  explicit EventWatch(std::function<void(QObject*, QEvent*)> seen) : seen_(std::move(seen)) {
+    qApp->installEventFilter(this);
+  }
+  ~EventWatch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    seen_(watched, event);
+    return false;
+  }
+
+ private:
+  std::function<void(QObject*, QEvent*)> seen_;
+};
+
 class ReadBookPageTest : public ReaderTest {
  protected:
   static HorizontallyBuilder* paged(ReadBookPage* page) { return page->body()->manager()->paged(); }
@@ -189,6 +205,42 @@ TEST_F(ReadBookPageTest, AFontChangeLandsAtTheSameShareOfTheChapter) {
   const int expected = static_cast<int>((chapter->count - 1) * percent / 100);
   EXPECT_EQ(turn->index(), expected);
   EXPECT_DOUBLE_EQ(panel->percent.value(), percent);
+}
+
+// While a font change lays the chapter out again, the page being read stays on
+// screen: nothing paints over it until the new pages are in.
+TEST_F(ReadBookPageTest, NoBlankFrameWhileAFontChangeRelaysTheChapter) {
+  for (const char* settings : {R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})",
+                               R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":2})"}) {
+    SCOPED_TRACE(settings);
+    storeSettings(settings);
+    ReadBookPage* page = open(book(), kFirst);
+    ASSERT_TRUE(shown(page));
+    ReadBookController* c = page->controller();
+    // To the chapter's end, where its load tag brings the second chapter.
+    page->body()->panelControl()->jump->jumpTo(100);
+    ASSERT_TRUE(spinUntil([&] { return c->cache.size() == 2 && c->cache.last()->count > 0; }));
+    TextToBuilder* converter = page->body()->manager()->toBuilder();
+    ASSERT_TRUE(spinUntil([&] { return converter->idle(); }));
+
+    // Paints of the reading view and of what lies under it, told apart by
+    // whether the view has entries to show.
+    QWidget* view = page->body()->modeView();
+    int blank = 0;
+    int full = 0;
+    EventWatch paints([&](QObject* o, QEvent* e) {
+      auto* w = qobject_cast<QWidget*>(o);
+      if (e->type() != QEvent::Paint || !w) return;
+      if (w != view && !view->isAncestorOf(w) && !w->isAncestorOf(view)) return;
+      ++(converter->body.isEmpty() ? blank : full);
+    });
+    page->settings()->update(std::nullopt, 18.0, std::nullopt);
+    ASSERT_FALSE(converter->idle()) << "the chapter is being laid out again";
+    ASSERT_TRUE(spinUntil([&] { return converter->idle() && full > 0; }));
+    EXPECT_EQ(blank, 0);
+    EXPECT_EQ(c->cache.size(), 1);
+    ASSERT_TRUE(closed());
+  }
 }
 
 // Chapters appended while a chapter already in the list is laid out again are

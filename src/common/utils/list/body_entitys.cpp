@@ -19,7 +19,11 @@ ItemBuilder* BodyEntitys::get(int index) const {
 void BodyEntitys::addAll(std::vector<Entry> entries) {
   if (entries.empty()) return;
   const int first = length();
-  list_.insert(list_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+  if (list_.empty()) {
+    list_ = std::move(entries);  // a whole chapter's entries: no copy
+  } else {
+    list_.insert(list_.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+  }
   emit inserted(first, length() - first);
   emit changed();
 }

@@ -74,16 +74,26 @@ class DataCache final : public DataCacheBase {
   }
 
   void purge(int chapterIndex) override {
-    if (items_.empty()) return;
+    for (auto& item : purgeTaking(chapterIndex)) {
+      if (item) item->dispose();
+    }
+  }
+  // As purge, handing over the items it drops instead of deleting them.
+  std::vector<std::unique_ptr<T>> purgeTaking(int chapterIndex) {
+    if (items_.empty()) return {};
     std::vector<std::unique_ptr<T>> kept;
+    std::vector<std::unique_ptr<T>> dropped;
     for (auto& item : items_) {
       if (item && item->chapterIndex == chapterIndex) {
         item->reset();
         kept.push_back(std::move(item));
+      } else {
+        dropped.push_back(std::move(item));
       }
     }
-    clear();
     items_ = std::move(kept);
+    index = 0;
+    return dropped;
   }
 
  private:

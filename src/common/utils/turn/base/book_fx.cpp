@@ -22,6 +22,8 @@ namespace {
 // A live page that repaints (a selection, a highlight) is pictured again once
 // it has been still for this long.
 constexpr int kRepaintSettleMs = 100;
+// One display frame.
+constexpr int kFrameMs = 16;
 
 }  // namespace
 
@@ -42,7 +44,16 @@ BookFx::BookFx(TurnController* controller, TurnItemBuilder* itemBuilder, std::fu
                                     BookFxState::Callbacks{std::move(onPageChanged), std::move(panelCallback)}, this);
   connect(state_.get(), &BookFxState::changed, this, &BookFx::sync);
   AreaListener::builder(this, 1,
-                        {[this](const AreaPointerEvent& e) { state_->onPointerDown(e.localPosition); },
+                        {[this](const AreaPointerEvent& e) {
+                           // A press may start a turn: the pages around are built and
+                           // pictured now, the pictures page by page.
+                           if (!picturesAhead_) {
+                             picturesAhead_ = true;
+                             if (controller_) state_->cache().builder(controller_->index());
+                             if (state_->atRest()) snapshotTimer_->start(0);
+                           }
+                           state_->onPointerDown(e.localPosition);
+                         },
                          [this](const AreaPointerEvent& e) { state_->onPointerMove(e.localPosition); },
                          [this](const AreaPointerEvent& e) { state_->onPointerUp(e.localPosition); }});
   sync();
@@ -58,6 +69,10 @@ std::unique_ptr<TurnWay> BookFx::makeWay(QSizeF size, int curl, TurnController* 
 void BookFx::rebuild(QSizeF size, int curl) {
   setFixedSize(QSize(qCeil(size.width()), qCeil(size.height())));
   snapshots_.clear();
+  // New pages (a font, colour or way change) are often changed again before
+  // any turn: their neighbours and pictures wait for a press or the next jump.
+  picturesAhead_ = false;
+  state_->cache().neighboursWait();
   state_->updateWay(makeWay(size, curl, controller_));
 }
 
@@ -92,7 +107,12 @@ void BookFx::sync() {
       live_ = live;
     }
     snapshots_.keepOnly(current - 1, current + 1);
-    snapshotTimer_->start(0);
+    // After the frame that shows the page: a picture costs as much as that
+    // frame, and a turn takes any picture still missing when it starts.
+    if (picturesAhead_) snapshotTimer_->start(platform::Clock::timerMs(kFrameMs));
+  } else {
+    // Turning: the pages around the next rest are pictured ahead again.
+    picturesAhead_ = true;
   }
   update();
 }
@@ -103,20 +123,20 @@ bool BookFx::eventFilter(QObject* watched, QEvent* event) {
       liveJustShown_ = false;
     } else {
       snapshots_.markStale(live_);
-      snapshotTimer_->start(platform::Clock::timerMs(kRepaintSettleMs));
+      if (picturesAhead_) snapshotTimer_->start(platform::Clock::timerMs(kRepaintSettleMs));
     }
   }
   return QWidget::eventFilter(watched, event);
 }
 
-// One page per pass, so that input is never held up for long: the current
+// One page per frame, so that input is never held up for long: the current
 // page first, then the next one, then the previous one.
 void BookFx::prepareSnapshots() {
   if (!controller_ || !state_->atRest()) return;
   const int index = controller_->index();
   for (int page : {index, index + 1, index - 1}) {
     if (snapshots_.prepare(page, state_->cache().getWidget(page), size(), devicePixelRatioF(), ground(page))) {
-      snapshotTimer_->start(0);
+      snapshotTimer_->start(platform::Clock::timerMs(kFrameMs));
       return;
     }
   }

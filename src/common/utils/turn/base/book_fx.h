@@ -56,6 +56,8 @@ class BookFx : public QWidget {
   // Pictures of the current page and its two neighbours.
   PageSnapshots snapshots_;
   QTimer* snapshotTimer_;
+  // Pictures are taken ahead at rest; off after a rebuild until a press or a turn.
+  bool picturesAhead_ = true;
   // The page view shown at rest, and whether its next paint only shows it.
   QPointer<QWidget> live_;
   bool liveJustShown_ = false;

@@ -26,7 +26,10 @@ void ItemBuilderDelegate::builder(int index) {
       ++it;
     }
   }
-  for (int i = start; i < end; ++i) {
+  const int from = neighboursWait_ ? index : start;
+  const int to = neighboursWait_ ? index + 1 : end;
+  neighboursWait_ = false;
+  for (int i = from; i < to; ++i) {
     auto found = pages_.find(i);
     if (found != pages_.end() && found->second) continue;
     QWidget* page = itemBuilder_->build(i, parent_);

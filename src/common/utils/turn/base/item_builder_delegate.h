@@ -17,8 +17,11 @@ class ItemBuilderDelegate {
   ItemBuilderDelegate(const ItemBuilderDelegate&) = delete;
   ItemBuilderDelegate& operator=(const ItemBuilderDelegate&) = delete;
 
-  // Keeps exactly the window [max(0, i - 2), +5) of built pages, clipped to total.
+  // Keeps the window [max(0, i - 2), +5) of built pages, clipped to total,
+  // and builds all of it; once after neighboursWait, only page i.
   void builder(int index);
+  // The next build makes only the page shown; the one after builds the rest.
+  void neighboursWait() { neighboursWait_ = true; }
   // The built view of page i, or nullptr (an empty place) for any other index.
   QWidget* getWidget(int index) const;
   // Drops every built page, so that all are built again.
@@ -33,4 +36,5 @@ class ItemBuilderDelegate {
   QPointer<TurnController> controller_;
   TurnItemBuilder* itemBuilder_;
   QPointer<QWidget> parent_;
+  bool neighboursWait_ = false;
 };

@@ -11,8 +11,9 @@ void PageSnapshots::take(Picture& picture, QWidget* view, QSize size, qreal dpr,
   view->resize(size);
   QPixmap pixmap(QSize(qCeil(size.width() * dpr), qCeil(size.height() * dpr)));
   pixmap.setDevicePixelRatio(dpr);
-  // Opaque, so that every frame copies it rather than blends it.
-  pixmap.fill(ground.isValid() ? ground : QColor(Qt::white));
+  // Opaque, so that every frame copies it rather than blends it; a view that
+  // paints every pixel itself needs no ground beneath.
+  if (!view->testAttribute(Qt::WA_OpaquePaintEvent)) pixmap.fill(ground.isValid() ? ground : QColor(Qt::white));
   taking_ = true;
   view->render(&pixmap);
   taking_ = false;

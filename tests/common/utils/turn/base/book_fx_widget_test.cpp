@@ -136,6 +136,32 @@ TEST_P(BookFxWidgetTest, ATurnShowsThePageAsItLooksNow) {
   ASSERT_TRUE(spinUntil([this] { return settled(); }));
 }
 
+// New pages (a font change) build only the page shown; its neighbours and the
+// pictures a turn paints wait for a press, and then show the new pages.
+TEST_P(BookFxWidgetTest, AfterARebuildThePagesAroundWaitForAPress) {
+  pages.shift = 5;
+  pages.builds.clear();
+  view->rebuild(QSizeF(W, H), GetParam());
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pages.builds, (std::map<int, int>{{2, 1}}));
+  ASSERT_NE(livePage(), nullptr);
+  EXPECT_EQ(livePage()->objectName(), QStringLiteral("2"));
+
+  QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(300, 100));
+  EXPECT_EQ(pages.builds, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}));
+  QTest::mouseMove(window(), QPoint(250, 100));
+  QTest::mouseMove(window(), QPoint(150, 100));
+  QImage frame(QSize(int(W), int(H)), QImage::Format_ARGB32_Premultiplied);
+  frame.fill(Qt::black);
+  view->render(&frame);
+  EXPECT_EQ(frame.pixel(10, 100), turn_test::colour(2 + 5).rgba());   // the moving page, as built anew
+  EXPECT_EQ(frame.pixel(370, 800), turn_test::colour(3 + 5).rgba());  // the next page, uncovered
+  QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(150, 100));
+  ASSERT_TRUE(spinUntil([this] { return settled(); }));
+  EXPECT_EQ(controller.index(), 3);
+}
+
 // Quick taps arrive as a press, a release, a double click and a release.
 TEST_P(BookFxWidgetTest, DoubleClickTurnsTwice) {
   QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(320, 400));

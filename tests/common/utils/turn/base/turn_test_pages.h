@@ -1,6 +1,7 @@
 #pragma once
 // Plain pages for the page-turn tests: page i is a filled widget of colour(i)
-// whose object name is its index, and the builder counts what it built.
+// (or of a page further on, once shifted) whose object name is its index, and
+// the builder counts what it built.
 
 #include <QPalette>
 #include <QWidget>
@@ -24,7 +25,7 @@ class ColourPages : public TurnItemBuilder {
     page->setObjectName(QString::number(index));
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, colour(index));
+    palette.setColor(QPalette::Window, colour(index + shift));
     page->setPalette(palette);
     ++builds[index];
     return page;
@@ -33,6 +34,7 @@ class ColourPages : public TurnItemBuilder {
 
   std::map<int, int> builds;
   QColor back = Qt::white;
+  int shift = 0;  // pages built from now on take the colours of the pages this far on
 };
 
 }  // namespace turn_test

@@ -1,0 +1,65 @@
+#include "pages/text/text_line_painter.h"
+
+#include "common/utils/list/text_cache_item.h"
+#include "common/utils/turn/text/data2_paragraphs.h"
+#include "common/utils/turn/text/paragraphs.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QSize kBox(400, 60);
+
+struct Case {
+  const char* name;
+  TextStyle style;
+};
+
+// Each style changes one thing that shows on the glyphs.
+const Case kCases[] = {
+    {"plain", {.fontSize = 20.0}},
+    {"bold", {.fontSize = 20.0, .fontWeight = 700}},
+    {"bigger", {.fontSize = 26.0}},
+    {"underlined", {.fontSize = 20.0, .underline = true}},
+    {"spaced", {.fontSize = 20.0, .letterSpacing = 4.0}},
+    {"red", {.fontSize = 20.0, .color = QColor(Qt::red)}},
+};
+
+QImage painted(const Line& line, const TextStyle& style) {
+  QImage image(kBox, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  TextLinePainter::paint(painter, line, style, 0, 0, kBox.height());
+  return image;
+}
+
+// Styles painted one after another each keep their own look, however often
+// and in whatever order they come: what a paint keeps from the one before
+// never shows in the next.
+TEST(TextLinePainterTest, EachStyleLooksTheSameWhateverWasPaintedBefore) {
+  TextCacheItem item(0, QStringLiteral("第一章"), QStringLiteral("12"), QStringLiteral("7"), 0);
+  item.data = QStringLiteral("Reading on 读下去");
+  const TextStyle base{.fontSize = 20.0};
+  const StrutStyle strut{.fontSize = 20.0, .height = 1.0, .leading = 1.0, .forceStrutHeight = true};
+  item.pages = Data2Paragraphs::getSplittedText(item, QSizeF(kBox.width(), 400), base, strut);
+  ASSERT_FALSE(item.pages.empty());
+  const std::vector<Line*> lines = item.pages.front()->lines();
+  ASSERT_FALSE(lines.empty());
+  const Line& line = *lines.front();
+
+  std::vector<QImage> first;
+  for (const Case& c : kCases) first.push_back(painted(line, c.style));
+  for (std::size_t i = std::size(kCases); i-- > 0;) {
+    EXPECT_EQ(painted(line, kCases[i].style), first[i]) << kCases[i].name << " painted again";
+  }
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    for (std::size_t j = i + 1; j < std::size(kCases); ++j) {
+      EXPECT_NE(first[i], first[j]) << kCases[i].name << " looks like " << kCases[j].name;
+    }
+  }
+}
+
+}  // namespace
