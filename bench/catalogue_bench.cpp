@@ -21,7 +21,9 @@
 #include "pages/home/vw_channel_builder.h"
 #include "platform/scroll_view.h"
 #include "sample_service.h"
+#include "support/frame_timing.h"
 #include "support/resident_memory.h"
+#include "support/sample_roots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,14 +59,7 @@ constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kScreenWidth = 375;
 constexpr double kStep = 40;  // pixels per frame
 
-sample::SampleService& service() {
-  static sample::SampleService* s = [] {
-    auto* made = new sample::SampleService;
-    if (!made->start()) std::abort();
-    return made;
-  }();
-  return *s;
-}
+sample::SampleService& service() { return bench_support::sharedSampleService(); }
 
 QString coverPath(int i) { return QStringLiteral("covers/%1.jpg").arg(5000 + i); }
 QString coverUrl(int i) { return QString::fromStdString(service().root("static")) + coverPath(i); }
@@ -135,19 +130,13 @@ struct Tiles {
 
 // The yardstick: the same tiles painted straight from pictures already decoded and
 // scaled to their box, with their titles, nothing else.
-class BareGrid : public QWidget {
+class BareGrid : public bench_support::OffsetView {
  public:
   BareGrid(std::vector<QImage> covers, QStringList titles)
-      : covers_(std::move(covers)), titles_(std::move(titles)), tiles_(Tiles::forScreen(kScreenWidth)) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
+      : covers_(std::move(covers)), titles_(std::move(titles)), tiles_(Tiles::forScreen(kScreenWidth)) {}
   double extent() const {
     const int rows = int(std::ceil(double(titles_.size()) / tiles_.columns));
     return rows * (tiles_.height + 10) - height();
-  }
-  void setOffset(double offset) {
-    offset_ = offset;
-    update();
   }
 
  protected:
@@ -180,14 +169,9 @@ class BareGrid : public QWidget {
   std::vector<QImage> covers_;
   QStringList titles_;
   Tiles tiles_;
-  double offset_ = 0;
 };
 
-struct Frames {
-  double total = 0, worst = 0;
-  int count = 0;
-  double mean() const { return count ? total / count : 0; }
-};
+using bench_support::Frames;
 
 // One frame: move, let the queued work run (covers arriving, tiles built), paint.
 template <typename Move>
@@ -197,10 +181,7 @@ void frame(QWidget& view, Frames& frames, Move move) {
   move();
   QCoreApplication::processEvents();
   view.repaint();
-  const double ms = timer.nsecsElapsed() / 1e6;
-  frames.total += ms;
-  frames.worst = std::max(frames.worst, ms);
-  ++frames.count;
+  frames.add(timer.nsecsElapsed() / 1e6);
 }
 
 void scrollChannel(PlusPage& page, Frames& frames, bool back) {

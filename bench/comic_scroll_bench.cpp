@@ -12,6 +12,7 @@
 #include "pages/comic/widgets/page_picture.h"
 #include "platform/scroll_view.h"
 #include "sample_service.h"
+#include "support/frame_timing.h"
 #include "support/resident_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -78,24 +79,6 @@ std::unique_ptr<BodyEntitys> entriesOf(const std::vector<QString>& names, int wi
   return body;
 }
 
-// Counts the paints that reach the window of `view`.
-class PaintCount : public QObject {
- public:
-  explicit PaintCount(QWidget* view) : view_(view) { QCoreApplication::instance()->installEventFilter(this); }
-  ~PaintCount() override { QCoreApplication::instance()->removeEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == view_)
-      ++count;
-    return false;
-  }
-
- private:
-  QWidget* view_;
-};
-
 // Until every page on screen in `list` shows its picture (or its error face);
 // those built ahead go on decoding meanwhile.
 void waitForShownPages(const QWidget& list) {
@@ -117,20 +100,15 @@ void waitForShownPages(const QWidget& list) {
 // machine is.
 void scroll(platform::ScrollController& controller, QWidget& view, double step, double until, double& total,
             double& worst, int& frames, const QWidget* readIn = nullptr) {
-  PaintCount paints(&view);
+  bench_support::PaintCount paints(&view);
+  bench_support::Frames timed;
   for (double at = controller.offset(); at < until; at += step) {
-    QElapsedTimer frame;
-    frame.start();
-    const int before = paints.count;
-    controller.jumpTo(at);
-    QCoreApplication::processEvents();
-    if (paints.count == before) view.repaint();
-    const double ms = frame.nsecsElapsed() / 1e6;
-    total += ms;
-    worst = std::max(worst, ms);
-    ++frames;
+    bench_support::timeFrame(view, paints, timed, [&] { controller.jumpTo(at); });
     if (readIn) waitForShownPages(*readIn);
   }
+  total += timed.total;
+  worst = std::max(worst, timed.worst);
+  frames += timed.count;
 }
 
 void scrollBench(benchmark::State& state, int count, int width, int height, const char* extension = "png") {

@@ -99,12 +99,19 @@ struct OpenPage {
     QCoreApplication::processEvents();
     page.repaint();
   }
-  // One poll, waiting for its database read without spending interface-thread time.
+  // One poll, waiting for its database read without spending interface-thread time,
+  // and then what it caused (deferred deletes, layout, the paint of what it changed):
+  // a poll that changed nothing paints nothing.
   double poll() {
     const double start = threadCpuMs();
     QCoro::Task<> task = page.controller()->poll();
     while (!task.isReady()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    settle();
+    // A few passes: what one pass posts (the scroll to the newest line after the
+    // layout, then the paint of the jump) runs in the next.
+    for (int pass = 0; pass < 4; ++pass) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents();
+    }
     return threadCpuMs() - start;
   }
 };
@@ -126,7 +133,7 @@ void BM_ChatPollWithTwoThousandLines(benchmark::State& state) {
   state.counters["ui_ms_per_poll"] = quietPolls ? quiet / quietPolls : 0;
   state.counters["ui_ms_new_line"] = freshPolls ? fresh / freshPolls : 0;
 }
-BENCHMARK(BM_ChatPollWithTwoThousandLines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ChatPollWithTwoThousandLines)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_ChatTypingFrames(benchmark::State& state) {
   chat();

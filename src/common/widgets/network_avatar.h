@@ -4,6 +4,7 @@
 // a packaged picture, or a grey square with a white person.
 
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -28,7 +29,12 @@ class NetworkAvatar : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintFace(QPainter& painter, const QImage& shown) const;
+
   Style style_;
   NetworkPicture picture_;
   QImage fallback_;
+  // The round face drawn for the picture shown (its cache key) at the pixel ratio.
+  QPixmap face_;
+  qint64 faceKey_ = 0;
 };

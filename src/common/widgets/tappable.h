@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QColor;
 class QLabel;
 
 class Tappable : public QWidget {
@@ -21,3 +22,8 @@ class Tappable : public QWidget {
 
 // A label of `text` as plain text, styled by the style sheet `style`.
 QLabel* plainLabel(const QString& text, const QString& style, QWidget* parent);
+
+// The same in the application's font at `pixelSize` and `color`, without a style
+// sheet: a label of its own sheet costs a style made and polished for it, which
+// rows built while a list scrolls cannot afford.
+QLabel* plainLabel(const QString& text, int pixelSize, const QColor& color, bool bold, QWidget* parent);

@@ -34,6 +34,9 @@ class BaseModel {
   // The table's name (`tableName` of the model: Derived::kTableName).
   static QString tableName() { return QString::fromLatin1(Derived::kTableName); }
 
+  // Lets a model compare field by field (`= default` in the model).
+  bool operator==(const BaseModel&) const = default;
+
   DbFields toDatabase() const {
     const auto& self = static_cast<const Derived&>(*this);
     DbFields out;

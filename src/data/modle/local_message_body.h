@@ -20,6 +20,8 @@ class LocalMessageBody : public BaseModel<LocalMessageBody> {
   std::optional<qint64> status;  // 0 unread, 1 read or sent by the user
   std::optional<QString> fromUserId;
 
+  bool operator==(const LocalMessageBody&) const = default;
+
   static constexpr auto fields() {
     return std::tuple{column("id", &LocalMessageBody::id),
                       column("message_id", &LocalMessageBody::messageId),

@@ -7,12 +7,15 @@
 
 #include "data/modle/local_message_body.h"
 #include "data/modle/local_message_subject.h"
+#include "data/repositories/message_owner.h"
+#include "data/service/database/database_service.h"
 
 #include <QString>
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +30,13 @@ class SiteMessageRepository {
   static QCoro::Task<std::vector<LocalMessageSubject>> subjects();
   // The messages of one of its conversations, in the table's order.
   static QCoro::Task<std::vector<LocalMessageBody>> bodies(QString subject);
+  // What `shape` makes of them, worked out where they are read (off the interface thread).
+  template <typename T>
+  static QCoro::Task<T> bodiesAs(QString subject, std::function<T(std::vector<LocalMessageBody>)> shape) {
+    co_await MessageOwner::followSignedIn();
+    LocalMessageBody where{.subject = subject};
+    co_return co_await DatabaseService::selectListAs(std::move(where), std::move(shape));
+  }
   // Stores the conversation by its subject; answers the row as it was before, or none.
   static QCoro::Task<std::optional<LocalMessageSubject>> saveOrUpdateSubject(LocalMessageSubject subject);
   static QCoro::Task<> setReaded(QString subject);

@@ -6,14 +6,19 @@
 #include "pages/comment/widget/write_bottom_widget.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 CommentWidget::CommentWidget(CommentController* controller, CommentService* commentService, QWidget* parent)
     : QWidget(parent), controller_(controller), commentService_(commentService) {
   setObjectName(QStringLiteral("CommentWidget"));
   controller_->setParent(this);
-  setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#CommentWidget { background: white; }"));
+  // A palette, not a style sheet: a sheet here would style every row below it,
+  // and the rows' paints while the list scrolls would go through it.
+  setAutoFillBackground(true);
+  QPalette background = palette();
+  background.setColor(QPalette::Window, Qt::white);
+  setPalette(background);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -192,10 +192,14 @@ void DialogueChatPage::onSend() {
   controller_->send(typed);
 }
 
-DialogueChatPage::LineKey DialogueChatPage::keyOf(int i) const {
+DialogueChatPage::LineKey DialogueChatPage::keyOf(int i, const std::optional<QString>& me) const {
   const LocalMessageBody& r = controller_->rows()[i];
-  return {r.id.value_or(0),       r.messageId.value_or(0),      controller_->stateOf(r), controller_->shouldShowTime(i),
-          controller_->isMine(r), r.content.value_or(QString())};
+  return {r.id.value_or(0),
+          r.messageId.value_or(0),
+          controller_->stateOf(r),
+          controller_->shouldShowTime(i),
+          DialogueChatController::isFrom(r, me),
+          r.content.value_or(QString())};
 }
 
 void DialogueChatPage::showRows(bool countChanged) {
@@ -204,13 +208,14 @@ void DialogueChatPage::showRows(bool countChanged) {
   myPortrait_ = UserService::to().profile().portraitUrl.value_or(QString());
   // Entries of lines that still read as they are stay: a poll that brings one line
   // builds one entry, a line whose state changed is made again in its place.
+  const std::optional<QString> me = UserService::to().userId();
   const int count = static_cast<int>(controller_->rows().size());
   const int before = static_cast<int>(shown_.size());
   int kept = 0;
-  while (kept < before && kept < count && shown_[kept] == keyOf(kept)) ++kept;
+  while (kept < before && kept < count && shown_[kept] == keyOf(kept, me)) ++kept;
   if (count == before) {
     for (int i = kept; i < count; ++i) {
-      LineKey key = keyOf(i);
+      LineKey key = keyOf(i, me);
       if (shown_[i] == key) continue;
       shown_[i] = std::move(key);
       list_->changeItems(i, 1);
@@ -218,7 +223,7 @@ void DialogueChatPage::showRows(bool countChanged) {
   } else {
     list_->removeItems(kept, before - kept);
     shown_.resize(kept);
-    for (int i = kept; i < count; ++i) shown_.push_back(keyOf(i));
+    for (int i = kept; i < count; ++i) shown_.push_back(keyOf(i, me));
     list_->insertItems(kept, count - kept);
   }
   if (countChanged || wasNearEnd) scrollToBottom(wasNearEnd);

@@ -52,7 +52,7 @@ class DialogueChatPage : public QWidget {
     QString content;
     bool operator==(const LineKey&) const = default;
   };
-  LineKey keyOf(int row) const;
+  LineKey keyOf(int row, const std::optional<QString>& me) const;
   QWidget* makeEntry(int row, QWidget* parent);
   void showRows(bool countChanged);
   void onSend();

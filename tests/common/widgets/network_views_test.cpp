@@ -16,6 +16,7 @@
 #include "common/widgets/app_bar_bg_wiew.h"
 #include "common/widgets/appbar_header_pages.h"
 #include "common/widgets/circular_progress.h"
+#include "common/widgets/network_avatar.h"
 #include "common/widgets/network_image_loader.h"
 #include "common/widgets/open_container_wrapper.h"
 #include "common/widgets/p_network_image.h"
@@ -239,6 +240,47 @@ TEST_F(NetworkViewsTest, ACardRedrawsItsFaceWhenItsCoverArrivesAndWhenItIsResize
   const QRectF grown = card->coverRect();
   EXPECT_EQ(card->grab().size(), QSize(220, 340));
   EXPECT_EQ(coverColourAt(grown.bottomRight() - QPointF(20, 20)), coverBlue) << "the cover over the whole larger box";
+}
+
+// An avatar keeps its drawn face between paints: the face must follow the picture
+// that arrives, and a failed or missing one leaves the stand-in.
+TEST_F(NetworkViewsTest, AnAvatarShowsItsStandInUntilItsPictureComesAndKeepsItWhenNoneDoes) {
+  const QColor red(200, 40, 40), grey(0xBD, 0xBD, 0xBD);
+  const QImage noface(QStringLiteral(":/assets/images/noface.jpg"));
+  ASSERT_FALSE(noface.isNull());
+  const QColor nofaceCentre = noface.pixelColor(noface.width() / 2, noface.height() / 2);
+  struct Case {
+    const char* name;
+    std::string path;  // empty: no address
+    QString fallback;
+    QColor before, after;
+  };
+  const Case cases[] = {
+      {"a picture that comes", "pictures/red.png", QStringLiteral(":/assets/images/noface.jpg"), nofaceCentre, red},
+      {"a picture that does not", "pictures/missing.png", QStringLiteral(":/assets/images/noface.jpg"), nofaceCentre,
+       nofaceCentre},
+      {"no address, no packaged stand-in", "", QString(), grey, grey},
+  };
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+           std::abs(a.blue() - b.blue()) < 24;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* avatar = new NetworkAvatar(c.path.empty() ? QString() : url(c.path), {40, 20, c.fallback}, &window);
+    avatar->move(10, 10);
+    avatar->show();
+    const auto centre = [&] {
+      const QImage shot = avatar->grab().toImage();
+      return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    };
+    EXPECT_TRUE(near(centre(), c.before)) << centre().name().toStdString();
+    ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(near(centre(), c.after)) << centre().name().toStdString();
+    EXPECT_EQ(render(avatar).pixelColor(1, 1).alpha(), 0) << "the corner is cut round";
+    delete avatar;
+  }
 }
 
 TEST_F(NetworkViewsTest, TheLoaderGivesUpOnAStalledHost) {

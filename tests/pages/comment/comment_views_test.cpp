@@ -76,6 +76,35 @@ TEST_F(CommentViewsTest, ARowShowsItsCommentsPartsAndTheRightSlot) {
   EXPECT_TRUE(labels(&preview).contains(q("7")));
 }
 
+// The thumbs are drawn in blue while marked, grey otherwise.
+TEST_F(CommentViewsTest, AMarkedThumbIsBlueAndAnUnmarkedOneIsNot) {
+  const auto hasBlue = [](QWidget* button) {
+    const QImage shot = button->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.blue() > 180 && c.red() < 90 && c.green() > 100 && c.green() < 170) return true;
+      }
+    return false;
+  };
+  struct Case {
+    const char* name;
+    bool liked, bored;
+  };
+  for (const Case& c : {Case{"liked", true, false}, Case{"bored", false, true}, Case{"neither", false, false}}) {
+    SCOPED_TRACE(c.name);
+    QvCommentVO comment{.content = q("x"), .commentId = 1};
+    comment.liked = c.liked;
+    comment.bored = c.bored;
+    RepliseMessageWidget row(
+        comment, nullptr, [] {}, [] {}, [] {}, {});
+    row.resize(375, row.sizeHint().height());
+    row.show();
+    EXPECT_EQ(hasBlue(row.likeButton()), c.liked);
+    EXPECT_EQ(hasBlue(row.dislikeButton()), c.bored);
+  }
+}
+
 TEST_F(CommentViewsTest, TheReplyLinesShowATotalRowOnlyPastThree) {
   QvCommentVO comment{
       .repliesTotal = 3,

@@ -166,18 +166,25 @@ std::string countSql(const char* verb, const char* table, const std::string& con
 
 }  // namespace
 
-QCoro::Task<DbRows> DatabaseService::select(const char* table, DbFields example, std::vector<std::string> columns,
-                                            std::string lastSql, int maxRows) {
+DatabaseService::Conditions DatabaseService::selectStatement(const char* table, const DbFields& example,
+                                                             const std::vector<std::string>& columns,
+                                                             const std::string& lastSql) {
   Conditions c = conditionsOf(example);
-  std::string sql = selectSql(table, columns, c.text);
-  if (!lastSql.empty()) sql += ' ' + lastSql;
-  return rowsOf(queryJob(std::move(sql), std::move(c.args), maxRows));
+  c.text = selectSql(table, columns, c.text);
+  if (!lastSql.empty()) c.text += ' ' + lastSql;
+  return c;
 }
 
-QCoro::Task<DbRows> DatabaseService::selectInFields(const char* table, std::string column, std::vector<DbValue> values,
-                                                    DbFields example) {
+DatabaseService::Conditions DatabaseService::selectInStatement(const char* table, std::string_view column,
+                                                               const std::vector<DbValue>& values,
+                                                               const DbFields& example) {
   Conditions c = inConditionsOf(column, values, example);
-  return rowsOf(queryJob(selectSql(table, {}, c.text), std::move(c.args)));
+  c.text = selectSql(table, {}, c.text);
+  return c;
+}
+
+DbRows DatabaseService::query(SqliteConnection& db, const Conditions& statement, int maxRows) {
+  return db.query(statement.text, statement.args, maxRows);
 }
 
 QCoro::Task<qint64> DatabaseService::insertFields(const char* table, DbFields fields) {

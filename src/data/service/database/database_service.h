@@ -13,8 +13,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class DatabaseService {
@@ -31,17 +33,27 @@ class DatabaseService {
 
   // Rows matching the example; `columns` limits what is read (all when empty);
   // `lastSql` (a constant of the caller, such as an ORDER BY clause) follows the conditions.
+  // The rows become models on the database thread.
   template <typename M>
   static QCoro::Task<std::vector<M>> selectList(M example, QStringList columns = {}, std::string lastSql = {}) {
-    const DbRows rows = co_await select(M::kTableName, example.toDatabase(), checked<M>(columns), lastSql, 0);
-    co_return M::fromDatabaseList(rows);
+    co_return co_await models<M>(selectStatement(M::kTableName, example.toDatabase(), checked<M>(columns), lastSql), 0);
+  }
+
+  // As selectList, answering what `shape` makes of the rows, also on the database
+  // thread: a caller that sorts, filters or compares many rows spends no
+  // interface-thread time on it. `shape` must use only what it holds.
+  template <typename M, typename T>
+  static QCoro::Task<T> selectListAs(M example, std::function<T(std::vector<M>)> shape, std::string lastSql = {}) {
+    co_return co_await models<M, T>(selectStatement(M::kTableName, example.toDatabase(), {}, lastSql), 0,
+                                    std::move(shape));
   }
 
   template <typename M>
   static QCoro::Task<std::optional<M>> selectOne(M example, QStringList columns = {}) {
-    const DbRows rows = co_await select(M::kTableName, example.toDatabase(), checked<M>(columns), {}, 1);
+    std::vector<M> rows =
+        co_await models<M>(selectStatement(M::kTableName, example.toDatabase(), checked<M>(columns), {}), 1);
     if (rows.empty()) co_return std::nullopt;
-    co_return M::fromDatabase(rows.front());
+    co_return std::move(rows.front());
   }
 
   // Inserts the model's set fields; a row colliding with a unique index is
@@ -107,10 +119,8 @@ class DatabaseService {
   static QCoro::Task<std::vector<M>> selectIn(M example, std::vector<DbValue> values, QString column) {
     QStringList asked;  // named: GCC 12 cannot copy a braced list into a coroutine frame
     asked << column;
-    std::string name = checked<M>(asked).front();
-    const DbRows rows =
-        co_await selectInFields(M::kTableName, std::move(name), std::move(values), example.toDatabase());
-    co_return M::fromDatabaseList(rows);
+    const std::string name = checked<M>(asked).front();
+    co_return co_await models<M>(selectInStatement(M::kTableName, name, values, example.toDatabase()), 0);
   }
 
   // Deletes the matching rows; returns their number.
@@ -146,10 +156,25 @@ class DatabaseService {
   }
   [[noreturn]] static void unknownColumn(const char* table, const QString& column);
 
-  static QCoro::Task<DbRows> select(const char* table, DbFields example, std::vector<std::string> columns,
-                                    std::string lastSql, int maxRows);
-  static QCoro::Task<DbRows> selectInFields(const char* table, std::string column, std::vector<DbValue> values,
-                                            DbFields example);
+  // A SELECT of the table's rows (all columns when `columns` is empty) and its values.
+  static Conditions selectStatement(const char* table, const DbFields& example, const std::vector<std::string>& columns,
+                                    const std::string& lastSql);
+  static Conditions selectInStatement(const char* table, std::string_view column, const std::vector<DbValue>& values,
+                                      const DbFields& example);
+  // Runs the statement (at most `maxRows` rows, 0 for all) on the database thread.
+  static DbRows query(SqliteConnection& db, const Conditions& statement, int maxRows);
+
+  template <typename M, typename T = std::vector<M>>
+  static QCoro::Task<T> models(Conditions statement, int maxRows, std::function<T(std::vector<M>)> shape = {}) {
+    return LocalDatabase::compute<T>(
+        [statement = std::move(statement), maxRows, shape = std::move(shape)](SqliteConnection& db) -> T {
+          std::vector<M> rows = M::fromDatabaseList(query(db, statement, maxRows));
+          if constexpr (std::is_same_v<T, std::vector<M>>) {
+            if (!shape) return rows;
+          }
+          return shape(std::move(rows));
+        });
+  }
   static QCoro::Task<qint64> insertFields(const char* table, DbFields fields);
   static QCoro::Task<qint64> updateFields(const char* table, DbFields values, DbFields where);
   // Finds the first row matching `where` (its id, or every column with `wholeRow`) and

@@ -8,6 +8,8 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class SqliteConnection;
 
@@ -41,6 +43,27 @@ class LocalDatabase {
   using Job = std::function<DbAnswer(SqliteConnection&)>;
   static QCoro::Task<DbAnswer> run(Job job);
 
+  // As run, for a job that answers a value of its own: rows turned into models
+  // there cost the interface thread nothing but taking the finished value.
+  template <typename T>
+  static QCoro::Task<T> compute(std::function<T(SqliteConnection&)> job) {
+    auto value = std::make_shared<std::optional<T>>();
+    // The job is made here, outside a coroutine: GCC 12 miscompiles lambdas that
+    // capture a coroutine's parameters.
+    return valueOf(run([job = std::move(job), value](SqliteConnection& db) {
+                     value->emplace(job(db));
+                     return DbAnswer{};
+                   }),
+                   value);
+  }
+
   // Transactions committed since the database was opened.
   static QCoro::Task<qint64> commitCount();
+
+ private:
+  template <typename T>
+  static QCoro::Task<T> valueOf(QCoro::Task<DbAnswer> done, std::shared_ptr<std::optional<T>> value) {
+    co_await done;  // rethrows the job's DatabaseError
+    co_return std::move(**value);
+  }
 };

@@ -18,11 +18,17 @@ namespace {
 
 const QColor kMarked(0x1E, 0x88, 0xE5);
 const QColor kIdle(0x9E, 0x9E, 0x9E);
+const QColor kText(Qt::black);
+const QColor kContent(0x21, 0x21, 0x21);
 
 QToolButton* iconButton(const QString& icon, bool marked, const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
   MaterialIcon::applyTo(button, icon, 18);
+  // The tinted picture (blue while marked), not the glyph in the text colour; a
+  // picture also costs no text shaping at every paint.
+  button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  button->setIconSize(QSize(18, 18));
   button->setIcon(MaterialIcon::icon(icon, marked ? kMarked : kIdle, 18));
   button->setFixedSize(28, 28);
   button->setCursor(Qt::PointingHandCursor);
@@ -61,8 +67,7 @@ RepliseMessageWidget::RepliseMessageWidget(const QvCommentVO& comment, RepliesTe
   row->addLayout(column, 1);
 
   auto* title = new QHBoxLayout;
-  title->addWidget(
-      plainLabel(comment.nickname.value_or(QString()), QStringLiteral("font-weight: bold; font-size: 14px;"), this), 1);
+  title->addWidget(plainLabel(comment.nickname.value_or(QString()), 14, kText, true, this), 1);
   if (showReply) {
     reply_ = iconButton(QStringLiteral("comment"), false, QStringLiteral("ReplyButton"), this);
     connect(reply_, &QToolButton::clicked, this, [this] {
@@ -72,7 +77,7 @@ RepliseMessageWidget::RepliseMessageWidget(const QvCommentVO& comment, RepliesTe
   }
   column->addLayout(title);
 
-  content_ = plainLabel(contentText(comment), QStringLiteral("font-size: 14px; color: #212121;"), this);
+  content_ = plainLabel(contentText(comment), 14, kContent, false, this);
   content_->setObjectName(QStringLiteral("CommentContent"));
   content_->setWordWrap(true);
   content_->setCursor(Qt::PointingHandCursor);
@@ -81,21 +86,20 @@ RepliseMessageWidget::RepliseMessageWidget(const QvCommentVO& comment, RepliesTe
 
   auto* line = new QHBoxLayout;
   line->setSpacing(2);
-  line->addWidget(
-      plainLabel(comment.createTime.value_or(QString()), QStringLiteral("font-size: 11px; color: #9E9E9E;"), this), 1);
+  line->addWidget(plainLabel(comment.createTime.value_or(QString()), 11, kIdle, false, this), 1);
   like_ = iconButton(QStringLiteral("thumb_up"), comment.liked, QStringLiteral("LikeButton"), this);
   connect(like_, &QToolButton::clicked, this, [like = std::move(like)] {
     if (like) like();
   });
   line->addWidget(like_);
-  line->addWidget(plainLabel(countText(comment.clickLike), QStringLiteral("font-size: 11px; color: #9E9E9E;"), this));
+  line->addWidget(plainLabel(countText(comment.clickLike), 11, kIdle, false, this));
   line->addSpacing(8);
   dislike_ = iconButton(QStringLiteral("thumb_down"), comment.bored, QStringLiteral("DislikeButton"), this);
   connect(dislike_, &QToolButton::clicked, this, [dislike = std::move(dislike)] {
     if (dislike) dislike();
   });
   line->addWidget(dislike_);
-  line->addWidget(plainLabel(countText(comment.boredom), QStringLiteral("font-size: 11px; color: #9E9E9E;"), this));
+  line->addWidget(plainLabel(countText(comment.boredom), 11, kIdle, false, this));
   if (del) {
     line->addSpacing(8);
     if (BaseCommentController::isMine(comment)) {

@@ -14,15 +14,18 @@
 #include <QCoro/QCoroAsyncGenerator>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 // The service's copy of a line that the client also holds under its local id: the
 // first row of each message id stays.
 QList<LocalMessageBody> withoutCopies(std::vector<LocalMessageBody> bodies) {
-  std::stable_sort(bodies.begin(), bodies.end(), [](const LocalMessageBody& a, const LocalMessageBody& b) {
+  const auto byId = [](const LocalMessageBody& a, const LocalMessageBody& b) {
     return a.id.value_or(0) < b.id.value_or(0);
-  });
+  };
+  // The table answers in row order already; a sort would still move every row.
+  if (!std::is_sorted(bodies.begin(), bodies.end(), byId)) std::stable_sort(bodies.begin(), bodies.end(), byId);
   QList<LocalMessageBody> rows;
   QSet<qint64> seen;
   for (LocalMessageBody& body : bodies) {
@@ -41,6 +44,40 @@ bool sameRows(const QList<LocalMessageBody>& a, const QList<LocalMessageBody>& b
   for (qsizetype i = 0; i < a.size(); ++i)
     if (a[i].id != b[i].id || a[i].messageId != b[i].messageId || a[i].content != b[i].content) return false;
   return true;
+}
+
+// Whether each line stands at least the time gap after (or before) the line above
+// it; false where either time does not read as a date.
+QList<bool> apartFromAbove(const QList<LocalMessageBody>& rows) {
+  QList<bool> apart;
+  apart.reserve(rows.size());
+  std::optional<QDateTime> above;
+  for (const LocalMessageBody& row : rows) {
+    std::optional<QDateTime> at = DateTimeFormatter::parse(row.noticeTime.value_or(QString()));
+    const qint64 minutes = at && above ? above->secsTo(*at) / 60 : 0;  // truncated towards zero
+    apart.push_back(at && above && std::abs(minutes) >= DialogueChatController::kTimeGapMinutes);
+    above = std::move(at);
+  }
+  return apart;
+}
+
+// The stored lines as they would show, or none when they are the lines shown now.
+// Runs where the rows are read, the dates of the time labels parsed there too:
+// a quiet poll costs the interface thread nothing but the answer. `shown` is a
+// shared copy, only read there.
+std::function<std::optional<DialogueChatController::Lines>(std::vector<LocalMessageBody>)> changedFrom(
+    QList<LocalMessageBody> shown) {
+  return
+      [shown = std::move(shown)](std::vector<LocalMessageBody> bodies) -> std::optional<DialogueChatController::Lines> {
+        QList<LocalMessageBody> rows = withoutCopies(std::move(bodies));
+        if (sameRows(rows, shown)) return std::nullopt;
+        // Lines that read as before keep the shown copy: the rows read here are
+        // freed here, and dropping the shown ones frees next to nothing.
+        for (qsizetype i = 0; i < rows.size() && i < shown.size(); ++i)
+          if (rows[i] == shown[i]) rows[i] = shown[i];
+        QList<bool> apart = apartFromAbove(rows);
+        return DialogueChatController::Lines{std::move(rows), std::move(apart)};
+      };
 }
 
 }  // namespace
@@ -96,20 +133,19 @@ QCoro::Task<> DialogueChatController::load() {
   if (loading_) co_return;  // dropped: the next poll catches up
   loading_ = true;
   QPointer<DialogueChatController> self(this);
-  std::vector<LocalMessageBody> bodies;
+  std::optional<Lines> changed;
   try {
-    bodies = co_await SiteMessageRepository::bodies(subject_);
+    changed = co_await SiteMessageRepository::bodiesAs(subject_, changedFrom(rows_));
   } catch (...) {
     if (self) self->loading_ = false;
     co_return;
   }
   if (!self) co_return;
   loading_ = false;
-  if (closed_) co_return;
-  QList<LocalMessageBody> rows = withoutCopies(std::move(bodies));
-  if (sameRows(rows, rows_)) co_return;
-  const bool countChanged = rows.size() != rows_.size();
-  rows_ = std::move(rows);
+  if (closed_ || !changed) co_return;
+  const bool countChanged = changed->rows.size() != rows_.size();
+  rows_ = std::move(changed->rows);
+  apartFromAbove_ = std::move(changed->apartFromAbove);
   emit rowsChanged(countChanged);
 }
 
@@ -182,8 +218,11 @@ QCoro::Task<> DialogueChatController::confirm(QPointer<DialogueChatController> s
 }
 
 bool DialogueChatController::isMine(const LocalMessageBody& row) const {
-  const std::optional<QString> me = UserService::to().userId();
-  return me && row.fromUserId && !me->isEmpty() && *me == *row.fromUserId;
+  return isFrom(row, UserService::to().userId());
+}
+
+bool DialogueChatController::isFrom(const LocalMessageBody& row, const std::optional<QString>& userId) {
+  return userId && row.fromUserId && !userId->isEmpty() && *userId == *row.fromUserId;
 }
 
 DialogueChatController::LineState DialogueChatController::stateOf(const LocalMessageBody& row) const {
@@ -195,10 +234,5 @@ bool DialogueChatController::shouldShowTime(int index) const {
   if (index < 0 || index >= rows_.size()) return false;
   const LocalMessageBody& row = rows_[index];
   if (initialMaxId_ && row.id.value_or(0) > *initialMaxId_) return false;
-  if (index == 0) return true;
-  const std::optional<QDateTime> now = DateTimeFormatter::parse(row.noticeTime.value_or(QString()));
-  const std::optional<QDateTime> before = DateTimeFormatter::parse(rows_[index - 1].noticeTime.value_or(QString()));
-  if (!now || !before) return false;
-  const qint64 minutes = before->secsTo(*now) / 60;  // truncated towards zero
-  return std::abs(minutes) >= kTimeGapMinutes;
+  return index == 0 || apartFromAbove_.value(index);
 }

@@ -25,6 +25,11 @@ class DialogueChatController : public QObject {
   static constexpr qint64 kTimeGapMinutes = 5;
 
   enum class LineState { sent, pending, failed };
+  // The lines as loaded, and for each whether its time stands the gap from the line above.
+  struct Lines {
+    QList<LocalMessageBody> rows;
+    QList<bool> apartFromAbove;
+  };
   // Brings new lines into the tables; the default pulls the site messages while signed in.
   using Pull = std::function<QCoro::Task<>()>;
 
@@ -54,6 +59,8 @@ class DialogueChatController : public QObject {
   QCoro::Task<> resend(qint64 localMessageId);
 
   bool isMine(const LocalMessageBody& row) const;
+  // isMine for the user `userId`, read once for many rows.
+  static bool isFrom(const LocalMessageBody& row, const std::optional<QString>& userId);
   LineState stateOf(const LocalMessageBody& row) const;
   bool shouldShowTime(int index) const;
 
@@ -76,6 +83,7 @@ class DialogueChatController : public QObject {
   QString toUserId_;
   Pull pull_;
   QList<LocalMessageBody> rows_;
+  QList<bool> apartFromAbove_;  // of rows_
   std::optional<qint64> initialMaxId_;
   QSet<qint64> sending_;  // local ids on their way
   QTimer timer_;

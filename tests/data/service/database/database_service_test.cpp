@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -218,6 +219,34 @@ TEST_F(DatabaseTest, SelectsByExample) {
 
   EXPECT_EQ(await(DatabaseService::count(LocalChatper{.bookId = QStringLiteral("b1")})), 3);
   EXPECT_EQ(await(DatabaseService::count(LocalChatper{.bookId = QStringLiteral("none")})), 0);
+}
+
+// Rows become models, and callers' shapes run, where they are read: the interface
+// thread only takes the answer.
+TEST_F(DatabaseTest, ShapedSelectsWorkOnTheDatabaseThread) {
+  for (int i = 0; i < 3; ++i)
+    await(DatabaseService::insert(chapter(QStringLiteral("b1"), QStringLiteral("c%1").arg(i), i)));
+  await(DatabaseService::insert(chapter(QStringLiteral("b2"), QStringLiteral("c9"), 3)));
+
+  QThread* ranOn = nullptr;
+  std::function<QStringList(std::vector<LocalChatper>)> names = [&ranOn](std::vector<LocalChatper> rows) {
+    ranOn = QThread::currentThread();
+    QStringList out;
+    for (const LocalChatper& r : rows) out << r.chapterId.value_or(QString());
+    return out;
+  };
+  const QStringList shaped =
+      await(DatabaseService::selectListAs(LocalChatper{.bookId = QStringLiteral("b1")}, names, "ORDER BY status DESC"));
+  EXPECT_EQ(shaped, (QStringList{QStringLiteral("c2"), QStringLiteral("c1"), QStringLiteral("c0")}));
+  ASSERT_NE(ranOn, nullptr);
+  EXPECT_NE(ranOn, QThread::currentThread());
+
+  // A row that does not convert fails the shaped read as it fails a plain one.
+  await(DatabaseService::rawQuery("UPDATE local_chapter SET status = 'open' WHERE chapter_id = 'c9'"));
+  ranOn = nullptr;
+  EXPECT_THROW(await(DatabaseService::selectListAs(LocalChatper{}, names)), DatabaseError);
+  EXPECT_EQ(ranOn, nullptr) << "no shape of rows that did not convert";
+  EXPECT_EQ(await(DatabaseService::selectListAs(LocalChatper{.bookId = QStringLiteral("b1")}, names)).size(), 3);
 }
 
 TEST_F(DatabaseTest, NamesComeOnlyFromTheModelsAndValuesAreBound) {
