@@ -26,6 +26,7 @@
 #include "platform/scroll_view.h"
 #include "platform/services.h"
 #include "sample_service.h"
+#include "support/frame_timing.h"
 #include "support/resident_memory.h"
 #include "support/sample_roots.h"
 
@@ -279,7 +280,9 @@ BENCHMARK(BM_FontChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // 0 scroll, 1 cover: reading on across the end of the first chapter while the
 // next one arrives and is laid out. Each frame moves the view on (8 px of
 // scroll, or one page every 12 frames), runs the events that are due and
-// paints the page at device pixel ratio 2; the clock moves 16 ms a frame.
+// paints the page once at device pixel ratio 2 (the window's own paint when
+// the events brought one, else a paint of the page into a frame picture); the
+// clock moves 16 ms a frame.
 // A frame's interval is the display's 16.7 ms unless its work takes longer.
 void BM_ReadingOnFrames(benchmark::State& state) {
   Reader& r = reader();
@@ -303,6 +306,7 @@ void BM_ReadingOnFrames(benchmark::State& state) {
       turner->jumpTo(std::max(0, c->cache.itemAt(0)->count - 3));
     }
     QCoreApplication::processEvents();
+    bench_support::PaintCount paints(&window);
     state.ResumeTiming();
     const auto arrived = [&] {
       return c->cache.size() >= 2 && !c->cache.itemAt(1)->pages.empty() && manager->toBuilder()->idle();
@@ -328,8 +332,9 @@ void BM_ReadingOnFrames(benchmark::State& state) {
       } else if (frames % 12 == 0 && turner->index() + 1 < turner->total()) {
         turner->jumpTo(turner->index() + 1);
       }
+      const int paintsBefore = paints.count;
       QCoreApplication::processEvents();
-      page->render(&frame);
+      if (paints.count == paintsBefore) page->render(&frame);
       longest = std::max(longest, double(work.nsecsElapsed()) / 1e6);
       if (frames > 0) longestAfterFirst = std::max(longestAfterFirst, double(work.nsecsElapsed()) / 1e6);
       times.push_back(double(work.nsecsElapsed()) / 1e6);
