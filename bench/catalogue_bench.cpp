@@ -234,11 +234,7 @@ void BM_ScrollGeneralChannelOf500Cards(benchmark::State& state) {
     QCoreApplication::processEvents();
     for (double at = 0; at < grid->extent(); at += kStep) frame(*grid, bare, [&] { grid->setOffset(at); });
   }
-  state.counters["mean_frame_ms"] = channel.mean();
-  state.counters["max_frame_ms"] = channel.worst;
-  state.counters["frames"] = channel.count;
-  state.counters["bare_mean_frame_ms"] = bare.mean();
-  state.counters["mean_ratio"] = bare.mean() > 0 ? channel.mean() / bare.mean() : 0;
+  bench_support::reportAgainstBare(state, channel, bare);
 }
 BENCHMARK(BM_ScrollGeneralChannelOf500Cards)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

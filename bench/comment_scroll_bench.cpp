@@ -210,11 +210,7 @@ void BM_ScrollFiveHundredCommentsWithAvatars(benchmark::State& state) {
     for (double at = 0; at < plain.extent(); at += kStep)
       bench_support::timeFrame(plain, paints, bare, [&] { plain.setOffset(at); });
   }
-  state.counters["mean_frame_ms"] = real.mean();
-  state.counters["max_frame_ms"] = real.worst;
-  state.counters["frames"] = real.count;
-  state.counters["bare_mean_frame_ms"] = bare.mean();
-  state.counters["mean_ratio"] = bare.mean() > 0 ? real.mean() / bare.mean() : 0;
+  bench_support::reportAgainstBare(state, real, bare);
 }
 BENCHMARK(BM_ScrollFiveHundredCommentsWithAvatars)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

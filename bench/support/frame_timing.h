@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 
 namespace bench_support {
@@ -64,6 +66,15 @@ void timeFrame(QWidget& view, const PaintCount& paints, Frames& frames, Move mov
   QCoreApplication::processEvents();
   if (paints.count == before) view.repaint();
   frames.add(timer.nsecsElapsed() / 1e6);
+}
+
+// The counters of a scrolled view's frames against its bare yardstick's.
+inline void reportAgainstBare(benchmark::State& state, const Frames& real, const Frames& bare) {
+  state.counters["mean_frame_ms"] = real.mean();
+  state.counters["max_frame_ms"] = real.worst;
+  state.counters["frames"] = real.count;
+  state.counters["bare_mean_frame_ms"] = bare.mean();
+  state.counters["mean_ratio"] = bare.mean() > 0 ? real.mean() / bare.mean() : 0;
 }
 
 }  // namespace bench_support
