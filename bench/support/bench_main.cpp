@@ -8,11 +8,18 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 int main(int argc, char** argv) {
   // The allocator as the client sets it, so that memory figures are the client's.
   platform::releaseLargeBlocksToSystem();
+  // Benchmarks keep their loopback fixtures (and the folders they write) for the
+  // whole program; every temporary folder goes under this one, removed at the end.
+  QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/orvelle-bench-XXXXXX"));
+  if (!scratch.isValid()) return 1;
+  qputenv("TMPDIR", scratch.path().toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (const bench_support::ChildMain child = bench_support::childFor(argc, argv)) return child(argc, argv);
