@@ -81,11 +81,18 @@ void MaterialIcon::paint(QPainter& painter, const QRectF& box, const QString& na
 
 QIcon MaterialIcon::icon(const QString& name, const QColor& color, int pixelSize) {
   const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+  // Made once per look: list rows ask for the same few icons each time one is built,
+  // and each making shapes the ligature anew. Interface thread only.
+  static QHash<QString, QIcon> made;
+  const QString key = name + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/') +
+                      QString::number(pixelSize) + QLatin1Char('/') + QString::number(dpr);
+  const auto found = made.constFind(key);
+  if (found != made.cend()) return *found;
   QPixmap pixmap(QSize(pixelSize, pixelSize) * dpr);
   pixmap.setDevicePixelRatio(dpr);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   paint(p, QRectF(0, 0, pixelSize, pixelSize), name, color, pixelSize);
   p.end();
-  return QIcon(pixmap);
+  return *made.insert(key, QIcon(pixmap));
 }

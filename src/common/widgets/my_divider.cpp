@@ -29,7 +29,7 @@ QWidget* MyDivider::VERTICAL_COMMONTS(QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* line = new DividerLine(Qt::Horizontal, 1, 0, 0, QColor(0, 0, 0, 30), row);
+  auto* line = new DividerLine(Qt::Horizontal, 1, 0, 0, commontsColor(), row);
   line->setFixedHeight(1);
   line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   layout->addWidget(line);

@@ -31,6 +31,8 @@ class MyDivider {
  public:
   // Between comment rows: a full-width line 1 high, black at alpha 30.
   static QWidget* VERTICAL_COMMONTS(QWidget* parent = nullptr);
+  // Its colour, for rows that draw the line themselves.
+  static QColor commontsColor() { return QColor(0, 0, 0, 30); }
   // A short upright bar 2 thick, 1 in from both ends, in a box 5 high.
   static QWidget* VERTICAL_DROP(QWidget* parent = nullptr);
   // A horizontal divider 10 high.

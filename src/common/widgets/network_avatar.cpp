@@ -19,35 +19,27 @@ QImage packaged(const QString& asset) {
 
 }  // namespace
 
-NetworkAvatar::NetworkAvatar(const QString& url, Style style, QWidget* parent)
-    : QWidget(parent), style_(std::move(style)), picture_(this, url, [this](bool ok) {
-        if (ok) update();
-      }) {
-  setFixedSize(style_.size, style_.size);
+AvatarFace::AvatarFace(AvatarStyle style) : style_(std::move(style)) {
   if (!style_.fallbackAsset.isEmpty()) fallback_ = packaged(style_.fallbackAsset);
-  if (!url.isEmpty()) picture_.fit(size());
 }
 
-void NetworkAvatar::paintEvent(QPaintEvent*) {
-  // Drawn once for its picture and pixel ratio: a list that scrolls repaints every
-  // avatar in view each frame, and the smooth clip and scale are the dear part.
-  const qreal ratio = devicePixelRatioF();
-  const QImage& shown = !picture_.image().isNull() ? picture_.image() : fallback_;
+void AvatarFace::paint(QPainter& painter, QPointF at, const QImage& picture, qreal ratio) {
+  const QImage& shown = !picture.isNull() ? picture : fallback_;
   if (face_.isNull() || face_.devicePixelRatio() != ratio || faceKey_ != shown.cacheKey()) {
-    face_ = QPixmap(size() * ratio);
+    face_ = QPixmap(QSize(style_.size, style_.size) * ratio);
     face_.setDevicePixelRatio(ratio);
     face_.fill(Qt::transparent);
     QPainter onFace(&face_);
     paintFace(onFace, shown);
     faceKey_ = shown.cacheKey();
   }
-  QPainter(this).drawPixmap(0, 0, face_);
+  painter.drawPixmap(at, face_);
 }
 
-void NetworkAvatar::paintFace(QPainter& painter, const QImage& shown) const {
+void AvatarFace::paintFace(QPainter& painter, const QImage& shown) const {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QRectF box = rect();
+  const QRectF box(0, 0, style_.size, style_.size);
   QPainterPath clip;
   clip.addRoundedRect(box, style_.radius, style_.radius);
   painter.setClipPath(clip);
@@ -57,4 +49,17 @@ void NetworkAvatar::paintFace(QPainter& painter, const QImage& shown) const {
     painter.fillRect(box, QColor(0xBD, 0xBD, 0xBD));
     MaterialIcon::paint(painter, box, QStringLiteral("person"), Qt::white, style_.size * 3 / 4);
   }
+}
+
+NetworkAvatar::NetworkAvatar(const QString& url, Style style, QWidget* parent)
+    : QWidget(parent), face_(std::move(style)), picture_(this, url, [this](bool ok) {
+        if (ok) update();
+      }) {
+  setFixedSize(face_.style().size, face_.style().size);
+  if (!url.isEmpty()) picture_.fit(size());
+}
+
+void NetworkAvatar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  face_.paint(painter, QPointF(0, 0), picture_.image(), devicePixelRatioF());
 }

@@ -10,31 +10,46 @@
 
 #include "common/widgets/network_picture.h"
 
+struct AvatarStyle {
+  int size = 40;
+  double radius = 20;     // half the size: a circle
+  QString fallbackAsset;  // empty: the grey square with a person
+};
+
+// The face of an avatar, for a view that draws it itself (a row painted in one
+// piece): drawn once for its picture and pixel ratio, since a list that scrolls
+// repaints every avatar in view each frame and the smooth clip and scale are the dear part.
+class AvatarFace {
+ public:
+  explicit AvatarFace(AvatarStyle style);
+  const AvatarStyle& style() const { return style_; }
+  // Draws the face with its top left at `at`; `picture` null shows the stand-in.
+  void paint(QPainter& painter, QPointF at, const QImage& picture, qreal ratio);
+
+ private:
+  void paintFace(QPainter& painter, const QImage& shown) const;
+
+  AvatarStyle style_;
+  QImage fallback_;
+  QPixmap face_;  // for the picture shown (its cache key) at the pixel ratio
+  qint64 faceKey_ = 0;
+};
+
 class NetworkAvatar : public QWidget {
   Q_OBJECT
 
  public:
-  struct Style {
-    int size = 40;
-    double radius = 20;     // half the size: a circle
-    QString fallbackAsset;  // empty: the grey square with a person
-  };
+  using Style = AvatarStyle;
 
   NetworkAvatar(const QString& url, Style style, QWidget* parent = nullptr);
 
   bool loaded() const { return !picture_.image().isNull(); }
-  QSize sizeHint() const override { return {style_.size, style_.size}; }
+  QSize sizeHint() const override { return {face_.style().size, face_.style().size}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void paintFace(QPainter& painter, const QImage& shown) const;
-
-  Style style_;
+  AvatarFace face_;
   NetworkPicture picture_;
-  QImage fallback_;
-  // The round face drawn for the picture shown (its cache key) at the pixel ratio.
-  QPixmap face_;
-  qint64 faceKey_ = 0;
 };

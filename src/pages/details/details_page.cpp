@@ -380,7 +380,7 @@ void DetailsPage::rebuildComments() {
           if (c) QCoro::connect(c->removeComment(comment), this, [](bool) {});
         },
         false, commentsBox_);
-    row->layout()->setContentsMargins(0, 8, 0, 8);  // in line with the heading
+    row->setMargins(QMargins(0, 8, 0, 8));  // in line with the heading
     column->addWidget(row);
   }
   if (total > details_style::kCommentPreview) {

@@ -10,6 +10,7 @@
 #include "pages/comment/comment_info_widget.h"
 #include "pages/comment/comment_plugins.h"
 #include "pages/comment/controller/info_comment_controller.h"
+#include "pages/comment/widget/replise_message_widget.h"
 #include "pages/comment/widget/write_bottom_widget.h"
 #include "pages/message/message_page.h"
 #include "pages/message/message_plugins.h"
@@ -34,10 +35,13 @@ class CommentScreensTest : public AccountTest {
     MessagePlugins::install();
     window->show();
   }
+  // The texts shown: the labels', and those the comment rows paint.
   QStringList labels() const {
     QStringList out;
     for (const QLabel* label : window->findChildren<QLabel*>())
       if (label->isVisibleTo(window.get())) out << label->text();
+    for (const RepliseMessageWidget* row : window->findChildren<RepliseMessageWidget*>())
+      if (row->isVisibleTo(window.get())) out << row->texts();
     return out;
   }
   bool shows(const char* text) {

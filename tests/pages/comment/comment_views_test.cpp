@@ -26,9 +26,14 @@ QString q(const char* text) { return QString::fromUtf8(text); }
 
 class CommentViewsTest : public AccountTest {
  protected:
+  // The texts shown: the labels', and those the comment rows paint.
   static QStringList labels(const QWidget* root) {
     QStringList out;
     for (const QLabel* label : root->findChildren<QLabel*>()) out << label->text();
+    QList<const RepliseMessageWidget*> rows{qobject_cast<const RepliseMessageWidget*>(root)};
+    for (const RepliseMessageWidget* row : root->findChildren<RepliseMessageWidget*>()) rows << row;
+    for (const RepliseMessageWidget* row : rows)
+      if (row) out << row->texts();
     return out;
   }
 };
@@ -59,6 +64,12 @@ TEST_F(CommentViewsTest, ARowShowsItsCommentsPartsAndTheRightSlot) {
        false,
        true,
        q("@墨香 :同意")},
+      {"markup in the text",
+       {.userId = q("10003"), .content = q("<b>粗</b>&amp;"), .commentId = 6},
+       true,
+       false,
+       true,
+       q("<b>粗</b>&amp;")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,8 +77,8 @@ TEST_F(CommentViewsTest, ARowShowsItsCommentsPartsAndTheRightSlot) {
         c.comment, nullptr, [] {}, [] {}, [] {}, c.withDelete ? std::function<void()>([] {}) : nullptr);
     EXPECT_EQ(row.deleteButton() != nullptr, c.deleteShown);
     EXPECT_EQ(row.reportButton() != nullptr, c.reportShown);
-    EXPECT_EQ(row.contentLabel()->text(), c.content);
-    EXPECT_EQ(row.contentLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(row.content(), c.content);
+    EXPECT_TRUE(row.texts().contains(c.content)) << "shown as plain text";
   }
   // Counts of 0 or none show nothing; the preview hides the reply button.
   RepliseMessageWidget preview({.clickLike = 0, .boredom = 7, .content = q("x")}, nullptr, {}, {}, {}, {}, false);

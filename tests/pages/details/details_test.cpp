@@ -294,7 +294,7 @@ TEST_F(DetailsPageTest, CommentPreviewRowsMarkAndDeleteThroughTheService) {
   EXPECT_NE(service.requestsTo("/portal/evaluate").back().body.find("\"type\":\"1\""), std::string::npos);
 
   // A tap on a comment's text opens the comments.
-  QTest::mouseClick(rows().first()->contentLabel(), Qt::LeftButton);
+  QTest::mouseClick(rows().first(), Qt::LeftButton, {}, rows().first()->contentRect().center());
   ASSERT_TRUE(spinUntil([&] { return !pushed.names.isEmpty() && pushed.names.back() == QString(AppRoutes::comment); }));
   navigator->pop();
   ASSERT_TRUE(spinUntil([&] { return navigator->current()->page() == page; }));

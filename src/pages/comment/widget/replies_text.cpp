@@ -18,11 +18,12 @@ class ReplyLine : public QWidget {
   ReplyLine(QString name, QString content, QWidget* parent) : QWidget(parent), name_(std::move(name)) {
     text_ = name_ + QStringLiteral("  ") + content;
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setFixedHeight(lines() * fontMetrics().lineSpacing());
+    setFixedHeight(heightFor(width()));
   }
+  int heightFor(int width) const { return lines(width) * fontMetrics().lineSpacing(); }
 
  protected:
-  void resizeEvent(QResizeEvent*) override { setFixedHeight(lines() * fontMetrics().lineSpacing()); }
+  void resizeEvent(QResizeEvent*) override { setFixedHeight(heightFor(width())); }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     QTextLayout layout(text_, font());
@@ -61,11 +62,11 @@ class ReplyLine : public QWidget {
   }
 
  private:
-  int lines() const {
+  int lines(int width) const {
     QTextLayout layout(text_, font());
     layout.beginLayout();
     int n = 0;
-    const int w = std::max(1, width());
+    const int w = std::max(1, width);
     while (n < RepliesText::kMaxLines) {
       QTextLine line = layout.createLine();
       if (!line.isValid()) break;
@@ -95,8 +96,10 @@ RepliesText::RepliesText(const QvCommentVO& comment, std::function<void()> onTap
   column->setContentsMargins(10, 8, 10, 8);
   column->setSpacing(6);
   for (const QvCommentVO& reply : comment.replies) {
-    column->addWidget(
-        new ReplyLine(reply.nickname.value_or(QString()) + QLatin1Char(':'), reply.content.value_or(QString()), this));
+    auto* line =
+        new ReplyLine(reply.nickname.value_or(QString()) + QLatin1Char(':'), reply.content.value_or(QString()), this);
+    lines_.push_back(line);
+    column->addWidget(line);
   }
   const QString total = totalText(comment);
   if (!total.isEmpty()) {
@@ -112,7 +115,25 @@ RepliesText::RepliesText(const QvCommentVO& comment, std::function<void()> onTap
     row->addStretch();
     row->addWidget(more);
     column->addLayout(row);
+    total_ = count;
   }
+}
+
+int RepliesText::heightForWidth(int width) const {
+  const auto* column = static_cast<const QVBoxLayout*>(layout());
+  const QMargins margins = column->contentsMargins();
+  const int inner = std::max(1, width - margins.left() - margins.right());
+  int height = margins.top() + margins.bottom();
+  int items = 0;
+  for (const QWidget* line : lines_) {
+    height += static_cast<const ReplyLine*>(line)->heightFor(inner);
+    ++items;
+  }
+  if (total_) {
+    height += total_->sizeHint().height();
+    ++items;
+  }
+  return height + std::max(0, items - 1) * column->spacing();
 }
 
 void RepliesText::mouseReleaseEvent(QMouseEvent* event) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class RepliesText : public QWidget {
   Q_OBJECT
@@ -21,10 +22,16 @@ class RepliesText : public QWidget {
   // "共N条回复", or "" when the total row does not show.
   static QString totalText(const QvCommentVO& comment);
 
+  // Each reply's lines wrap at the width, so the card's height follows it.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   std::function<void()> onTap_;
+  std::vector<QWidget*> lines_;
+  QWidget* total_ = nullptr;
 };

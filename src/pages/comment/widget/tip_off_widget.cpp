@@ -18,9 +18,13 @@ QCoro::Task<> sendReport(TipOffRequest request) {
 }
 }  // namespace
 
-TipOffWidget::TipOffWidget(qint64 commentId, QWidget* parent) : QToolButton(parent), commentId_(commentId) {
+TipOffWidget::TipOffWidget(qint64 commentId, QWidget* parent) : IconToolButton(parent), commentId_(commentId) {
   setObjectName(QStringLiteral("TipOffWidget"));
   MaterialIcon::applyTo(this, QStringLiteral("warning_amber"), 18);
+  // The glyph's picture in the text colour, as the glyph showed: no text shaping at every paint.
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+  setIconSize(QSize(18, 18));
+  setIcon(MaterialIcon::icon(QStringLiteral("warning_amber"), palette().color(QPalette::ButtonText), 18));
   setFixedSize(32, 32);
   connect(this, &QToolButton::clicked, this, [this] { report(); });
 }

@@ -2,13 +2,13 @@
 // The report button of someone else's comment: a warning icon that asks for a
 // reason (at most 50 characters, empty allowed) and sends the report.
 
-#include <QCoro/QCoroTask>
+#include "common/widgets/icon_tool_button.h"
 
-#include <QToolButton>
+#include <QCoro/QCoroTask>
 
 class QLineEdit;
 
-class TipOffWidget : public QToolButton {
+class TipOffWidget : public IconToolButton {
   Q_OBJECT
 
  public:

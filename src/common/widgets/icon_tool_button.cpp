@@ -1,0 +1,21 @@
+#include "common/widgets/icon_tool_button.h"
+
+#include <QPainter>
+
+IconToolButton::IconToolButton(QWidget* parent) : QToolButton(parent) {
+  setAutoRaise(true);
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void IconToolButton::paintEvent(QPaintEvent* event) {
+  const bool resting = autoRaise() && toolButtonStyle() == Qt::ToolButtonIconOnly && isEnabled() && !isDown() &&
+                       !isChecked() && !underMouse() && !hasFocus() && !menu();
+  if (!resting) {
+    QToolButton::paintEvent(event);
+    return;
+  }
+  const QPixmap picture = icon().pixmap(iconSize(), devicePixelRatioF());
+  if (picture.isNull()) return;
+  const QSizeF shown = picture.deviceIndependentSize();
+  QPainter(this).drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), picture);
+}
