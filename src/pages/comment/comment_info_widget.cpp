@@ -29,7 +29,7 @@ CommentInfoWidget::CommentInfoWidget(InfoCommentController* controller, CommentS
   column->setSpacing(0);
   column->addWidget(new BackAppBar(QStringLiteral("评论详情"), this));
   QPointer<CommentInfoWidget> self(this);
-  NewPullOrdinaryRefreshWidget::Builder rows = CommentRows::list(controller_, false);
+  NewPullOrdinaryRefreshWidget::Builder rows = CommentRows::list(controller_, false, Qt::white);
   list_ = new NewPullOrdinaryRefreshWidget(
       &controller_->pullRefresherOrdinaryController(),
       [self, rows](QWidget* context) {

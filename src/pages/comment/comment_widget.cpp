@@ -26,7 +26,8 @@ CommentWidget::CommentWidget(CommentController* controller, CommentService* comm
   controller_->title.bind(appBar_, [bar = appBar_](const QString& title) { bar->titleLabel()->setText(title); });
   column->addWidget(appBar_);
   list_ = new NewPullOrdinaryRefreshWidget(&controller_->pullRefresherOrdinaryController(),
-                                           CommentRows::list(controller_, true), true, true, this);
+                                           CommentRows::list(controller_, true, background.color(QPalette::Window)),
+                                           true, true, this);
   column->addWidget(list_, 1);
   writeBar_ = new WriteBottomWidget(
       [this] {

@@ -13,6 +13,8 @@
 
 namespace {
 
+const QColor kPanel(0xFA, 0xFA, 0xFA);
+
 // The dark grip bar in the middle of the strip.
 class Grip : public QWidget {
  public:
@@ -46,7 +48,7 @@ CommentsSectionWidget::CommentsSectionWidget(CommentService* commentService, Sec
   column->addWidget(strip_);
   column->addSpacing(kListTop - kStripHeight);
 
-  NewPullOrdinaryRefreshWidget::Builder rows = CommentRows::list(controller_, true);
+  NewPullOrdinaryRefreshWidget::Builder rows = CommentRows::list(controller_, true, kPanel);
   QPointer<platform::ScrollController> attached(scroll);
   list_ = new NewPullOrdinaryRefreshWidget(
       &controller_->pullRefresherOrdinaryController(),
@@ -74,7 +76,7 @@ void CommentsSectionWidget::paintEvent(QPaintEvent*) {
   QPainterPath panel;
   const QRectF box = rect();
   panel.addRoundedRect(box.adjusted(0, 0, 0, 16), 16, 16);
-  painter.fillPath(panel, QColor(0xFA, 0xFA, 0xFA));
+  painter.fillPath(panel, kPanel);
 }
 
 bool CommentsSectionWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 #include "pages/comment/widget/replies_text.h"
 #include "pages/comment/widget/replise_message_widget.h"
 
+#include <QColor>
 #include <QPointer>
 #include <memory>
 
@@ -14,7 +15,8 @@ QString replyHint(const QvCommentVO& comment) {
   return QStringLiteral("回复: @ ") + comment.nickname.value_or(QString());
 }
 
-QWidget* row(BaseCommentController* controller, const QvCommentVO& comment, bool withRepliesText, QWidget* parent) {
+QWidget* row(BaseCommentController* controller, const QvCommentVO& comment, bool withRepliesText,
+             const QColor& background, QWidget* parent) {
   QPointer<BaseCommentController> c(controller);
   const qint64 id = comment.commentId.value_or(0);
   RepliesText* lines = nullptr;
@@ -43,16 +45,19 @@ QWidget* row(BaseCommentController* controller, const QvCommentVO& comment, bool
       true, parent);
   *self = row;
   row->setDivider(true);
+  row->setBackground(background);
   return row;
 }
 
-NewPullOrdinaryRefreshWidget::Builder list(BaseCommentController* controller, bool withRepliesText) {
+NewPullOrdinaryRefreshWidget::Builder list(BaseCommentController* controller, bool withRepliesText,
+                                           const QColor& background) {
   QPointer<BaseCommentController> c(controller);
-  return NewPullRows::list<QvCommentVO>(controller->pullRefresherOrdinaryController().items(),
-                                        [c, withRepliesText](const QvCommentVO& comment, QWidget* parent) -> QWidget* {
-                                          if (!c) return nullptr;
-                                          return row(c, comment, withRepliesText, parent);
-                                        });
+  return NewPullRows::list<QvCommentVO>(
+      controller->pullRefresherOrdinaryController().items(),
+      [c, withRepliesText, background](const QvCommentVO& comment, QWidget* parent) -> QWidget* {
+        if (!c) return nullptr;
+        return row(c, comment, withRepliesText, background, parent);
+      });
 }
 
 }  // namespace CommentRows

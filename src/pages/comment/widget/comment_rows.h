@@ -7,6 +7,7 @@
 #include "data/entities/comment_entities.h"
 
 class BaseCommentController;
+class QColor;
 class QWidget;
 
 namespace CommentRows {
@@ -14,10 +15,13 @@ namespace CommentRows {
 // "回复: @ " + the comment's nickname.
 QString replyHint(const QvCommentVO& comment);
 
-// One row of `controller`'s list with a divider below; `withRepliesText` adds the reply lines.
-QWidget* row(BaseCommentController* controller, const QvCommentVO& comment, bool withRepliesText, QWidget* parent);
+// One row of `controller`'s list with a divider below, on the list's `background`;
+// `withRepliesText` adds the reply lines.
+QWidget* row(BaseCommentController* controller, const QvCommentVO& comment, bool withRepliesText,
+             const QColor& background, QWidget* parent);
 
-// The list of `controller`'s comments.
-NewPullOrdinaryRefreshWidget::Builder list(BaseCommentController* controller, bool withRepliesText);
+// The list of `controller`'s comments on the screen's `background`.
+NewPullOrdinaryRefreshWidget::Builder list(BaseCommentController* controller, bool withRepliesText,
+                                           const QColor& background);
 
 }  // namespace CommentRows

@@ -138,6 +138,12 @@ void RepliseMessageWidget::setMargins(const QMargins& margins) {
   update();
 }
 
+void RepliseMessageWidget::setBackground(const QColor& background) {
+  background_ = background;
+  setAttribute(Qt::WA_OpaquePaintEvent, background_.isValid() && background_.alpha() == 255);
+  update();
+}
+
 void RepliseMessageWidget::setDivider(bool divider) {
   divider_ = divider;
   layout_.width = -1;
@@ -250,6 +256,7 @@ void RepliseMessageWidget::placeChildren() {
 void RepliseMessageWidget::paintEvent(QPaintEvent*) {
   const Layout& l = layoutFor(width());
   QPainter painter(this);
+  if (background_.isValid()) painter.fillRect(rect(), background_);
   face_.paint(painter, l.avatar.topLeft(), picture_.image(), devicePixelRatioF());
   // Each text in the middle of its box, as a label would put it.
   const auto centred = [](const QRect& box, const QStaticText& text) {

@@ -13,6 +13,7 @@
 #include "common/widgets/network_picture.h"
 #include "data/entities/comment_entities.h"
 
+#include <QColor>
 #include <QFont>
 #include <QStaticText>
 #include <QWidget>
@@ -43,6 +44,10 @@ class RepliseMessageWidget : public QWidget {
   void setMargins(const QMargins& margins);
   // Ends the row with a full-width line 1 high below it (between the rows of a list).
   void setDivider(bool divider);
+  // The row fills itself with the colour of what lies below it; an opaque row spares
+  // the views beneath it their own fill under it at every frame of a scrolling list,
+  // and lets a moved row be copied rather than painted again.
+  void setBackground(const QColor& background);
 
   // What the row shows as plain text: nickname, content, time and the counts that
   // show, in reading order.
@@ -86,6 +91,7 @@ class RepliseMessageWidget : public QWidget {
   std::function<void()> onReply_;
   QMargins margins_{16, 12, 16, 12};
   bool divider_ = false;
+  QColor background_;  // none: the row is see-through
   bool pressedOnContent_ = false;
 
   QFont nicknameFont_, contentFont_, smallFont_;
