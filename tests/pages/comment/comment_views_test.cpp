@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -113,6 +114,72 @@ TEST_F(CommentViewsTest, AMarkedThumbIsBlueAndAnUnmarkedOneIsNot) {
     row.show();
     EXPECT_EQ(hasBlue(row.likeButton()), c.liked);
     EXPECT_EQ(hasBlue(row.dislikeButton()), c.bored);
+  }
+}
+
+// The row places its own parts: for each width the content wraps anew, the buttons
+// stay on their lines without overlapping, the reply card gets the room its lines
+// need (no more), and only a tap that starts and ends on the content replies.
+TEST_F(CommentViewsTest, ARowLaysItsPartsOutForItsWidthAndRepliesOnlyToATapOnItsContent) {
+  signIn();
+  QvCommentVO comment{
+      .userId = q("10003"),
+      .nickname = q("听风者"),
+      .clickLike = 12,
+      .content = QString(60, QChar(u'字')),
+      .commentId = 9,
+      .createTime = q("2024-05-17 20:56:00"),
+      .repliesTotal = 5,
+      .replies = {{.nickname = q("甲"), .content = q("一")}, {.nickname = q("乙"), .content = q("二")}}};
+  int replies = 0;
+  auto* lines = new RepliesText(comment, [] {});
+  RepliseMessageWidget row(
+      comment, lines, [] {}, [] {}, [&] { ++replies; }, [] {});
+  ASSERT_NE(row.reportButton(), nullptr);
+  row.show();
+  int contentHeight = 0;
+  for (int width : {375, 250}) {
+    SCOPED_TRACE(width);
+    row.resize(width, row.heightForWidth(width));
+    QCoreApplication::sendPostedEvents();
+    lines->layout()->activate();
+    EXPECT_GT(row.contentRect().height(), contentHeight) << "the content wraps at the width";
+    contentHeight = row.contentRect().height();
+    const QRect like = row.likeButton()->geometry();
+    const QRect dislike = row.dislikeButton()->geometry();
+    const QRect report = row.reportButton()->geometry();
+    EXPECT_LT(like.right(), dislike.left());
+    EXPECT_LT(dislike.right(), report.left());
+    EXPECT_EQ(report.right(), width - 16 - 1);
+    EXPECT_EQ(row.replyButton()->geometry().right(), width - 16 - 1);
+    for (const QRect& button : {like, dislike, report, row.replyButton()->geometry()})
+      EXPECT_FALSE(button.intersects(row.contentRect()));
+    EXPECT_GT(lines->geometry().top(), like.bottom());
+    EXPECT_EQ(lines->geometry().bottom() + 1 + 12, row.height()) << "the card ends the row";
+    const QLabel* total = lines->findChild<QLabel*>(q("RepliesTotal"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->geometry().bottom() + 1 + 8, lines->height()) << "the card has the room its lines need";
+  }
+
+  struct Tap {
+    const char* name;
+    QPoint press, release;
+    int replies;
+  };
+  const QPoint content = row.contentRect().center();
+  const Tap taps[] = {
+      {"on the content", content, content, 1},
+      {"dragged off the content", content, row.likeButton()->geometry().center() - QPoint(60, 0), 0},
+      {"on the avatar", QPoint(30, 30), QPoint(30, 30), 0},
+      {"on the time", QPoint(70, row.likeButton()->geometry().center().y()),
+       QPoint(70, row.likeButton()->geometry().center().y()), 0},
+  };
+  for (const Tap& tap : taps) {
+    SCOPED_TRACE(tap.name);
+    replies = 0;
+    QTest::mousePress(&row, Qt::LeftButton, {}, tap.press);
+    QTest::mouseRelease(&row, Qt::LeftButton, {}, tap.release);
+    EXPECT_EQ(replies, tap.replies);
   }
 }
 
