@@ -4,6 +4,8 @@
 
 #include "common/utils/net/http_util.h"
 #include "common/widgets/network_image_loader.h"
+#include "data/service/database/database_types.h"
+#include "data/service/database/local_database.h"
 #include "support/async.h"
 
 #include <QCoreApplication>
@@ -12,14 +14,33 @@
 
 namespace testing_support {
 
+// Answers once every job queued on the database before it has answered; false
+// when no database is open.
+inline bool databaseRoundTrip() {
+  try {
+    await(LocalDatabase::run([](SqliteConnection&) { return DbAnswer{}; }));
+    return true;
+  } catch (const DatabaseError&) {
+    return false;
+  }
+}
+
 inline void settleRequests() {
   QNetworkAccessManager* manager = HttpUtil::instance().client().manager();
-  spinUntil([manager] {
+  const auto networkIdle = [manager] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // Covers and banners that cards asked for are fetched and decoded too.
     return manager->findChildren<QNetworkReply*>().isEmpty() && NetworkImageLoader::instance().isIdle();
-  });
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  // A load that is reading the database when the network goes quiet sends its
+  // request after: settled only when a database round trip leaves the network idle.
+  for (int round = 0; round < 10; ++round) {
+    if (!spinUntil(networkIdle)) return;
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    if (!databaseRoundTrip()) return;
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    if (networkIdle()) return;
+  }
 }
 
 }  // namespace testing_support
