@@ -88,6 +88,7 @@ QIcon MaterialIcon::icon(const QString& name, const QColor& color, int pixelSize
                       QString::number(pixelSize) + QLatin1Char('/') + QString::number(dpr);
   const auto found = made.constFind(key);
   if (found != made.cend()) return *found;
+  if (made.size() >= 512) made.clear();  // a bound, should some caller vary its colours freely
   QPixmap pixmap(QSize(pixelSize, pixelSize) * dpr);
   pixmap.setDevicePixelRatio(dpr);
   pixmap.fill(Qt::transparent);

@@ -237,6 +237,7 @@ int RepliseMessageWidget::heightForWidth(int width) const {
 }
 
 QSize RepliseMessageWidget::sizeHint() const {
+  // Before it has a width, the row asks for the phone's.
   const int width = layout_.width > 0 ? layout_.width : 375;
   return {width, heightForWidth(width)};
 }
