@@ -14,14 +14,12 @@
 
 namespace testing_support {
 
-// Answers once every job queued on the database before it has answered; false
-// when no database is open.
-inline bool databaseRoundTrip() {
+// Returns once every job queued on the database before it has answered, at
+// once when no database is open.
+inline void databaseRoundTrip() {
   try {
     await(LocalDatabase::run([](SqliteConnection&) { return DbAnswer{}; }));
-    return true;
   } catch (const DatabaseError&) {
-    return false;
   }
 }
 
@@ -37,7 +35,8 @@ inline void settleRequests() {
   for (int round = 0; round < 10; ++round) {
     if (!spinUntil(networkIdle)) return;
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    if (!databaseRoundTrip()) return;
+    // Without a database the events just processed may still have sent something.
+    databaseRoundTrip();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     if (networkIdle()) return;
   }

@@ -28,7 +28,9 @@ constexpr qint64 kSignInRestriction = 1;
 
 UserService::UserService(QObject* parent) : QObject(parent) {}
 
-UserService::~UserService() = default;
+// A refresh still due belongs to this service: it must not start a request once
+// the service is gone.
+UserService::~UserService() { EasyDebounce::cancel(kRefreshProfileTag); }
 
 UserService& UserService::to() { return platform::Services::find<UserService>(); }
 

@@ -222,17 +222,20 @@ TEST_F(DetailsPageTest, ListenAndTheBottomBarOpenChaptersThroughTheDetailsServic
   EXPECT_EQ(bar->readLabel(), QStringLiteral("第1章"));
   ASSERT_GE(bar->cards().size(), 2);
   EXPECT_TRUE(bar->cards()[0]->property("current").toBool());
-  QTest::mouseClick(bar->cards()[1], Qt::LeftButton);
-  EXPECT_EQ(pushed.names.back(), QString(AppRoutes::readBook));
-  EXPECT_EQ(pushed.arguments.back().value("chapterId").toString(),
-            page->controller().state()->book().chapterInfos[1].chapterId.value_or(QString()));
 
-  // A swipe: "继续" from its end until three seconds after its start.
+  // A swipe: "继续" from its end until three seconds after its start. Before a card
+  // opens the reader, which records the chapter it shows as the current one.
   platform::Clock::setScale(100);
   bar->onScrollStart();
   bar->onScrollEnd();
   EXPECT_EQ(bar->readLabel(), QStringLiteral("继续"));
   ASSERT_TRUE(spinUntil([&] { return bar->readLabel() == QStringLiteral("第1章"); }));
+  platform::Clock::setScale(1);
+
+  QTest::mouseClick(bar->cards()[1], Qt::LeftButton);
+  EXPECT_EQ(pushed.names.back(), QString(AppRoutes::readBook));
+  EXPECT_EQ(pushed.arguments.back().value("chapterId").toString(),
+            page->controller().state()->book().chapterInfos[1].chapterId.value_or(QString()));
 }
 
 TEST_F(DetailsPageTest, TheCurrentChaptersFillFadesToTheCardItMovesTo) {

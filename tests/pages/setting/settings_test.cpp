@@ -177,7 +177,9 @@ TEST_F(SettingsTest, ARefusedDeletionIsReportedAndKeepsThePageAConfirmedOneLeave
     await(std::move(deleting));
     EXPECT_EQ(!service.requestsTo("/portal/deleteAccount").empty(), c.asked);
     EXPECT_TRUE(spinUntil([&] { return settingsShown() != c.leaves; }));
-    if (c.answer) EXPECT_EQ(testing_support::latestTip(window.get())->first, QStringLiteral("注销失败"));
+    if (c.answer) {
+      EXPECT_EQ(testing_support::latestTip(window.get())->first, QStringLiteral("注销失败"));
+    }
     if (settingsShown()) navigator->pop();
     service.clearAnswers();
   }

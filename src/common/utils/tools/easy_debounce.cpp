@@ -32,7 +32,7 @@ void dispose(QTimer* timer) {
   timer->deleteLater();
 }
 
-void cancel(const QString& tag) {
+void drop(const QString& tag) {
   const auto it = operations().find(tag);
   if (it == operations().end()) return;
   dispose(it->timer);
@@ -51,8 +51,10 @@ void fire(const QString& tag, const QTimer* timer) {
 
 }  // namespace
 
+void EasyDebounce::cancel(const QString& tag) { drop(tag); }
+
 void EasyDebounce::debounce(const QString& tag, qint64 durationMs, std::function<void()> callback) {
-  cancel(tag);
+  drop(tag);
   if (durationMs <= 0) {
     if (callback) callback();
     return;

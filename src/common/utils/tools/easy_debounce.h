@@ -13,4 +13,6 @@ class EasyDebounce {
   // Cancels the pending call of `tag` and schedules `callback` after `durationMs`;
   // a zero duration runs it at once.
   static void debounce(const QString& tag, qint64 durationMs, std::function<void()> callback);
+  // Drops the pending call of `tag`, if any.
+  static void cancel(const QString& tag);
 };
