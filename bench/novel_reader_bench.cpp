@@ -142,7 +142,8 @@ ReadBookPage* openFirstChapter(QWidget& window) {
                                  {QStringLiteral("chapterId"), r.book.chapterInfos[0].chapterId.value()}},
                                 kScreen, &window);
   page->show();
-  while (!firstPageShown(page)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // Sleeps between events: a spinning interface thread would take a worker's core.
+  while (!firstPageShown(page)) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   return page;
 }
 
@@ -180,13 +181,19 @@ int bareLayout(const QString& text, double fontSize) {
   return lines;
 }
 
-void BM_BareGetAndLayout(benchmark::State& state) {
+// The bare GET and layout of the chapter, in milliseconds.
+double bareGetAndLayoutMs(QNetworkAccessManager& manager) {
   Reader& r = reader();
+  QElapsedTimer t;
+  t.start();
+  const QByteArray body = QCoro::waitFor(bareGet(manager, QUrl(r.url)));
+  benchmark::DoNotOptimize(bareLayout(QString::fromUtf8(body), 20));
+  return double(t.nsecsElapsed()) / 1e6;
+}
+
+void BM_BareGetAndLayout(benchmark::State& state) {
   QNetworkAccessManager manager;
-  for (auto _ : state) {
-    const QByteArray body = QCoro::waitFor(bareGet(manager, QUrl(r.url)));
-    benchmark::DoNotOptimize(bareLayout(QString::fromUtf8(body), 20));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(bareGetAndLayoutMs(manager));
 }
 BENCHMARK(BM_BareGetAndLayout)->Unit(benchmark::kMillisecond);
 
@@ -197,14 +204,27 @@ void BM_OpenToFirstPage(benchmark::State& state) {
   QWidget window;
   window.resize(kScreen);
   window.show();
+  QNetworkAccessManager manager;
+  double opens = 0;
+  double bareBeside = 0;
+  int n = 0;
   for (auto _ : state) {
+    QElapsedTimer open;
+    open.start();
     ReadBookPage* page = openFirstChapter(window);
     benchmark::DoNotOptimize(page->grab());  // the first page painted
+    opens += double(open.nsecsElapsed()) / 1e6;
     state.PauseTiming();
     delete page;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The yardstick beside each open, so that both meet the same load of the machine.
+    bareBeside += bareGetAndLayoutMs(manager);
+    ++n;
     state.ResumeTiming();
   }
+  state.counters["open_ms"] = n ? opens / n : 0;
+  state.counters["bare_beside_ms"] = n ? bareBeside / n : 0;
+  state.counters["vs_bare"] = bareBeside > 0 ? opens / bareBeside : 0;
 }
 BENCHMARK(BM_OpenToFirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -220,8 +240,12 @@ void BM_FontChange(benchmark::State& state) {
   double cpu = 0;
   double mainCpu = 0;
   double bareBeside = 0;
+  double wall = 0;
+  double bareWallBeside = 0;
   int changes = 0;
   for (auto _ : state) {
+    QElapsedTimer change;
+    change.start();
     const double cpuBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const double mainBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     page->settings()->update(std::nullopt, size, std::nullopt);
@@ -231,19 +255,28 @@ void BM_FontChange(benchmark::State& state) {
     QEventLoop loop;
     QObject::connect(converter, &TextToBuilder::converted, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     if (!converter->idle()) loop.exec();
-    while (!converter->idle() || converter->body.isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (!converter->idle() || converter->body.isEmpty()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    wall += double(change.nsecsElapsed()) / 1e6;
     cpu += cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
     mainCpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
     ++changes;
     // The bare layout of the same size beside each change, so that both meet
     // the same load of the machine.
     state.PauseTiming();
+    QElapsedTimer bareWall;
+    bareWall.start();
     const double bareBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     benchmark::DoNotOptimize(bareLayout(r.text, size));
     bareBeside += cpuMs(CLOCK_THREAD_CPUTIME_ID) - bareBefore;
+    bareWallBeside += double(bareWall.nsecsElapsed()) / 1e6;
     state.ResumeTiming();
     size = size == 19 ? 18 : 19;
   }
+  state.counters["change_ms"] = changes ? wall / changes : 0;
+  state.counters["bare_beside_ms"] = changes ? bareWallBeside / changes : 0;
+  state.counters["vs_bare"] = bareWallBeside > 0 ? wall / bareWallBeside : 0;
   state.counters["bare_beside_cpu_ms"] = changes ? bareBeside / changes : 0;
   state.counters["cpu_vs_bare"] = bareBeside > 0 ? cpu / bareBeside : 0;
   // On a loaded machine the worker waits for a core: the processor time of

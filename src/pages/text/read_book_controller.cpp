@@ -24,7 +24,9 @@ struct PreparedText {
 };
 
 // Runs on a worker: touches nothing but its arguments.
-PreparedText prepareText(QString text, bool timed, const QString& bookId, const QString& chapterId) {
+PreparedText prepareText(const ReadBookController::RawText& raw, bool timed, const QString& bookId,
+                         const QString& chapterId) {
+  QString text = raw.decoded();
   if (timed) text = ListenFormatter::prase(text);
   SectionSignCaches signs = SectionMd5Utils::getSectionSig(text, bookId, chapterId);
   return {std::move(text), std::move(signs)};
@@ -52,7 +54,11 @@ void ReadBookController::analysisArguments(const QVariantMap& arguments) {
   ifFollowAlong = arguments.value(QStringLiteral("ifFollowAlong")).toBool();
 }
 
-QCoro::Task<QString> ReadBookController::readText(ObtainingResourcesResponse file, QString bookId, QString chapterId) {
+QString ReadBookController::RawText::decoded() const {
+  return file.isEmpty() ? QString::fromStdString(utf8) : FileUtils::readAsString(file);
+}
+
+QCoro::Task<ReadBookController::RawText> ReadBookController::readText(ObtainingResourcesResponse file, QString bookId, QString chapterId) {
   const QString url = file.url.value_or(QString());
   if (file.ifDownloaded) {
     // A file on disk is read only from its own chapter's folder.
@@ -63,14 +69,14 @@ QCoro::Task<QString> ReadBookController::readText(ObtainingResourcesResponse fil
                              FileUtils::isSafeSegment(info.fileName());
     if (!inItsFolder) throw failure(QStringLiteral("not a file of chapter ") + chapterId + QStringLiteral(": ") + url);
     if (!info.isFile()) throw failure(QStringLiteral("downloaded file is gone: ") + url);
-    co_return FileUtils::readAsString(url);
+    co_return RawText{.file = url};
   }
   if (url.isEmpty()) throw failure(QStringLiteral("the text file has no address"));
   HttpOptions options;
   options.responseType = ResponseType::plain;
-  const ResponseInfo answer = co_await HttpUtil::instance().get(url, {}, options);
+  ResponseInfo answer = co_await HttpUtil::instance().get(url, {}, options);
   if (!answer.data.is_string()) throw failure(QStringLiteral("the text file is no text: ") + url);
-  co_return QString::fromStdString(answer.data.get<std::string>());
+  co_return RawText{.utf8 = std::move(answer.data.get_ref<std::string&>())};
 }
 
 QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
@@ -81,7 +87,7 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
   const ChapterInfo chapter = chapterList.value()[index];
   const QString id = chapter.chapterId.value_or(QString());
   const ObtainingResourcesResponse* file = textFile(files->data);
-  QString text;
+  RawText text;
   bool local = false;
   if (file) {
     local = file->ifDownloaded;
@@ -92,13 +98,12 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
     throw failure(QStringLiteral("chapter ") + id + QStringLiteral(" has no text file"));
   }
   // A refused chapter without files is shown empty and locked; making it current offers the purchase.
-  // Time marks and paragraph signs take milliseconds for a long chapter: off
-  // the interface thread, so that a chapter arriving while the user reads on
-  // costs no frame.
+  // Decoding, time marks and paragraph signs take milliseconds for a long
+  // chapter: off the interface thread, so that a chapter arriving while the
+  // user reads on costs no frame.
   const bool timed = book.bookType == BookType::listeningText;
-  QFuture<PreparedText> preparing = QtConcurrent::run([text = std::move(text), timed, book = bookId(), id]() mutable {
-    return prepareText(std::move(text), timed, book, id);
-  });
+  QFuture<PreparedText> preparing = QtConcurrent::run(
+      [text = std::move(text), timed, book = bookId(), id] { return prepareText(text, timed, book, id); });
   PreparedText prepared = co_await preparing;
   if (!self || isStale(generation)) co_return false;
   if (type == RefreshType::refresh) {

@@ -27,7 +27,14 @@ class ReadBookController : public ReadController {
   // Redraws the pages in place.
   void refreshList() { cache.refresh(false, RefreshType::refreshPage); }
 
+  // A chapter file's text as it was had, decoded only where it is needed
+  // (on a worker): the service's UTF-8 bytes, or the downloaded file.
+  struct RawText {
+    std::string utf8;
+    QString file;  // a downloaded file, read as it is decoded
+    QString decoded() const;
+  };
   // The text of a chapter file: the downloaded file inside its chapter's folder,
   // else the file fetched through the API client. Throws when it cannot be had.
-  static QCoro::Task<QString> readText(ObtainingResourcesResponse file, QString bookId, QString chapterId);
+  static QCoro::Task<RawText> readText(ObtainingResourcesResponse file, QString bookId, QString chapterId);
 };

@@ -253,7 +253,9 @@ TEST_F(ReadBookControllerTest, FilesOnDiskAreReadOnlyInsideTheirChapterFolder) {
     ObtainingResourcesResponse file{.url = path, .mediaType = 1, .ifDownloaded = true};
     return [file, chapterId]() -> QCoro::Task<std::optional<QString>> {
       try {
-        co_return co_await ReadBookController::readText(file, QStringLiteral("2001"), QString::fromUtf8(chapterId));
+        const ReadBookController::RawText raw =
+            co_await ReadBookController::readText(file, QStringLiteral("2001"), QString::fromUtf8(chapterId));
+        co_return raw.decoded();
       } catch (const std::exception&) {
         co_return std::nullopt;
       }

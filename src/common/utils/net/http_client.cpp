@@ -396,9 +396,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
                           QStringLiteral("body is not JSON: ") + parsed.error().text(), status);
         }
       } else {
-        // Text that is not UTF-8 gets replacement characters, so that it stays
-        // valid wherever the body is written again (the response cache).
-        accepted.body = QString::fromUtf8(bytes).toStdString();
+        // Kept as the UTF-8 bytes it came in: a long chapter is decoded later,
+        // off the interface thread. Text that is not UTF-8 gets replacement
+        // characters, so that it stays valid wherever the body is written
+        // again (the response cache); a byte order mark is dropped.
+        const bool asItCame = bytes.isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF");
+        accepted.body = asItCame ? std::string(bytes.constData(), static_cast<size_t>(bytes.size()))
+                                 : QString::fromUtf8(bytes).toStdString();
       }
       if (!failure) response = std::move(accepted);
     }

@@ -173,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Array", {200, kJson, R"(["1","2"])"}, {200, std::nullopt, wire::Json::array({"1", "2"})}},
         BodyCase{"Number", {200, kJson, "42"}, {200, std::nullopt, 42}},
         BodyCase{"Text", {200, "text/plain; charset=utf-8", "第一章\n正文"}, {200, std::nullopt, "第一章\n正文"}},
+        // Text is handed on as valid UTF-8 without a byte order mark.
+        BodyCase{"TextAfterAByteOrderMark", {200, "text/plain", "\xEF\xBB\xBF正文"}, {200, std::nullopt, "正文"}},
+        BodyCase{"TextNotUtf8", {200, "text/plain", "a\xFFz"}, {200, std::nullopt, "a\uFFFDz"}},
         // JSON text under another content type stays text.
         BodyCase{"JsonAsText", {200, "text/html", R"({"code":500})"}, {200, std::nullopt, R"({"code":500})"}},
         BodyCase{"JsonTypeInCapitals",

@@ -4,8 +4,14 @@
 
 #include <QFontMetricsF>
 #include <QTextLayout>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+// Its own pool: the caller may itself be a worker of the global one, and
+// waits for its half.
+Q_GLOBAL_STATIC(QThreadPool, layoutHelpers)
 
 // Ascent and descent of a line before the leading is added.
 struct VerticalMetrics {
@@ -32,36 +38,76 @@ QTextOption QtTextPainter::textOption() {
   return option;
 }
 
-QtTextPainter::QtTextPainter(const QString& text, const TextStyle& style, const StrutStyle& strut, double maxWidth)
+QtTextPainter::QtTextPainter(const QString& text, const TextStyle& style, const StrutStyle& strut, double maxWidth,
+                             int parts)
     : text_(text), font_(style.toFont()), width_(maxWidth) {
-  const double fontSize = style.fontSize.value_or(14.0);
-  const double strutSize = strut.fontSize.value_or(fontSize);
-  const double halfLeading = strut.leading.value_or(0.0) * strutSize / 2;
-  const QFontMetricsF fm(font_);
-  const VerticalMetrics forced = strutMetrics(fm, strutSize, strut.height.value_or(1.0));
-  const bool force = strut.forceStrutHeight;
-
   // An empty chapter has no lines at all, not one empty line.
   if (text_.isEmpty()) return;
 
+  // Paragraphs lay out independently of one another, so a long chapter is cut
+  // in two at a line feed near its middle and the second half laid out on a
+  // helper meanwhile; the halves' lines are those of one pass.
+  if (parts == 0) parts = text_.size() >= kPartedFrom ? 2 : 1;
+  qsizetype cut = parts > 1 ? text_.indexOf(u'\n', text_.size() / 2) : -1;
+  if (cut + 1 >= text_.size()) cut = -1;
+
+  if (cut < 0) {
+    layOut(0, text_.size(), font_, style, strut, lines_, paragraphs_);
+  } else {
+    parts_ = 2;
+    std::vector<LineMetrics> secondLines;
+    std::vector<Paragraph> secondParagraphs;
+    // A font of its own: fonts are not shared between threads.
+    QFuture<void> second = QtConcurrent::run(layoutHelpers(), [&] {
+      layOut(cut + 1, text_.size(), style.toFont(), style, strut, secondLines, secondParagraphs);
+    });
+    layOut(0, cut, font_, style, strut, lines_, paragraphs_);
+    // Runs the half here should no helper have taken it yet.
+    second.waitForFinished();
+    const int before = int(lines_.size());
+    for (Paragraph& p : secondParagraphs) p.firstLine += before;
+    lines_.insert(lines_.end(), secondLines.begin(), secondLines.end());
+    paragraphs_.insert(paragraphs_.end(), secondParagraphs.begin(), secondParagraphs.end());
+  }
+
+  // The lines stack in text order, the sums taken as one pass takes them.
+  double y = 0;
+  for (LineMetrics& metrics : lines_) {
+    metrics.baseline = y + metrics.ascent;
+    y = metrics.bottom();
+  }
+  height_ = y;
+}
+
+void QtTextPainter::layOut(qsizetype from, qsizetype to, const QFont& font, const TextStyle& style,
+                           const StrutStyle& strut, std::vector<LineMetrics>& lines,
+                           std::vector<Paragraph>& paragraphs) const {
+  const double fontSize = style.fontSize.value_or(14.0);
+  const double strutSize = strut.fontSize.value_or(fontSize);
+  const double halfLeading = strut.leading.value_or(0.0) * strutSize / 2;
+  const QFontMetricsF fm(font);
+  const VerticalMetrics forced = strutMetrics(fm, strutSize, strut.height.value_or(1.0));
+  const bool force = strut.forceStrutHeight;
+  const double maxWidth = width_;
+  const QStringView text = QStringView(text_).sliced(from, to - from);
+
   // Room for every line up front: a growing vector of a whole chapter's lines
   // would be copied and mapped afresh several times.
-  const qsizetype breaks = text_.count(u'\n');
+  const qsizetype breaks = text.count(u'\n');
   const double advance = std::max(1.0, fontSize + style.letterSpacing.value_or(0.0));
   const qsizetype perLine = std::max<qsizetype>(1, qsizetype(maxWidth / advance));
-  lines_.reserve(std::size_t(text_.size() / perLine + breaks + 1));
-  paragraphs_.reserve(std::size_t(breaks + 1));
+  lines.reserve(std::size_t(text.size() / perLine + breaks + 1));
+  paragraphs.reserve(std::size_t(breaks + 1));
 
   const QTextOption option = textOption();
-  double y = 0;
-  qsizetype begin = 0;
+  qsizetype begin = from;
   for (;;) {
     qsizetype end = text_.indexOf(u'\n', begin);
-    const bool last = end < 0;
-    if (last) end = text_.size();
-    paragraphs_.push_back({int(begin), int(end), int(lines_.size())});
+    const bool last = end < 0 || end >= to;
+    if (last) end = to;
+    paragraphs.push_back({int(begin), int(end), int(lines.size())});
 
-    QTextLayout layout(text_.sliced(begin, end - begin), font_);
+    QTextLayout layout(text_.sliced(begin, end - begin), font);
     layout.setTextOption(option);
     layout.setCacheEnabled(false);
     layout.beginLayout();
@@ -73,19 +119,16 @@ QtTextPainter::QtTextPainter(const QString& text, const TextStyle& style, const 
       metrics.width = line.naturalTextWidth();
       metrics.ascent = m.ascent + halfLeading;
       metrics.descent = m.descent + halfLeading;
-      metrics.baseline = y + metrics.ascent;
       metrics.charBeginOffset = int(begin + line.textStart());
       const qsizetype lineEnd = begin + line.textStart() + line.textLength();
       metrics.charEndOffset = int(WhiteSpace::trimmedEnd(text_, metrics.charBeginOffset, lineEnd));
-      y = metrics.bottom();
-      lines_.push_back(metrics);
+      lines.push_back(metrics);
     }
     layout.endLayout();
-    if (int(lines_.size()) > paragraphs_.back().firstLine) lines_.back().hardBreak = true;
+    if (int(lines.size()) > paragraphs.back().firstLine) lines.back().hardBreak = true;
     if (last) break;
     begin = end + 1;
   }
-  height_ = y;
 }
 
 int QtTextPainter::getPositionForOffset(QPointF point) const {
@@ -113,7 +156,7 @@ int QtTextPainter::getPositionForOffset(QPointF point) const {
 
 std::unique_ptr<TextPainter> QtTextLayouter::layout(const QString& text, const TextStyle& style,
                                                     const StrutStyle& strut, double maxWidth) const {
-  return std::make_unique<QtTextPainter>(text, style, strut, maxWidth);
+  return std::make_unique<QtTextPainter>(text, style, strut, maxWidth, parts_);
 }
 
 const TextLayouter& TextLayouter::standard() {

@@ -149,3 +149,82 @@ TEST(QtTextPainter, HitTestsInTheParagraphOfThePoint) {
   EXPECT_EQ(painter->getPositionForOffset({1000, 500}), 9);
   EXPECT_TRUE(TextLayouter::standard().layout(QString(), kStyle, kStrut, kWidth)->computeLineMetrics().empty());
 }
+
+namespace {
+
+void expectSameLines(const QtTextPainter& parted, const QtTextPainter& whole, const char* name) {
+  const auto& a = parted.computeLineMetrics();
+  const auto& b = whole.computeLineMetrics();
+  ASSERT_EQ(a.size(), b.size()) << name;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    // Exactly, not nearly: the pages cut at these values.
+    EXPECT_EQ(a[i].left, b[i].left) << name << " line " << i;
+    EXPECT_EQ(a[i].width, b[i].width) << name << " line " << i;
+    EXPECT_EQ(a[i].baseline, b[i].baseline) << name << " line " << i;
+    EXPECT_EQ(a[i].ascent, b[i].ascent) << name << " line " << i;
+    EXPECT_EQ(a[i].descent, b[i].descent) << name << " line " << i;
+    EXPECT_EQ(a[i].hardBreak, b[i].hardBreak) << name << " line " << i;
+    EXPECT_EQ(a[i].charBeginOffset, b[i].charBeginOffset) << name << " line " << i;
+    EXPECT_EQ(a[i].charEndOffset, b[i].charEndOffset) << name << " line " << i;
+  }
+  EXPECT_EQ(parted.height(), whole.height()) << name;
+  // Hit tests find their paragraph in either half.
+  for (const double y : {5.0, whole.height() / 2 + 3, whole.height() - 5}) {
+    EXPECT_EQ(parted.getPositionForOffset({120, y}), whole.getPositionForOffset({120, y})) << name << " y " << y;
+  }
+}
+
+}  // namespace
+
+// A long chapter is laid out in two runs of whole paragraphs at once; the lines
+// are those of one run, with and without a forced strut (natural line heights
+// vary with the fonts that the emoji and Latin text fall back to).
+TEST(QtTextPainter, LayingOutInPartsGivesTheLinesOfOneLayout) {
+  QString text;
+  while (text.size() < 2 * QtTextPainter::kPartedFrom) {
+    for (const Sample& s : samples()) text += s.text + u'\n';
+  }
+  const StrutStyle natural{.fontSize = 20.0, .leading = 0.7};
+  for (const auto& [name, strut] : {std::pair{"forced strut", kStrut}, std::pair{"natural heights", natural}}) {
+    const QtTextPainter parted(text, kStyle, strut, kWidth);
+    const QtTextPainter whole(text, kStyle, strut, kWidth, 1);
+    EXPECT_EQ(parted.parts(), 2) << name;
+    EXPECT_EQ(whole.parts(), 1) << name;
+    expectSameLines(parted, whole, name);
+  }
+  // The pages cut from it are the same too.
+  TextCacheItem a;
+  a.data = text;
+  a.signs = SectionMd5Utils::getSectionSig(a.data, a.bookId, a.chapterId);
+  TextCacheItem b;
+  b.data = text;
+  b.signs = a.signs;
+  const auto parted = Data2Paragraphs::getSplittedText(a, {kWidth, 740}, kStyle, kStrut);
+  const auto whole = Data2Paragraphs::getSplittedText(b, {kWidth, 740}, kStyle, kStrut, QtTextLayouter(1));
+  ASSERT_EQ(parted.size(), whole.size());
+  for (std::size_t i = 0; i < parted.size(); ++i) {
+    EXPECT_EQ(parted[i]->charBeginOffset(), whole[i]->charBeginOffset()) << "page " << i;
+    EXPECT_EQ(parted[i]->charEndOffset(), whole[i]->charEndOffset()) << "page " << i;
+  }
+}
+
+// Where no line feed follows the middle but the last one, there is nothing to
+// cut: one run, whatever the length.
+TEST(QtTextPainter, ATextWithoutALaterParagraphIsLaidOutInOneRun) {
+  const struct {
+    const char* name;
+    QString text;
+    int parts;
+  } cases[] = {
+      {"short", QString(QtTextPainter::kPartedFrom - 3, QChar(u'字')) + QStringLiteral("\n字"), 1},
+      {"one paragraph", QString(QtTextPainter::kPartedFrom + 10, QChar(u'字')), 1},
+      {"ending in its only line feed", QString(QtTextPainter::kPartedFrom, QChar(u'字')) + u'\n', 1},
+      {"two paragraphs", QString(QtTextPainter::kPartedFrom / 2 + 10, QChar(u'字')) + u'\n' +
+                             QString(QtTextPainter::kPartedFrom / 2, QChar(u'字')), 2},
+  };
+  for (const auto& c : cases) {
+    const QtTextPainter parted(c.text, kStyle, kStrut, kWidth);
+    EXPECT_EQ(parted.parts(), c.parts) << c.name;
+    expectSameLines(parted, QtTextPainter(c.text, kStyle, kStrut, kWidth, 1), c.name);
+  }
+}
