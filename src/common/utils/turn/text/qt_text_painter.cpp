@@ -2,6 +2,7 @@
 
 #include "common/utils/section/white_space.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QTextLayout>
 #include <QThreadPool>
@@ -11,7 +12,22 @@ namespace {
 
 // Its own pool: the caller may itself be a worker of the global one, and
 // waits for its half.
-Q_GLOBAL_STATIC(QThreadPool, layoutHelpers)
+Q_GLOBAL_STATIC(QThreadPool, layoutHelperPool)
+
+// Its threads end, and free their font caches, while the application still
+// exists: Qt's per-thread storage for them is gone by the time statics go.
+void endLayoutHelpers() {
+  if (layoutHelperPool.exists()) layoutHelperPool->waitForDone();
+}
+
+QThreadPool* layoutHelpers() {
+  static const bool registered = [] {
+    qAddPostRoutine(endLayoutHelpers);
+    return true;
+  }();
+  (void)registered;
+  return layoutHelperPool();
+}
 
 // Ascent and descent of a line before the leading is added.
 struct VerticalMetrics {
