@@ -14,9 +14,10 @@ struct Operation {
   QPointer<QTimer> timer;
 };
 
+// Never destroyed: services that cancel their calls may go after the statics.
 QHash<QString, Operation>& operations() {
-  static QHash<QString, Operation> map;
-  return map;
+  static auto* map = new QHash<QString, Operation>;
+  return *map;
 }
 
 // The timers belong to the application, so none outlives it.
