@@ -54,10 +54,15 @@ void Sliver::markNeedsLayout() {
   if (viewport_) viewport_->scheduleLayout();
 }
 
-void Sliver::adopt(QWidget* widget) {
+void Sliver::adopt(QWidget* widget, bool shown) {
   widget->setParent(host());
   widget->setProperty("orvelleSliverOwner", QVariant::fromValue<void*>(this));
-  widget->show();
+  if (shown) {
+    widget->show();
+  } else {
+    // Measured before it is shown: style sheets and fonts must already apply.
+    widget->ensurePolished();
+  }
 }
 
 void Sliver::setChildGeometry(QWidget* widget, double main, double cross, double mainExtent, double crossExtent) const {
@@ -148,7 +153,9 @@ QWidget* LazySliver::build(int index) {
   if (it != items_.end()) return it->second;
   QWidget* w = builder_ ? builder_(index, host()) : nullptr;
   if (!w) w = new QWidget(host());
-  adopt(w);
+  // Shown only in its slot: shown first, it would be sized to its own hint and
+  // then to its slot, laying itself out and asking for its pictures twice.
+  adopt(w, false);
   items_.emplace(index, w);
   return w;
 }
@@ -183,6 +190,8 @@ void LazySliver::place(double mainOffset, double crossOffset) {
     if (s == slots_.end()) continue;
     setChildGeometry(widget, mainOffset + s->second.main - scrolled, crossOffset + s->second.cross, s->second.extent,
                      s->second.width);
+    // A builder that hid its item on purpose keeps it hidden.
+    if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) widget->show();
   }
 }
 

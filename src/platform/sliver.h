@@ -71,8 +71,9 @@ class Sliver {
   QWidget* host() const;
   virtual void attach() {}
   void markNeedsLayout();
-  // Makes a widget one of this piece's: a child of the view, shown.
-  void adopt(QWidget* widget);
+  // Makes a widget one of this piece's: a child of the view, shown unless `shown`
+  // is false (it is then shown where it is first placed).
+  void adopt(QWidget* widget, bool shown = true);
   // Places a widget by main and cross position within the view.
   void setChildGeometry(QWidget* widget, double main, double cross, double mainExtent, double crossExtent) const;
   bool vertical() const;

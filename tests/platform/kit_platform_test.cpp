@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
 
 #include "platform/animation_controller.h"
 #include "platform/blur.h"
@@ -12,6 +14,8 @@
 #include "platform/simulation.h"
 #include "platform/velocity_tracker.h"
 #include "support/async.h"
+
+#include <map>
 
 using namespace platform;
 
@@ -112,6 +116,64 @@ TEST(ScrollView, BuildsListItemsOnlyWithinTheCacheExtent) {
   EXPECT_EQ(raw->builtIndexes().front(), 497);  // 250 px above: from 47.5 rows up
   EXPECT_EQ(raw->builtIndexes().back(), 510);
   EXPECT_EQ(raw->itemAt(500)->geometry().top(), 0);
+}
+
+namespace {
+
+// Records every size it is given.
+class SizeLog : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::vector<QSize> sizes;
+  QSize sizeHint() const override { return {37, 21}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override { sizes.push_back(event->size()); }
+};
+
+struct TwoColumns : GridDelegate {
+  GridLayout layoutFor(double width) const override {
+    return GridLayout{.crossAxisCount = 2,
+                      .mainAxisStride = 110,
+                      .crossAxisStride = width / 2,
+                      .childMainAxisExtent = 100,
+                      .childCrossAxisExtent = width / 2 - 10};
+  }
+};
+
+}  // namespace
+
+// An item that laid itself out at its own size first and then at its cell's would
+// do its work twice (a card lays out its texts and asks for its cover per size).
+TEST(ScrollView, GridItemsAreShownOnlyOnceInTheirCellsAndHiddenOnesStayHidden) {
+  ScrollView view;
+  view.resize(400, 600);
+  std::vector<std::unique_ptr<Sliver>> slivers;
+  std::map<int, QPointer<SizeLog>> items;
+  auto grid = std::make_unique<GridSliver>(
+      40,
+      [&](int i, QWidget* parent) {
+        auto* item = new SizeLog(parent);
+        if (i == 3) item->hide();  // a builder's own choice
+        items[i] = item;
+        return item;
+      },
+      std::make_shared<TwoColumns>());
+  GridSliver* raw = grid.get();
+  slivers.push_back(std::move(grid));
+  view.setSlivers(std::move(slivers));
+  view.show();
+  QCoreApplication::processEvents();
+  view.jumpTo(700);
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(raw->builtIndexes().empty());
+  for (int i : raw->builtIndexes()) {
+    SizeLog* item = items[i];
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->isVisible(), i != 3) << i;
+    ASSERT_FALSE(item->sizes.empty()) << i;
+    EXPECT_EQ(item->sizes.front(), QSize(190, 100)) << "the first size is the cell's, item " << i;
+  }
 }
 
 TEST(PageView, FlingTurnsToTheNextPage) {

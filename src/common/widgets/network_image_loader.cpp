@@ -5,26 +5,16 @@
 #include <QBuffer>
 #include <QFuture>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QNetworkDiskCache>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
-
-#include "platform/clock.h"
 
 namespace {
 
@@ -88,17 +78,20 @@ NetworkImageLoader& NetworkImageLoader::instance() {
   return *loader;
 }
 
-NetworkImageLoader::NetworkImageLoader(QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), memory_(kCacheBytes) {
-  manager_->setProxy(QNetworkProxy::NoProxy);
+namespace {
+
+QString diskCacheFolder() {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  if (!folder.isEmpty()) {
-    auto* disk = new QNetworkDiskCache(manager_);
-    disk->setCacheDirectory(folder + QStringLiteral("/pictures"));
-    disk->setMaximumCacheSize(kDiskCacheBytes);
-    manager_->setCache(disk);
-  }
+  return folder.isEmpty() ? QString() : folder + QStringLiteral("/pictures");
 }
+
+}  // namespace
+
+NetworkImageLoader::NetworkImageLoader(QObject* parent)
+    : QObject(parent),
+      fetcher_(std::make_unique<PictureFetcher>(diskCacheFolder(), kDiskCacheBytes, kTimeoutMs,
+                                                &NetworkImageLoader::decode)),
+      memory_(kCacheBytes) {}
 
 std::optional<QImage> NetworkImageLoader::cached(const QString& url, QSize pixels) const {
   if (const QImage* image = memory_.object(keyOf(url, pixels))) return *image;
@@ -134,12 +127,7 @@ void NetworkImageLoader::keep(const QString& url, QSize pixels, const Decoded& d
   sourceOf_.insert(url, decoded.source);
 }
 
-NetworkImageLoader::~NetworkImageLoader() {
-  const QList<QNetworkReply*> replies = manager_->findChildren<QNetworkReply*>();
-  for (QNetworkReply* reply : replies) {
-    if (reply->isRunning()) reply->abort();
-  }
-}
+NetworkImageLoader::~NetworkImageLoader() = default;
 
 void NetworkImageLoader::clear() {
   memory_.clear();
@@ -181,11 +169,15 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::loadFor(QString url, QSiz
   flight->start();
   flights_.insert(key, flight);
   inFlight_.insert(key);
-  std::optional<Decoded> decoded = co_await fetch(url, pixels, key);
+  const quint64 id = ++lastFetch_;
+  fetchIds_.insert(key, id);
+  QFuture<std::optional<Decoded>> answer = fetcher_->fetch(id, url, pixels);
+  co_await answer;
+  std::optional<Decoded> decoded = answer.resultCount() > 0 ? answer.result() : std::nullopt;
   if (owner) disconnect(gone);
   inFlight_.remove(key);
   flights_.remove(key);
-  replies_.remove(key);
+  fetchIds_.remove(key);
   owners_.remove(key);
   unowned_.remove(key);
   std::optional<QImage> image;
@@ -204,36 +196,11 @@ void NetworkImageLoader::ownerGone(const QString& key) {
   if (owners == owners_.end() || --*owners > 0 || unowned_.contains(key)) return;
   // Nobody wants the picture any more: the fetch ends rather than outliving its views,
   // on the next turn, not inside the owner's destruction.
-  if (QPointer<QNetworkReply> reply = replies_.value(key)) {
-    QTimer::singleShot(0, reply, [this, key, reply] {
-      // Someone may have asked for it again meanwhile.
-      if (owners_.value(key) > 0 || unowned_.contains(key)) return;
-      if (reply && reply->isRunning()) reply->abort();
-    });
-  }
-}
-
-QCoro::Task<std::optional<NetworkImageLoader::Decoded>> NetworkImageLoader::fetch(QString url, QSize pixels,
-                                                                                  QString key) {
-  QNetworkRequest request{QUrl(url)};
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  QNetworkReply* sent = manager_->get(request);
-  QPointer<QNetworkReply> reply = sent;
-  replies_.insert(key, reply);
-  // A stalled host must not keep a placeholder spinning for ever.
-  QTimer timeout;
-  timeout.setSingleShot(true);
-  QObject::connect(&timeout, &QTimer::timeout, reply.data(), [reply] {
-    if (reply) reply->abort();
+  const quint64 id = fetchIds_.value(key);
+  if (id == 0) return;
+  QTimer::singleShot(0, this, [this, key, id] {
+    // Someone may have asked for it again meanwhile, or it ended.
+    if (fetchIds_.value(key) != id || owners_.value(key) > 0 || unowned_.contains(key)) return;
+    fetcher_->abort(id);
   });
-  timeout.start(platform::Clock::timerMs(kTimeoutMs));
-  co_await sent;
-  timeout.stop();
-  QByteArray bytes;
-  const bool ok = reply && reply->error() == QNetworkReply::NoError;
-  if (ok) bytes = reply->readAll();
-  if (reply) reply->deleteLater();
-  if (!ok || bytes.isEmpty()) co_return std::nullopt;
-  std::optional<Decoded> decoded = co_await QtConcurrent::run(&NetworkImageLoader::decode, bytes, pixels);
-  co_return decoded;
 }

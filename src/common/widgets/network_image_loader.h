@@ -19,12 +19,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include "common/widgets/picture_fetcher.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 // A picture named by where it comes from and the scale it is drawn at, as views
 // pass pictures around (the banner shown behind the home app bar).
@@ -74,10 +73,7 @@ class NetworkImageLoader : public QObject {
   bool isIdle() const { return inFlight_.isEmpty(); }
 
   // What one decode gives: the picture and the size of the file's own picture.
-  struct Decoded {
-    QImage image;
-    QSize source;
-  };
+  using Decoded = PictureFetcher::Decoded;
   // Decodes `bytes` as the loader does on its pool thread, for a box of `pixels`.
   static std::optional<Decoded> decode(const QByteArray& bytes, QSize pixels);
   // The bytes of the decoded pictures kept in memory (at most kCacheBytes).
@@ -89,11 +85,11 @@ class NetworkImageLoader : public QObject {
 
  private:
   QCoro::Task<std::optional<QImage>> loadFor(QString url, QSize pixels, const QObject* owner);
-  QCoro::Task<std::optional<Decoded>> fetch(QString url, QSize pixels, QString key);
   void keep(const QString& url, QSize pixels, const Decoded& decoded);
   void ownerGone(const QString& key);
 
-  QNetworkAccessManager* manager_;
+  std::unique_ptr<PictureFetcher> fetcher_;
+  quint64 lastFetch_ = 0;
   // The fetch under way for each address and size; later askers wait for its future.
   QHash<QString, std::shared_ptr<QPromise<std::optional<QImage>>>> flights_;
   // Decoded pictures by address and size.
@@ -103,9 +99,9 @@ class NetworkImageLoader : public QObject {
   QHash<QString, QList<QSize>> sizesOf_;
   QHash<QString, QSize> sourceOf_;
   QSet<QString> inFlight_;
-  // Of each fetch under way (by address and size): its request, the owners still
+  // Of each fetch under way (by address and size): its fetch's id, the owners still
   // waiting, and whether anyone without an owner waits too (then it runs to its end).
-  QHash<QString, QPointer<QNetworkReply>> replies_;
+  QHash<QString, quint64> fetchIds_;
   QHash<QString, int> owners_;
   QSet<QString> unowned_;
 };

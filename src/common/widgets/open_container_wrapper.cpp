@@ -54,6 +54,12 @@ void OpenContainerWrapper::resizeEvent(QResizeEvent*) {
   }
 }
 
+void OpenContainerWrapper::moveEvent(QMoveEvent*) {
+  // Kept in a list's reach beyond its view, a card needs no drawn face there.
+  auto* list = qobject_cast<TwoList*>(face_);
+  if (list && parentWidget() && !parentWidget()->rect().intersects(geometry())) list->releaseFace();
+}
+
 void OpenContainerWrapper::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   if (backdrop_.isNull() || backdrop_.devicePixelRatio() != ratio) {

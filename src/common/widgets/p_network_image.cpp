@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 #include "common/widgets/circular_progress.h"
 
 void paintCover(QPainter& painter, const QRectF& box, const QImage& image) {
@@ -11,7 +13,10 @@ void paintCover(QPainter& painter, const QRectF& box, const QImage& image) {
   const QSizeF shown(box.width() / scale, box.height() / scale);
   const QRectF cut(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
   painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Pictures decoded for their box come within a pixel of it: smoothing a scale
+  // that close to 1 changes nothing one can see and costs a resample of every pixel.
+  const double devicePixels = box.width() * painter.device()->devicePixelRatioF() / cut.width();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(devicePixels - 1) > 0.02);
   painter.drawImage(box, image, cut);
   painter.restore();
 }

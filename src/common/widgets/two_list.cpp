@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 
+#include "common/widgets/face_buffers.h"
 #include "common/widgets/p_network_image.h"
 
 namespace {
@@ -50,10 +52,12 @@ TwoList::TwoList(Fields fields, QWidget* parent) : QWidget(parent), fields_(std:
   }
 }
 
+TwoList::~TwoList() { FaceBuffers::instance().give(std::move(face_)); }
+
 const QImage& TwoList::cover() const { return picture_ ? picture_->image() : cover_; }
 
 void TwoList::resizeEvent(QResizeEvent*) {
-  face_ = QPixmap();
+  FaceBuffers::instance().give(std::move(face_));
   if (picture_) picture_->fit(coverRect().size());
 }
 
@@ -62,8 +66,10 @@ void TwoList::setCornerRadius(double radius) {
   invalidateFace();
 }
 
+void TwoList::releaseFace() { FaceBuffers::instance().give(std::move(face_)); }
+
 void TwoList::invalidateFace() {
-  face_ = QPixmap();
+  FaceBuffers::instance().give(std::move(face_));
   update();
 }
 
@@ -71,58 +77,96 @@ QRectF TwoList::coverRect() const {
   return QRectF(0, 0, width(), height() * double(kCoverParts) / (kCoverParts + kTextParts));
 }
 
-void TwoList::paintEvent(QPaintEvent*) {
-  const qreal ratio = devicePixelRatioF();
-  if (face_.isNull() || face_.devicePixelRatio() != ratio) {
-    face_ = QPixmap(size() * ratio);
-    face_.setDevicePixelRatio(ratio);
-    face_.fill(Qt::transparent);
-    QPainter onFace(&face_);
-    paintFace(onFace);
-  }
-  QPainter(this).drawPixmap(0, 0, face_);
-}
-
-void TwoList::paintFace(QPainter& p) const {
-  p.setRenderHint(QPainter::Antialiasing);
-  if (radius_ > 0) {
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), radius_, radius_);
-    p.setClipPath(clip);
-  }
-  // The card's own white under the face, so that the card beneath need not paint there too.
-  p.fillRect(rect(), Qt::white);
-  const QRectF coverBox = coverRect();
-  if (cover().isNull()) {
-    p.fillRect(coverBox, QColor(255, 255, 255, 128));
-  } else {
-    paintCover(p, coverBox, cover());
-  }
-
-  // The texts, one line each, from the top of their part down.
-  double y = coverBox.bottom() + 2;
+void TwoList::layOutTexts() {
+  if (textsWidth_ == width()) return;
+  textsWidth_ = width();
+  lines_.clear();
   const double textWidth = width() - 2 * kTextInset;
   const auto line = [&](const QString& text, const QFont& font) {
     const QFontMetrics metrics(font);
-    p.setFont(font);
-    p.setPen(QColor(0x33, 0x33, 0x33));
-    p.drawText(QRectF(kTextInset, y, textWidth, metrics.height()),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               metrics.elidedText(text, Qt::ElideRight, static_cast<int>(textWidth)));
-    y += metrics.height();
+    QStaticText laid(metrics.elidedText(text, Qt::ElideRight, static_cast<int>(textWidth)));
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    lines_.push_back(Line{std::move(laid), font, double(metrics.height())});
   };
   line(fields_.title, cardFont(kTitleFontSize, QFont::Medium));
   const QFont small = cardFont(kLineFontSize, QFont::ExtraLight);
   if (const auto update = updateLine(fields_.updateTo, fields_.bookStatus)) line(*update, small);
   if (fields_.recommendation) line(*fields_.recommendation, small);
-
   if (const auto label = typeLabel(fields_.bookType)) {
-    const QFont font = cardFont(10, QFont::Normal);
-    const double w = QFontMetrics(font).horizontalAdvance(*label) + 2 * kTextInset;
-    const QRectF box(width() - w, height() - kLabelHeight, w, kLabelHeight);
+    labelFont_ = cardFont(10, QFont::Normal);
+    label_ = QStaticText(*label);
+    label_.setTextFormat(Qt::PlainText);
+    label_.prepare(QTransform(), labelFont_);
+    labelWidth_ = QFontMetrics(labelFont_).horizontalAdvance(*label) + 2 * kTextInset;
+  }
+}
+
+void TwoList::paintEvent(QPaintEvent*) {
+  layOutTexts();
+  const qreal ratio = devicePixelRatioF();
+  bool coverShown = !cover().isNull();
+  if (coverShown && (face_.isNull() || face_.devicePixelRatio() != ratio)) {
+    FaceBuffers::instance().give(std::move(face_));
+    if (std::optional<QImage> buffer = FaceBuffers::instance().take(size() * ratio)) {
+      face_ = std::move(*buffer);
+      face_.setDevicePixelRatio(ratio);
+      face_.fill(Qt::transparent);
+      QPainter onFace(&face_);
+      paintFace(onFace, true);
+    } else {
+      // Covers of a screenful arrived at once: this one shows once its face's memory is
+      // there, a moment later (drawn directly, the round clip would cost every frame).
+      coverShown = false;
+      if (!awaitingBuffer_) {
+        awaitingBuffer_ = true;
+        connect(&FaceBuffers::instance(), &FaceBuffers::ready, this, [this] {
+          awaitingBuffer_ = false;
+          update();
+        }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+      }
+    }
+  }
+  QPainter p(this);
+  if (!face_.isNull()) {
+    p.drawImage(0, 0, face_);
+  } else {
+    paintFace(p, coverShown);
+  }
+}
+
+void TwoList::paintFace(QPainter& p, bool withCover) const {
+  p.setRenderHint(QPainter::Antialiasing);
+  if (!withCover) {
+    // The placeholder over white is white: the card's rounded white is all of it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()), radius_, radius_);
+  } else {
+    if (radius_ > 0) {
+      QPainterPath clip;
+      clip.addRoundedRect(QRectF(rect()), radius_, radius_);
+      p.setClipPath(clip);
+    }
+    // The card's own white under the face, so that the card beneath need not paint there too.
+    p.fillRect(rect(), Qt::white);
+    paintCover(p, coverRect(), cover());
+  }
+
+  // The texts, one line each, from the top of their part down.
+  double y = coverRect().bottom() + 2;
+  p.setPen(QColor(0x33, 0x33, 0x33));
+  for (const Line& line : lines_) {
+    p.setFont(line.font);
+    p.drawStaticText(QPointF(kTextInset, y + (line.height - line.text.size().height()) / 2), line.text);
+    y += line.height;
+  }
+  if (labelWidth_ > 0) {
+    const QRectF box(width() - labelWidth_, height() - kLabelHeight, labelWidth_, kLabelHeight);
     p.fillRect(box, QColor(Qt::red));
-    p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, *label);
+    p.setFont(labelFont_);
+    const QSizeF text = label_.size();
+    p.drawStaticText(QPointF(box.center().x() - text.width() / 2, box.center().y() - text.height() / 2), label_);
   }
 }

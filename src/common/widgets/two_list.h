@@ -2,8 +2,9 @@
 // The book card of every list: the cover over two parts in eleven of texts (title,
 // update state, recommendation) and a small red label with the book's type.
 
+#include <QFont>
 #include <QImage>
-#include <QPixmap>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TwoList : public QWidget {
   Q_OBJECT
@@ -40,12 +42,15 @@ class TwoList : public QWidget {
   static bool isNetworkCover(const QString& cover) { return cover.startsWith(QLatin1String("http")); }
 
   explicit TwoList(Fields fields, QWidget* parent = nullptr);
+  ~TwoList() override;
 
   const Fields& fields() const { return fields_; }
   bool hasCover() const { return !cover().isNull(); }
   // The card around clips the cover to its rounded corners.
   void setCornerRadius(double radius);
   QRectF coverRect() const;
+  // Lets the drawn face go while the card is out of sight (it is drawn again when shown).
+  void releaseFace();
 
   QSize sizeHint() const override { return {110, 170}; }
 
@@ -58,8 +63,11 @@ class TwoList : public QWidget {
 
  private:
   const QImage& cover() const;
-  void paintFace(QPainter& p) const;
+  // The card with its cover, or as it looks while the cover is not there.
+  void paintFace(QPainter& p, bool withCover) const;
   void invalidateFace();
+  // The texts cut for the card's width, laid out once for it.
+  void layOutTexts();
 
   Fields fields_;
   // A network cover, decoded for the cover's box; a local one is read whole.
@@ -67,5 +75,17 @@ class TwoList : public QWidget {
   QImage cover_;
   double radius_ = 0;
   // The card drawn once for its size and picture: scrolling repaints it every frame.
-  QPixmap face_;
+  // Until the cover is there the card paints itself directly, which is cheap.
+  QImage face_;
+  struct Line {
+    QStaticText text;
+    QFont font;
+    double height = 0;
+  };
+  std::vector<Line> lines_;
+  QStaticText label_;
+  QFont labelFont_;
+  double labelWidth_ = 0;
+  int textsWidth_ = -1;
+  bool awaitingBuffer_ = false;
 };

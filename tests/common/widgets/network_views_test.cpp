@@ -233,13 +233,16 @@ TEST_F(NetworkViewsTest, ACardRedrawsItsFaceWhenItsCoverArrivesAndWhenItIsResize
   ASSERT_FALSE(card->hasCover());
   EXPECT_NE(coverColourAt(card->coverRect().center()), coverBlue) << "the placeholder while it loads";
   ASSERT_TRUE(spinUntil([&] { return card->hasCover(); }));
-  EXPECT_EQ(coverColourAt(card->coverRect().center()), coverBlue) << "the cover once it came";
+  // Shown as soon as the memory of the card's face is there.
+  EXPECT_TRUE(spinUntil([&] { return coverColourAt(card->coverRect().center()) == coverBlue; }))
+      << "the cover once it came";
   card->setGeometry(0, 0, 220, 340);
   ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
   QCoreApplication::processEvents();
   const QRectF grown = card->coverRect();
   EXPECT_EQ(card->grab().size(), QSize(220, 340));
-  EXPECT_EQ(coverColourAt(grown.bottomRight() - QPointF(20, 20)), coverBlue) << "the cover over the whole larger box";
+  EXPECT_TRUE(spinUntil([&] { return coverColourAt(grown.bottomRight() - QPointF(20, 20)) == coverBlue; }))
+      << "the cover over the whole larger box";
 }
 
 // An avatar keeps its drawn face between paints: the face must follow the picture

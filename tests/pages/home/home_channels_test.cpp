@@ -467,7 +467,9 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
       EXPECT_EQ(home->header()->height(), s.headerHeight) << channelKind << " " << s.offset;
       EXPECT_EQ(home->homeTabBar()->geometry().bottom(), s.headerHeight - 1) << "the tab bar ends the header";
       EXPECT_EQ(pill->isVisible(), s.fraction > 0) << channelKind << " " << s.offset;
-      if (s.fraction > 0) EXPECT_EQ(pill->y(), std::lround(HomeTabBar::getTop(s.fraction)));
+      if (s.fraction > 0) {
+        EXPECT_EQ(pill->y(), std::lround(HomeTabBar::getTop(s.fraction)));
+      }
       // The search bar scrolls away with the header.
       EXPECT_EQ(home->searchBar()->geometry().bottom(), s.headerHeight - home_style::kSearchBarBottom - 1);
     }

@@ -104,8 +104,9 @@ class MinePageTest : public store_testing::StoreTest {
   }
   void TearDown() override {
     // The offers stream must have ended before the services go.
-    if (auto* controller = platform::Services::tryFind<MineController>())
+    if (auto* controller = platform::Services::tryFind<MineController>()) {
       EXPECT_TRUE(spinUntil([controller] { return !controller->isLoading(); }));
+    }
     StoreTest::TearDown();
   }
   MinePage* open(MyPageConfig config = {}) {
