@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "common/widgets/face_buffers.h"
+#include "common/widgets/pixel_buffers.h"
 #include "common/widgets/p_network_image.h"
 
 namespace {
@@ -52,12 +52,12 @@ TwoList::TwoList(Fields fields, QWidget* parent) : QWidget(parent), fields_(std:
   }
 }
 
-TwoList::~TwoList() { FaceBuffers::instance().give(std::move(face_)); }
+TwoList::~TwoList() { PixelBuffers::instance().give(std::move(face_)); }
 
 const QImage& TwoList::cover() const { return picture_ ? picture_->image() : cover_; }
 
 void TwoList::resizeEvent(QResizeEvent*) {
-  FaceBuffers::instance().give(std::move(face_));
+  PixelBuffers::instance().give(std::move(face_));
   if (picture_) picture_->fit(coverRect().size());
 }
 
@@ -66,10 +66,10 @@ void TwoList::setCornerRadius(double radius) {
   invalidateFace();
 }
 
-void TwoList::releaseFace() { FaceBuffers::instance().give(std::move(face_)); }
+void TwoList::releaseFace() { PixelBuffers::instance().give(std::move(face_)); }
 
 void TwoList::invalidateFace() {
-  FaceBuffers::instance().give(std::move(face_));
+  PixelBuffers::instance().give(std::move(face_));
   update();
 }
 
@@ -107,8 +107,8 @@ void TwoList::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   bool coverShown = !cover().isNull();
   if (coverShown && (face_.isNull() || face_.devicePixelRatio() != ratio)) {
-    FaceBuffers::instance().give(std::move(face_));
-    if (std::optional<QImage> buffer = FaceBuffers::instance().take(size() * ratio)) {
+    PixelBuffers::instance().give(std::move(face_));
+    if (std::optional<QImage> buffer = PixelBuffers::instance().take(size() * ratio)) {
       face_ = std::move(*buffer);
       face_.setDevicePixelRatio(ratio);
       face_.fill(Qt::transparent);
@@ -120,7 +120,7 @@ void TwoList::paintEvent(QPaintEvent*) {
       coverShown = false;
       if (!awaitingBuffer_) {
         awaitingBuffer_ = true;
-        connect(&FaceBuffers::instance(), &FaceBuffers::ready, this, [this] {
+        connect(&PixelBuffers::instance(), &PixelBuffers::ready, this, [this] {
           awaitingBuffer_ = false;
           update();
         }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));

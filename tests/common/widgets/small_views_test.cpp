@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "common/widgets/expandable_text.h"
-#include "common/widgets/face_buffers.h"
+#include "common/widgets/pixel_buffers.h"
 #include "common/widgets/scroll_horizontal_listener.h"
 #include "common/widgets/web_view_fallback_view.h"
 #include "platform/clock.h"
@@ -244,15 +244,15 @@ TEST(WebViewFallbackView, RendersCentredAndWithoutAButtonForNoAddress) {
 
 // The interface thread never writes fresh memory for a face: it gets a kept buffer
 // or none, and buffers made on the pool arrive with `ready`.
-TEST(FaceBuffers, HandsOutOnlyBuffersMadeAheadOrGivenBackAndKeepsNoSharedOnes) {
-  FaceBuffers buffers;
+TEST(PixelBuffers, HandsOutOnlyBuffersMadeAheadOrGivenBackAndKeepsNoSharedOnes) {
+  PixelBuffers buffers;
   const QSize card(345, 493);
   EXPECT_FALSE(buffers.take(card)) << "nothing kept yet";
   EXPECT_FALSE(buffers.take(card)) << "the same size is being made already";
   bool ready = false;
-  QObject::connect(&buffers, &FaceBuffers::ready, [&] { ready = true; });
+  QObject::connect(&buffers, &PixelBuffers::ready, [&] { ready = true; });
   ASSERT_TRUE(spinUntil([&] { return ready; }));
-  EXPECT_EQ(buffers.keptCount(), FaceBuffers::kMadeAtOnce);
+  EXPECT_EQ(buffers.keptCount(), PixelBuffers::kMadeAtOnce);
   std::optional<QImage> taken = buffers.take(card);
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->size(), card);
@@ -266,8 +266,8 @@ TEST(FaceBuffers, HandsOutOnlyBuffersMadeAheadOrGivenBackAndKeepsNoSharedOnes) {
   EXPECT_EQ(buffers.keptCount(), kept) << "its pixels are still in use elsewhere";
   buffers.give(std::move(shared));
   EXPECT_EQ(buffers.keptCount(), kept + 1);
-  for (int i = 0; i < 2 * FaceBuffers::kMaxKept; ++i) buffers.give(QImage(card, QImage::Format_ARGB32_Premultiplied));
-  EXPECT_EQ(buffers.keptCount(), FaceBuffers::kMaxKept) << "at most this many wait";
+  for (int i = 0; i < 2 * PixelBuffers::kMaxKept; ++i) buffers.give(QImage(card, QImage::Format_ARGB32_Premultiplied));
+  EXPECT_EQ(buffers.keptCount(), PixelBuffers::kMaxKept) << "at most this many wait";
   buffers.release();
   EXPECT_EQ(buffers.keptCount(), 0);
 }

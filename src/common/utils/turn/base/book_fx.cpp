@@ -1,5 +1,7 @@
 #include "common/utils/turn/base/book_fx.h"
 
+#include "common/widgets/pixel_buffers.h"
+
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -135,9 +137,18 @@ void BookFx::prepareSnapshots() {
   if (!controller_ || !state_->atRest()) return;
   const int index = controller_->index();
   for (int page : {index, index + 1, index - 1}) {
-    if (snapshots_.prepare(page, state_->cache().getWidget(page), size(), devicePixelRatioF(), ground(page))) {
-      snapshotTimer_->start(platform::Clock::timerMs(kFrameMs));
-      return;
+    switch (snapshots_.prepare(page, state_->cache().getWidget(page), size(), devicePixelRatioF(), ground(page))) {
+      case PageSnapshots::Prepared::already:
+        continue;
+      case PageSnapshots::Prepared::taken:
+        snapshotTimer_->start(platform::Clock::timerMs(kFrameMs));
+        return;
+      case PageSnapshots::Prepared::waitingForMemory:
+        // Once its memory has been written on the pool, in the next frame.
+        connect(&PixelBuffers::instance(), &PixelBuffers::ready, this,
+                [this] { snapshotTimer_->start(platform::Clock::timerMs(kFrameMs)); },
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        return;
     }
   }
 }
