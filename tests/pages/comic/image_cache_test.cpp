@@ -298,7 +298,8 @@ TEST_F(ImageCacheTest, FailuresWithoutACachedFileLeaveNothingBehind) {
     EXPECT_EQ(events->failures[0].status, c.status);
     EXPECT_FALSE(cache->store().record(c.url).has_value());
   }
-  EXPECT_TRUE(QDir(cache->store().folder()).entryList(QDir::Files).isEmpty());
+  // A dropped part file is removed on the writers' thread, after the failure is told.
+  EXPECT_TRUE(spinUntil([&] { return QDir(cache->store().folder()).entryList(QDir::Files).isEmpty(); }));
 }
 
 TEST_F(ImageCacheTest, TheExtensionNeverComesFromTheServersText) {
