@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QFuture>
 #include <QImageReader>
-#include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
 #include <QTimer>
@@ -168,14 +167,12 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::loadFor(QString url, QSiz
   auto flight = std::make_shared<QPromise<std::optional<QImage>>>();
   flight->start();
   flights_.insert(key, flight);
-  inFlight_.insert(key);
   const quint64 id = ++lastFetch_;
   fetchIds_.insert(key, id);
   QFuture<std::optional<Decoded>> answer = fetcher_->fetch(id, url, pixels);
   co_await answer;
   std::optional<Decoded> decoded = answer.resultCount() > 0 ? answer.result() : std::nullopt;
   if (owner) disconnect(gone);
-  inFlight_.remove(key);
   flights_.remove(key);
   fetchIds_.remove(key);
   owners_.remove(key);

@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QPromise>
 #include <QSet>
 #include <QSize>
@@ -70,7 +69,7 @@ class NetworkImageLoader : public QObject {
   static QSize pixelsFor(const QSizeF& logical, qreal devicePixelRatio);
   void clear();
   // No fetch is under way.
-  bool isIdle() const { return inFlight_.isEmpty(); }
+  bool isIdle() const { return fetchIds_.isEmpty(); }
 
   // What one decode gives: the picture and the size of the file's own picture.
   using Decoded = PictureFetcher::Decoded;
@@ -98,7 +97,6 @@ class NetworkImageLoader : public QObject {
   // the picture's own size: what lets one decode stand in for another size.
   QHash<QString, QList<QSize>> sizesOf_;
   QHash<QString, QSize> sourceOf_;
-  QSet<QString> inFlight_;
   // Of each fetch under way (by address and size): its fetch's id, the owners still
   // waiting, and whether anyone without an owner waits too (then it runs to its end).
   QHash<QString, quint64> fetchIds_;

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTimer>
 
 #include "common/widgets/pixel_buffers.h"
 #include "common/widgets/p_network_image.h"
@@ -52,12 +51,12 @@ TwoList::TwoList(Fields fields, QWidget* parent) : QWidget(parent), fields_(std:
   }
 }
 
-TwoList::~TwoList() { PixelBuffers::instance().give(std::move(face_)); }
+TwoList::~TwoList() { releaseFace(); }
 
 const QImage& TwoList::cover() const { return picture_ ? picture_->image() : cover_; }
 
 void TwoList::resizeEvent(QResizeEvent*) {
-  PixelBuffers::instance().give(std::move(face_));
+  releaseFace();
   if (picture_) picture_->fit(coverRect().size());
 }
 
@@ -69,7 +68,7 @@ void TwoList::setCornerRadius(double radius) {
 void TwoList::releaseFace() { PixelBuffers::instance().give(std::move(face_)); }
 
 void TwoList::invalidateFace() {
-  PixelBuffers::instance().give(std::move(face_));
+  releaseFace();
   update();
 }
 
@@ -107,7 +106,7 @@ void TwoList::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
   bool coverShown = !cover().isNull();
   if (coverShown && (face_.isNull() || face_.devicePixelRatio() != ratio)) {
-    PixelBuffers::instance().give(std::move(face_));
+    releaseFace();
     if (std::optional<QImage> buffer = PixelBuffers::instance().take(size() * ratio)) {
       face_ = std::move(*buffer);
       face_.setDevicePixelRatio(ratio);
