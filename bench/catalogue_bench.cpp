@@ -2,8 +2,9 @@
 // sample service on loopback: frame times while it scrolls against a bare grid that
 // paints the same pictures pre-decoded and pre-scaled; the cost of decoding a cover
 // off the interface thread against a bare scaled QImageReader on the same bytes;
-// resident memory after scrolling to card 500 and back; and the time from a
-// subject's answer to its cards painted. Run it at the phone's pixel ratio:
+// resident memory after scrolling to card 500 and back, once the client is quiet;
+// and the time from a subject's answer to its cards painted. Run it at the phone's
+// pixel ratio:
 //   QT_SCALE_FACTOR=2 build/release/bench/catalogue_bench
 // Counters: mean_frame_ms, max_frame_ms, bare_mean_frame_ms, mean_ratio; loader_us,
 // bare_us, decode_ratio; rss_first_mb, rss_after_mb, growth_mb, allowed_growth_mb;
@@ -19,6 +20,7 @@
 #include "pages/home/load_list_helper.h"
 #include "pages/home/plus_page.h"
 #include "pages/home/vw_channel_builder.h"
+#include "platform/memory_release.h"
 #include "platform/scroll_view.h"
 #include "sample_service.h"
 #include "support/frame_timing.h"
@@ -112,6 +114,14 @@ std::unique_ptr<GeneralBuilder> loadedChannel(int cards) {
 void settlePictures() {
   while (!NetworkImageLoader::instance().isIdle()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   QCoreApplication::processEvents();
+}
+
+// Resident memory is read as a user would see it once the client is quiet: after
+// the freed memory of the last burst went back to the system.
+void settleMemory() {
+  settlePictures();
+  auto& freed = platform::FreedMemoryReturn::instance();
+  while (freed.isPending()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
 // The channel's tile: columns of at least the reference width, 10 apart, 10 from the sides.
@@ -298,11 +308,13 @@ void BM_ResidentAfterCard500AndBack(benchmark::State& state) {
     PlusPage& page = *shown;
     settlePictures();
     page.repaint();
+    settleMemory();
     const long first = bench_support::residentKb();
     Frames frames;
     scrollChannel(page, frames, true);
     settlePictures();
     page.repaint();
+    settleMemory();
     const long after = bench_support::residentKb();
     const double limitMb = NetworkImageLoader::kCacheBytes / 1048576.0;
     state.counters["rss_first_mb"] = first / 1024.0;

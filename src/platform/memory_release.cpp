@@ -1,5 +1,14 @@
 #include "platform/memory_release.h"
 
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -17,6 +26,46 @@ void releaseLargeBlocksToSystem() {
   constexpr int kThresholdBytes = 512 * 1024;
   mallopt(M_MMAP_THRESHOLD, kThresholdBytes);
 #endif
+}
+
+void returnFreedMemoryToSystem() {
+#if defined(__GLIBC__)
+  // Every arena, not only the top of the main heap: free pages inside them too.
+  malloc_trim(0);
+#endif
+}
+
+FreedMemoryReturn& FreedMemoryReturn::instance() {
+  static FreedMemoryReturn* instance = new FreedMemoryReturn(qApp);
+  return *instance;
+}
+
+FreedMemoryReturn::FreedMemoryReturn(QObject* parent) : QObject(parent), quiet_(new QTimer(this)) {
+  quiet_->setSingleShot(true);
+  connect(quiet_, &QTimer::timeout, this, &FreedMemoryReturn::start);
+}
+
+void FreedMemoryReturn::noteChurn() {
+  if (running_) {
+    // What this return misses is given back by the next one.
+    churnWhileRunning_ = true;
+    return;
+  }
+  waiting_ = true;
+  quiet_->start(Clock::timerMs(kQuietMs));
+}
+
+void FreedMemoryReturn::start() {
+  waiting_ = false;
+  running_ = true;
+  auto* watcher = new QFutureWatcher<void>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    running_ = false;
+    if (std::exchange(churnWhileRunning_, false)) noteChurn();
+    emit returned();
+  });
+  watcher->setFuture(QtConcurrent::run(&returnFreedMemoryToSystem));
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "common/widgets/network_image_loader.h"
 
 #include "common/values/web_address.h"
+#include "platform/memory_release.h"
 
 #include <QBuffer>
 #include <QFuture>
@@ -177,6 +178,8 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::loadFor(QString url, QSiz
   fetchIds_.remove(key);
   owners_.remove(key);
   unowned_.remove(key);
+  // The reply and the decoder's blocks are freed by now.
+  platform::FreedMemoryReturn::instance().noteChurn();
   std::optional<QImage> image;
   if (decoded) {
     keep(url, pixels, *decoded);
