@@ -335,8 +335,11 @@ void BM_ReadingOnFrames(benchmark::State& state) {
     ReadBookPage* page = openFirstChapter(window);
     ReadBookController* c = page->controller();
     TextDirectionManager* manager = page->body()->manager();
+    // Written once before the frames, as a window's backing store is by its
+    // earlier paints: its first use must not time fresh memory pages.
     QImage frame(kScreen * 2, QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(2);
+    frame.fill(Qt::white);
     platform::ScrollController* scroller = scroll ? manager->vertical()->scrollController() : nullptr;
     TurnController* turner = scroll ? nullptr : manager->paged()->turnController();
     if (scroller) {
