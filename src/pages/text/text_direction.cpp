@@ -27,6 +27,15 @@
 
 namespace {
 
+// While the chapter is laid out again the view holds still, so that the page
+// read stays on screen. Paints already due are made first, while its entries
+// still stand: a view that stops painting with its region dirty leaves that
+// region to what lies under it, a blank frame once the due paint comes.
+void holdStill(QWidget* view, bool on) {
+  if (on && view->isVisible() && view->updatesEnabled()) view->repaint();
+  view->setUpdatesEnabled(!on);
+}
+
 // The place saved for the current chapter (or the player's offset), once the
 // mode's view first shows entries; a place past the chapter's text opens at its end.
 void restorePlace(const TextReaderContext& context, BodyEntitys& body, JumpCharacter& jump, bool paged) {
@@ -92,8 +101,7 @@ class HorizontalView final : public QWidget {
         face_(new LoadingOrNetworkError(context.controller, this)) {
     setObjectName(QStringLiteral("HorizontalView"));
     connect(toBuilder, &TextToBuilder::converted, this, &HorizontalView::sync);
-    // The page read stays on screen while the chapter is laid out again.
-    connect(toBuilder, &TextToBuilder::relaying, this, [this](bool on) { setUpdatesEnabled(!on); });
+    connect(toBuilder, &TextToBuilder::relaying, this, [this](bool on) { holdStill(this, on); });
     // Pages that leave the list go at once: their views point into the laid-out
     // chapter. Within a conversion's entries the views are made again right after.
     connect(&toBuilder->body, &BodyEntitys::removed, this, [this] {
@@ -202,7 +210,7 @@ class VerticalView final : public QWidget {
                            }});
     // A new page colour repaints it through the body; other settings change the entries.
     connect(toBuilder, &TextToBuilder::converted, this, &VerticalView::sync);
-    connect(toBuilder, &TextToBuilder::relaying, this, [this](bool on) { setUpdatesEnabled(!on); });
+    connect(toBuilder, &TextToBuilder::relaying, this, [this](bool on) { holdStill(this, on); });
     sync();
   }
 
@@ -387,6 +395,8 @@ void TextDirectionManager::reFontSize(double fontSize, TextToBuilder::Retired sh
     return;
   }
   const double percent = context_.panelControl->percent.value();
+  // The shown pages are painted with the size they were laid out at.
+  toBuilder_->holdViews();
   context_.decoration->reFontSize(fontSize);
   // Back to the same share of the chapter once it is laid out again. Pages
   // land there before they are built, so that the pages at the old place are

@@ -80,12 +80,15 @@ bool TextToBuilder::inCache(const TextCacheItem* item) const {
   return item && std::any_of(items.begin(), items.end(), [item](const auto& i) { return i.get() == item; });
 }
 
+void TextToBuilder::holdViews() {
+  if (relaying_) return;
+  relaying_ = true;
+  emit relaying(true);
+}
+
 void TextToBuilder::relayout(bool toStart, Retired shown) {
   // Before the clear: the views it empties must not be painted blank.
-  if (!relaying_) {
-    relaying_ = true;
-    emit relaying(true);
-  }
+  holdViews();
   refresh({RefreshType::refresh, toStart});
   // The views that the clear dropped are deleted before these go.
   retire(std::move(shown));

@@ -55,6 +55,9 @@ class TextToBuilder : public QObject {
   // hold still (`relaying`), so that the page read stays on screen rather
   // than a blank frame.
   void relayout(bool toStart, Retired shown);
+  // The views hold still from now until every conversion is done; to be called
+  // before the metrics the shown pages are painted with change.
+  void holdViews();
   // The entries of the cache's item at its index, laid out here and now.
   std::vector<BodyEntitys::Entry> conver2Builder();
   // No conversion is waiting or running.

@@ -208,7 +208,8 @@ TEST_F(ReadBookPageTest, AFontChangeLandsAtTheSameShareOfTheChapter) {
 }
 
 // While a font change lays the chapter out again, the page being read stays on
-// screen: nothing paints over it until the new pages are in.
+// screen: nothing paints over it until the new pages are in, not even a paint
+// that was already due when the font changed.
 TEST_F(ReadBookPageTest, NoBlankFrameWhileAFontChangeRelaysTheChapter) {
   for (const char* settings : {R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})",
                                R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":2})"}) {
@@ -234,8 +235,12 @@ TEST_F(ReadBookPageTest, NoBlankFrameWhileAFontChangeRelaysTheChapter) {
       if (w != view && !view->isAncestorOf(w) && !w->isAncestorOf(view)) return;
       ++(converter->body.isEmpty() ? blank : full);
     });
+    view->update();
     page->settings()->update(std::nullopt, 18.0, std::nullopt);
     ASSERT_FALSE(converter->idle()) << "the chapter is being laid out again";
+    // The due paint comes while the layout still runs (its end needs the event loop).
+    QEvent due(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window.get(), &due);
     ASSERT_TRUE(spinUntil([&] { return converter->idle() && full > 0; }));
     EXPECT_EQ(blank, 0);
     EXPECT_EQ(c->cache.size(), 1);
