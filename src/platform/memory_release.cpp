@@ -13,6 +13,18 @@
 #include <malloc.h>
 #endif
 
+namespace {
+
+// Takes milliseconds: run off the interface thread.
+void returnFreedMemoryToSystem() {
+#if defined(__GLIBC__)
+  // Every arena, not only the top of the main heap: free pages inside them too.
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 namespace platform {
 
 void releaseLargeBlocksToSystem() {
@@ -25,13 +37,6 @@ void releaseLargeBlocksToSystem() {
   // bodies and the like stay below it.
   constexpr int kThresholdBytes = 512 * 1024;
   mallopt(M_MMAP_THRESHOLD, kThresholdBytes);
-#endif
-}
-
-void returnFreedMemoryToSystem() {
-#if defined(__GLIBC__)
-  // Every arena, not only the top of the main heap: free pages inside them too.
-  malloc_trim(0);
 #endif
 }
 
@@ -51,12 +56,12 @@ void FreedMemoryReturn::noteChurn() {
     churnWhileRunning_ = true;
     return;
   }
-  waiting_ = true;
   quiet_->start(Clock::timerMs(kQuietMs));
 }
 
+bool FreedMemoryReturn::isPending() const { return quiet_->isActive() || running_; }
+
 void FreedMemoryReturn::start() {
-  waiting_ = false;
   running_ = true;
   auto* watcher = new QFutureWatcher<void>(this);
   connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {

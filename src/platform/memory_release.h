@@ -11,10 +11,6 @@ namespace platform {
 // Set once at start-up.
 void releaseLargeBlocksToSystem();
 
-// Hands memory that is free inside the allocator's heaps back to the system.
-// Takes milliseconds; call it off the interface thread.
-void returnFreedMemoryToSystem();
-
 // Small blocks freed after a burst of work (replies read, pictures decoded and
 // evicted) stay resident in the allocator's per-thread heaps: scrolling a long
 // list of covers left a dozen megabytes that were free yet counted against the
@@ -34,7 +30,7 @@ class FreedMemoryReturn : public QObject {
   // without another such note.
   void noteChurn();
   // A return is waited for or under way.
-  bool isPending() const { return waiting_ || running_; }
+  bool isPending() const;
 
  signals:
   void returned();
@@ -43,7 +39,6 @@ class FreedMemoryReturn : public QObject {
   void start();
 
   QTimer* quiet_;
-  bool waiting_ = false;
   bool running_ = false;
   bool churnWhileRunning_ = false;
 };
