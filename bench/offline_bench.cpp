@@ -3,7 +3,8 @@
 // the growth of peak memory), the resume of a file killed at half, and the
 // import of a 20 MiB GBK text against FileUtils::splitTxt of it. While the
 // download and the import run, the longest gap between two turns of the
-// interface thread's event loop is measured too.
+// interface thread's event loop is measured too. The file is served by a sample
+// service in a process of its own, as a real server is, to the client and curl alike.
 
 #include "common/services/storage_service.h"
 #include "common/utils/tools/file_utils.h"
@@ -15,6 +16,7 @@
 #include "pages/local/import_ctrl.h"
 #include "pages/local/localbook_controller.h"
 #include "sample_service.h"
+#include "support/child_process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -73,22 +76,63 @@ class GapMeter {
   qint64 longest_ = 0;
 };
 
+// The server's process: the sample service with the file, sent from one copy in
+// memory. Prints its file's URL, then "range <header>" for every request of it, and
+// ends when its input closes.
+int serverMain(int, char**) {
+  static const std::string bytes = blob(kBig);
+  static sample::SampleService service;
+  service.onStatic("GET", "/blob/*", [](const httplib::Request& req, httplib::Response& res) {
+    std::printf("range %s\n", req.get_header_value("Range").c_str());
+    std::fflush(stdout);
+    res.set_content_provider(bytes.size(), "application/octet-stream",
+                             [](size_t offset, size_t length, httplib::DataSink& sink) {
+                               return sink.write(bytes.data() + offset, length);
+                             });
+  });
+  if (!service.start()) return 1;
+  std::printf("%sblob/big.bin\n", service.root("static").c_str());
+  std::fflush(stdout);
+  while (std::getchar() != EOF) {
+  }
+  std::_Exit(0);
+}
+const bool registered = bench_support::registerChild("server", serverMain);
+
 struct Loopback {
-  sample::SampleService service;
+  QProcess server;
+  QString address;
   std::string bytes = blob(kBig);
   QTemporaryDir dir;
   IsolateMain host{QStringLiteral("DownloadWorker"), &DownloadIsolateThread::downloadWorkerEntrypoint,
                    QStringLiteral("下载结束:")};
 
   Loopback() {
-    service.onStatic("GET", "/blob/*", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(bytes, "application/octet-stream");
-    });
-    if (!service.start()) std::abort();
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=server")});
+    while (!server.canReadLine() && server.waitForReadyRead(60000)) {
+    }
+    address = QString::fromUtf8(server.readLine()).trimmed();
+    if (!address.startsWith(QLatin1String("http"))) std::abort();
     QCoro::waitFor(host.start());
   }
-  QString url() const { return QString::fromStdString(service.root("static")) + QStringLiteral("blob/big.bin"); }
+  ~Loopback() {
+    server.closeWriteChannel();
+    server.waitForFinished();
+  }
+  QString url() const { return address; }
   QString place() const { return dir.path() + QStringLiteral("/b/c/big.bin"); }
+
+  // The Range headers of the requests the server saw since the last call.
+  QStringList ranges() {
+    server.waitForReadyRead(0);
+    QStringList seen;
+    while (server.canReadLine()) {
+      const QString line = QString::fromUtf8(server.readLine()).trimmed();
+      if (line.startsWith(QLatin1String("range"))) seen << line.mid(5).trimmed();
+    }
+    return seen;
+  }
 
   HandlerResult download() {
     ObtainingResourcesResponse file;
@@ -164,12 +208,12 @@ void BM_ResumeAtHalf(benchmark::State& state) {
       half.open(QIODevice::WriteOnly);
       half.write(l.bytes.data(), qint64(kBig / 2));
     }
-    l.service.clearLog();
+    l.ranges();
     state.ResumeTiming();
     l.download();
-    const auto sent = l.service.requestsTo("/blob/big.bin");
-    const std::string range = sent.empty() ? std::string() : sent.front().header("Range");
-    const size_t from = range.empty() ? 0 : std::stoull(range.substr(6));
+    const QStringList sent = l.ranges();
+    const QString range = sent.isEmpty() ? QString() : sent.front();
+    const size_t from = range.isEmpty() ? 0 : range.mid(6).section(QLatin1Char('-'), 0, 0).toULongLong();
     // Bytes asked again beyond what was missing, as a share of the file.
     again = std::max(again, double(kBig - from - kBig / 2) / double(kBig) * 100.0);
   }

@@ -6,11 +6,10 @@
 //   window_ms   start to an empty window's first frame
 //   ratio       client_ms / window_ms
 
-#include "common/values/launch_options.h"
 #include "common/widgets/application_bottom_bar_page.h"
 #include "pages/global/startup.h"
-#include "sample_service.h"
 #include "support/child_process.h"
+#include "support/client_child.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,16 +58,10 @@ bool insideTabs(QObject* object) {
 
 // The client as its main starts it, with the roots the parent gives.
 int clientMain(int, char**) {
-  QApplication::setApplicationName(QStringLiteral("orvelle"));
-  QApplication::setOrganizationName(QStringLiteral("orvelle"));
-  QStringList arguments = QApplication::arguments();
-  arguments.removeAt(1);  // --child=client
-  const auto parsed = LaunchOptions::parse(arguments);
-  if (const auto* error = std::get_if<QString>(&parsed)) {
-    std::fprintf(stderr, "startup_bench: %s\n", qPrintable(*error));
+  if (!bench_support::takeRootsFromArguments()) {
+    std::fputs("startup_bench: malformed roots\n", stderr);
     return 2;
   }
-  LaunchOptions::setCurrent(std::get<LaunchOptions>(parsed));
   FirstFrame frame(insideTabs);
   qApp->installEventFilter(&frame);
   Startup::launch();
@@ -87,41 +80,12 @@ int windowMain(int, char**) {
 const bool registered =
     bench_support::registerChild("client", clientMain) && bench_support::registerChild("window", windowMain);
 
-struct Service {
-  sample::SampleService service;
-  Service() {
-    if (!service.start()) std::abort();
-  }
-
-  QStringList roots() const {
-    QStringList arguments;
-    for (const std::string& root : service.apiRoots()) arguments << "--api-root" << QString::fromStdString(root);
-    for (const std::string& root : service.backupRoots()) arguments << "--backup-root" << QString::fromStdString(root);
-    arguments << "--static-root" << QString::fromStdString(service.root("static"));
-    arguments << "--web-root" << QString::fromStdString(service.root("web"));
-    arguments << "--probe-url" << QString::fromStdString(service.root("probe"));
-    return arguments;
-  }
-};
-
-Service& loopback() {
-  static Service* one = new Service;  // never torn down: children may still be connected
-  return *one;
-}
-
 // Milliseconds from starting the child to its first frame, in a fresh home; none
 // when it failed or took too long.
 std::optional<double> timeChild(const QString& child, const QStringList& arguments) {
   QTemporaryDir home;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("HOME", home.path());
-  environment.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-  environment.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-  environment.insert("XDG_CACHE_HOME", home.path() + "/.cache");
-  environment.insert("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen"));
-
   QProcess process;
-  process.setProcessEnvironment(environment);
+  process.setProcessEnvironment(bench_support::freshHome(home.path()));
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   QElapsedTimer elapsed;
   elapsed.start();
@@ -143,7 +107,7 @@ std::optional<double> timeChild(const QString& child, const QStringList& argumen
 }
 
 void BM_StartToTabsShown(benchmark::State& state) {
-  const QStringList roots = loopback().roots();
+  const QStringList roots = bench_support::rootArguments(bench_support::childrenService());
   double client = 0;
   double window = 0;
   for (auto _ : state) {

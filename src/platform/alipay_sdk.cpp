@@ -14,12 +14,12 @@ class DesktopAlipaySdk final : public AlipaySdk {
   }
 };
 
-using Installed = Replaceable<AlipaySdk, DesktopAlipaySdk>;
+using InstalledAlipaySdk = Replaceable<AlipaySdk, DesktopAlipaySdk>;
 
 }  // namespace
 
-AlipaySdk& AlipaySdk::instance() { return Installed::instance(); }
+AlipaySdk& AlipaySdk::instance() { return InstalledAlipaySdk::instance(); }
 
-void AlipaySdk::install(std::unique_ptr<AlipaySdk> sdk) { Installed::install(std::move(sdk)); }
+void AlipaySdk::install(std::unique_ptr<AlipaySdk> sdk) { InstalledAlipaySdk::install(std::move(sdk)); }
 
 }  // namespace platform

@@ -1,9 +1,12 @@
 #include "platform/animation_controller.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
+#include <memory>
 
 #include "platform/clock.h"
 #include "platform/simulation.h"
@@ -111,7 +114,29 @@ void AnimationController::finishRun() {
 
 QCoro::Task<> AnimationController::whenDone() {
   if (!isAnimating()) co_return;
-  co_await qCoro(this, &AnimationController::ended);
+  // The waiter is resumed from the application's loop, not through this object: a
+  // call queued to a controller that is being destroyed is dropped with it, and its
+  // waiter would never end. A waiter that is itself destroyed first is not resumed.
+  auto waiting = std::make_shared<bool>(true);
+  const auto gone = qScopeGuard([waiting] { *waiting = false; });
+  struct Ended {
+    AnimationController* controller;
+    std::shared_ptr<bool> waiting;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) {
+      QObject::connect(
+          controller, &AnimationController::ended, controller,
+          [waiting = waiting, waiter] {
+            QTimer::singleShot(0, QCoreApplication::instance(), [waiting, waiter] {
+              if (*waiting) waiter.resume();
+            });
+          },
+          Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+  };
+  Ended ended{this, waiting};  // named: a temporary in a co_await is not safe with every compiler
+  co_await ended;
 }
 
 }  // namespace platform

@@ -47,12 +47,14 @@ class SystemConnectivity final : public Connectivity {
   }
 };
 
-using Installed = Replaceable<Connectivity, SystemConnectivity>;
+using InstalledConnectivity = Replaceable<Connectivity, SystemConnectivity>;
 
 }  // namespace
 
-Connectivity& Connectivity::instance() { return Installed::instance(); }
+Connectivity& Connectivity::instance() { return InstalledConnectivity::instance(); }
 
-void Connectivity::install(std::unique_ptr<Connectivity> connectivity) { Installed::install(std::move(connectivity)); }
+void Connectivity::install(std::unique_ptr<Connectivity> connectivity) {
+  InstalledConnectivity::install(std::move(connectivity));
+}
 
 }  // namespace platform

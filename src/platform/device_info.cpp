@@ -29,12 +29,12 @@ class SystemDeviceInfo final : public DeviceInfo {
   }
 };
 
-using Installed = Replaceable<DeviceInfo, SystemDeviceInfo>;
+using InstalledDeviceInfo = Replaceable<DeviceInfo, SystemDeviceInfo>;
 
 }  // namespace
 
-DeviceInfo& DeviceInfo::instance() { return Installed::instance(); }
+DeviceInfo& DeviceInfo::instance() { return InstalledDeviceInfo::instance(); }
 
-void DeviceInfo::install(std::unique_ptr<DeviceInfo> info) { Installed::install(std::move(info)); }
+void DeviceInfo::install(std::unique_ptr<DeviceInfo> info) { InstalledDeviceInfo::install(std::move(info)); }
 
 }  // namespace platform

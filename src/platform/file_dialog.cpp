@@ -13,14 +13,17 @@ class SystemFileDialog final : public FileDialog {
   QCoro::Task<std::optional<QStringList>> openFiles(QWidget* parent, QStringList extensions) override {
     QStringList patterns;
     for (const QString& extension : extensions) patterns << QStringLiteral("*.") + extension;
+    // Not deleted on close: the chosen files are read after the dialog has closed.
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (!dialog || result != QDialog::Accepted) co_return std::nullopt;
-    co_return dialog->selectedFiles();
+    if (!dialog) co_return std::nullopt;
+    std::optional<QStringList> chosen;
+    if (result == QDialog::Accepted) chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    co_return chosen;
   }
 };
 

@@ -37,6 +37,10 @@ void releaseLargeBlocksToSystem() {
   // bodies and the like stay below it.
   constexpr int kThresholdBytes = 512 * 1024;
   mallopt(M_MMAP_THRESHOLD, kThresholdBytes);
+  // One heap per thread that ever allocated (the picture pool, the animation
+  // library's eight rasterisers, the workers) keeps its own free pages and its own
+  // start-up faults: two heaps shared by all serve the client's few busy threads.
+  mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

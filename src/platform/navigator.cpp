@@ -1,5 +1,7 @@
 #include "platform/navigator.h"
 
+#include "platform/screen_adaptation.h"
+
 #include <QDebug>
 #include <QStackedLayout>
 
@@ -157,6 +159,8 @@ void Navigator::removeRoute(const Route* route) {
   if (wasCurrent) emit currentChanged();
   dispose(std::move(removed), {});
 }
+
+QSize Navigator::sizeHint() const { return ScreenAdaptation::kDesignSize; }
 
 const Route* Navigator::current() const { return stack_.empty() ? nullptr : stack_.back().route.get(); }
 

@@ -4,6 +4,9 @@
 // table opens its first entry) or built directly, and close with a result that
 // the pusher can await. A route's binding registers its controllers when the
 // route opens; they are closed once its page is gone.
+//
+// The stack takes the size its parent gives it: no page's size hint reaches the
+// window above it, so a long server text inside a page never widens the window.
 
 #include "platform/route.h"
 
@@ -61,6 +64,11 @@ class Navigator : public QWidget {
   // Bottom to top.
   QList<const Route*> routes() const;
   const Route* routeOf(const QWidget* widget) const;
+
+  // Not the pages' hints: the pages fit the stack, not the stack the pages.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {0, 0}; }
+  bool hasHeightForWidth() const override { return false; }
 
  signals:
   // The current route changed (or the stack became empty).

@@ -93,7 +93,7 @@ QCoro::Task<> QtAudioPlayer::setSource(QUrl url) {
 }
 
 void QtAudioPlayer::play() {
-  if (!hasSource() || state_ == AudioProcessingState::idle && !lastError_.isEmpty()) {
+  if (!hasSource() || (state_ == AudioProcessingState::idle && !lastError_.isEmpty())) {
     // A source that failed stays silent: nothing to play, and nothing looks playing.
     playing_ = false;
     emit playbackEvent();

@@ -20,12 +20,12 @@ class ClipboardShare final : public Share {
   }
 };
 
-using Installed = Replaceable<Share, ClipboardShare>;
+using InstalledShare = Replaceable<Share, ClipboardShare>;
 
 }  // namespace
 
-Share& Share::instance() { return Installed::instance(); }
+Share& Share::instance() { return InstalledShare::instance(); }
 
-void Share::install(std::unique_ptr<Share> share) { Installed::install(std::move(share)); }
+void Share::install(std::unique_ptr<Share> share) { InstalledShare::install(std::move(share)); }
 
 }  // namespace platform

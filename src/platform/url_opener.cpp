@@ -12,12 +12,12 @@ class SystemUrlOpener final : public UrlOpener {
   bool open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
-using Installed = Replaceable<UrlOpener, SystemUrlOpener>;
+using InstalledUrlOpener = Replaceable<UrlOpener, SystemUrlOpener>;
 
 }  // namespace
 
-UrlOpener& UrlOpener::instance() { return Installed::instance(); }
+UrlOpener& UrlOpener::instance() { return InstalledUrlOpener::instance(); }
 
-void UrlOpener::install(std::unique_ptr<UrlOpener> opener) { Installed::install(std::move(opener)); }
+void UrlOpener::install(std::unique_ptr<UrlOpener> opener) { InstalledUrlOpener::install(std::move(opener)); }
 
 }  // namespace platform

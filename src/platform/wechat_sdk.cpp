@@ -13,12 +13,12 @@ class DesktopWeChatSdk final : public WeChatSdk {
   QCoro::Task<bool> pay(WeChatPayRequest) override { co_return false; }
 };
 
-using Installed = Replaceable<WeChatSdk, DesktopWeChatSdk>;
+using InstalledWeChatSdk = Replaceable<WeChatSdk, DesktopWeChatSdk>;
 
 }  // namespace
 
-WeChatSdk& WeChatSdk::instance() { return Installed::instance(); }
+WeChatSdk& WeChatSdk::instance() { return InstalledWeChatSdk::instance(); }
 
-void WeChatSdk::install(std::unique_ptr<WeChatSdk> sdk) { Installed::install(std::move(sdk)); }
+void WeChatSdk::install(std::unique_ptr<WeChatSdk> sdk) { InstalledWeChatSdk::install(std::move(sdk)); }
 
 }  // namespace platform

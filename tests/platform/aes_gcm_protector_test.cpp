@@ -1,4 +1,5 @@
 #include "platform/linux/aes_gcm_protector.h"
+#include "support/async.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 using platform::AesGcmProtector;
+using testing_support::await;
 
 namespace {
 
@@ -15,7 +17,7 @@ struct Sealed {
   QTemporaryDir dir;
   QString keyPath = dir.path() + QStringLiteral("/secret.key");
   QByteArray sealed;
-  Sealed() { sealed = AesGcmProtector(keyPath).protect("the secret").value(); }
+  Sealed() { sealed = await(AesGcmProtector(keyPath).protect("the secret")).value(); }
 };
 
 }  // namespace
@@ -27,7 +29,7 @@ TEST(AesGcmProtector, SealsUnderAPrivateKeyFileAndOpensAgain) {
   ASSERT_EQ(::stat(QFile::encodeName(s.keyPath).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(AesGcmProtector(s.keyPath).unprotect(s.sealed), QByteArray("the secret")) << "a new instance reads the key";
-  EXPECT_NE(AesGcmProtector(s.keyPath).protect("the secret"), s.sealed) << "every seal has its own nonce";
+  EXPECT_NE(await(AesGcmProtector(s.keyPath).protect("the secret")), s.sealed) << "every seal has its own nonce";
 }
 
 TEST(AesGcmProtector, RefusesDamagedForgedOrForeignSeals) {

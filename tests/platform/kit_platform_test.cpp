@@ -75,6 +75,21 @@ TEST(AnimationController, RunsOnClockTimeAndFlingsToTheBound) {
   EXPECT_EQ(a.value(), 0.25);
 }
 
+// A waiter of a controller that goes in the middle of a run ends too, rather than
+// keeping its coroutine (and all it holds) for ever.
+TEST(AnimationController, AWaiterEndsWhenTheControllerGoesMidRun) {
+  auto a = std::make_unique<AnimationController>(nullptr, 300);
+  a->fling(1.0);
+  bool ended = false;
+  auto wait = [](AnimationController* a, bool* ended) -> QCoro::Task<> {
+    co_await a->whenDone();
+    *ended = true;
+  };
+  QCoro::Task<> waiting = wait(a.get(), &ended);
+  a.reset();
+  ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }, 2000));
+}
+
 TEST(PagerMath, TargetPageAndBuiltWindow) {
   struct Case {
     double page, velocity;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -41,14 +42,14 @@ struct RecordingObserver : platform::RouteObserver {
   QStringList calls;
 };
 
-QStringList& journal() {
+QStringList& navigationJournal() {
   static QStringList lines;
   return lines;
 }
 
 struct PageController {
-  explicit PageController(QString name) : name(std::move(name)) { journal() << "make " + this->name; }
-  void onClose() { journal() << "close " + name; }
+  explicit PageController(QString name) : name(std::move(name)) { navigationJournal() << "make " + this->name; }
+  void onClose() { navigationJournal() << "close " + name; }
   QString name;
 };
 
@@ -57,8 +58,8 @@ class ControlledPage : public QLabel {
  public:
   explicit ControlledPage(const Route& route) : QLabel(route.name()) {}
   ~ControlledPage() override {
-    journal() << "page gone, controller " +
-                     (Services::isRegistered<PageController>() ? QString("still there") : QString("missing"));
+    navigationJournal() << "page gone, controller " +
+                               (Services::isRegistered<PageController>() ? QString("still there") : QString("missing"));
   }
 };
 
@@ -78,7 +79,7 @@ QWidget* labelPage(const Route& route) {
 class NavigatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    journal().clear();
+    navigationJournal().clear();
     navigator = new Navigator;
     navigator->resize(375, 812);
     navigator->setRoutes({
@@ -226,10 +227,10 @@ TEST_F(NavigatorTest, ABindingsControllersAreMadeOnFirstLookupAndClosedWithTheRo
   navigator->pushNamed("/controlled");
   EXPECT_TRUE(Services::isRegistered<PageController>());
   EXPECT_FALSE(Services::isMade<PageController>());
-  EXPECT_TRUE(journal().isEmpty());
+  EXPECT_TRUE(navigationJournal().isEmpty());
 
   Services::find<PageController>();
-  EXPECT_EQ(journal(), QStringList({"make controller"}));
+  EXPECT_EQ(navigationJournal(), QStringList({"make controller"}));
 
   // A route pushed over it leaves it alone.
   navigator->pushNamed("/reader");
@@ -242,7 +243,8 @@ TEST_F(NavigatorTest, ABindingsControllersAreMadeOnFirstLookupAndClosedWithTheRo
   EXPECT_TRUE(Services::isRegistered<PageController>());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(Services::isRegistered<PageController>());
-  EXPECT_EQ(journal(), QStringList({"make controller", "page gone, controller still there", "close controller"}));
+  EXPECT_EQ(navigationJournal(),
+            QStringList({"make controller", "page gone, controller still there", "close controller"}));
 }
 
 TEST_F(NavigatorTest, APageMayPopItselfFromItsOwnButton) {
@@ -262,6 +264,53 @@ TEST_F(NavigatorTest, APageMayPopItselfFromItsOwnButton) {
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_TRUE(navigator->routes().isEmpty());
   QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+namespace {
+
+// A page whose texts ask for far more than a phone's width: one long line, and a
+// wrapped text with a word longer than the screen.
+QWidget* widePage(const Route&) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->addWidget(new QLabel(QString(80, QChar(0x5B57))));
+  auto* wrapped = new QLabel(QString(300, QLatin1Char('x')));
+  wrapped->setWordWrap(true);
+  column->addWidget(wrapped);
+  return page;
+}
+
+TEST(NavigatorSizeTest, NoPageWidensTheWindowAroundTheStackNorLeavesItWideAfterItCloses) {
+  // The stack in a window's layout, as the root view holds it.
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* stack = new Navigator(&window);
+  column->addWidget(stack);
+  stack->setRoutes({{QStringLiteral("/home"), labelPage, nullptr}, {QStringLiteral("/wide"), widePage, nullptr}});
+  window.resize(375, 812);
+  window.show();
+  stack->pushNamed(QStringLiteral("/home"));
+  const auto settle = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    column->activate();
+  };
+  settle();
+  ASSERT_EQ(window.size(), QSize(375, 812));
+
+  stack->pushNamed(QStringLiteral("/wide"));
+  settle();
+  EXPECT_EQ(window.size(), QSize(375, 812));
+  EXPECT_EQ(stack->current()->page()->width(), 375) << "the page takes the stack's width";
+  EXPECT_LE(window.minimumWidth(), 375);
+
+  stack->pop();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  settle();
+  EXPECT_EQ(window.size(), QSize(375, 812));
+  Services::reset();
 }
 
 }  // namespace

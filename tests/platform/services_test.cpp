@@ -12,7 +12,7 @@ namespace {
 using platform::Services;
 
 // What the services below did, in order.
-QStringList& journal() {
+QStringList& serviceJournal() {
   static QStringList lines;
   return lines;
 }
@@ -20,11 +20,11 @@ QStringList& journal() {
 template <int N>
 struct Hooked {
   explicit Hooked(QString tag = {}) : tag(std::move(tag)) {
-    journal() << QStringLiteral("make %1%2").arg(N).arg(this->tag);
+    serviceJournal() << QStringLiteral("make %1%2").arg(N).arg(this->tag);
   }
-  ~Hooked() { journal() << QStringLiteral("destroy %1%2").arg(N).arg(tag); }
-  void onInit() { journal() << QStringLiteral("init %1%2").arg(N).arg(tag); }
-  void onClose() { journal() << QStringLiteral("close %1%2").arg(N).arg(tag); }
+  ~Hooked() { serviceJournal() << QStringLiteral("destroy %1%2").arg(N).arg(tag); }
+  void onInit() { serviceJournal() << QStringLiteral("init %1%2").arg(N).arg(tag); }
+  void onClose() { serviceJournal() << QStringLiteral("close %1%2").arg(N).arg(tag); }
   QString tag;
 };
 
@@ -34,20 +34,20 @@ struct Plain {
 
 class ServicesTest : public ::testing::Test {
  protected:
-  void SetUp() override { journal().clear(); }
+  void SetUp() override { serviceJournal().clear(); }
   void TearDown() override { Services::reset(); }
 };
 
 TEST_F(ServicesTest, PutRegistersOnceRunsInitAndFindsByType) {
   Hooked<1>& first = Services::put(std::make_unique<Hooked<1>>(QStringLiteral("a")));
-  EXPECT_EQ(journal(), QStringList({"make 1a", "init 1a"}));
+  EXPECT_EQ(serviceJournal(), QStringList({"make 1a", "init 1a"}));
   EXPECT_EQ(&Services::find<Hooked<1>>(), &first);
 
   // The first registration stays; the second instance is dropped uninitialised.
-  journal().clear();
+  serviceJournal().clear();
   Hooked<1>& again = Services::put(std::make_unique<Hooked<1>>(QStringLiteral("b")));
   EXPECT_EQ(&again, &first);
-  EXPECT_EQ(journal(), QStringList({"make 1b", "destroy 1b"}));
+  EXPECT_EQ(serviceJournal(), QStringList({"make 1b", "destroy 1b"}));
 
   // Types without hooks work as well.
   EXPECT_EQ(Services::put(std::make_unique<Plain>()).value, 7);
@@ -76,7 +76,7 @@ TEST_F(ServicesTest, LazyRegistrationMakesOnFirstLookupOnly) {
   EXPECT_EQ(&one, &two);
   EXPECT_EQ(made, 1);
   EXPECT_TRUE(Services::isMade<Hooked<2>>());
-  EXPECT_EQ(journal(), QStringList({"make 2", "init 2"}));
+  EXPECT_EQ(serviceJournal(), QStringList({"make 2", "init 2"}));
 
   // A second lazy registration of the same type changes nothing.
   Services::lazyPut<Hooked<2>>([] { return std::make_unique<Hooked<2>>(QStringLiteral("x")); });
@@ -113,7 +113,7 @@ TEST_F(ServicesTest, InitMayRegisterAndFindOthers) {
 QCoro::Task<std::unique_ptr<Hooked<5>>> makeAfter(platform::RouteResult gate) {
   auto service = std::make_unique<Hooked<5>>();
   co_await gate;  // stands for the service's own asynchronous start
-  journal() << QStringLiteral("started 5");
+  serviceJournal() << QStringLiteral("started 5");
   co_return service;
 }
 
@@ -131,7 +131,7 @@ TEST_F(ServicesTest, AsynchronousRegistrationWaitsForTheStart) {
 
   gate.complete({});
   ASSERT_TRUE(testing_support::spinUntil([&] { return registered; }));
-  EXPECT_EQ(journal(), QStringList({"make 5", "started 5", "init 5"}));
+  EXPECT_EQ(serviceJournal(), QStringList({"make 5", "started 5", "init 5"}));
 }
 
 TEST_F(ServicesTest, ClosingAScopeClosesItsRegistrationsNewestFirst) {
@@ -145,11 +145,11 @@ TEST_F(ServicesTest, ClosingAScopeClosesItsRegistrationsNewestFirst) {
   Services::put(std::make_unique<Hooked<5>>(), other);
   Services::find<Hooked<3>>();
   Services::find<Hooked<2>>();
-  journal().clear();
+  serviceJournal().clear();
 
   Services::closeScope(route);
   // Newest registration first; the one never looked up is just forgotten.
-  EXPECT_EQ(journal(), QStringList({"close 3", "destroy 3", "close 2", "destroy 2"}));
+  EXPECT_EQ(serviceJournal(), QStringList({"close 3", "destroy 3", "close 2", "destroy 2"}));
   EXPECT_FALSE(Services::isRegistered<Hooked<2>>());
   EXPECT_FALSE(Services::isRegistered<Hooked<3>>());
   EXPECT_FALSE(Services::isRegistered<Hooked<4>>());
@@ -165,12 +165,12 @@ TEST_F(ServicesTest, RemoveAndResetCloseWhatWasMade) {
   Services::put(std::make_unique<Hooked<1>>());
   Services::put(std::make_unique<Hooked<2>>());
   Services::put(std::make_unique<Hooked<3>>());
-  journal().clear();
+  serviceJournal().clear();
   EXPECT_TRUE(Services::remove<Hooked<2>>());
-  EXPECT_EQ(journal(), QStringList({"close 2", "destroy 2"}));
-  journal().clear();
+  EXPECT_EQ(serviceJournal(), QStringList({"close 2", "destroy 2"}));
+  serviceJournal().clear();
   Services::reset();
-  EXPECT_EQ(journal(), QStringList({"close 3", "destroy 3", "close 1", "destroy 1"}));
+  EXPECT_EQ(serviceJournal(), QStringList({"close 3", "destroy 3", "close 1", "destroy 1"}));
   EXPECT_FALSE(Services::isRegistered<Hooked<1>>());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <exception>
 #include <functional>
@@ -49,14 +50,24 @@ inline void await(QCoro::Task<>&& task) {
   if (error) std::rethrow_exception(error);
 }
 
+// Runs the steps already queued and the few they queue in turn.
+inline void runPendingSteps() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
 // Spins the event loop until `done` holds or `realMs` pass; answers `done()`.
 // The bound only ends a test that would otherwise hang: generous, so that a
 // fully loaded machine never reaches it while the awaited event is still coming.
+// The loop sleeps until an event comes, so a wait costs no processor time that the
+// rest of a loaded machine needs; a short tick wakes it for conditions that another
+// thread changes without an event to this one.
 inline bool spinUntil(const std::function<bool()>& done, int realMs = 60'000) {
   QElapsedTimer t;
   t.start();
+  QTimer tick;
+  tick.start(5);
   while (!done() && t.elapsed() < realMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return done();
 }

@@ -19,6 +19,7 @@ ORVELLE_SANITIZER_HOOK const char* __lsan_default_suppressions() {
          "leak:libglib\n"
          "leak:libgobject\n"
          "leak:libgio\n"
+         "leak:libsecret\n"
          "leak:libpulse\n"
          "leak:libgstreamer\n"
          "leak:libespeak-ng\n";

@@ -10,12 +10,40 @@
 #include <QThreadPool>
 
 #include "platform/clock.h"
+#include "platform/services.h"
 #include "sanitizer_defaults.h"
 
 namespace {
 
-class ClockReset : public ::testing::EmptyTestEventListener {
-  void OnTestEnd(const ::testing::TestInfo&) override { platform::Clock::reset(); }
+// Points HOME and the XDG folders at `root`, so preferences, the database and
+// Downloads of a case never touch the developer's own or another case's.
+void useHome(const QString& root) {
+  const QByteArray path = root.toUtf8();
+  qputenv("HOME", path);
+  qputenv("XDG_DATA_HOME", path + "/.local/share");
+  qputenv("XDG_CONFIG_HOME", path + "/.config");
+  qputenv("XDG_CACHE_HOME", path + "/.cache");
+  qputenv("XDG_RUNTIME_DIR", path + "/run");
+  QDir().mkpath(root + QStringLiteral("/run"));
+  QFile::setPermissions(root + QStringLiteral("/run"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The cases of one program run in one process, each as in a fresh one: a HOME of
+// its own, and after it no services and the real clock.
+class FreshCase : public ::testing::EmptyTestEventListener {
+ public:
+  explicit FreshCase(QString root) : root_(std::move(root)) {}
+
+  void OnTestStart(const ::testing::TestInfo&) override { useHome(root_ + QStringLiteral("/case%1").arg(++cases_)); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    platform::Services::reset();
+    platform::Clock::reset();
+  }
+
+ private:
+  QString root_;
+  int cases_ = 0;
 };
 
 }  // namespace
@@ -24,22 +52,17 @@ int main(int argc, char** argv) {
   testing_support::keepSanitizerDefaults();
   QTemporaryDir home(QDir::tempPath() + QStringLiteral("/orvelle-test-XXXXXX"));
   if (!home.isValid()) return 1;
-  const QByteArray root = home.path().toUtf8();
-  qputenv("HOME", root);
-  qputenv("XDG_DATA_HOME", root + "/.local/share");
-  qputenv("XDG_CONFIG_HOME", root + "/.config");
-  qputenv("XDG_CACHE_HOME", root + "/.cache");
-  qputenv("XDG_RUNTIME_DIR", root + "/run");
-  QDir().mkpath(home.path() + QStringLiteral("/run"));
-  QFile::setPermissions(home.path() + QStringLiteral("/run"),
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  useHome(home.path());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // No session bus: the token's key never reaches the developer's own keyring. The
+  // keyring cases start buses of their own.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path().toUtf8() + "/no-bus");
 
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orvelle"));
   QApplication::setOrganizationName(QStringLiteral("orvelle"));
-  ::testing::UnitTest::GetInstance()->listeners().Append(new ClockReset);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCase(home.path()));
   const int status = RUN_ALL_TESTS();
   // Pool threads end before the leak checker stops the process's threads at exit:
   // it can crash reading the thread-local blocks of threads that are still running.

@@ -3,6 +3,9 @@
 // Prints one line per listener ("api0 http://127.0.0.1:18081/") and runs until
 // SIGINT or SIGTERM. The featured books' media are made in the background, so
 // that the demo's first chapters open at once.
+//   orvelle-sample-service --make-media <folder>
+// Makes the media of every book into <folder> and exits: the build does it once
+// for the tests, whose services then read them instead of making them each.
 
 #include "sample_service.h"
 
@@ -10,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 int main(int argc, char** argv) {
@@ -17,8 +21,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--free-ports") == 0) {
       freePorts = true;
+    } else if (std::strcmp(argv[i], "--make-media") == 0 && i + 1 < argc) {
+      sample::ServiceOptions options;
+      options.mediaCache = argv[i + 1];
+      std::filesystem::create_directories(options.mediaCache);
+      sample::SampleService service(options);
+      service.warmUpMedia(true);
+      return 0;
     } else {
-      std::fprintf(stderr, "usage: %s [--free-ports]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--free-ports | --make-media <folder>]\n", argv[0]);
       return 2;
     }
   }

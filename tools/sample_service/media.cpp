@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <unistd.h>
+
 namespace sample {
 namespace {
 
@@ -219,6 +221,70 @@ std::string scrambled(std::string bytes) {
   return bytes;
 }
 
+namespace {
+
+// A kept item: the count of files, then each file's name and bytes, each behind its length.
+std::optional<MediaStore::Files> readKeptFiles(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  MediaStore::Files files;
+  bool ok = true;
+  auto readLength = [&](uint64_t& n) { ok = ok && std::fread(&n, sizeof n, 1, file) == 1; };
+  auto readBytes = [&](std::string& out, uint64_t n) {
+    if (!ok || n > (uint64_t(1) << 32)) {
+      ok = false;
+      return;
+    }
+    out.resize(n);
+    ok = n == 0 || std::fread(out.data(), 1, n, file) == n;
+  };
+  uint64_t count = 0;
+  readLength(count);
+  for (uint64_t i = 0; ok && i < count; ++i) {
+    uint64_t nameLength = 0, size = 0;
+    std::string name, bytes;
+    readLength(nameLength);
+    readBytes(name, nameLength);
+    readLength(size);
+    readBytes(bytes, size);
+    files[name] = std::move(bytes);
+  }
+  std::fclose(file);
+  if (!ok) return std::nullopt;
+  return files;
+}
+
+// Written under a name of this process's own and renamed into place, so that a
+// reader in another process sees the whole item or none.
+void keepFiles(const std::string& path, const MediaStore::Files& files) {
+  const std::string part = path + ".part" + std::to_string(::getpid());
+  std::FILE* file = std::fopen(part.c_str(), "wb");
+  if (!file) return;
+  bool ok = true;
+  auto writeLength = [&](uint64_t n) { ok = ok && std::fwrite(&n, sizeof n, 1, file) == 1; };
+  auto writeBytes = [&](const std::string& bytes) {
+    writeLength(bytes.size());
+    ok = ok && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+  };
+  writeLength(files.size());
+  for (const auto& [name, bytes] : files) {
+    writeBytes(name);
+    writeBytes(bytes);
+  }
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) std::remove(part.c_str());
+}
+
+}  // namespace
+
+std::string MediaStore::diskPath(const std::string& key) const {
+  std::string name;
+  for (char c : key.substr(0, 48)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  char hash[16];
+  std::snprintf(hash, sizeof hash, "%08x", hashOf(key));
+  return diskCache_ + "/" + name + "-" + hash + (speech_ ? "" : "-tones") + ".media";
+}
+
 template <typename Make>
 std::shared_ptr<const MediaStore::Files> MediaStore::cached(const std::string& key, Make make) {
   std::shared_ptr<Entry> entry;
@@ -230,15 +296,24 @@ std::shared_ptr<const MediaStore::Files> MediaStore::cached(const std::string& k
   }
   std::lock_guard lock(entry->mutex);
   if (!entry->files) {
-    entry->files = std::make_shared<const Files>(make());
+    std::optional<Files> kept = diskCache_.empty() ? std::nullopt : readKeptFiles(diskPath(key));
+    if (!kept) {
+      kept = make();
+      if (!diskCache_.empty()) keepFiles(diskPath(key), *kept);
+    }
+    entry->files = std::make_shared<const Files>(std::move(*kept));
     ++made_;
   }
   return entry->files;
 }
 
 std::shared_ptr<const MediaStore::Files> MediaStore::chapterFiles(const Book& book, const Chapter& chapter) {
-  return cached("chapter:" + book.bookId + "/" + chapter.chapterId,
-                [&] { return makeChapter(book, chapter, speech_); });
+  // What the made files depend on, so that a kept item never stands for other files.
+  std::string key = "chapter:" + book.bookId + "/" + chapter.chapterId + ":" + book.bookType;
+  for (const ChapterFile& f : chapter.files)
+    key += ":" + f.fileName + "," + std::to_string(int(f.kind)) + "," + std::to_string(f.width) + "x" +
+           std::to_string(f.height);
+  return cached(key, [&] { return makeChapter(book, chapter, speech_); });
 }
 
 std::shared_ptr<const std::string> MediaStore::picture(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 class QImage;
 
@@ -21,7 +22,9 @@ class MediaStore {
  public:
   using Files = std::map<std::string, std::string>;  // file name -> bytes
 
-  explicit MediaStore(bool speech) : speech_(speech) {}
+  // `diskCache`: a folder where made items are kept between runs and processes
+  // ("" keeps them in memory only). Items are the same bytes whoever makes them.
+  MediaStore(bool speech, std::string diskCache) : speech_(speech), diskCache_(std::move(diskCache)) {}
 
   // Every file of a chapter; the files of one chapter are made together.
   std::shared_ptr<const Files> chapterFiles(const Book& book, const Chapter& chapter);
@@ -39,8 +42,10 @@ class MediaStore {
   };
   template <typename Make>
   std::shared_ptr<const Files> cached(const std::string& key, Make make);
+  std::string diskPath(const std::string& key) const;
 
   bool speech_;
+  std::string diskCache_;
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Entry>> entries_;
   std::atomic<size_t> made_{0};

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string_view>
+#include <cstdlib>
 #include <thread>
 
 namespace sample {
@@ -107,10 +108,18 @@ struct SampleService::Listener {
   FaultKind connectState = FaultKind::Ok;
 };
 
+namespace {
+std::string mediaCacheOf(const ServiceOptions& options) {
+  if (!options.mediaCache.empty()) return options.mediaCache;
+  const char* named = std::getenv("ORVELLE_SAMPLE_MEDIA");
+  return named ? std::string(named) : std::string();
+}
+}  // namespace
+
 SampleService::SampleService(ServiceOptions options)
     : options_(std::move(options)),
       catalogue_(std::make_unique<Catalogue>()),
-      media_(std::make_unique<MediaStore>(options_.speech)) {
+      media_(std::make_unique<MediaStore>(options_.speech, mediaCacheOf(options_))) {
   auto add = [this](std::string name, Role role, int port) {
     auto l = std::make_unique<Listener>();
     l->name = std::move(name);
@@ -377,12 +386,16 @@ void SampleService::clearAnswers() {
   filters_.clear();
 }
 
-void SampleService::warmUpMedia() {
+void SampleService::warmUpMedia(bool everyCover) {
   std::vector<Book> featured;
+  std::vector<std::string> covers;
   catalogue_->with([&](CatalogueData& d) {
-    for (const Book& b : d.books)
+    for (const Book& b : d.books) {
       if (b.featured) featured.push_back(b);
+      if (everyCover && !b.featured) covers.push_back(b.cover());
+    }
   });
+  for (const std::string& cover : covers) media_->picture(cover);
   for (const Book& b : featured) {
     media_->picture(b.cover());
     for (const Chapter& c : b.chapters) {

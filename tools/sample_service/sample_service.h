@@ -30,6 +30,9 @@ struct ServiceOptions {
   int probePort = 0;
   // Speech audio through espeak-ng; off gives sine tones of the same layout.
   bool speech = true;
+  // A folder that keeps the made media (pages, covers, speech) for later runs and
+  // other processes; "" takes the folder named by ORVELLE_SAMPLE_MEDIA, if any.
+  std::string mediaCache;
 
   // The fixed ports that the client's default build settings point at.
   static ServiceOptions defaultPorts();
@@ -94,9 +97,10 @@ class SampleService {
   Catalogue& catalogue() { return *catalogue_; }
   MediaStore& media() { return *media_; }
   const ServiceOptions& options() const { return options_; }
-  // Makes the media of the featured books now rather than on first request;
-  // returns early when stop() is called meanwhile.
-  void warmUpMedia();
+  // Makes the media of the featured books now rather than on first request (with
+  // `everyCover`, the covers of the other books too); returns early when stop() is
+  // called meanwhile.
+  void warmUpMedia(bool everyCover = false);
 
   std::vector<LoggedRequest> requests() const;
   std::vector<LoggedRequest> requestsTo(const std::string& path) const;

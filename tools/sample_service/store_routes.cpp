@@ -59,7 +59,7 @@ void payment(const httplib::Request& req, httplib::Response& res, CatalogueData&
   api::ok(res, paymentData(d.buyChapters(user, *book, chapters, type, itemId.value_or(""))));
 }
 
-PayOrder* order(CatalogueData& d, const std::string& orderId) {
+PayOrder* payOrderOf(CatalogueData& d, const std::string& orderId) {
   for (PayOrder& o : d.payOrders)
     if (o.orderId == orderId) return &o;
   return nullptr;
@@ -159,7 +159,7 @@ void installStoreRoutes(SampleService& service) {
                     const auto orderId = f.text("payOrderId");
                     f.expectTexts({"payType", "receipt", "aggrPayType"});
                     if (!f.valid() || !orderId) return api::fail(res, api::kBadParameter);
-                    PayOrder* o = order(d, *orderId);
+                    PayOrder* o = payOrderOf(d, *orderId);
                     if (!o || o->userId != user.userId) return api::ok(res, {{"result", "2"}, {"msg", "订单不存在"}});
                     if (o->state == PayOrder::State::Pending && ++o->queries >= 2) settle(d, *o, true);
                     switch (o->state) {
@@ -228,7 +228,7 @@ void installCheckoutRoutes(SampleService& service) {
   for (const auto& [path, paid] : pages) {
     service.onWeb("GET", path, [&service, paid](const httplib::Request& req, httplib::Response& res) {
       const bool found = service.catalogue().with([&](CatalogueData& d) {
-        PayOrder* o = order(d, req.get_param_value("orderId"));
+        PayOrder* o = payOrderOf(d, req.get_param_value("orderId"));
         if (o) settle(d, *o, paid);
         return o != nullptr;
       });

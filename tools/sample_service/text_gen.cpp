@@ -1,6 +1,8 @@
 #include "text_gen.h"
 
 #include <QCryptographicHash>
+#include <QString>
+#include <QStringList>
 
 #include <cstdint>
 

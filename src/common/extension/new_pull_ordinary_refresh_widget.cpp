@@ -1,4 +1,5 @@
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "platform/page_layers.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -101,6 +102,8 @@ bool RefreshIndicator::armed(double pulled, double viewportExtent) {
 RefreshIndicator::RefreshIndicator(std::function<QCoro::Task<>()> onRefresh, QWidget* parent)
     : QWidget(parent), onRefresh_(std::move(onRefresh)), spinner_(new IndicatorSpinner(this)) {
   spinner_->hide();
+  // The spinner lies over the list it refreshes, whenever the list is given.
+  platform::PageLayers::place(spinner_, platform::PageLayer::chrome);
   platform::ScrollNotifications::listen(this,
                                         [this](const platform::ScrollNotification& n) { return onNotification(n); });
 }
@@ -112,7 +115,6 @@ void RefreshIndicator::setChild(QWidget* child) {
     child->setGeometry(rect());
     child->show();
   }
-  spinner_->raise();
 }
 
 void RefreshIndicator::resizeEvent(QResizeEvent*) {
@@ -127,7 +129,6 @@ void RefreshIndicator::placeSpinner() {
   s->progress = viewport_ > 0 ? pulled_ / (viewport_ * kArmFraction) : 0;
   s->spinning = refreshing_;
   spinner_->setVisible(refreshing_ || pulled_ > 0);
-  spinner_->raise();
   spinner_->update();
 }
 
@@ -187,7 +188,8 @@ NewPullOrdinaryRefreshWidget::NewPullOrdinaryRefreshWidget(NewPullRefresherOrdin
   outer->setContentsMargins(0, 0, 0, 0);
   stack_ = new StateStack;
   stack_->setFace(ViewState::content, [this](QWidget* parent) { return makeContent(parent); });
-  stack_->setFace(ViewState::error, [this](QWidget* parent) { return makeErrorFace(parent); });
+  for (const ViewState face : {ViewState::empty, ViewState::error})
+    stack_->setFace(face, [face](QWidget* parent) { return makePullableFace(face, parent); });
   if (pullDown_) {
     QPointer<NewPullRefresherOrdinaryController> c = controller_;
     indicator_ = new RefreshIndicator(
@@ -211,14 +213,14 @@ NewPullOrdinaryRefreshWidget::NewPullOrdinaryRefreshWidget(NewPullRefresherOrdin
 
 QWidget* NewPullOrdinaryRefreshWidget::face() const { return stack_->current(); }
 
-QWidget* NewPullOrdinaryRefreshWidget::makeErrorFace(QWidget* parent) {
-  // The error face scrolls always, so that it can be pulled down to try again.
+QWidget* NewPullOrdinaryRefreshWidget::makePullableFace(ViewState state, QWidget* parent) {
+  // The empty and error faces scroll always, so that they can be pulled down to load again.
   auto* scroll = new platform::ScrollView(parent);
   scroll->setAlwaysScrollable(true);
   auto* box = new QWidget;
   box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   auto* layout = new QVBoxLayout(box);
-  layout->addWidget(LottieFaces::create(StateStack::standardSpec(ViewState::error), box), 0, Qt::AlignCenter);
+  layout->addWidget(LottieFaces::create(StateStack::standardSpec(state), box), 0, Qt::AlignCenter);
   std::vector<std::unique_ptr<platform::Sliver>> slivers;
   slivers.push_back(std::make_unique<SliverRefreshBody>(box));
   scroll->setSlivers(std::move(slivers));

@@ -123,7 +123,7 @@ class NewPullOrdinaryRefreshWidget : public QWidget {
 
  private:
   QWidget* makeContent(QWidget* parent);
-  QWidget* makeErrorFace(QWidget* parent);
+  static QWidget* makePullableFace(ViewState state, QWidget* parent);
   void fillContent();
   void followRows(platform::LazySliver* rows);
   void updateFooter();

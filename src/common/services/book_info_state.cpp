@@ -8,9 +8,17 @@
 
 namespace {
 
-QHash<QString, std::shared_ptr<BookInfoState>>& states() {
-  static QHash<QString, std::shared_ptr<BookInfoState>> map;
+// Held by the pages, readers and services that show a book; the map only finds them.
+QHash<QString, std::weak_ptr<BookInfoState>>& states() {
+  static QHash<QString, std::weak_ptr<BookInfoState>> map;
   return map;
+}
+
+bool sameChapters(const QList<ChapterInfo>& a, const QList<ChapterInfo>& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a[i].chapterId != b[i].chapterId) return false;
+  return true;
 }
 
 }  // namespace
@@ -24,9 +32,23 @@ void BookInfoState::init(const BookDetailResponse& book) {
   // Pages that open a book without the shelf service (tests, early start-up) see it off the shelf.
   const CollectionService* shelf = platform::Services::tryFind<CollectionService>();
   setCollected(shelf && shelf->ifContains(bookId));
-  book_ = book;
-  emit bookChanged();
+  setBook(book);
   setChapterIndexByHistory(bookId);
+}
+
+void BookInfoState::setBook(const BookDetailResponse& book) {
+  if (!sameChapters(book_.chapterInfos, book.chapterInfos)) {
+    book_ = book;
+    emit bookChanged();
+    return;
+  }
+  BookDetailResponse rest = book;
+  rest.chapterInfos = book_.chapterInfos;
+  const bool restChanged = !(rest == book_);
+  if (restChanged) book_ = std::move(rest);
+  for (int i = 0; i < book.chapterInfos.size(); ++i)
+    updateChapter(i, [&](ChapterInfo& chapter) { chapter = book.chapterInfos[i]; });
+  if (restChanged) emit bookChanged();
 }
 
 void BookInfoState::setChapterIndexByHistory(const QString& bookId) {
@@ -64,14 +86,28 @@ void BookInfoState::updateChapter(int index, const std::function<void(ChapterInf
   emit chapterChanged(index);
 }
 
-std::shared_ptr<BookInfoState> BookInfoCache::find(const QString& bookId) { return states().value(bookId); }
+std::shared_ptr<BookInfoState> BookInfoCache::find(const QString& bookId) {
+  const auto it = states().constFind(bookId);
+  if (it == states().constEnd()) return nullptr;
+  std::shared_ptr<BookInfoState> state = it->lock();
+  if (!state) states().remove(bookId);
+  return state;
+}
 
 std::shared_ptr<BookInfoState> BookInfoCache::put(const BookDetailResponse& book) {
   const QString bookId = book.bookId.value_or(QString());
-  std::shared_ptr<BookInfoState>& state = states()[bookId];
-  if (!state) state = std::make_shared<BookInfoState>();
+  std::shared_ptr<BookInfoState> state = find(bookId);
+  if (!state) {
+    state = std::make_shared<BookInfoState>();
+    states().insert(bookId, state);
+  }
   state->init(book);
   return state;
+}
+
+std::shared_ptr<BookInfoState> BookInfoCache::findOrPut(const BookDetailResponse& book) {
+  std::shared_ptr<BookInfoState> state = find(book.bookId.value_or(QString()));
+  return state ? state : put(book);
 }
 
 void BookInfoCache::remove(const QString& bookId) { states().remove(bookId); }

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr qint64 kMustBeBought = 3;
 constexpr int kSpeechHandler = 0;
 constexpr int kAudioHandler = 1;
 
@@ -114,16 +113,19 @@ QCoro::Task<> DetailsService::collection(QString bookId) {
   if (changed) state->setCollected(!collected);
 }
 
-QCoro::Task<> DetailsService::popUpPayWidget(QString bookId, int chapterIndex, std::shared_ptr<BookDetailResponse> pb) {
+QCoro::Task<> DetailsService::popUpPayWidget(QString bookId, int chapterIndex, std::shared_ptr<BookInfoState> pb,
+                                             QPointer<QObject> asker) {
+  if (!pb) pb = BookInfoCache::find(bookId);
   if (!pb) {
-    std::optional<BookDetailResponse> book = co_await getBookPriorityCache(bookId);
+    std::optional<BookDetailResponse> book = co_await _getBook(bookId);
     if (!book) co_return;
-    pb = std::make_shared<BookDetailResponse>(std::move(*book));
+    pb = BookInfoCache::findOrPut(*book);
   }
-  if (chapterIndex < 0 || chapterIndex >= pb->chapterInfos.size()) co_return;
-  if (pb->chapterInfos[chapterIndex].lockIconStatus != kMustBeBought) co_return;
+  const QList<ChapterInfo>& chapters = pb->book().chapterInfos;
+  if (chapterIndex < 0 || chapterIndex >= chapters.size()) co_return;
+  if (chapters[chapterIndex].lockIconStatus != ChapterInfo::kMustBeBought) co_return;
   if (DetailsOpener* opener = DetailsOpener::current())
-    opener->openPurchase(PurchaseResourcesObject{std::move(pb), chapterIndex});
+    opener->openPurchase(PurchaseResourcesObject{std::move(pb), chapterIndex, asker});
 }
 
 void DetailsService::setCurrentChapterId(const QString& bookId, const QString& chapterId, int chapterIndex) {
@@ -139,13 +141,12 @@ QCoro::Task<std::optional<BookDetailResponse>> DetailsService::getBookPriorityCa
 
 QCoro::Task<std::optional<BookDetailResponse>> DetailsService::refreshBook(QString bookId) {
   std::optional<BookDetailResponse> book = co_await _getBook(bookId);
-  BookInfoCache::remove(bookId);
+  // In place: every holder of the book's state sees the reload.
   if (book) BookInfoCache::put(*book);
   co_return book;
 }
 
 QCoro::AsyncGenerator<std::shared_ptr<BookInfoState>> DetailsService::initData(QString bookId) {
-  BookInfoCache::remove(bookId);
   if (BookType::isLocalBook(bookId)) {
     const BookDetail answer = co_await BookRepository::localBookDetailFuture(bookId);
     if (!answer.isSuccess()) throw MissingBook(bookId);

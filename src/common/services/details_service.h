@@ -9,6 +9,7 @@
 #include "common/services/book_info_state.h"
 #include "data/entities/book_detail.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroAsyncGenerator>
@@ -42,12 +43,12 @@ class DetailsService {
   // The registered service.
   static DetailsService& to();
 
-  // The book's states as they come: an imported book's from the local tables (MissingBook when
-  // it is gone), another's stored answer first and the service's next, as the details
-  // repository streams them. The book's old state is forgotten first.
+  // The book's state as its answers come: an imported book's from the local tables (MissingBook
+  // when it is gone), another's stored answer first and the service's next, as the details
+  // repository streams them. Each answer fills the book's one state in place.
   QCoro::AsyncGenerator<std::shared_ptr<BookInfoState>> initData(QString bookId);
-  // Loads the book again and puts a fresh state in place of the old one; none (after a
-  // tip with the service's message) when it cannot be had.
+  // Loads the book again into its state; none (after a tip with the service's message)
+  // when it cannot be had, and the state stays as it was.
   QCoro::Task<std::optional<BookDetailResponse>> refreshBook(QString bookId);
   // The cached book, else the loaded one.
   QCoro::Task<std::optional<BookDetailResponse>> getBookPriorityCache(QString bookId);
@@ -64,9 +65,11 @@ class DetailsService {
   // Signed out: "/sign_in" opens and nothing else happens.
   QCoro::Task<> collection(QString bookId);
   // Asks the readers' bottom pop-up for the purchase sheet when the chapter must be bought.
-  // `pb` is the caller's own book, which the sheet marks as bought; without it the cached
-  // or loaded book is taken.
-  QCoro::Task<> popUpPayWidget(QString bookId, int chapterIndex, std::shared_ptr<BookDetailResponse> pb = nullptr);
+  // `pb` is the book's state, which the sheet reads and marks as bought; without it the
+  // held state is taken, else the book is loaded into one. `asker` (a reader's controller,
+  // the player's) names the page whose pop-up opens the sheet.
+  QCoro::Task<> popUpPayWidget(QString bookId, int chapterIndex, std::shared_ptr<BookInfoState> pb = nullptr,
+                               QPointer<QObject> asker = nullptr);
   // Stores the chapter as the book's current one and moves the cached state to it.
   void setCurrentChapterId(const QString& bookId, const QString& chapterId, int chapterIndex);
   // Moves the chapter list to `chapterIndex`, else to the cached book's current chapter

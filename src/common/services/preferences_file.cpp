@@ -2,11 +2,11 @@
 
 #include "common/values/logger.h"
 #include "platform/clock.h"
+#include "platform/output_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -66,12 +66,9 @@ void PreferencesFile::keepDamaged(bool moveAway) {
 }
 
 bool PreferencesFile::write(const QByteArray& bytes) {
-  if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) return false;
-  QSaveFile file(m_path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  platform::OutputFile file(m_path, platform::OutputFile::Mode::replace);
+  const bool ok = file.open() && file.write(bytes) && file.commit();
+  m_diskFull = !ok && file.diskFull();
+  if (!ok) logger().error(QStringLiteral("preferences: %1; the file keeps its last content").arg(file.errorString()));
+  return ok;
 }

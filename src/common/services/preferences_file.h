@@ -19,9 +19,11 @@ class PreferencesFile {
   // part, is first copied beside itself ("<name>.damaged-<time>") and logged.
   nlohmann::json load();
 
-  // Replaces the file with `bytes` atomically (written beside, synced, renamed).
-  // Seam for tests that count or fail writes.
+  // Replaces the file with `bytes` atomically (written beside, synced, renamed);
+  // on failure the file keeps its last content. Seam for tests that count or fail writes.
   virtual bool write(const QByteArray& bytes);
+  // The last write failed for want of space.
+  bool diskFull() const { return m_diskFull; }
 
   // Whether `value` is of a kind the store holds: text, boolean, number, list of texts.
   static bool isStorable(const nlohmann::json& value);
@@ -30,4 +32,7 @@ class PreferencesFile {
   void keepDamaged(bool moveAway);
 
   QString m_path;
+
+ protected:
+  bool m_diskFull = false;
 };

@@ -17,7 +17,7 @@ namespace {
 
 QPointer<StorageService> g_instance;
 
-std::string keyOf(const QString& key) { return key.toStdString(); }
+std::string storedKeyOf(const QString& key) { return key.toStdString(); }
 
 void logWrongType(const QString& key, const char* expected) {
   logger().error(
@@ -91,6 +91,9 @@ StorageService::~StorageService() {
 QCoro::Task<StorageService*> StorageService::init() {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   g_instance = new StorageService(folder, QCoreApplication::instance());
+  // The token's key, from the desktop keyring where one answers, before anyone reads
+  // the token. Without a stored token nothing needs it yet: a sign-in finds it then.
+  if (g_instance->containsKey(QLatin1String(StorageKeys::kUserToken))) co_await g_instance->d->protector->open();
   co_return g_instance.data();
 }
 
@@ -100,7 +103,7 @@ StorageService& StorageService::to() {
 }
 
 const nlohmann::json* StorageService::find(const QString& key) const {
-  const auto it = d->values.find(keyOf(key));
+  const auto it = d->values.find(storedKeyOf(key));
   return it == d->values.end() ? nullptr : &*it;
 }
 
@@ -112,7 +115,7 @@ StorageService::WriteRef StorageService::pendingWrite() {
 }
 
 StorageService::WriteRef StorageService::put(const QString& key, nlohmann::json value) {
-  const std::string name = keyOf(key);
+  const std::string name = storedKeyOf(key);
   const auto it = d->values.find(name);
   if (it != d->values.end() && *it == value) return d->pending ? d->pending : Write::done(true);
   d->values[name] = std::move(value);
@@ -120,7 +123,7 @@ StorageService::WriteRef StorageService::put(const QString& key, nlohmann::json 
 }
 
 StorageService::WriteRef StorageService::erase(const QString& key) {
-  if (d->values.erase(keyOf(key)) == 0) return d->pending ? d->pending : Write::done(true);
+  if (d->values.erase(storedKeyOf(key)) == 0) return d->pending ? d->pending : Write::done(true);
   return pendingWrite();
 }
 
@@ -247,14 +250,16 @@ QString StorageService::getToken() const {
   return QString::fromUtf8(*plain);
 }
 
-QCoro::Task<bool> StorageService::setToken(const QString& token) {
-  const std::optional<QByteArray> sealed = d->protector->protect(token.toUtf8());
+QCoro::Task<bool> StorageService::setToken(QString token) {
+  QPointer<StorageService> self(this);
+  const std::optional<QByteArray> sealed = co_await d->protector->protect(token.toUtf8());
+  if (!self) co_return false;
   if (!sealed) {
     logger().error(QStringLiteral("preferences: the sign-in token cannot be protected; it is not stored"));
-    return awaitWrite(Write::done(false));
+    co_return false;
   }
   // Signing in and out is rare and must survive a crash right after it.
   WriteRef write = put(QLatin1String(StorageKeys::kUserToken), QString::fromLatin1(sealed->toBase64()).toStdString());
   flush();
-  return awaitWrite(write);
+  co_return co_await awaitWrite(write);
 }

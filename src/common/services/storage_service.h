@@ -89,7 +89,7 @@ class StorageService : public QObject {
   // "user_token" in protected form. A stored value that cannot be unprotected
   // (damaged, forged, key lost) reads as "". The token is written to the file at once.
   QString getToken() const;
-  QCoro::Task<bool> setToken(const QString& token);
+  QCoro::Task<bool> setToken(QString token);
 
   // Writes pending changes now; true when nothing is pending or the write succeeded.
   bool flush();

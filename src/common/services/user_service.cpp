@@ -131,10 +131,11 @@ QCoro::Task<ResponseInfo> UserService::deleteAccount() {
 
 void UserService::setProfile(QvUser user, bool isLogin) {
   profile_ = std::move(user);
-  // The header and the profile are current before any follower of the flag hears of it.
+  // The header, the profile and the flag are all current before any follower of either hears
+  // of the change, so that a profile follower reads the same sign-in state as a flag follower.
   syncDeviceHeader(isLogin);
-  emit profileChanged(profile_);
   rxIsLogin_.set(isLogin);
+  emit profileChanged(profile_);
 }
 
 void UserService::syncDeviceHeader(bool signedIn) const {

@@ -35,6 +35,7 @@ class UserService : public QObject {
 
   // The sign-in token in memory; "" when signed out.
   static const QString& token();
+  // Whether requests carry the "token" header; not whether anyone is signed in.
   static bool hasToken() { return !token().isEmpty(); }
   // Stores the token in protected form under "user_token", then keeps it in memory.
   static QCoro::Task<> setToken(QString token);
@@ -44,7 +45,9 @@ class UserService : public QObject {
 
   // An empty profile (every field absent) while signed out.
   const QvUser& profile() const { return profile_; }
-  // True once a profile has been restored or saved; false at start and after sign-out.
+  // Whether someone is signed in, the one answer every page reads: true once a profile has
+  // been restored or saved; false at start and after sign-out. (A token without a profile
+  // still goes out with requests, see hasToken, but signs nobody in.)
   platform::ObservableBool& rxIsLogin() { return rxIsLogin_; }
   bool isLogin() const { return rxIsLogin_.value(); }
   std::optional<QString> userId() const { return profile_.userId; }

@@ -36,7 +36,8 @@ QPalette AppTheme::palette() const {
 QString AppTheme::styleSheet() const {
   return QStringLiteral(
              "QWidget#AppBar { background: %1; }\n"
-             "QWidget#AppBar QToolButton { color: %2; }\n"
+             "QWidget#AppBar QToolButton { color: %2; background: transparent; border: none; }\n"
+             "QWidget#AppBar QToolButton:pressed { background: rgba(0, 0, 0, 20); border-radius: 20px; }\n"
              "QLabel#AppBarTitle { color: %3; font-size: %4px; font-weight: %5; qproperty-alignment: AlignCenter; }\n"
              "QWidget#BottomNavigationBar { background: %6; }\n"
              "QWidget#BottomNavigationBar QToolButton { color: %7; font-size: %8px; background: transparent; "

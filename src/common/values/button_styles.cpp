@@ -2,8 +2,9 @@
 
 #include "common/values/app_theme.h"
 
+#include "common/widgets/painted_shadow.h"
+
 #include <QAbstractButton>
-#include <QGraphicsDropShadowEffect>
 
 QColor ButtonStyle::resolvedBackground() const { return background.value_or(AppTheme::light().pageBackground); }
 
@@ -15,7 +16,7 @@ QString ButtonStyle::styleSheet() const {
   const QMargins p = resolvedPadding();
   const QColor bg = resolvedBackground();
   return QStringLiteral(
-             "QAbstractButton { background: %1; color: %2; border: none; border-radius: 20px; "
+             "QAbstractButton { background: %1; color: %2; border: none; border-radius: %8px; "
              "padding: %3px %4px %5px %6px; }\n"
              "QAbstractButton:pressed { background: %7; }\n")
       .arg(cssColor(bg), cssColor(resolvedForeground()))
@@ -23,19 +24,27 @@ QString ButtonStyle::styleSheet() const {
       .arg(p.right())
       .arg(p.bottom())
       .arg(p.left())
-      .arg(cssColor(bg.darker(110)));
+      .arg(cssColor(bg.darker(110)))
+      .arg(kCornerRadius);
+}
+
+ShadowLook ButtonStyle::shadowLook() const {
+  QColor colour = resolvedShadow();
+  if (!shadow) colour.setAlpha(64);  // the default black shadow at elevation 1 is faint
+  return ShadowLook{.blur = 3, .offset = {0, 1}, .colour = colour, .radius = kCornerRadius};
 }
 
 void ButtonStyle::applyTo(QAbstractButton* button) const {
-  button->setStyleSheet(styleSheet());
+  // The shadow is painted under the surface, in a margin kept for it inside the button.
+  const ShadowLook look = shadowLook();
+  const QMargins room = PaintedShadow::margins(look);
+  button->setStyleSheet(styleSheet() + QStringLiteral("QAbstractButton { margin: %1px %2px %3px %4px; }\n")
+                                           .arg(room.top())
+                                           .arg(room.right())
+                                           .arg(room.bottom())
+                                           .arg(room.left()));
   button->setMinimumSize(resolvedMinimumSize());
-  auto* effect = new QGraphicsDropShadowEffect(button);
-  effect->setBlurRadius(3);
-  effect->setOffset(0, 1);
-  QColor shadowColor = resolvedShadow();
-  if (!shadow) shadowColor.setAlpha(64);  // the default black shadow at elevation 1 is faint
-  effect->setColor(shadowColor);
-  button->setGraphicsEffect(effect);
+  PaintedShadow::install(button, look);
 }
 
 ButtonStyle ButtonStyles::getButtonStyle() {

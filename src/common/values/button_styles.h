@@ -9,6 +9,7 @@
 #include <optional>
 
 class QAbstractButton;
+struct ShadowLook;
 
 // A button look; a field left empty keeps the plain button's default.
 struct ButtonStyle {
@@ -23,6 +24,7 @@ struct ButtonStyle {
   static constexpr QMargins kDefaultPadding{24, 0, 24, 0};
   static constexpr QSize kDefaultMinimumSize{64, 40};
   static constexpr int kDefaultAnimationMs = 200;
+  static constexpr int kCornerRadius = 20;
 
   QColor resolvedBackground() const;
   QColor resolvedForeground() const;
@@ -31,7 +33,10 @@ struct ButtonStyle {
   QSize resolvedMinimumSize() const { return minimumSize.value_or(kDefaultMinimumSize); }
 
   QString styleSheet() const;
-  // Style sheet, minimum size and a drop shadow of elevation 1 in the shadow colour.
+  // The shadow of elevation 1 in the shadow colour.
+  ShadowLook shadowLook() const;
+  // Style sheet, minimum size and that shadow, painted (never a graphics effect, which
+  // would paint blank inside a fading parent).
   void applyTo(QAbstractButton* button) const;
 };
 

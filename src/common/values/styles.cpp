@@ -5,7 +5,7 @@
 #include <QPalette>
 #include <QWidget>
 
-QString TextStyle::css() const {
+QString TextLook::css() const {
   QString out = QStringLiteral("color: %1;").arg(cssColor(color));
   if (underline) {
     out += QStringLiteral(" text-decoration: underline; text-decoration-color: %1;")
@@ -14,7 +14,7 @@ QString TextStyle::css() const {
   return out;
 }
 
-void TextStyle::applyTo(QWidget* widget) const {
+void TextLook::applyTo(QWidget* widget) const {
   QPalette p = widget->palette();
   p.setColor(QPalette::WindowText, color);
   p.setColor(QPalette::Text, color);
@@ -24,12 +24,12 @@ void TextStyle::applyTo(QWidget* widget) const {
   widget->setFont(f);
 }
 
-const TextStyle& Styles::linkStyle() {
-  static const TextStyle style{QColor(0x21, 0x96, 0xF3), true, QColor(0x21, 0x96, 0xF3)};
+const TextLook& Styles::linkStyle() {
+  static const TextLook style{QColor(0x21, 0x96, 0xF3), true, QColor(0x21, 0x96, 0xF3)};
   return style;
 }
 
-const TextStyle& Styles::defaultStyle() {
-  static const TextStyle style{QColor(Qt::black), false, std::nullopt};
+const TextLook& Styles::defaultStyle() {
+  static const TextLook style{QColor(Qt::black), false, std::nullopt};
   return style;
 }

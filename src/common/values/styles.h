@@ -8,7 +8,7 @@
 
 class QWidget;
 
-struct TextStyle {
+struct TextLook {
   QColor color;
   bool underline = false;
   std::optional<QColor> decorationColor;
@@ -20,6 +20,6 @@ struct TextStyle {
 
 class Styles {
  public:
-  static const TextStyle& linkStyle();     // blue, underlined in blue
-  static const TextStyle& defaultStyle();  // black
+  static const TextLook& linkStyle();     // blue, underlined in blue
+  static const TextLook& defaultStyle();  // black
 };

@@ -5,27 +5,43 @@
 
 #include <QVBoxLayout>
 
+namespace {
+
+QList<ApplicationBottomBarPage::PageBuilder> madeAlready(const QList<QWidget*>& pages) {
+  QList<ApplicationBottomBarPage::PageBuilder> builders;
+  for (QWidget* page : pages) builders.append([page = QPointer<QWidget>(page)] { return page.data(); });
+  return builders;
+}
+
+}  // namespace
+
 ApplicationBottomBarPage::ApplicationBottomBarPage(QList<ApplicationBottomNavigationItem> items,
                                                    platform::ObservableInt* currentTab, QList<QWidget*> pages,
                                                    std::function<bool()> isSignedIn, QWidget* parent)
-    : QWidget(parent), currentTab_(currentTab), keeper_(new QWidget(this)) {
+    : ApplicationBottomBarPage(std::move(items), currentTab, madeAlready(pages), std::move(isSignedIn), parent) {
+  // Pages made by the caller belong to this screen from now on.
+  for (int i = 0; i < pages.size(); ++i) page(i);
+}
+
+ApplicationBottomBarPage::ApplicationBottomBarPage(QList<ApplicationBottomNavigationItem> items,
+                                                   platform::ObservableInt* currentTab, QList<PageBuilder> builders,
+                                                   std::function<bool()> isSignedIn, QWidget* parent)
+    : QWidget(parent),
+      currentTab_(currentTab),
+      builders_(std::move(builders)),
+      built_(builders_.size(), false),
+      pages_(builders_.size()),
+      keeper_(new QWidget(this)) {
   setObjectName(QStringLiteral("ApplicationBottomBarPage"));
   keeper_->hide();
-  for (QWidget* page : pages) {
-    if (page) {
-      page->hide();
-      page->setParent(keeper_);
-    }
-    pages_.append(page);
-  }
 
-  const auto count = static_cast<int>(pages_.size());
+  const auto count = static_cast<int>(builders_.size());
   // The pager opens at the owner's tab (kept from an earlier screen, or moved before this one was made).
   auto* pageController = new platform::PageController(this, currentTab_->value(), true, 1.0);
   pageView_ = new platform::PageView(
       pageController, count,
       [this](int index, QWidget* parent) -> QWidget* {
-        return new platform::KeptPageSlot(pages_.value(index), keeper_, parent);
+        return new platform::KeptPageSlot(page(index), keeper_, parent);
       },
       0.0, this);
   pageView_->setObjectName(QStringLiteral("ApplicationPageView"));
@@ -45,6 +61,20 @@ ApplicationBottomBarPage::ApplicationBottomBarPage(QList<ApplicationBottomNaviga
   column->setSpacing(0);
   column->addWidget(pageView_, 1);
   column->addWidget(navigation_);
+}
+
+QWidget* ApplicationBottomBarPage::page(int index) {
+  if (index < 0 || index >= builders_.size()) return nullptr;
+  if (!built_[index]) {
+    built_[index] = true;
+    QWidget* made = builders_[index] ? builders_[index]() : nullptr;
+    if (made) {
+      made->hide();
+      made->setParent(keeper_);
+    }
+    pages_[index] = made;
+  }
+  return pages_[index];
 }
 
 ApplicationBottomBarPage::~ApplicationBottomBarPage() {

@@ -20,19 +20,30 @@ class PageView;
 class ApplicationBottomBarPage : public QWidget {
   Q_OBJECT
  public:
+  // Makes a tab's page (or none), the first time the tab is shown or asked for.
+  using PageBuilder = std::function<QWidget*()>;
+
   // Takes the pages; they live as long as this screen, also while another tab shows.
   // `currentTab` is the owner's: the pager and the bar follow it and set it.
   ApplicationBottomBarPage(QList<ApplicationBottomNavigationItem> items, platform::ObservableInt* currentTab,
                            QList<QWidget*> pages, std::function<bool()> isSignedIn, QWidget* parent = nullptr);
+  // The same with pages made when first needed, so that the start pays only for the tab it shows.
+  ApplicationBottomBarPage(QList<ApplicationBottomNavigationItem> items, platform::ObservableInt* currentTab,
+                           QList<PageBuilder> builders, std::function<bool()> isSignedIn, QWidget* parent = nullptr);
   ~ApplicationBottomBarPage() override;
 
   platform::ObservableInt& selectedIndex() { return *currentTab_; }
   ApplicationBottomNavigation* navigation() const { return navigation_; }
   platform::PageView* pageView() const { return pageView_; }
-  QWidget* page(int index) const { return pages_.value(index); }
+  // The tab's page, made now if it was not yet.
+  QWidget* page(int index);
+  // Whether the tab's page has been made.
+  bool isBuilt(int index) const { return index >= 0 && index < built_.size() && built_[index]; }
 
  private:
   QPointer<platform::ObservableInt> currentTab_;
+  QList<PageBuilder> builders_;
+  QList<bool> built_;
   QList<QPointer<QWidget>> pages_;
   QWidget* keeper_;  // holds the pages that are out of view
   platform::PageView* pageView_;

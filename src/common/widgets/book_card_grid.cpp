@@ -20,13 +20,33 @@ OpenContainerWrapper* card(const ClassPage& page, QWidget* parent, bool withReco
   return new OpenContainerWrapper(std::move(card), parent);
 }
 
+namespace {
+
+// The columns follow the width of the window the grid is shown in, read at each
+// layout: a grid made before its page is in the window would otherwise keep the
+// width of a window it never lies in.
+class WindowGridDelegate : public platform::GridDelegate {
+ public:
+  WindowGridDelegate(QWidget* context, double aspectRatio) : context_(context), aspectRatio_(aspectRatio) {}
+
+  platform::GridLayout layoutFor(double crossAxisExtent) const override {
+    const QWidget* window = context_ ? context_->window() : nullptr;
+    const double screenWidth = window && window != context_ ? window->width() : crossAxisExtent;
+    return CustomSliverGridDelegate(screenWidth, kSpacing, kSpacing, aspectRatio_, kReferenceTileWidth)
+        .layoutFor(crossAxisExtent);
+  }
+
+ private:
+  QPointer<QWidget> context_;
+  double aspectRatio_;
+};
+
+}  // namespace
+
 NewPullOrdinaryRefreshWidget::Builder builder(NewPullItems<ClassPage>* items, double aspectRatio) {
   QPointer<NewPullItems<ClassPage>> guarded(items);
   return [guarded, aspectRatio](QWidget* context) {
-    const QWidget* window = context ? context->window() : nullptr;
-    const double screenWidth = window ? window->width() : 375;
-    auto delegate =
-        std::make_shared<CustomSliverGridDelegate>(screenWidth, kSpacing, kSpacing, aspectRatio, kReferenceTileWidth);
+    auto delegate = std::make_shared<WindowGridDelegate>(context, aspectRatio);
     // The card opens the details page by itself.
     auto build = NewPullRows::grid<ClassPage>(
         guarded, [](const ClassPage& page, QWidget* parent) -> QWidget* { return card(page, parent); }, {},

@@ -9,7 +9,7 @@
 #include "platform/animation_controller.h"
 #include "platform/clock.h"
 
-CircularProgress::CircularProgress(QWidget* parent) : QWidget(parent) {
+CircularProgress::CircularProgress(QWidget* parent) : QWidget(parent), color_(AppTheme::light().schemePrimary) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFixedSize(kSize, kSize);
   connect(&frames_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
@@ -19,6 +19,11 @@ void CircularProgress::setDiameter(int size, double strokeWidth) {
   size_ = size;
   stroke_ = strokeWidth;
   setFixedSize(size, size);
+  update();
+}
+
+void CircularProgress::setColor(const QColor& color) {
+  color_ = color;
   update();
 }
 
@@ -36,7 +41,7 @@ void CircularProgress::paintEvent(QPaintEvent*) {
   const double start = 90.0 - turn * 360.0 * 2;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(AppTheme::light().schemePrimary, stroke_, Qt::SolidLine, Qt::FlatCap));
+  p.setPen(QPen(color_, stroke_, Qt::SolidLine, Qt::FlatCap));
   const double inset = stroke_ / 2 + 2;
   p.drawArc(QRectF(rect()).adjusted(inset, inset, -inset, -inset), static_cast<int>(start * 16),
             static_cast<int>(-sweep * 16));

@@ -17,6 +17,9 @@ class CircularProgress : public QWidget {
   explicit CircularProgress(QWidget* parent = nullptr);
   // Another size and stroke than the default ring's.
   void setDiameter(int size, double strokeWidth);
+  // The arc's colour (the theme's primary colour by default); white on a filled button.
+  void setColor(const QColor& color);
+  const QColor& color() const { return color_; }
   QSize sizeHint() const override { return {size_, size_}; }
   double strokeWidth() const { return stroke_; }
   bool isTurning() const { return frames_.isActive(); }
@@ -30,4 +33,5 @@ class CircularProgress : public QWidget {
   QTimer frames_;
   int size_ = kSize;
   double stroke_ = kStrokeWidth;
+  QColor color_;
 };

@@ -1,6 +1,7 @@
 #include "common/widgets/corner_mark_widget.h"
 
 #include "platform/observable.h"
+#include "platform/page_layers.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -32,6 +33,8 @@ CornerMarkWidget::CornerMarkWidget(int leftOffset, int count, QWidget* parent)
   setObjectName(QStringLiteral("CornerMark"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFont(badgeFont());
+  // Over whatever else its parent holds (the picture or icon it marks).
+  if (parent) platform::PageLayers::place(this, platform::PageLayer::chrome);
   place();
 }
 
@@ -53,7 +56,6 @@ void CornerMarkWidget::place() {
   const int width = std::max({kMinWidth, height, metrics.horizontalAdvance(text(count_)) + 2 * kHorizontalPadding});
   setGeometry(leftOffset_, kTop, width, height);
   setAccessibleName(text(count_));
-  raise();
 }
 
 void CornerMarkWidget::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 #include "platform/blur.h"
 #include "platform/clock.h"
 #include "platform/easing.h"
+#include "platform/page_layers.h"
 
 #include <QConicalGradient>
 #include <QPainter>
@@ -139,6 +140,8 @@ CustomLoadingContainer::CustomLoadingContainer(const QString& text, QWidget* par
       grow_(new platform::AnimationController(this, kGrowMs)) {
   setObjectName(QStringLiteral("CustomLoadingContainer"));
   setAccessibleName(text_);
+  // The ring turns over the card that the backdrop paints.
+  platform::PageLayers::place(ring_, platform::PageLayer::chrome);
   connect(grow_, &platform::AnimationController::valueChanged, this, [this] {
     placeRing();
     backdrop_->update();
@@ -172,7 +175,6 @@ void CustomLoadingContainer::placeRing() {
 
 void CustomLoadingContainer::resizeEvent(QResizeEvent*) {
   backdrop_->setGeometry(rect());
-  ring_->raise();
   placeRing();
   if (shownOnce_) captureBeneath();
 }

@@ -25,8 +25,8 @@ QString forLayout(QString text) {
 
 }  // namespace
 
-int ExpandableText::collapsedLength(const QString& text, int lastLineStart) {
-  int back = std::min<int>(lastLineStart, text.size()) - 5;
+int ExpandableText::collapsedLength(const QString& text, int lastLineEnd) {
+  int back = std::min<int>(lastLineEnd, text.size()) - 5;
   if (back <= 0) return 0;
   if (text.at(back).isLowSurrogate()) --back;  // five code units back may land inside a pair
   QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
@@ -81,7 +81,18 @@ ExpandableText::Shown ExpandableText::shownAt(double width) const {
     s.text = text_ + kCollapseLink;
     s.linkStart = text_.size();
   } else {
-    s.text = text_.left(collapsedLength(text_, lastStart)) + kEllipsis;
+    // Folded, the text fills the lines it is given: it is cut 5 characters before the
+    // end of the last one, and further back until "..." and the link fit after it.
+    int cut = collapsedLength(text_, laidOut);
+    const auto folds = [&](int length) {
+      return layOut(text_.left(length) + kEllipsis + kExpandLink, width)->lineCount() <= maxLines_;
+    };
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text_);
+    while (cut > 0 && !folds(cut)) {
+      characters.setPosition(cut);
+      cut = int(std::max<qsizetype>(0, characters.toPreviousBoundary()));
+    }
+    s.text = text_.left(cut) + kEllipsis;
     s.linkStart = s.text.size();
     s.text += kExpandLink;
   }
@@ -93,6 +104,14 @@ ExpandableText::Shown ExpandableText::shownAt(double width) const {
 const ExpandableText::Shown& ExpandableText::shown() const {
   if (!shown_) shown_ = shownAt(width());
   return *shown_;
+}
+
+void ExpandableText::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  shown_.reset();
+  updateGeometry();
+  update();
 }
 
 bool ExpandableText::overflows() const { return shown().linkStart >= 0; }

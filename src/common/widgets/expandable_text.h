@@ -1,7 +1,7 @@
 #pragma once
 // A text folded to a few lines (a book's description): when it does not fit,
-// collapsed it shows its start, "..." and the link "查看全部"; expanded, all of it
-// and the link "收起". Tapping the link switches between the two.
+// collapsed it fills those lines with its start, "..." and the link "查看全部";
+// expanded, all of it and the link "收起". Tapping the link switches between the two.
 
 #include <QFont>
 #include <QRectF>
@@ -20,14 +20,15 @@ class ExpandableText : public QWidget {
  public:
   static constexpr int kDefaultMaxLines = 2;
 
-  // How much of the text stays in front of "..." when folded: from the start of the
-  // last line shown, 5 characters back and one more character boundary. Never below
+  // Where a fold starts looking for its cut: from the end of the last line shown, 5
+  // characters back and one more character boundary. Never below
   // 0, however short the lines are, and never inside a character.
-  static int collapsedLength(const QString& text, int lastLineStart);
+  static int collapsedLength(const QString& text, int lastLineEnd);
 
   ExpandableText(QString text, int maxLines, QFont font, QWidget* parent = nullptr);
 
   const QString& text() const { return text_; }
+  void setText(const QString& text);
   bool isExpanded() const { return expanded_; }
   void setExpanded(bool expanded);
   // Whether the text needs more than maxLines lines at the current width.

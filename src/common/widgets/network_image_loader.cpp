@@ -22,7 +22,7 @@ qsizetype costOf(const QImage& image) { return std::max<qsizetype>(1, image.size
 
 // Memory keys: the address alone for the picture's own size, else the address and the
 // box (a line feed is never part of an address).
-QString keyOf(const QString& url, QSize pixels) {
+QString pictureKeyOf(const QString& url, QSize pixels) {
   if (pixels.isEmpty()) return url;
   return url + QLatin1Char('\n') + QString::number(pixels.width()) + QLatin1Char('x') +
          QString::number(pixels.height());
@@ -94,14 +94,14 @@ NetworkImageLoader::NetworkImageLoader(QObject* parent)
       memory_(kCacheBytes) {}
 
 std::optional<QImage> NetworkImageLoader::cached(const QString& url, QSize pixels) const {
-  if (const QImage* image = memory_.object(keyOf(url, pixels))) return *image;
+  if (const QImage* image = memory_.object(pictureKeyOf(url, pixels))) return *image;
   const auto source = sourceOf_.constFind(url);
   if (source == sourceOf_.constEnd()) return std::nullopt;
   // Another decode of the address with enough pixels: the smallest such.
   const QSize needed = decodedSize(*source, pixels.isEmpty() ? *source : pixels);
   const QImage* best = nullptr;
   for (const QSize& other : sizesOf_.value(url)) {
-    const QImage* image = memory_.object(keyOf(url, other));
+    const QImage* image = memory_.object(pictureKeyOf(url, other));
     if (!image || image->width() < needed.width() || image->height() < needed.height()) continue;
     if (!best || image->sizeInBytes() < best->sizeInBytes()) best = image;
   }
@@ -112,7 +112,7 @@ std::optional<QImage> NetworkImageLoader::cached(const QString& url, QSize pixel
 void NetworkImageLoader::keep(const QString& url, QSize pixels, const Decoded& decoded) {
   if (sizesOf_.size() >= kSweepAt && !sizesOf_.contains(url)) {
     for (auto it = sizesOf_.begin(); it != sizesOf_.end();) {
-      it->removeIf([&](QSize size) { return !memory_.contains(keyOf(it.key(), size)); });
+      it->removeIf([&](QSize size) { return !memory_.contains(pictureKeyOf(it.key(), size)); });
       if (it->isEmpty()) {
         sourceOf_.remove(it.key());
         it = sizesOf_.erase(it);
@@ -121,7 +121,7 @@ void NetworkImageLoader::keep(const QString& url, QSize pixels, const Decoded& d
       }
     }
   }
-  memory_.insert(keyOf(url, pixels), new QImage(decoded.image), costOf(decoded.image));
+  memory_.insert(pictureKeyOf(url, pixels), new QImage(decoded.image), costOf(decoded.image));
   QList<QSize>& sizes = sizesOf_[url];
   if (!sizes.contains(pixels)) sizes.append(pixels);
   sourceOf_.insert(url, decoded.source);
@@ -150,7 +150,7 @@ QCoro::Task<std::optional<QImage>> NetworkImageLoader::load(QString url, QSize p
 QCoro::Task<std::optional<QImage>> NetworkImageLoader::loadFor(QString url, QSize pixels, const QObject* owner) {
   if (auto image = cached(url, pixels)) co_return image;
   if (!isWebAddress(QUrl(url))) co_return std::nullopt;
-  const QString key = keyOf(url, pixels);
+  const QString key = pictureKeyOf(url, pixels);
   QMetaObject::Connection gone;
   if (owner) {
     ++owners_[key];

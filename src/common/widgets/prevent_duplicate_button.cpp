@@ -14,7 +14,9 @@ PreventDuplicateButton::PreventDuplicateButton(const QString& label, Action acti
       QStringLiteral("QPushButton { background: #2196F3; color: rgba(255,255,255,178); border: none;"
                      " border-radius: 24px; font-size: 17px; }"));
   spinner_ = new CircularProgress(this);
-  spinner_->setFixedSize(kSpinnerSide, kSpinnerSide);
+  // White on the blue fill, as the label.
+  spinner_->setDiameter(kSpinnerSide, 2.5);
+  spinner_->setColor(Qt::white);
   spinner_->hide();
   connect(this, &QPushButton::clicked, this, [this] { detached(press(), QStringLiteral("button action")); });
 }

@@ -23,6 +23,7 @@ class PreventDuplicateButton : public QPushButton {
   PreventDuplicateButton(const QString& label, Action action, QWidget* parent = nullptr);
 
   bool isBusy() const { return busy_; }
+  CircularProgress* spinner() const { return spinner_; }
   const QString& label() const { return label_; }
   void setLabel(const QString& label);
   // Runs the action as a press does; ignored while busy.
@@ -36,6 +37,6 @@ class PreventDuplicateButton : public QPushButton {
 
   QString label_;
   Action action_;
-  QWidget* spinner_;
+  CircularProgress* spinner_;
   bool busy_ = false;
 };

@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <QPointer>
 
-#include "common/widgets/pixel_buffers.h"
 #include "common/widgets/p_network_image.h"
+#include "common/widgets/pixel_buffers.h"
 
 namespace {
 
@@ -119,10 +119,13 @@ void TwoList::paintEvent(QPaintEvent*) {
       coverShown = false;
       if (!awaitingBuffer_) {
         awaitingBuffer_ = true;
-        connect(&PixelBuffers::instance(), &PixelBuffers::ready, this, [this] {
-          awaitingBuffer_ = false;
-          update();
-        }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        connect(
+            &PixelBuffers::instance(), &PixelBuffers::ready, this,
+            [this] {
+              awaitingBuffer_ = false;
+              update();
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
       }
     }
   }
@@ -153,12 +156,13 @@ void TwoList::paintFace(QPainter& p, bool withCover) const {
   }
 
   // The texts, one line each, from the top of their part down.
-  double y = coverRect().bottom() + 2;
+  double y = coverRect().bottom() + kLineGap;
   p.setPen(QColor(0x33, 0x33, 0x33));
   for (const Line& line : lines_) {
     p.setFont(line.font);
     p.drawStaticText(QPointF(kTextInset, y + (line.height - line.text.size().height()) / 2), line.text);
-    y += line.height;
+    // A little air between the lines: CJK glyphs fill their whole height.
+    y += line.height + kLineGap;
   }
   if (labelWidth_ > 0) {
     const QRectF box(width() - labelWidth_, height() - kLabelHeight, labelWidth_, kLabelHeight);

@@ -23,6 +23,7 @@ class TwoList : public QWidget {
   static constexpr int kLabelHeight = 17;
   static constexpr int kTitleFontSize = 12;
   static constexpr int kLineFontSize = 9;
+  static constexpr int kLineGap = 3;
 
   struct Fields {
     std::optional<QString> bookType;

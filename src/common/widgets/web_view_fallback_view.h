@@ -16,6 +16,8 @@ class WebViewFallbackView : public QWidget {
 
  public:
   static constexpr int kIconSize = 48;
+  static constexpr int kButtonHeight = 40;
+  static constexpr int kTextInset = 16;
 
   WebViewFallbackView(QString address, QString message, QWidget* parent = nullptr);
 

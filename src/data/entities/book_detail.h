@@ -24,8 +24,9 @@ struct ChapterInfo {
   std::optional<qint64> price;
   std::optional<qint64> vipPrice;
   std::optional<qint64> lockIconStatus;  // 1 nothing to show, 2 owned, 3 must be bought
-  std::optional<qint64> size;            // bytes of the chapter's files
-  std::optional<qint64> supportOnline;   // 0: readable only after download
+  static constexpr qint64 kMustBeBought = 3;
+  std::optional<qint64> size;           // bytes of the chapter's files
+  std::optional<qint64> supportOnline;  // 0: readable only after download
   // Local: among the book's downloaded chapters. No key fills it.
   std::optional<bool> downloaded;
 

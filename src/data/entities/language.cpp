@@ -4,14 +4,13 @@
 #include "data/entities/wire/json_writer.h"
 #include "data/entities/wire/text_form.h"
 
-using wire::show;
-
 wire::Json LanguageRequest::toJson() const {
   return wire::Writer().text("code", code).text("language", language).text("country", country).take();
 }
 
 QString LanguageRequest::toString() const {
-  return "LanguageRequest[code=" + show(code) + ", language=" + show(language) + ", country=" + show(country) + "]";
+  return "LanguageRequest[code=" + wire::show(code) + ", language=" + wire::show(language) +
+         ", country=" + wire::show(country) + "]";
 }
 
 wire::Decoded<LanguageResponse> LanguageResponse::fromJson(const wire::Json& json) {
@@ -40,6 +39,7 @@ wire::Json LanguageResponse::toJson() const {
 }
 
 QString LanguageResponse::toString() const {
-  return "LanguageResponse[name=" + show(name) + ", code=" + show(code) + ", language=" + show(language) +
-         ", country=" + show(country) + ", info=" + show(info) + ", ]";
+  return "LanguageResponse[name=" + wire::show(name) + ", code=" + wire::show(code) +
+         ", language=" + wire::show(language) + ", country=" + wire::show(country) + ", info=" + wire::show(info) +
+         ", ]";
 }

@@ -4,8 +4,6 @@
 #include "data/entities/wire/json_writer.h"
 #include "data/entities/wire/text_form.h"
 
-using wire::show;
-
 wire::Decoded<MessageBody> MessageBody::fromJson(const wire::Json& json) {
   wire::Reader reader(json, wire::AbsentObject::EmptyRecord);
   MessageBody body;
@@ -42,10 +40,11 @@ wire::Json MessageBody::toJson() const {
 }
 
 QString MessageBody::toString() const {
-  return "MessageBody[messageId=" + show(messageId) + ", title=" + show(title) + ", subtitle=" + show(subtitle) +
-         ", noticeTime=" + show(noticeTime) + ", jumpType=" + show(jumpType) + ", jumpParam=" + show(jumpParam) +
-         ", content=" + show(content) + ", imageUrl=" + show(imageUrl) +
-         ", messageEventType=" + show(messageEventType) + " ]";
+  return "MessageBody[messageId=" + wire::show(messageId) + ", title=" + wire::show(title) +
+         ", subtitle=" + wire::show(subtitle) + ", noticeTime=" + wire::show(noticeTime) +
+         ", jumpType=" + wire::show(jumpType) + ", jumpParam=" + wire::show(jumpParam) +
+         ", content=" + wire::show(content) + ", imageUrl=" + wire::show(imageUrl) +
+         ", messageEventType=" + wire::show(messageEventType) + " ]";
 }
 
 wire::Decoded<MessageSubject> MessageSubject::fromJson(const wire::Json& json) {
@@ -80,10 +79,10 @@ wire::Json MessageSubject::toJson() const {
 }
 
 QString MessageSubject::toString() const {
-  return "MessageSubject[subject=" + show(subject) + ", title=" + show(title) + ", subtitle=" + show(subtitle) +
-         ", imageUrl=" + show(imageUrl) + ", messageType=" + show(messageType) +
-         ", lastNoticeTime=" + show(lastNoticeTime) + ", lastMessageId=" + show(lastMessageId) +
-         ", messageBodies=" + show(messageBodies) + ", ]";
+  return "MessageSubject[subject=" + wire::show(subject) + ", title=" + wire::show(title) +
+         ", subtitle=" + wire::show(subtitle) + ", imageUrl=" + wire::show(imageUrl) +
+         ", messageType=" + wire::show(messageType) + ", lastNoticeTime=" + wire::show(lastNoticeTime) +
+         ", lastMessageId=" + wire::show(lastMessageId) + ", messageBodies=" + wire::show(messageBodies) + ", ]";
 }
 
 wire::Decoded<PullMessageResponse> PullMessageResponse::fromJson(const wire::Json& json) {
@@ -98,7 +97,7 @@ wire::Json PullMessageResponse::toJson() const {
 }
 
 QString PullMessageResponse::toString() const {
-  return "PullMessageResponse[messageSubjects=" + show(messageSubjects) + ", ]";
+  return "PullMessageResponse[messageSubjects=" + wire::show(messageSubjects) + ", ]";
 }
 
 wire::Json MarkPull::toJson() const {
@@ -106,9 +105,9 @@ wire::Json MarkPull::toJson() const {
 }
 
 QString MarkPull::toString() const {
-  return "MarkRead[lastMessageId=" + show(lastMessageId) + ", messageType=" + show(messageType) + ", ]";
+  return "MarkRead[lastMessageId=" + wire::show(lastMessageId) + ", messageType=" + wire::show(messageType) + ", ]";
 }
 
 wire::Json MarkPullRequest::toJson() const { return wire::Writer().records("markPulls", markPulls).take(); }
 
-QString MarkPullRequest::toString() const { return "MarkReadRequest[markPulls=" + show(markPulls) + ", ]"; }
+QString MarkPullRequest::toString() const { return "MarkReadRequest[markPulls=" + wire::show(markPulls) + ", ]"; }

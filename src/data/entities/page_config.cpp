@@ -4,15 +4,13 @@
 #include "data/entities/wire/json_writer.h"
 #include "data/entities/wire/text_form.h"
 
-using wire::show;
-
 wire::Json PageConfigRequest::toJson() const {
   return wire::Writer().text("mobileId", mobileId).text("channelId", channelId).text("version", version).take();
 }
 
 QString PageConfigRequest::toString() const {
-  return "PageConfigRequest[mobileId=" + show(mobileId) + ", channelId=" + show(channelId) +
-         ",  version=" + show(version) + "]";
+  return "PageConfigRequest[mobileId=" + wire::show(mobileId) + ", channelId=" + wire::show(channelId) +
+         ",  version=" + wire::show(version) + "]";
 }
 
 wire::Decoded<Banner> Banner::fromJson(const wire::Json& json) {
@@ -41,8 +39,9 @@ wire::Json Banner::toJson() const {
 }
 
 QString Banner::toString() const {
-  return "Banner[channelCode=" + show(channelCode) + ", picUrl=" + show(picUrl) + ", sort=" + show(sort) +
-         ", linkUrl=" + show(linkUrl) + ", linkType=" + show(linkType) + ", note=" + show(note) + ", ]";
+  return "Banner[channelCode=" + wire::show(channelCode) + ", picUrl=" + wire::show(picUrl) +
+         ", sort=" + wire::show(sort) + ", linkUrl=" + wire::show(linkUrl) + ", linkType=" + wire::show(linkType) +
+         ", note=" + wire::show(note) + ", ]";
 }
 
 wire::Decoded<Subject> Subject::fromJson(const wire::Json& json) {
@@ -79,10 +78,10 @@ wire::Json Subject::toJson() const {
 }
 
 QString Subject::toString() const {
-  return "subject[callParam=" + show(callParam) + ", callName=" + show(callName) + ", maxLength=" + show(maxLength) +
-         ", title=" + show(title) + ", vsort=" + show(sort) + ", titleDing=" + show(titleDing) +
-         ", titleMore=" + show(titleMore) + ", httpMethod=" + show(httpMethod) +
-         ", clientCacheType=" + show(clientCacheType) + " ]";
+  return "subject[callParam=" + wire::show(callParam) + ", callName=" + wire::show(callName) +
+         ", maxLength=" + wire::show(maxLength) + ", title=" + wire::show(title) + ", vsort=" + wire::show(sort) +
+         ", titleDing=" + wire::show(titleDing) + ", titleMore=" + wire::show(titleMore) +
+         ", httpMethod=" + wire::show(httpMethod) + ", clientCacheType=" + wire::show(clientCacheType) + " ]";
 }
 
 wire::Decoded<VwChannelVO> VwChannelVO::fromJson(const wire::Json& json) {
@@ -119,9 +118,10 @@ wire::Json VwChannelVO::toJson() const {
 }
 
 QString VwChannelVO::toString() const {
-  return "PageInfoResponse[channelName=" + show(channelName) + ", channelType=" + show(channelType) +
-         ", parentCode=" + show(parentCode) + ", channelCode=" + show(channelCode) + ", banner=" + show(banner) +
-         ", subjects=" + show(subjects) + ", children =" + show(children) + ", bannerType=" + show(bannerType) + ",]";
+  return "PageInfoResponse[channelName=" + wire::show(channelName) + ", channelType=" + wire::show(channelType) +
+         ", parentCode=" + wire::show(parentCode) + ", channelCode=" + wire::show(channelCode) +
+         ", banner=" + wire::show(banner) + ", subjects=" + wire::show(subjects) +
+         ", children =" + wire::show(children) + ", bannerType=" + wire::show(bannerType) + ",]";
 }
 
 wire::Decoded<MyPageConfig> MyPageConfig::fromJson(const wire::Json& json) {
@@ -136,7 +136,7 @@ wire::Json MyPageConfig::toJson() const {
   return wire::Writer().integer("ifPaid", ifPaid).integer("showDownload", showDownload).take();
 }
 
-QString MyPageConfig::toString() const { return "MyPageConfig[ifPaid=" + show(ifPaid) + ", ]"; }
+QString MyPageConfig::toString() const { return "MyPageConfig[ifPaid=" + wire::show(ifPaid) + ", ]"; }
 
 wire::Decoded<ImportPageConfig> ImportPageConfig::fromJson(const wire::Json& json) {
   wire::Reader reader(json, wire::AbsentObject::EmptyRecord);
@@ -156,8 +156,8 @@ wire::Json ImportPageConfig::toJson() const {
 }
 
 QString ImportPageConfig::toString() const {
-  return "ImportPageConfig[bookQuantity=" + show(bookQuantity) + ", chapterQuantity=" + show(chapterQuantity) +
-         ", restriction=" + show(restriction) + ", ]";
+  return "ImportPageConfig[bookQuantity=" + wire::show(bookQuantity) +
+         ", chapterQuantity=" + wire::show(chapterQuantity) + ", restriction=" + wire::show(restriction) + ", ]";
 }
 
 wire::Decoded<VwPageVO> VwPageVO::fromJson(const wire::Json& json) {
@@ -192,9 +192,10 @@ wire::Json VwPageVO::toJson() const {
 }
 
 QString VwPageVO::toString() const {
-  return "VwPageVO[pageCode=" + show(pageCode) + ", pageName=" + show(pageName) + ", pageType=" + show(pageType) +
-         ", sort=" + show(sort) + ", needLogin=" + show(needLogin) + ", vwChannelVOS=" + show(vwChannelVOS) +
-         ", importPageConfig=" + show(importPageConfig) + ", myPageConfig=" + show(myPageConfig) + ", ]";
+  return "VwPageVO[pageCode=" + wire::show(pageCode) + ", pageName=" + wire::show(pageName) +
+         ", pageType=" + wire::show(pageType) + ", sort=" + wire::show(sort) + ", needLogin=" + wire::show(needLogin) +
+         ", vwChannelVOS=" + wire::show(vwChannelVOS) + ", importPageConfig=" + wire::show(importPageConfig) +
+         ", myPageConfig=" + wire::show(myPageConfig) + ", ]";
 }
 
 wire::Decoded<PageConfigResponse> PageConfigResponse::fromJson(const wire::Json& json) {
@@ -206,7 +207,7 @@ wire::Decoded<PageConfigResponse> PageConfigResponse::fromJson(const wire::Json&
 
 wire::Json PageConfigResponse::toJson() const { return wire::Writer().records("vwPageVOS", vwPageVOS).take(); }
 
-QString PageConfigResponse::toString() const { return "PageConfigResponse[vwPageVOS=" + show(vwPageVOS) + ", ]"; }
+QString PageConfigResponse::toString() const { return "PageConfigResponse[vwPageVOS=" + wire::show(vwPageVOS) + ", ]"; }
 
 wire::Decoded<Menu> Menu::fromJson(const wire::Json& json) {
   wire::Reader reader(json, wire::AbsentObject::EmptyRecord);

@@ -4,8 +4,6 @@
 #include "data/entities/wire/json_writer.h"
 #include "data/entities/wire/text_form.h"
 
-using wire::show;
-
 wire::Json QueryOrderPageRequest::toJson() const { return wire::Writer().text("pageNum", pageNum).null("type").take(); }
 
 wire::Decoded<OrderItemVO> OrderItemVO::fromJson(const wire::Json& json) {
@@ -42,9 +40,10 @@ wire::Json OrderItemVO::toJson() const {
 }
 
 QString OrderItemVO::toString() const {
-  return "OrderItemVO[orderId=" + show(orderId) + ", orderTime=" + show(orderTime) + ", type=" + show(type) +
-         ", itemId=" + show(itemId) + ", bookId=" + show(bookId) + ", title=" + show(title) +
-         ", imageUrl=" + show(imageUrl) + ", price=" + show(price) + ", vipBuy=" + show(vipBuy) + ", ]";
+  return "OrderItemVO[orderId=" + wire::show(orderId) + ", orderTime=" + wire::show(orderTime) +
+         ", type=" + wire::show(type) + ", itemId=" + wire::show(itemId) + ", bookId=" + wire::show(bookId) +
+         ", title=" + wire::show(title) + ", imageUrl=" + wire::show(imageUrl) + ", price=" + wire::show(price) +
+         ", vipBuy=" + wire::show(vipBuy) + ", ]";
 }
 
 wire::Decoded<QueryOrderPageResponse> QueryOrderPageResponse::fromJson(const wire::Json& json) {
@@ -57,6 +56,6 @@ wire::Decoded<QueryOrderPageResponse> QueryOrderPageResponse::fromJson(const wir
 }
 
 QString QueryOrderPageResponse::toString() const {
-  return "QueryOrderPageResponse[pageNo=" + show(pageNo) + ", totalPage=" + show(totalPage) + ", list=" + show(list) +
-         ", ]";
+  return "QueryOrderPageResponse[pageNo=" + wire::show(pageNo) + ", totalPage=" + wire::show(totalPage) +
+         ", list=" + wire::show(list) + ", ]";
 }

@@ -3,8 +3,6 @@
 #include "data/entities/store_result.h"
 #include "data/entities/wire/text_form.h"
 
-using wire::show;
-
 wire::Json PaymentRequest::toJson() const {
   return wire::Writer()
       .text("type", type)
@@ -16,8 +14,8 @@ wire::Json PaymentRequest::toJson() const {
 }
 
 QString PaymentRequest::toString() const {
-  return "PaymentRequest[type=" + show(type) + ", bookId=" + show(bookId) + ", itemId=" + show(itemId) +
-         ", itemIds=" + show(itemIds) + ", ]";
+  return "PaymentRequest[type=" + wire::show(type) + ", bookId=" + wire::show(bookId) +
+         ", itemId=" + wire::show(itemId) + ", itemIds=" + wire::show(itemIds) + ", ]";
 }
 
 wire::Decoded<PaymentResponse> PaymentResponse::fromJson(const wire::Json& json) {
@@ -27,7 +25,7 @@ wire::Decoded<PaymentResponse> PaymentResponse::fromJson(const wire::Json& json)
 wire::Json PaymentResponse::toJson() const { return storeResultJson(result, msg); }
 
 QString PaymentResponse::toString() const {
-  return "PaymentResponse[result=" + show(result) + ", msg=" + show(msg) + ", ]";
+  return "PaymentResponse[result=" + wire::show(result) + ", msg=" + wire::show(msg) + ", ]";
 }
 
 wire::Decoded<VipBuyOptionVO> VipBuyOptionVO::fromJson(const wire::Json& json) {

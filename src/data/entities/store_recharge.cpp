@@ -3,8 +3,6 @@
 #include "data/entities/store_result.h"
 #include "data/entities/wire/text_form.h"
 
-using wire::show;
-
 wire::Decoded<RechargeOptionVO> RechargeOptionVO::fromJson(const wire::Json& json) {
   wire::Reader reader(json, wire::AbsentObject::EmptyRecord);
   RechargeOptionVO option;
@@ -33,8 +31,9 @@ wire::Json RechargeOptionVO::toJson() const {
 }
 
 QString RechargeOptionVO::toString() const {
-  return "RechargeOptionVO[id=" + show(id) + ", amount=" + show(amount) + ", tips=" + show(tips) +
-         ", saleTips=" + show(saleTips) + ", recommend=" + show(recommend) + ", productId=" + show(productId) + ", ]";
+  return "RechargeOptionVO[id=" + wire::show(id) + ", amount=" + wire::show(amount) + ", tips=" + wire::show(tips) +
+         ", saleTips=" + wire::show(saleTips) + ", recommend=" + wire::show(recommend) +
+         ", productId=" + wire::show(productId) + ", ]";
 }
 
 wire::Decoded<RechargeChannelVO> RechargeChannelVO::fromJson(const wire::Json& json) {
@@ -84,8 +83,8 @@ wire::Json QueryTopUpInfoResponse::toJson() const {
 }
 
 QString QueryTopUpInfoResponse::toString() const {
-  return "QueryTopUpInfoResponse[portrait=" + show(portrait) + ", phoneNo=" + show(phoneNo) +
-         ", balance=" + show(balance) + ", options=" + show(options) + ", ]";
+  return "QueryTopUpInfoResponse[portrait=" + wire::show(portrait) + ", phoneNo=" + wire::show(phoneNo) +
+         ", balance=" + wire::show(balance) + ", options=" + wire::show(options) + ", ]";
 }
 
 wire::Json PreparePayRequest::toJson() const {
@@ -93,8 +92,8 @@ wire::Json PreparePayRequest::toJson() const {
 }
 
 QString PreparePayRequest::toString() const {
-  return "PreparePayRequest[id=" + show(id) + ", payType=" + show(payType) + ", aggrPayType=" + show(aggrPayType) +
-         ", ]";
+  return "PreparePayRequest[id=" + wire::show(id) + ", payType=" + wire::show(payType) +
+         ", aggrPayType=" + wire::show(aggrPayType) + ", ]";
 }
 
 wire::Decoded<AlipayPayInfoVO> AlipayPayInfoVO::fromJson(const wire::Json& json) {
@@ -106,7 +105,7 @@ wire::Decoded<AlipayPayInfoVO> AlipayPayInfoVO::fromJson(const wire::Json& json)
 
 wire::Json AlipayPayInfoVO::toJson() const { return wire::Writer().text("orderInfo", orderInfo).take(); }
 
-QString AlipayPayInfoVO::toString() const { return "AlipayPayInfoVO[orderInfo=" + show(orderInfo) + ", ]"; }
+QString AlipayPayInfoVO::toString() const { return "AlipayPayInfoVO[orderInfo=" + wire::show(orderInfo) + ", ]"; }
 
 wire::Decoded<PreparePayResponse> PreparePayResponse::fromJson(const wire::Json& json) {
   wire::Reader reader(json, wire::AbsentObject::EmptyRecord);
@@ -126,8 +125,8 @@ wire::Json PreparePayResponse::toJson() const {
 }
 
 QString PreparePayResponse::toString() const {
-  return "PreparePayResponse[orderId=" + show(orderId) + ", alipayPayInfo=" + show(alipayPayInfo) +
-         ", payInfo=" + show(payInfo) + ", ]";
+  return "PreparePayResponse[orderId=" + wire::show(orderId) + ", alipayPayInfo=" + wire::show(alipayPayInfo) +
+         ", payInfo=" + wire::show(payInfo) + ", ]";
 }
 
 wire::Json ChargeResultRequest::toJson() const {
@@ -140,8 +139,8 @@ wire::Json ChargeResultRequest::toJson() const {
 }
 
 QString ChargeResultRequest::toString() const {
-  return "ChargeResultRequest[payOrderId=" + show(payOrderId) + ", payType=" + show(payType) +
-         ", receipt=" + show(receipt) + ", aggrPayType=" + show(aggrPayType) + ", ]";
+  return "ChargeResultRequest[payOrderId=" + wire::show(payOrderId) + ", payType=" + wire::show(payType) +
+         ", receipt=" + wire::show(receipt) + ", aggrPayType=" + wire::show(aggrPayType) + ", ]";
 }
 
 wire::Decoded<ChargeResultResponse> ChargeResultResponse::fromJson(const wire::Json& json) {
@@ -151,5 +150,5 @@ wire::Decoded<ChargeResultResponse> ChargeResultResponse::fromJson(const wire::J
 wire::Json ChargeResultResponse::toJson() const { return storeResultJson(result, msg); }
 
 QString ChargeResultResponse::toString() const {
-  return "ChargeResultResponse[result=" + show(result) + ", msg=" + show(msg) + ", ]";
+  return "ChargeResultResponse[result=" + wire::show(result) + ", msg=" + wire::show(msg) + ", ]";
 }

@@ -22,10 +22,10 @@ class LocalChatper : public BaseModel<LocalChatper> {
   std::optional<qint64> completedNum;
   std::optional<qint64> sort;
   std::optional<qint64> createTime;
+  // Why the chapter's last run failed ("" once a run ends well), kept for the records.
+  std::optional<QString> failure;
   // Local, never stored: the user cancelled this chapter; queued work skips it.
   bool cancelled = false;
-  // Local, never stored: why the chapter's last run failed, shown while the client runs.
-  QString failure;
 
   static constexpr auto fields() {
     return std::tuple{column("id", &LocalChatper::id),
@@ -40,7 +40,8 @@ class LocalChatper : public BaseModel<LocalChatper> {
                       column("completed_size", &LocalChatper::completedSize),
                       column("completed_num", &LocalChatper::completedNum),
                       column("sort", &LocalChatper::sort),
-                      column("create_time", &LocalChatper::createTime)};
+                      column("create_time", &LocalChatper::createTime),
+                      column("failure", &LocalChatper::failure)};
   }
 
   // The chapter as the server's chapter record, owned (lock icon 2), so that a

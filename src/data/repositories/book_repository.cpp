@@ -10,7 +10,7 @@
 namespace {
 const QString kBookDetail = QStringLiteral("portal/bookDetail");
 const QString kFindChapterListCarrySize = QStringLiteral("portal/findChapterListCarrySize");
-const QString kGet = QStringLiteral("get");
+const QString kBookMethod = QStringLiteral("get");
 
 wire::Json bookParameter(const QString& bookId) { return wire::Writer().text("bookId", bookId).take(); }
 
@@ -31,14 +31,14 @@ QCoro::Task<BookDetailResponse> markedDetail(ResponseInfo info, QString bookId) 
 
 QCoro::Task<BookDetail> BookRepository::remoteBookDetailFuture(QString bookId) {
   const ResponseInfo info =
-      co_await ProxyInterfaceService::online(kBookDetail, bookParameter(bookId), kGet, answer::transportTips());
+      co_await ProxyInterfaceService::online(kBookDetail, bookParameter(bookId), kBookMethod, answer::transportTips());
   BookDetailResponse detail = co_await markedDetail(info, std::move(bookId));
   co_return answer::typed(info, std::move(detail));
 }
 
 QCoro::AsyncGenerator<BookDetailResponse> BookRepository::bookDetailStream(QString bookId) {
   QCoro::AsyncGenerator<ResponseInfo> answers =
-      ProxyInterfaceService::streamOffline(kBookDetail, bookParameter(bookId), kGet, answer::transportTips());
+      ProxyInterfaceService::streamOffline(kBookDetail, bookParameter(bookId), kBookMethod, answer::transportTips());
   for (auto it = co_await answers.begin(); it != answers.end(); co_await ++it) {
     ResponseInfo info = *it;
     BookDetailResponse detail = co_await markedDetail(std::move(info), bookId);
@@ -70,6 +70,6 @@ QCoro::Task<QSet<QString>> BookRepository::findDownloadChapterId(QString bookId)
 
 QCoro::Task<BookDetailResponse> BookRepository::findChapterListCarrySize(QString bookId) {
   const ResponseInfo info = co_await ProxyInterfaceService::online(kFindChapterListCarrySize, bookParameter(bookId),
-                                                                   kGet, answer::transportTips());
+                                                                   kBookMethod, answer::transportTips());
   co_return answer::record<BookDetailResponse>(info, kFindChapterListCarrySize);
 }

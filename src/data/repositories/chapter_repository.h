@@ -12,6 +12,14 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <stdexcept>
+#include <string>
+
+// A chapter's text file that cannot be had from its address.
+class ChapterTextError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 using ChapterFiles = TypedResponseInfo<QList<ObtainingResourcesResponse>>;
 
@@ -24,6 +32,10 @@ class ChapterRepository {
   // local); FileError when an id or file name is no plain path segment. Any other
   // chapter is asked of the service.
   static QCoro::Task<ChapterFiles> loadRepository(QString bookId, QString chapterId);
+  // The UTF-8 text at a text file's address from the service: only over http or https,
+  // through the API client. Any other address, or an answer that is JSON (an
+  // envelope rather than the text), throws ChapterTextError.
+  static QCoro::Task<std::string> fetchText(QString url);
   // Always from the service, with the automatic-purchase setting and the screen.
   static QCoro::Task<ChapterFiles> obtainingResources(QString bookId, QString chapterId);
   // Number and size of the book's chapters that are running, stopped by the network or done.

@@ -7,7 +7,7 @@
 #include "platform/services.h"
 
 namespace {
-constexpr const char* kTables[] = {"message_subject", "message_body"};
+constexpr const char* kMessageTables[] = {"message_subject", "message_body"};
 }  // namespace
 
 QString MessageOwner::current() { return StorageService::to().getString(QLatin1String(kOwnerKey)); }
@@ -26,7 +26,7 @@ QCoro::Task<> MessageOwner::follow(QString userId) {
   const QString mark = QString(QChar(kMark));
   QCoro::Task<DbAnswer> job = LocalDatabase::run([owner, userId, mark](SqliteConnection& db) {
     db.transaction([&] {
-      for (const char* table : kTables) {
+      for (const char* table : kMessageTables) {
         const std::string name = std::string("\"") + table + "\"";
         if (!owner.isEmpty()) {
           db.execute("UPDATE " + name + " SET \"subject\" = ?1 || \"subject\" WHERE instr(\"subject\", ?2) = 0",

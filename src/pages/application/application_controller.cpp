@@ -1,6 +1,7 @@
 #include "pages/application/application_controller.h"
 
 #include "common/services/config_service.h"
+#include "common/services/message_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/tools/app_update_util.h"
 #include "common/utils/tools/detached.h"
@@ -96,7 +97,7 @@ void ApplicationController::agreed() {
   detached(ConfigService::to().saveAlreadyOpen(), QStringLiteral("first launch mark"));
 }
 
-ApplicationVO ApplicationController::tabFor(const VwPageVO& page, QObject* owner) {
+ApplicationVO ApplicationController::tabFor(const VwPageVO& page) {
   ApplicationVO tab;
   tab.page = page;
   tab.item.title = page.pageName.value_or(QString());
@@ -117,8 +118,9 @@ ApplicationVO ApplicationController::tabFor(const VwPageVO& page, QObject* owner
     default:
       tab.item.icon = QStringLiteral("person_outline");
       tab.item.activeIcon = QStringLiteral("person");
-      // The server turns the paid parts, messages among them, off with ifPaid 0.
-      if (page.myPageConfig.ifPaid != 0) tab.item.badge = new platform::ObservableInt(0, owner);
+      // The server turns the paid parts, messages among them, off with ifPaid 0. The count is
+      // the message service's: every badge made for the tab, now or after a rebuild, shows it.
+      if (page.myPageConfig.ifPaid != 0) tab.item.badge = &MessageService::to().unreadNum();
       break;
   }
   return tab;
@@ -142,7 +144,7 @@ QCoro::Task<QList<ApplicationVO>> ApplicationController::loadData() {
     if (!page.pageName) throw PageConfigError("page configuration: a page without pageName");
   }
   QList<ApplicationVO> built;
-  for (const VwPageVO& page : config.vwPageVOS) built.append(tabFor(page, this));
+  for (const VwPageVO& page : config.vwPageVOS) built.append(tabFor(page));
   tabs_ = built;
   co_return built;
 }
@@ -195,5 +197,5 @@ QCoro::Task<> ApplicationController::handlePullMessage() {
 }
 
 void ApplicationController::notifyMessage(int count) {
-  if (platform::ObservableInt* counter = badge()) counter->set(count);
+  if (badge()) MessageService::to().setUnreadNum(count);
 }

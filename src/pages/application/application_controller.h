@@ -2,7 +2,7 @@
 // The shell's controller: loading the server's page configuration (trying again
 // every second until it loads), the bottom tabs built once from it, the current
 // tab, the consent asked on the first launch and the steps that wait for it, the
-// unread count of the mine tab, and the files opened with the client. Registered
+// message pull for the mine tab's badge, and the files opened with the client. Registered
 // lazily by the shell's binding; it lives as long as the shell.
 
 #include "common/utils/tools/my_file.h"
@@ -70,11 +70,12 @@ class ApplicationController : public QObject {
   // While signed in, puts each unread count of the message pull into the badge.
   // Throws when the pull fails.
   QCoro::Task<> handlePullMessage();
-  // Puts `count` into the badge, when there is one.
+  // Makes `count` the unread count, when a tab shows it.
   void notifyMessage(int count);
 
-  // The tab record of a page entry, by its pageType; a badge it has belongs to `owner`.
-  static ApplicationVO tabFor(const VwPageVO& page, QObject* owner);
+  // The tab record of a page entry, by its pageType; the mine tab's badge shows the message
+  // service's unread count.
+  static ApplicationVO tabFor(const VwPageVO& page);
 
  private:
   void run();

@@ -35,10 +35,11 @@ ApplicationPage::ApplicationPage(ApplicationController& controller, TabPages mak
   stack_->setFace(ViewState::error, named(ViewState::error, QStringLiteral("ApplicationError")));
   stack_->setFace(ViewState::content, [this](QWidget* parent) -> QWidget* {
     QList<ApplicationBottomNavigationItem> items;
-    QList<QWidget*> pages;
+    QList<ApplicationBottomBarPage::PageBuilder> pages;
     for (const ApplicationVO& tab : controller_.tabs()) {
       items.append(tab.item);
-      pages.append(makePage_ ? makePage_(tab) : nullptr);
+      // A tab's screen is made when the tab is first shown, not at start.
+      pages.append([makePage = makePage_, tab]() -> QWidget* { return makePage ? makePage(tab) : nullptr; });
     }
     return new ApplicationBottomBarPage(items, &controller_.currentTab(), pages, isSignedIn_, parent);
   });

@@ -3,6 +3,7 @@
 #include "common/utils/tools/detached.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_vo.h"
+#include "pages/home/plus_home_controller.h"
 #include "pages/home/plus_home_page.h"
 #include "pages/local/local_book_page.h"
 #include "pages/mine/mine_page.h"
@@ -16,7 +17,7 @@ QCoro::Task<> ignoreTabs(QCoro::Task<QList<ApplicationVO>> load) { co_await std:
 QWidget* ApplicationTabFactory::makePage(const ApplicationVO& tab) {
   switch (tab.pageType()) {
     case ApplicationPageType::home:
-      return new PlusHomePage(tab.page.vwChannelVOS, [] {
+      return new PlusHomePage(platform::Services::findOrMake<PlusHomeController>(), tab.page.vwChannelVOS, [] {
         if (auto* shell = platform::Services::tryFind<ApplicationController>())
           detached(ignoreTabs(shell->loadData()), QStringLiteral("home pull-down"));
       });

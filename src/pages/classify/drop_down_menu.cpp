@@ -5,6 +5,7 @@
 #include "pages/classify/classify_controller.h"
 #include "pages/classify/classify_style.h"
 #include "platform/animation_controller.h"
+#include "platform/page_layers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -83,6 +86,11 @@ DropDownMenu::DropDownMenu(ClassifyController& controller, QWidget* parent)
     }
   });
   connect(&controller_, &ClassifyController::modelsChanged, this, [this] {
+    // Not while the page goes out of sight (its window closing): no headers are made then.
+    if (!isVisible()) {
+      stale_ = true;
+      return;
+    }
     rebuild();
     fillFilterWidget();
   });
@@ -91,6 +99,13 @@ DropDownMenu::DropDownMenu(ClassifyController& controller, QWidget* parent)
 
 DropDownMenu::~DropDownMenu() {
   if (panel_) delete panel_;
+}
+
+void DropDownMenu::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!std::exchange(stale_, false)) return;
+  rebuild();
+  fillFilterWidget();
 }
 
 QList<QWidget*> DropDownMenu::headers() const {
@@ -128,26 +143,27 @@ void DropDownMenu::toggle(int menu) {
 
 void DropDownMenu::_showOverlay(int menu) {
   if (panel_) _hideOverlay();
-  QWidget* window = this->window();
-  if (!window || window == this || !isVisible() || width() <= 0) return;  // not laid out yet
+  // The panel lies in the sheet layer of the page, over the grid whatever the grid does.
+  QWidget* page = parentWidget();
+  if (!page || !isVisible() || width() <= 0) return;  // not laid out yet
   panelMenu_ = menu;
-  auto* panel = new QWidget(window);
+  auto* panel = new QWidget(page);
   panel->setObjectName(QStringLiteral("FilterOverlay"));
   panel->installEventFilter(this);
+  platform::PageLayers::place(panel, platform::PageLayer::sheet);
   panel_ = panel;
   filter_ = buildFilterWidget(menu, panel);
   animation_->setValue(0);
   placePanel();
   panel->show();
-  panel->raise();
   animation_->forward();
 }
 
 void DropDownMenu::placePanel() {
   if (!panel_) return;
-  QWidget* window = panel_->parentWidget();
-  const QPoint top = mapTo(window, QPoint(0, height()));
-  panel_->setGeometry(0, top.y(), window->width(), std::max(0, window->height() - top.y()));
+  QWidget* page = panel_->parentWidget();
+  const QPoint top = mapTo(page, QPoint(0, height()));
+  panel_->setGeometry(0, top.y(), page->width(), std::max(0, page->height() - top.y()));
   if (filter_) {
     const int full = filter_->heightForWidth(panel_->width()) > 0 ? filter_->heightForWidth(panel_->width())
                                                                   : filter_->sizeHint().height();

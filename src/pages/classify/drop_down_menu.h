@@ -1,6 +1,7 @@
 #pragma once
 // The comics filter bar: one header per menu, and the panel of its categories'
-// chips that drops down over the window below the bar.
+// chips that drops down below the bar over the rest of its page, in the page's
+// sheet layer.
 
 #include <QPointer>
 #include <QWidget>
@@ -32,6 +33,7 @@ class DropDownMenu : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* buildFilterWidget(int menu, QWidget* parent);
@@ -43,5 +45,6 @@ class DropDownMenu : public QWidget {
   QPointer<QWidget> panel_;
   QPointer<QWidget> filter_;
   int panelMenu_ = -1;
+  bool stale_ = false;  // the models changed while out of sight
   platform::AnimationController* animation_;
 };

@@ -47,9 +47,12 @@ void ChapterCard::setCurrent(bool current, std::optional<double> from) {
 void ChapterCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
+  // A small raised surface: its shadow painted from a cached picture, then the fill.
+  const QRectF surface = QRectF(rect()).adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom);
+  PaintedShadow::paint(p, surface, details_style::kCardShadow);
   p.setPen(Qt::NoPen);
   p.setBrush(fill());
-  p.drawRoundedRect(QRectF(rect()), 3, 3);
+  p.drawRoundedRect(surface, details_style::kCardShadow.radius, details_style::kCardShadow.radius);
   p.setPen(mix(Qt::black, Qt::white, level_));
   p.setFont(font());
   p.drawText(contentsRect(), Qt::AlignCenter, text());

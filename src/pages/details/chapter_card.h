@@ -11,6 +11,9 @@ class QVariantAnimation;
 
 class ChapterCard : public TapLabel {
  public:
+  // Room kept on every side of the surface for its shadow.
+  static constexpr int kShadowRoom = 3;
+
   ChapterCard(const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
 
   bool isCurrent() const { return current_; }

@@ -4,183 +4,227 @@
 #include "common/services/details_service.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/material_icon.h"
+#include "common/widgets/painted_shadow.h"
 #include "common/widgets/scroll_horizontal_listener.h"
 #include "common/widgets/tap_label.h"
 #include "pages/details/chapter_card.h"
-#include "pages/details/details_bottom_rules.h"
 #include "pages/details/details_style.h"
 #include "platform/clock.h"
+#include "platform/page_layers.h"
 #include "platform/scroll_view.h"
 
-#include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-void elevate(QWidget* w, double blur) {
-  auto* shadow = new QGraphicsDropShadowEffect(w);
-  shadow->setBlurRadius(blur);
-  shadow->setOffset(0, 1);
-  shadow->setColor(QColor(0, 0, 0, 60));
-  w->setGraphicsEffect(shadow);
-}
+// The catalogue button: a list icon above "目录" on a white raised surface.
+class CatalogueButton : public QWidget {
+ public:
+  CatalogueButton(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
+    using namespace details_style;
+    setObjectName(QStringLiteral("CatalogueButton"));
+    setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    const QMargins room = PaintedShadow::margins(kCatalogueShadow);
+    column->setContentsMargins(room.left(), 6 + room.top(), room.right(), 6 + room.bottom());
+    column->setSpacing(0);
+    auto* icon = new QLabel(QStringLiteral("list"), this);
+    icon->setFont(MaterialIcon::font(24));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* text = new QLabel(Translation::tr(QStringLiteral("catalogue")), this);
+    QFont light = text->font();
+    light.setPixelSize(kCatalogueFont);
+    light.setWeight(QFont::Light);
+    text->setFont(light);
+    text->setAlignment(Qt::AlignCenter);
+    // The press is the button's, wherever on it.
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(icon);
+    column->addWidget(text);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    using namespace details_style;
+    QPainter p(this);
+    const QRectF surface = QRectF(rect()).marginsRemoved(PaintedShadow::margins(kCatalogueShadow));
+    PaintedShadow::paint(p, surface, kCatalogueShadow);
+    p.fillRect(surface, Qt::white);
+  }
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (rect().contains(e->position().toPoint()) && onTap_) onTap_();
+  }
+
+ private:
+  std::function<void()> onTap_;
+};
 
 }  // namespace
 
 DetailsBottom::DetailsBottom(SlidingSheetController* sheet, ChapterTitleListControllor* chapterList,
                              platform::Observable<double>* barOpacity, std::shared_ptr<BookInfoState> state,
                              QWidget* parent)
-    : QWidget(parent), sheet_(sheet), chapterList_(chapterList), state_(std::move(state)) {
+    : FadeBox(parent), sheet_(sheet), chapterList_(chapterList) {
   using namespace details_style;
+  setObjectName(QStringLiteral("DetailsBottom"));
   setFixedHeight(kBarHeight);
-  setAutoFillBackground(true);
-  auto* row = new QHBoxLayout(this);
+  face_ = new QWidget(this);
+  face_->setAutoFillBackground(true);
+  auto* row = new QHBoxLayout(face_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
 
-  auto* catalogue = new TapLabel(
-      QString(), [this] { popChapters(); }, this);
-  auto* catalogueColumn = new QVBoxLayout(catalogue);
-  catalogueColumn->setContentsMargins(0, 6, 0, 6);
-  catalogueColumn->setSpacing(0);
-  auto* icon = new QLabel(QStringLiteral("list"), catalogue);
-  icon->setFont(MaterialIcon::font(24));
-  icon->setAlignment(Qt::AlignCenter);
-  auto* text = new QLabel(Translation::tr(QStringLiteral("catalogue")), catalogue);
-  QFont light = text->font();
-  light.setPixelSize(kCatalogueFont);
-  light.setWeight(QFont::Light);
-  text->setFont(light);
-  text->setAlignment(Qt::AlignCenter);
-  catalogueColumn->addWidget(icon);
-  catalogueColumn->addWidget(text);
-  catalogue->setAutoFillBackground(true);
-  elevate(catalogue, 8);
-  catalogue_ = catalogue;
-  row->addWidget(catalogue, 1);
+  catalogue_ = new CatalogueButton([this] { popChapters(); }, face_);
+  row->addWidget(catalogue_, 1);
 
   auto* scroll = new platform::SingleChildScrollView(Qt::Horizontal);
   stripRow_ = new QWidget;
   cardsLayout_ = new QHBoxLayout(stripRow_);
-  cardsLayout_->setContentsMargins(10, 12, 0, 12);
+  cardsLayout_->setContentsMargins(10, 12 - ChapterCard::kShadowRoom, 0, 12 - ChapterCard::kShadowRoom);
   cardsLayout_->setSpacing(0);
+  for (int p = 0; p < kStripPositions; ++p) {
+    auto* card = new ChapterCard(
+        QString(), [this, p] { tapPosition(p); }, stripRow_);
+    card->setMinimumWidth(36 + 2 * ChapterCard::kShadowRoom);
+    card->setContentsMargins(8, 0, 8, 0);
+    card->hide();
+    auto* gap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    cardsLayout_->addWidget(card);
+    cardsLayout_->addSpacerItem(gap);
+    cards_ << card;
+    gaps_ << gap;
+  }
   scroll->setChild(stripRow_);
   strip_ = new ScrollHorizontalListener(
-      scroll, [this] { onScrollStart(); }, [this] { onScrollEnd(); }, this);
+      scroll, [this] { onScrollStart(); }, [this] { onScrollEnd(); }, face_);
   row->addWidget(strip_, 8);
 
   read_ = new TapLabel(
       QString(),
       [this] {
+        if (!state_) return;
         if (const auto index =
                 DetailsBottomRules::readIndex(int(state_->book().chapterInfos.size()), state_->chapterIndex()))
           openChapter(*index);
       },
-      this);
+      face_);
+  read_->setObjectName(QStringLiteral("ReadButton"));
   read_->setAlignment(Qt::AlignCenter);
   read_->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 14px;").arg(kAccent.name()));
-  read_->raise();
+  // Over the right end of the strip.
+  platform::PageLayers::place(read_, platform::PageLayer::chrome);
+  setContent(face_);
 
-  if (barOpacity) {
-    auto* effect = new QGraphicsOpacityEffect(this);
-    setGraphicsEffect(effect);
-    barOpacity->bind(this, [effect](double opacity) { effect->setOpacity(opacity); });
+  if (barOpacity) barOpacity->bind(this, [this](double opacity) { setOpacity(opacity); });
+  setState(std::move(state));
+}
+
+void DetailsBottom::setState(std::shared_ptr<BookInfoState> state) {
+  if (state == state_) return;
+  if (state_) state_->disconnect(this);
+  state_ = std::move(state);
+  if (state_) {
+    const auto follow = [this] {
+      applyStrip();
+      setMode(mode_);
+    };
+    connect(state_.get(), &BookInfoState::chapterIndexChanged, this, follow);
+    connect(state_.get(), &BookInfoState::bookChanged, this, follow);
   }
-  connect(state_.get(), &BookInfoState::chapterIndexChanged, this, [this] {
-    rebuildStrip();
-    setMode(mode_);
-  });
-  connect(state_.get(), &BookInfoState::bookChanged, this, [this] {
-    rebuildStrip();
-    setMode(mode_);
-  });
-  rebuildStrip();
-  setMode(1);
+  applyStrip();
+  setMode(mode_);
 }
 
 QSize DetailsBottom::sizeHint() const { return {375, details_style::kBarHeight}; }
 
-void DetailsBottom::resizeEvent(QResizeEvent*) {
+void DetailsBottom::resizeEvent(QResizeEvent* event) {
+  FadeBox::resizeEvent(event);
   // Over the right end of the strip, the bar's full height.
   const int width = std::max(64, this->width() / 5);
   read_->setGeometry(this->width() - width, 0, width, height());
-  read_->raise();
 }
 
 QList<QWidget*> DetailsBottom::cards() const {
   QList<QWidget*> list;
-  for (int i = 0; i < cardsLayout_->count(); ++i) {
-    if (QWidget* w = cardsLayout_->itemAt(i)->widget()) list << w;
-  }
+  for (ChapterCard* card : cards_)
+    if (!card->isHidden()) list << card;
   return list;
 }
 
+QWidget* DetailsBottom::readButton() const { return read_; }
+
 QString DetailsBottom::readLabel() const { return read_->text(); }
 
-void DetailsBottom::rebuildStrip() {
-  using namespace details_style;
-  // A chapter that stays in the window fades from the fill it showed.
+void DetailsBottom::applyStrip() {
+  const int count = state_ ? int(state_->book().chapterInfos.size()) : 0;
+  const int current = state_ ? state_->chapterIndex() : -1;
+  // A chapter that stays in the window fades from the fill it showed, wherever it moves.
   QHash<int, double> shown;
-  while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      if (auto* card = dynamic_cast<ChapterCard*>(w); card && card->property("chapter").isValid())
-        shown.insert(card->property("chapter").toInt(), card->fillLevel());
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-  const int count = int(state_->book().chapterInfos.size());
-  for (const ChapterCardSlot& slot : DetailsBottomRules::window(count, state_->chapterIndex())) {
-    if (slot.kind == ChapterCardSlot::Kind::empty) continue;
-    const int chapter = slot.chapter;
+  for (ChapterCard* card : std::as_const(cards_))
+    if (!card->isHidden() && card->property("chapter").isValid())
+      shown.insert(card->property("chapter").toInt(), card->fillLevel());
+  const bool first = slots_.isEmpty();
+  slots_ = DetailsBottomRules::window(count, current);
+  for (int p = 0; p < cards_.size(); ++p) {
+    ChapterCard* card = cards_[p];
+    const ChapterCardSlot slot = slots_.value(p);
+    const bool empty = slot.kind == ChapterCardSlot::Kind::empty;
     const bool more = slot.kind == ChapterCardSlot::Kind::more;
-    auto* card = new ChapterCard(
-        slot.label,
-        [this, chapter, more] {
-          if (more) {
-            popChapters();
-          } else {
-            openChapter(chapter);
-          }
-        },
-        stripRow_);
+    gaps_[p]->changeSize(empty ? 0 : slot.rightMargin, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    card->setVisible(!empty);
+    if (empty) {
+      card->setProperty("chapter", QVariant());
+      continue;
+    }
     card->setObjectName(more ? QStringLiteral("MoreCard") : QStringLiteral("ChapterCard"));
-    if (!more) card->setProperty("chapter", chapter);
-    card->setMinimumWidth(36);
-    card->setContentsMargins(8, 0, 8, 0);
-    card->setCurrent(slot.current, more ? std::nullopt : std::optional(shown.value(chapter, slot.current ? 1 : 0)));
-    elevate(card, 4);
-    cardsLayout_->addWidget(card);
-    cardsLayout_->addSpacing(slot.rightMargin);
+    card->setText(slot.label);
+    card->setProperty("chapter", more ? QVariant() : QVariant(slot.chapter));
+    std::optional<double> from;
+    if (!more && !first) from = shown.value(slot.chapter, slot.current ? 1.0 : 0.0);
+    card->setCurrent(slot.current, from);
   }
+  cardsLayout_->invalidate();
   stripRow_->adjustSize();
 }
 
-void DetailsBottom::setMode(int mode) {
+void DetailsBottom::setMode(ReadButtonMode mode) {
   mode_ = mode;
+  if (!state_) return;
   read_->setText(DetailsBottomRules::readLabel(mode, int(state_->book().chapterInfos.size()), state_->chapterIndex()));
 }
 
-void DetailsBottom::onScrollEnd() { setMode(0); }
+void DetailsBottom::onScrollEnd() { setMode(ReadButtonMode::goOn); }
 
 void DetailsBottom::onScrollStart() {
   // Gone with the bar: a change due after it closed does nothing.
-  QTimer::singleShot(platform::Clock::timerMs(details_style::kModeBackMs), this, [this] { setMode(1); });
+  QTimer::singleShot(platform::Clock::timerMs(details_style::kModeBackMs), this,
+                     [this] { setMode(ReadButtonMode::chapterNumber); });
+}
+
+void DetailsBottom::tapPosition(int position) {
+  const ChapterCardSlot slot = slots_.value(position);
+  if (slot.kind == ChapterCardSlot::Kind::more) {
+    popChapters();
+  } else if (slot.kind == ChapterCardSlot::Kind::chapter) {
+    openChapter(slot.chapter);
+  }
 }
 
 void DetailsBottom::openChapter(int index) {
+  if (!state_) return;
   DetailsService::to().jumpToReading(state_->book(), ReadingJump{.chapterIndex = index});
 }
 
 void DetailsBottom::popChapters() {
-  if (!sheet_ || !chapterList_) return;
+  if (!sheet_ || !chapterList_ || !state_) return;
   QCoro::connect(
       DetailsService::to().popChapterListBottom(sheet_, chapterList_, state_->book().bookId.value_or(QString())), this,
       [] {});

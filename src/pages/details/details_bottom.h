@@ -1,23 +1,28 @@
 #pragma once
 // The bar at the bottom of the details page: the catalogue button, a strip of
 // chapter cards around the current chapter and the read button over its end.
+// Built once; the cards, their fills and the label follow the book's state. The bar
+// fades with the page's bar opacity by painting a picture of itself.
 
+#include "common/widgets/fade_box.h"
+#include "pages/details/details_bottom_rules.h"
 #include "platform/observable.h"
 
+#include <QList>
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 
 #include "common/extension/sliding_sheet.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 
-#include <QLabel>
-
 class BookInfoState;
+class ChapterCard;
 class QHBoxLayout;
+class QLabel;
+class QSpacerItem;
 
-class DetailsBottom : public QWidget {
+class DetailsBottom : public FadeBox {
   Q_OBJECT
 
  public:
@@ -25,11 +30,14 @@ class DetailsBottom : public QWidget {
                 platform::Observable<double>* barOpacity, std::shared_ptr<BookInfoState> state,
                 QWidget* parent = nullptr);
 
+  // Follows another book's state (the page given another book).
+  void setState(std::shared_ptr<BookInfoState> state);
+
   // The cards now in the strip, in order (empty positions left out).
   QList<QWidget*> cards() const;
-  QWidget* readButton() const { return read_; }
+  QWidget* readButton() const;
   QString readLabel() const;
-  int mode() const { return mode_; }
+  ReadButtonMode mode() const { return mode_; }
   QWidget* catalogueButton() const { return catalogue_; }
   QWidget* strip() const { return strip_; }
 
@@ -43,18 +51,24 @@ class DetailsBottom : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void rebuildStrip();
-  void setMode(int mode);
+  void applyStrip();
+  void setMode(ReadButtonMode mode);
+  void tapPosition(int position);
   void openChapter(int index);
   void popChapters();
 
   QPointer<SlidingSheetController> sheet_;
   QPointer<ChapterTitleListControllor> chapterList_;
   std::shared_ptr<BookInfoState> state_;
+  QWidget* face_;
   QWidget* catalogue_;
   QWidget* strip_;
   QWidget* stripRow_;
   QHBoxLayout* cardsLayout_;
+  // The strip's positions, made once: a card and the room after it.
+  QList<ChapterCard*> cards_;
+  QList<QSpacerItem*> gaps_;
+  QList<ChapterCardSlot> slots_;
   QLabel* read_;
-  int mode_ = 1;
+  ReadButtonMode mode_ = ReadButtonMode::chapterNumber;
 };

@@ -35,8 +35,8 @@ std::optional<int> DetailsBottomRules::readIndex(int count, int current) {
   return current;
 }
 
-QString DetailsBottomRules::readLabel(int mode, int count, int current) {
+QString DetailsBottomRules::readLabel(ReadButtonMode mode, int count, int current) {
   const std::optional<int> index = readIndex(count, current);
-  if (mode == 0 || !index) return Translation::tr(QStringLiteral("goOn"));
+  if (mode == ReadButtonMode::goOn || !index) return Translation::tr(QStringLiteral("goOn"));
   return Translation::tr(QStringLiteral("chapterNumber"), *index + 1);
 }

@@ -14,12 +14,15 @@ struct ChapterCardSlot {
   bool current = false;
 };
 
+// What the read button says: "继续" after a swipe of the strip, else the chapter number.
+enum class ReadButtonMode { goOn, chapterNumber };
+
 struct DetailsBottomRules {
   // The 20 positions of the strip for `count` chapters around `current` (−1: none known).
   static QList<ChapterCardSlot> window(int count, int current);
   // The chapter the read button and the pull-to-read open: the current one, else
   // the first; none for a book without chapters.
   static std::optional<int> readIndex(int count, int current);
-  // Mode 1 the chapter number (never "第0章"), mode 0 "继续".
-  static QString readLabel(int mode, int count, int current);
+  // The chapter number (never "第0章"), or "继续".
+  static QString readLabel(ReadButtonMode mode, int count, int current);
 };

@@ -11,35 +11,13 @@
 #include "pages/details/details_bottom_rules.h"
 #include "pages/details/details_style.h"
 
-#include <QHash>
-
 #include <QPointer>
 #include <algorithm>
 
-namespace {
-// Open details pages by book: the book's shared state is forgotten only when the last closes.
-QHash<QString, int>& openPages() {
-  static QHash<QString, int> pages;
-  return pages;
-}
-
-void retain(const QString& bookId) { ++openPages()[bookId]; }
-
-void release(const QString& bookId) {
-  auto it = openPages().find(bookId);
-  if (it == openPages().end()) return;
-  if (--it.value() > 0) return;
-  openPages().erase(it);
-  BookInfoCache::remove(bookId);
-}
-}  // namespace
-
 DetailsController::DetailsController(QString bookId, QString cover, QObject* parent)
-    : QObject(parent), bookId_(std::move(bookId)), cover_(std::move(cover)), local_(BookType::isLocalBook(bookId_)) {
-  retain(bookId_);
-}
+    : QObject(parent), bookId_(std::move(bookId)), cover_(std::move(cover)), local_(BookType::isLocalBook(bookId_)) {}
 
-DetailsController::~DetailsController() { release(bookId_); }
+DetailsController::~DetailsController() = default;
 
 void DetailsController::start() {
   const quint64 generation = ++generation_;
@@ -48,9 +26,7 @@ void DetailsController::start() {
 
 void DetailsController::setBookId(const QString& bookId) {
   if (bookId == bookId_) return;
-  release(bookId_);
   bookId_ = bookId;
-  retain(bookId_);
   local_ = BookType::isLocalBook(bookId_);
   start();
 }
@@ -71,14 +47,12 @@ QCoro::Task<> DetailsController::follow(QString bookId, quint64 generation) {
 }
 
 void DetailsController::setState(std::shared_ptr<BookInfoState> state) {
-  if (!state) return;
+  // Later answers fill the same state: the page hears of them through its book.
+  if (!state || state == state_) return;
+  if (state_) disconnect(state_.get(), &BookInfoState::bookChanged, this, &DetailsController::stateChanged);
   state_ = std::move(state);
+  connect(state_.get(), &BookInfoState::bookChanged, this, &DetailsController::stateChanged);
   emit stateChanged();
-}
-
-void DetailsController::adoptCachedState() {
-  std::shared_ptr<BookInfoState> cached = BookInfoCache::find(bookId_);
-  if (cached && cached != state_ && state_) setState(std::move(cached));
 }
 
 QCoro::Task<std::optional<QList<ClassPage>>> DetailsController::recommendations() {

@@ -27,7 +27,7 @@ class DetailsController : public QObject {
   const QString& bookId() const { return bookId_; }
   const QString& cover() const { return cover_; }
   bool isLocal() const { return local_; }
-  // None until the first value of the stream.
+  // The book's one state, held from the first value of the stream on; none before.
   const std::shared_ptr<BookInfoState>& state() const { return state_; }
   platform::Observable<double>& barOpacity() { return barOpacity_; }
   const CommentsResponse& comments() const { return comments_; }
@@ -35,8 +35,6 @@ class DetailsController : public QObject {
   // Follows the details stream of the book (again, for another book id).
   void start();
   void setBookId(const QString& bookId);
-  // The cache holds a newer state of the book (another page of it refreshed it): follow it.
-  void adoptCachedState();
 
   // The six recommendations of the book; an answer for an earlier book is dropped (none).
   QCoro::Task<std::optional<QList<ClassPage>>> recommendations();
@@ -59,6 +57,7 @@ class DetailsController : public QObject {
   static QString statusText(const std::optional<QString>& bookStatus);
 
  signals:
+  // A state to show, or the book in it changed.
   void stateChanged();
   void commentsChanged();
 

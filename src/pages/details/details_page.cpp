@@ -11,6 +11,7 @@
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
 #include "common/widgets/expandable_text.h"
+#include "common/widgets/fade_box.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/network_picture.h"
 #include "common/widgets/open_container_wrapper.h"
@@ -25,9 +26,9 @@
 #include "pages/details/details_controller.h"
 #include "pages/details/details_style.h"
 #include "platform/navigator.h"
+#include "platform/page_layers.h"
 #include "platform/scroll_view.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,7 +73,7 @@ class CoverBox : public QWidget {
   QImage image_;
 };
 
-QLabel* plain(const QString& text, int pixelSize, bool bold, QWidget* parent, const QString& name = QString()) {
+QLabel* plainLabel(const QString& text, int pixelSize, bool bold, QWidget* parent, const QString& name = QString()) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   QFont f = label->font();
@@ -111,12 +112,13 @@ void clearLayout(QLayout* layout) {
 
 }  // namespace
 
-DetailsPage::DetailsPage(const QString& bookId, const QString& cover, QWidget* parent)
+DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
     : QWidget(parent),
-      controller_(new DetailsController(bookId, cover, this)),
+      controller_(controller),
       chapterList_(new ChapterTitleListControllor(this)),
       sheetController_(new SlidingSheetController(this)) {
   using namespace details_style;
+  controller_->setParent(this);
   setAutoFillBackground(true);
 
   scroll_ = new platform::ScrollView;
@@ -129,7 +131,7 @@ DetailsPage::DetailsPage(const QString& bookId, const QString& cover, QWidget* p
         applyCollapsed();
       },
       this);
-  header_ = new CoverBox(cover, kExpandedHeader, nullptr);
+  header_ = new CoverBox(controller_->cover(), kExpandedHeader, nullptr);
   body_ = new QWidget;
   body_->setAutoFillBackground(true);
   auto* column = new QVBoxLayout(body_);
@@ -140,19 +142,21 @@ DetailsPage::DetailsPage(const QString& bookId, const QString& cover, QWidget* p
   slivers.push_back(std::make_unique<platform::BoxSliver>(body_));
   scroll_->setSlivers(std::move(slivers));
 
-  // The bar over the header: back arrow; the title and the shelf once collapsed.
-  topBar_ = new QWidget(this);
-  topBar_->setFixedHeight(kCollapsedHeader);
-  auto* bar = new QHBoxLayout(topBar_);
+  // The bar over the header: back arrow; the title and the shelf once collapsed. It
+  // fades with the bottom bar by painting a picture of itself.
+  topBar_ = new FadeBox(this);
+  topBar_->setObjectName(QStringLiteral("DetailsTopBar"));
+  auto* barFace = new QWidget;
+  auto* bar = new QHBoxLayout(barFace);
   bar->setContentsMargins(4, 0, 4, 0);
-  auto* back = new QToolButton(topBar_);
+  auto* back = new QToolButton(barFace);
   MaterialIcon::applyTo(back, QStringLiteral("arrow_back"));
   connect(back, &QToolButton::clicked, this, [this] {
     if (auto* nav = platform::Navigator::of(this)) nav->maybePop();
   });
-  barTitle_ = plain(QString(), 18, true, topBar_);
+  barTitle_ = plainLabel(QString(), 18, true, barFace);
   barTitle_->setFixedWidth(200);
-  download_ = new QToolButton(topBar_);
+  download_ = new QToolButton(barFace);
   MaterialIcon::applyTo(download_, QStringLiteral("download"));
   connect(download_, &QToolButton::clicked, this, [this] {
     QPointer<DetailsPage> self(this);
@@ -163,14 +167,14 @@ DetailsPage::DetailsPage(const QString& bookId, const QString& cover, QWidget* p
                        {{QStringLiteral("book"), QVariant::fromValue(self->controller_->state()->book())}});
     });
   });
-  share_ = new QToolButton(topBar_);
+  share_ = new QToolButton(barFace);
   MaterialIcon::applyTo(share_, QStringLiteral("share"));
   connect(share_, &QToolButton::clicked, this, [this] {
     const BookDetailResponse& book = controller_->state()->book();
     Poster::pop(controller_->bookId(), controller_->cover(), book.desc.value_or(QString()),
                 book.title.value_or(QString()));
   });
-  barShelf_ = makeShelfButton(topBar_);
+  barShelf_ = makeShelfButton(barFace);
   connect(barShelf_, &QPushButton::clicked, this, [this] { QCoro::connect(controller_->collection(), this, [] {}); });
   bar->addWidget(back);
   bar->addStretch(1);
@@ -179,9 +183,12 @@ DetailsPage::DetailsPage(const QString& bookId, const QString& cover, QWidget* p
   bar->addWidget(download_);
   bar->addWidget(share_);
   bar->addWidget(barShelf_);
-  auto* barFade = new QGraphicsOpacityEffect(topBar_);
-  topBar_->setGraphicsEffect(barFade);
-  controller_->barOpacity().bind(this, [barFade](double opacity) { barFade->setOpacity(opacity); });
+  topBar_->setContent(barFace);
+  controller_->barOpacity().bind(this, [this](double opacity) { topBar_->setOpacity(opacity); });
+
+  // The page's layers, bottom to top: the scrolled content, the two bars, the chapter sheet.
+  platform::PageLayers::place(listener_, platform::PageLayer::content);
+  platform::PageLayers::place(topBar_, platform::PageLayer::chrome);
 
   connect(controller_, &DetailsController::stateChanged, this, &DetailsPage::applyState);
   connect(controller_, &DetailsController::commentsChanged, this, &DetailsPage::rebuildComments);
@@ -194,39 +201,35 @@ DetailsPage::~DetailsPage() = default;
 
 QPushButton* DetailsPage::shelfButton() const { return collapsed_ ? barShelf_ : titleShelf_; }
 
+QWidget* DetailsPage::topBar() const { return topBar_; }
+
 void DetailsPage::resizeEvent(QResizeEvent*) {
   const int bottom = bottom_ ? details_style::kBarHeight : 0;
   listener_->setGeometry(0, 0, width(), height() - bottom);
   topBar_->setGeometry(0, 0, width(), details_style::kCollapsedHeader);
-  topBar_->raise();
   if (bottom_) bottom_->setGeometry(0, height() - bottom, width(), bottom);
-  if (sheet_) sheet_->setGeometry(rect());
-}
-
-void DetailsPage::showEvent(QShowEvent* event) {
-  // Back from another page of the same book, which may have put a new state in the cache.
-  controller_->adoptCachedState();
-  QWidget::showEvent(event);
+  if (sheet_) {
+    // The sheet may be made before the page has its size: its height follows the page's.
+    sheet_->setGeometry(rect());
+    sheet_->setMaxHeight(height() * details_style::kSheetHeightFraction);
+  }
 }
 
 void DetailsPage::applyState() {
   const std::shared_ptr<BookInfoState>& state = controller_->state();
   if (!state) return;
-  const BookDetailResponse& book = state->book();
-  barTitle_->setText(book.title.value_or(QString()));
   connect(state.get(), &BookInfoState::collectedChanged, this, &DetailsPage::applyShelf, Qt::UniqueConnection);
-
-  if (bottom_) bottom_->deleteLater();
-  bottom_ = new DetailsBottom(sheetController_, chapterList_, &controller_->barOpacity(), state, this);
-  bottom_->show();
-
-  if (!sheet_) {
+  // The bar, the sheet and the body are made with the first state; later values of the
+  // stream (the network's answer after the stored one) update them in place.
+  if (!bottom_) {
+    bottom_ = new DetailsBottom(sheetController_, chapterList_, &controller_->barOpacity(), state, this);
+    platform::PageLayers::place(bottom_, platform::PageLayer::chrome);
+    bottom_->show();
     sheet_ = new SlidingSheet(
         sheetController_,
         [this](platform::ScrollController* scrollController, QWidget* parent) -> QWidget* {
-          const BookDetailResponse& book = controller_->state()->book();
           return new ChapterInfoWidget(
-              scrollController, sheetController_, chapterList_, book.chapterInfos, book.bookId.value_or(QString()),
+              scrollController, sheetController_, chapterList_, controller_->state(),
               [this](int index) {
                 QCoro::connect(sheetController_->close(), this, [] {});
                 controller_->readChapter(index);
@@ -234,44 +237,67 @@ void DetailsPage::applyState() {
               parent);
         },
         height() * details_style::kSheetHeightFraction, this);
+    platform::PageLayers::place(sheet_, platform::PageLayer::sheet);
+    // Made after the page was shown: shown by hand (closed, it lets presses through).
+    sheet_->show();
+    buildBody();
+  } else {
+    bottom_->setState(state);
   }
-  rebuildBody();
+  applyBook();
   resizeEvent(nullptr);
-  sheet_->raise();
 }
 
-void DetailsPage::rebuildBody() {
-  const std::shared_ptr<BookInfoState>& state = controller_->state();
+void DetailsPage::buildBody() {
   auto* column = static_cast<QVBoxLayout*>(body_->layout());
-  const bool newBook = shownBookId_ != controller_->bookId();
-  // The recommendations are asked again only for another book.
-  if (recommendBox_ && !newBook) column->removeWidget(recommendBox_);
-  clearLayout(column);
-  commentsBox_ = nullptr;
   titleRow_ = buildTitleRow(body_);
   column->addWidget(titleRow_);
   column->addWidget(buildFeature(body_));
   column->addWidget(divider(body_));
-  if (!controller_->isLocal()) {
-    commentsBox_ = new QWidget(body_);
-    new QVBoxLayout(commentsBox_);
-    column->addWidget(commentsBox_);
-    column->addWidget(divider(body_));
-    rebuildComments();
-  }
-  const QString type = state->book().bookType.value_or(QString());
-  if (type == QLatin1String("2") || type == QLatin1String("3") || type == QLatin1String("4")) {
-    auto* listen = new QPushButton(MaterialIcon::icon(QStringLiteral("headphones"), QColor(0x33, 0x33, 0x33), 18),
-                                   Translation::tr(type == QLatin1String("2") ? QStringLiteral("aiListeningToBooks")
-                                                                              : QStringLiteral("listeningToBooks")),
-                                   body_);
-    listen->setObjectName(QStringLiteral("ListenButton"));
-    connect(listen, &QPushButton::clicked, this, [this] { controller_->readCurrent(true); });
-    column->addWidget(listen);
-  }
-  if (newBook || !recommendBox_) recommendBox_ = buildRecommendations(body_);
+  commentsBox_ = new QWidget(body_);
+  auto* comments = new QVBoxLayout(commentsBox_);
+  comments->setContentsMargins(10, 10, 10, 10);
+  column->addWidget(commentsBox_);
+  commentsDivider_ = divider(body_);
+  column->addWidget(commentsDivider_);
+  listen_ =
+      new QPushButton(MaterialIcon::icon(QStringLiteral("headphones"), QColor(0x33, 0x33, 0x33), 18), QString(), body_);
+  listen_->setObjectName(QStringLiteral("ListenButton"));
+  connect(listen_, &QPushButton::clicked, this, [this] { controller_->readCurrent(true); });
+  column->addWidget(listen_);
+  recommendBox_ = new QWidget(body_);
+  auto* recommend = new QVBoxLayout(recommendBox_);
+  recommend->setContentsMargins(10, 10, 10, 10);
   column->addWidget(recommendBox_);
-  shownBookId_ = controller_->bookId();
+  rebuildComments();
+}
+
+void DetailsPage::applyBook() {
+  const BookDetailResponse& book = controller_->state()->book();
+  const QString title = book.title.value_or(QString());
+  barTitle_->setText(title);
+  title_->setText(title);
+  applyStyleTags(book);
+  const QString statusText = DetailsController::statusText(book.bookStatus);
+  status_->setText(statusText);
+  status_->setVisible(!statusText.isEmpty());
+  statusBar_->setVisible(!statusText.isEmpty());
+  chapterCount_->setText(Translation::tr(QStringLiteral("summaryChapter"), book.chapterInfos.size()));
+  author_->setText(Translation::tr(QStringLiteral("author")) + book.author.value_or(QString()));
+  const QString desc = book.desc.value_or(QString());
+  desc_->setText(desc);
+  descTitle_->setVisible(!desc.isEmpty());
+  desc_->setVisible(!desc.isEmpty());
+  // Imported books have no comments.
+  commentsBox_->setVisible(!controller_->isLocal());
+  commentsDivider_->setVisible(!controller_->isLocal());
+  const QString type = book.bookType.value_or(QString());
+  const bool listens = type == QLatin1String("2") || type == QLatin1String("3") || type == QLatin1String("4");
+  listen_->setText(Translation::tr(type == QLatin1String("2") ? QStringLiteral("aiListeningToBooks")
+                                                              : QStringLiteral("listeningToBooks")));
+  listen_->setVisible(listens);
+  // The recommendations are asked again only for another book.
+  if (recommendedFor_ != controller_->bookId()) askRecommendations();
   applyShelf();
   applyCollapsed();
   scroll_->scheduleLayout();
@@ -282,70 +308,82 @@ QWidget* DetailsPage::buildTitleRow(QWidget* parent) {
   row->setAutoFillBackground(true);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(10, 10, 10, 10);
-  QLabel* title = plain(controller_->state()->book().title.value_or(QString()), details_style::kTitleFont, true, row,
-                        QStringLiteral("Title"));
-  title->setWordWrap(true);
-  title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+  title_ = plainLabel(QString(), details_style::kTitleFont, true, row, QStringLiteral("Title"));
+  title_->setWordWrap(true);
+  title_->setMaximumHeight(title_->fontMetrics().lineSpacing() * 2 + 2);
   titleShelf_ = makeShelfButton(row);
   connect(titleShelf_, &QPushButton::clicked, this, [this] { QCoro::connect(controller_->collection(), this, [] {}); });
-  layout->addWidget(title, 7);
+  layout->addWidget(title_, 7);
   layout->addWidget(titleShelf_, 4, Qt::AlignRight);
   return row;
 }
 
 QWidget* DetailsPage::buildFeature(QWidget* parent) {
-  const BookDetailResponse& book = controller_->state()->book();
   auto* block = new QWidget(parent);
   auto* column = new QVBoxLayout(block);
   column->setContentsMargins(10, 0, 10, 10);
   column->setSpacing(10);
-  if (!book.styles2.isEmpty()) {
-    auto* tags = new WrapLayout(6, 6);
-    for (int i = 0; i < book.styles2.size() && i < details_style::kMaxStyleTags; ++i) {
-      const StyleType style = book.styles2[i];
-      auto* tag = new TapLabel(
-          style.styleName.value_or(QString()),
-          [this, style] {
-            if (auto* nav = platform::Navigator::of(this))
-              nav->pushReplacementNamed(QString(AppRoutes::classify), DetailsController::styleArguments(style));
-          },
-          block);
-      tag->setObjectName(QStringLiteral("StyleTag"));
-      tag->setFixedHeight(details_style::kStyleTagHeight);
-      tag->setStyleSheet(QStringLiteral("border: 1px solid #CCCCCC; border-radius: 3px; padding: 0 6px;"));
-      tags->addWidget(tag);
-    }
-    column->addLayout(tags);
-  }
+  tagsBox_ = new QWidget(block);
+  tags_ = new WrapLayout(6, 6, tagsBox_);
+  tags_->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(tagsBox_);
   auto* status = new QHBoxLayout;
-  const QString statusText = DetailsController::statusText(book.bookStatus);
-  if (!statusText.isEmpty()) {
-    status->addWidget(plain(statusText, 13, false, block, QStringLiteral("StatusText")));
-    status->addWidget(plain(QStringLiteral("|"), 13, false, block));
-  }
-  status->addWidget(plain(Translation::tr(QStringLiteral("summaryChapter"), book.chapterInfos.size()), 13, false, block,
-                          QStringLiteral("ChapterCount")));
+  status_ = plainLabel(QString(), 13, false, block, QStringLiteral("StatusText"));
+  statusBar_ = plainLabel(QStringLiteral("|"), 13, false, block);
+  chapterCount_ = plainLabel(QString(), 13, false, block, QStringLiteral("ChapterCount"));
+  status->addWidget(status_);
+  status->addWidget(statusBar_);
+  status->addWidget(chapterCount_);
   status->addStretch(4);
-  QLabel* author = plain(Translation::tr(QStringLiteral("author")) + book.author.value_or(QString()), 13, false, block,
-                         QStringLiteral("Author"));
-  status->addWidget(author, 6);
+  author_ = plainLabel(QString(), 13, false, block, QStringLiteral("Author"));
+  status->addWidget(author_, 6);
   column->addLayout(status);
-  if (!book.desc.value_or(QString()).isEmpty()) {
-    column->addWidget(plain(Translation::tr(QStringLiteral("desc")), 13, true, block));
-    QFont f = block->font();
-    f.setPixelSize(13);
-    auto* desc = new ExpandableText(*book.desc, 2, f, block);
-    desc->setObjectName(QStringLiteral("Description"));
-    column->addWidget(desc);
-  }
+  descTitle_ = plainLabel(Translation::tr(QStringLiteral("desc")), 13, true, block);
+  column->addWidget(descTitle_);
+  QFont f = block->font();
+  f.setPixelSize(13);
+  desc_ = new ExpandableText(QString(), ExpandableText::kDefaultMaxLines, f, block);
+  desc_->setObjectName(QStringLiteral("Description"));
+  column->addWidget(desc_);
   return block;
+}
+
+void DetailsPage::applyStyleTags(const BookDetailResponse& book) {
+  QStringList names;
+  for (int i = 0; i < book.styles2.size() && i < details_style::kMaxStyleTags; ++i)
+    names << book.styles2[i].styleName.value_or(QString()) + QLatin1Char('\x1f') +
+                 QString::number(book.styles2[i].styleNo.value_or(-1));
+  tagsBox_->setVisible(!names.isEmpty());
+  // The chips change only when the book's styles do.
+  if (names == shownTags_) return;
+  shownTags_ = names;
+  while (QLayoutItem* item = tags_->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  for (int i = 0; i < book.styles2.size() && i < details_style::kMaxStyleTags; ++i) {
+    const StyleType style = book.styles2[i];
+    auto* tag = new TapLabel(
+        style.styleName.value_or(QString()),
+        [this, style] {
+          if (auto* nav = platform::Navigator::of(this))
+            nav->pushReplacementNamed(QString(AppRoutes::classify), DetailsController::styleArguments(style));
+        },
+        tagsBox_);
+    tag->setObjectName(QStringLiteral("StyleTag"));
+    tag->setFixedHeight(details_style::kStyleTagHeight);
+    tag->setStyleSheet(QStringLiteral("border: 1px solid #CCCCCC; border-radius: 3px; padding: 0 6px;"));
+    tags_->addWidget(tag);
+  }
 }
 
 void DetailsPage::rebuildComments() {
   if (!commentsBox_) return;
   auto* column = static_cast<QVBoxLayout*>(commentsBox_->layout());
   clearLayout(column);
-  column->setContentsMargins(10, 10, 10, 10);
   const CommentsResponse& comments = controller_->comments();
   const qint64 total = comments.total.value_or(0);
   const auto open = [this] { QCoro::connect(controller_->openComments(), this, [] {}); };
@@ -353,9 +391,10 @@ void DetailsPage::rebuildComments() {
   heading->setObjectName(QStringLiteral("CommentHeading"));
   auto* headingRow = new QHBoxLayout(heading);
   headingRow->setContentsMargins(0, 0, 0, 0);
-  headingRow->addWidget(plain(Translation::tr(QStringLiteral("comment")), details_style::kHeadingFont, true, heading));
   headingRow->addWidget(
-      plain(Translation::tr(QStringLiteral("inTotal"), total), 13, false, heading, QStringLiteral("CommentTotal")));
+      plainLabel(Translation::tr(QStringLiteral("comment")), details_style::kHeadingFont, true, heading));
+  headingRow->addWidget(plainLabel(Translation::tr(QStringLiteral("inTotal"), total), 13, false, heading,
+                                   QStringLiteral("CommentTotal")));
   headingRow->addStretch(1);
   auto* icon = new QLabel(QStringLiteral("comment"), heading);
   icon->setFont(MaterialIcon::font(20));
@@ -381,6 +420,10 @@ void DetailsPage::rebuildComments() {
         },
         false, commentsBox_);
     row->setMargins(QMargins(0, 8, 0, 8));  // in line with the heading
+    // As tall as its text needs at the width it is given, however long the comment.
+    QSizePolicy policy = row->sizePolicy();
+    policy.setHeightForWidth(true);
+    row->setSizePolicy(policy);
     column->addWidget(row);
   }
   if (total > details_style::kCommentPreview) {
@@ -392,18 +435,18 @@ void DetailsPage::rebuildComments() {
   scroll_->scheduleLayout();
 }
 
-QWidget* DetailsPage::buildRecommendations(QWidget* parent) {
-  auto* box = new QWidget(parent);
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(10, 10, 10, 10);
+void DetailsPage::askRecommendations() {
+  recommendedFor_ = controller_->bookId();
+  const quint64 generation = ++recommendGeneration_;
+  auto* column = static_cast<QVBoxLayout*>(recommendBox_->layout());
+  clearLayout(column);
   const BookDetailResponse book = controller_->state()->book();
-  QPointer<QWidget> guard(box);
-  QCoro::connect(controller_->recommendations(), box, [this, guard, column, book](const auto& list) {
-    if (!guard || !list) return;
+  QCoro::connect(controller_->recommendations(), this, [this, generation, column, book](const auto& list) {
+    if (generation != recommendGeneration_ || !list) return;
     if (!list->isEmpty()) {
-      column->addWidget(
-          plain(QStringLiteral("推荐"), details_style::kHeadingFont, true, guard, QStringLiteral("RecommendHeading")));
-      auto* grid = new QWidget(guard);
+      column->addWidget(plainLabel(QStringLiteral("推荐"), details_style::kHeadingFont, true, recommendBox_,
+                                   QStringLiteral("RecommendHeading")));
+      auto* grid = new QWidget(recommendBox_);
       const double screen = window() ? window()->width() : 375;
       const double width = screen - 20;
       const int columns = CustomSliverGridDelegate::columnsFor(screen, BookCardGrid::kReferenceTileWidth);
@@ -418,13 +461,12 @@ QWidget* DetailsPage::buildRecommendations(QWidget* parent) {
       }
       column->addWidget(grid);
     } else if (book.bookType == QLatin1String("1")) {
-      column->addWidget(plain(Translation::tr(QStringLiteral("readNow")), details_style::kHeadingFont, true, guard,
-                              QStringLiteral("ReadNow")));
-      column->addWidget(new CoverBox(book.bookCover.value_or(QString()), 200, guard));
+      column->addWidget(plainLabel(Translation::tr(QStringLiteral("readNow")), details_style::kHeadingFont, true,
+                                   recommendBox_, QStringLiteral("ReadNow")));
+      column->addWidget(new CoverBox(book.bookCover.value_or(QString()), 200, recommendBox_));
     }
     scroll_->scheduleLayout();
   });
-  return box;
 }
 
 void DetailsPage::applyShelf() {
@@ -440,7 +482,7 @@ void DetailsPage::applyCollapsed() {
   download_->setVisible(!collapsed_ && hasState && !controller_->isLocal());
   share_->setVisible(!collapsed_ && hasState);
   barShelf_->setVisible(collapsed_ && hasState);
-  topBar_->setAutoFillBackground(collapsed_);
+  topBar_->content()->setAutoFillBackground(collapsed_);  // the face, so that it fades too
   // The title row is see-through while the bar is collapsed (its place is kept).
   if (titleRow_) {
     for (QWidget* child : titleRow_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {

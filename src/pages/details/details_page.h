@@ -7,14 +7,18 @@
 #include <QWidget>
 
 #include "common/extension/sliding_sheet.h"
+#include "data/entities/book_detail.h"
 #include "pages/details/details_bottom.h"
 
 class ChapterTitleListControllor;
 class DetailsController;
+class ExpandableText;
+class FadeBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
 class ScrollOutOfBoundsListener;
+class WrapLayout;
 namespace platform {
 class ScrollView;
 }
@@ -23,7 +27,8 @@ class DetailsPage : public QWidget {
   Q_OBJECT
 
  public:
-  DetailsPage(const QString& bookId, const QString& cover, QWidget* parent = nullptr);
+  // Takes the controller its route's builder made for the book as its child.
+  explicit DetailsPage(DetailsController* controller, QWidget* parent = nullptr);
   ~DetailsPage() override;
 
   DetailsController& controller() const { return *controller_; }
@@ -35,7 +40,9 @@ class DetailsPage : public QWidget {
   QPushButton* shelfButton() const;
   QToolButton* downloadButton() const { return download_; }
   QToolButton* shareButton() const { return share_; }
-  QWidget* topBar() const { return topBar_; }
+  QWidget* topBar() const;
+  SlidingSheet* sheet() const { return sheet_; }
+  SlidingSheetController* sheetController() const { return sheetController_; }
   // Built by the body; found by name: "StyleTag", "StatusText", "ChapterCount", "Author",
   // "CommentHeading", "CommentMore", "ListenButton", "RecommendHeading", "ReadNow";
   // the comment rows are its RepliseMessageWidget children.
@@ -43,17 +50,18 @@ class DetailsPage : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void applyState();
-  void rebuildBody();
+  void buildBody();
+  void applyBook();
+  void applyStyleTags(const BookDetailResponse& book);
   void rebuildComments();
+  void askRecommendations();
   void applyCollapsed();
   void applyShelf();
   QWidget* buildTitleRow(QWidget* parent);
   QWidget* buildFeature(QWidget* parent);
-  QWidget* buildRecommendations(QWidget* parent);
 
   DetailsController* controller_;
   ChapterTitleListControllor* chapterList_;
@@ -62,11 +70,24 @@ class DetailsPage : public QWidget {
   platform::ScrollView* scroll_;
   QWidget* header_;
   QWidget* body_;
+  // The blocks of the body, made with the first state and then kept in step with it.
   QWidget* commentsBox_ = nullptr;
+  QWidget* commentsDivider_ = nullptr;
   QWidget* recommendBox_ = nullptr;
   QWidget* titleRow_ = nullptr;
+  QLabel* title_ = nullptr;
   QPushButton* titleShelf_ = nullptr;
-  QWidget* topBar_;
+  QWidget* tagsBox_ = nullptr;
+  WrapLayout* tags_ = nullptr;
+  QStringList shownTags_;
+  QLabel* status_ = nullptr;
+  QLabel* statusBar_ = nullptr;
+  QLabel* chapterCount_ = nullptr;
+  QLabel* author_ = nullptr;
+  QLabel* descTitle_ = nullptr;
+  ExpandableText* desc_ = nullptr;
+  QPushButton* listen_ = nullptr;
+  FadeBox* topBar_;
   QLabel* barTitle_;
   QToolButton* download_;
   QToolButton* share_;
@@ -74,5 +95,6 @@ class DetailsPage : public QWidget {
   QPointer<DetailsBottom> bottom_;
   QPointer<SlidingSheet> sheet_;
   bool collapsed_ = false;
-  QString shownBookId_;
+  QString recommendedFor_;
+  quint64 recommendGeneration_ = 0;
 };

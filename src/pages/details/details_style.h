@@ -1,6 +1,8 @@
 #pragma once
 // Sizes, durations and colours of the book details page and its bottom bar.
 
+#include "common/widgets/painted_shadow.h"
+
 #include <QColor>
 
 namespace details_style {
@@ -25,5 +27,8 @@ inline constexpr int kNarrowMargin = 15;
 inline constexpr int kCardFont = 12;
 inline constexpr int kCatalogueFont = 9;
 inline constexpr int kFillMs = 200;
+// The raised surfaces of the bar: the catalogue button (elevation 4) and the cards.
+inline const ShadowLook kCatalogueShadow{.blur = 8, .offset = {0, 1}, .colour = QColor(0, 0, 0, 60), .radius = 0};
+inline const ShadowLook kCardShadow{.blur = 4, .offset = {0, 1}, .colour = QColor(0, 0, 0, 60), .radius = 3};
 inline constexpr qint64 kModeBackMs = 3000;
 }  // namespace details_style

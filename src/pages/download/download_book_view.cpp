@@ -10,7 +10,7 @@
 #include "data/service/database/database_service.h"
 #include "pages/download/download_ctrl.h"
 #include "pages/download/local_chapter_view.h"
-#include "pages/download/widgets/offline_app_bar.h"
+#include "pages/download/widgets/white_page.h"
 #include "platform/navigator.h"
 
 #include <QCheckBox>

@@ -85,7 +85,7 @@ DownloadBotton::DownloadBotton(DownloadController* controller, platform::Observa
   column->addLayout(actions);
 
   if (auto* users = platform::Services::tryFind<UserService>()) {
-    signedIn_ = users->rxIsLogin().value();
+    signedIn_ = users->isLogin();
     balance_ = users->profile().balance.value_or(0);
     connect(users, &UserService::profileChanged, this, [this] { onProfile(); });
   }
@@ -96,7 +96,7 @@ DownloadBotton::DownloadBotton(DownloadController* controller, platform::Observa
 void DownloadBotton::onProfile() {
   auto* users = platform::Services::tryFind<UserService>();
   if (!users) return;
-  signedIn_ = users->profile().userId.has_value();
+  signedIn_ = users->isLogin();
   balance_ = users->profile().balance.value_or(0);
   locked_ = 0;
   price_ = 0;
@@ -131,7 +131,7 @@ QString DownloadBotton::buildAction(bool hasSelection, qint64 balance) {
   }
   locked_ = locked;
   if (locked == 0) return QStringLiteral("下载");
-  const bool signedIn = users && users->rxIsLogin().value();
+  const bool signedIn = users && users->isLogin();
   if (!signedIn) return QStringLiteral("登陆");
   const BookDetailResponse& book = controller_->book();
   const qint64 whole = (vip ? book.vipPrice : book.price).value_or(0);
@@ -242,14 +242,9 @@ QCoro::Task<> DownloadBotton::pay(QString type, QStringList itemIds) {
     // The coins may have gone even so: the balance and the locks are read again.
     if (auto* users = platform::Services::tryFind<UserService>())
       detached(users->refreshProfile(), QStringLiteral("profile"));
-    auto relock = [](QPointer<DownloadController> controller, QString bookId) -> QCoro::Task<> {
-      auto* details = platform::Services::tryFind<DetailsService>();
-      if (!details) co_return;
-      co_await details->refreshBook(bookId);
-      // The fresh book is the shared one now; the entries take its locks.
-      if (controller) controller->adoptCachedState();
-    };
-    detached(relock(controller_, bookId), QStringLiteral("chapter locks"));
+    // The reload fills the book's shared state, whose locks the entries follow.
+    if (auto* details = platform::Services::tryFind<DetailsService>())
+      detached(discardResult(details->refreshBook(bookId)), QStringLiteral("chapter locks"));
     co_return;
   }
   if (!self || !controller_) co_return;

@@ -44,10 +44,8 @@ void DownloadController::setFreeSpaceProbe(std::function<std::optional<double>(c
 void DownloadController::analysisArguments(const QVariantMap& arguments) {
   const QVariant argument = arguments.value(QStringLiteral("book"));
   if (!argument.canConvert<BookDetailResponse>()) return;
-  const BookDetailResponse book = argument.value<BookDetailResponse>();
-  std::shared_ptr<BookInfoState> state = BookInfoCache::find(book.bookId.value_or(QString()));
   // Opened without the details page: the book becomes the shared one.
-  watch(state ? std::move(state) : BookInfoCache::put(book));
+  watch(BookInfoCache::findOrPut(argument.value<BookDetailResponse>()));
 }
 
 const BookDetailResponse& DownloadController::book() const {
@@ -57,21 +55,17 @@ const BookDetailResponse& DownloadController::book() const {
 
 void DownloadController::watch(std::shared_ptr<BookInfoState> state) {
   QObject::disconnect(watching_);
+  QObject::disconnect(reloading_);
   state_ = std::move(state);
   if (!state_) return;
   watching_ = connect(state_.get(), &BookInfoState::chapterChanged, this, [this](int index) {
     followChapter(index);
     if (!marking_) emit updated();
   });
-}
-
-void DownloadController::adoptCachedState() {
-  if (!state_) return;
-  std::shared_ptr<BookInfoState> cached = BookInfoCache::find(book().bookId.value_or(QString()));
-  if (!cached || cached == state_) return;
-  watch(std::move(cached));
-  for (int i = 0; i < entries_.size(); ++i) followChapter(i);
-  emit updated();
+  reloading_ = connect(state_.get(), &BookInfoState::bookChanged, this, [this] {
+    for (int i = 0; i < entries_.size(); ++i) followChapter(i);
+    emit updated();
+  });
 }
 
 void DownloadController::followChapter(int index) {
@@ -84,7 +78,6 @@ void DownloadController::followChapter(int index) {
 }
 
 void DownloadController::markBought(const QStringList& chapterIds) {
-  adoptCachedState();
   if (!state_) return;
   // One redraw for the whole purchase, not one per chapter.
   marking_ = true;
@@ -100,7 +93,6 @@ void DownloadController::markBought(const QStringList& chapterIds) {
 
 void DownloadController::applyProgress(const LocalChatper& chapter) {
   if (chapter.bookId != book().bookId) return;
-  adoptCachedState();
   for (auto& entry : entries_) {
     if (entry.chapterId != chapter.chapterId) continue;
     if (!entry.local) entry.local = std::make_shared<LocalChatper>();
@@ -116,7 +108,6 @@ QCoro::Task<> DownloadController::loadData() {
 
   QStringList columns;
   columns << QStringLiteral("chapter_id") << QStringLiteral("status") << QStringLiteral("size");
-  adoptCachedState();
   LocalChatper ofBook{.bookId = book().bookId};
   const std::vector<LocalChatper> rows = co_await DatabaseService::selectList(std::move(ofBook), columns);
   if (!self || generation != generation_) co_return;

@@ -41,8 +41,6 @@ class DownloadController : public QObject {
   // The shared book: lock marks and download marks as every other view sees them.
   const BookDetailResponse& book() const;
   const std::shared_ptr<BookInfoState>& state() const { return state_; }
-  // Follows the book's state in the cache when another view has put a new one there.
-  void adoptCachedState();
   // Bought chapters lose their lock mark on the shared book; empty ids: every locked chapter.
   void markBought(const QStringList& chapterIds);
   // The chapter's row from the engine: the entry takes it, and a done or deleted
@@ -65,6 +63,7 @@ class DownloadController : public QObject {
 
   std::shared_ptr<BookInfoState> state_;
   QMetaObject::Connection watching_;
+  QMetaObject::Connection reloading_;
   bool marking_ = false;
   QString freeSpace_;
   QList<DownloadChapterViewModde> entries_;

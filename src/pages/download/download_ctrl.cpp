@@ -10,12 +10,6 @@
 #include "platform/services.h"
 
 namespace {
-// A database step whose count nobody reads.
-template <typename T>
-QCoro::Task<> discard(QCoro::Task<T> task) {
-  co_await std::move(task);
-}
-
 // The download mark of the book's shared state, which the details page and the readers read.
 // An empty chapter id marks every chapter.
 void markDownloaded(const QString& bookId, const QString& chapterId, bool downloaded) {
@@ -87,8 +81,8 @@ void DownloadCtrl::updateDb(const ResourceProgress& progress) {
   LocalChatper values = chapter;
   values.id.reset();
   // Only a row that still exists is updated: a deleted chapter never comes back.
-  detached(discard(DatabaseService::update(LocalChatper{.chapterId = chapter.chapterId, .bookId = chapter.bookId},
-                                           std::move(values))),
+  detached(discardResult(DatabaseService::update(LocalChatper{.chapterId = chapter.chapterId, .bookId = chapter.bookId},
+                                                 std::move(values))),
            QStringLiteral("download progress"));
   if (!progress.rows.empty()) detached(DatabaseService::insertBatch(progress.rows), QStringLiteral("download files"));
 }

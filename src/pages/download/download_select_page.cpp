@@ -3,6 +3,7 @@
 #include "common/services/details_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/rotating_widget.h"
 #include "common/widgets/shake_animation.h"
@@ -10,8 +11,8 @@
 #include "pages/download/download_controller.h"
 #include "pages/download/download_ctrl.h"
 #include "pages/download/local_chapter_view.h"
-#include "pages/download/widgets/offline_app_bar.h"
 #include "pages/download/widgets/offline_grid.h"
+#include "pages/download/widgets/white_page.h"
 #include "platform/services.h"
 
 #include <QHBoxLayout>
@@ -73,11 +74,12 @@ DownloadSelectPage::DownloadSelectPage(DownloadController* controller, QWidget* 
     : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("DownloadSelectPage"));
   auto* column = whitePageColumn(this);
-  auto* appBar = new OfflineAppBar(QStringLiteral("选择下载章节"), true, this);
+  auto* appBar = new BackAppBar(QStringLiteral("选择下载章节"), this);
   auto* records = new QToolButton;
   MaterialIcon::applyTo(records, QStringLiteral("download_for_offline"), 22);
   records->setObjectName(QStringLiteral("records"));
-  appBar->addActionWidget(new ShakeAnimation(records, &shake_, 3, 1000, appBar));
+  records->setFocusPolicy(Qt::NoFocus);
+  appBar->addAction(new ShakeAnimation(records, &shake_, 3, 1000, appBar));
   connect(records, &QToolButton::clicked, this, [this] {
     if (!controller_) return;
     const QString bookId = controller_->book().bookId.value_or(QString());

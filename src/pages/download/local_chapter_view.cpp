@@ -5,6 +5,7 @@
 #include "common/services/details_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
+#include "common/values/book_type.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/material_icon.h"
 #include "data/service/database/database_service.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-QLabel* plain(const QString& text, int pixelSize, QWidget* parent) {
+QLabel* plainRowLabel(const QString& text, int pixelSize, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   QFont font = label->font();
@@ -31,6 +32,33 @@ QLabel* plain(const QString& text, int pixelSize, QWidget* parent) {
   label->setFont(font);
   return label;
 }
+
+// One line of plain text cut with an ellipsis to the width it is given; the whole
+// text is its tool tip.
+class ElidedLabel final : public QLabel {
+ public:
+  ElidedLabel(const QString& text, int pixelSize, QWidget* parent) : QLabel(parent), full_(text) {
+    setTextFormat(Qt::PlainText);
+    QFont f = font();
+    f.setPixelSize(pixelSize);
+    setFont(f);
+    setToolTip(text);
+    setMinimumWidth(0);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  }
+  QString fullText() const { return full_; }
+  QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(full_), fontMetrics().height()); }
+  QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString full_;
+};
 
 }  // namespace
 
@@ -87,12 +115,23 @@ QCoro::Task<QList<LocalChapterViewModde>> LocalChapterView::loadData() {
   co_return records;
 }
 
-QString LocalChapterView::buildTitle(const LocalChatper& row) {
-  const QString head = QStringLiteral("第") + QString::number(row.sort.value_or(1)) + QStringLiteral("章");
+QString LocalChapterView::rowName(const LocalChatper& row) {
+  // An imported chapter is known by the file it came from.
+  const QString file = row.chatperName.value_or(QString());
+  if (BookType::isLocalBook(row.bookId) && !file.isEmpty()) return file;
+  return QStringLiteral("第") + QString::number(row.sort.value_or(1)) + QStringLiteral("章");
+}
+
+QString LocalChapterView::sizesOf(const LocalChatper& row) {
   const QString done = FileUtils::formatSize(double(row.completedSize.value_or(0)));
-  if (row.status == 3) return head + QStringLiteral("  ") + done;
-  return head + QStringLiteral("  ") + done + QStringLiteral(" / ") +
-         FileUtils::formatSize(double(row.size.value_or(0)));
+  if (row.status == 3) return QStringLiteral("  ") + done;
+  return QStringLiteral("  ") + done + QStringLiteral(" / ") + FileUtils::formatSize(double(row.size.value_or(0)));
+}
+
+QString LocalChapterView::buildTitle(const LocalChatper& row) { return rowName(row) + sizesOf(row); }
+
+QString LocalChapterView::failureOf(const LocalChatper& row) {
+  return row.status == 4 ? row.failure.value_or(QString()) : QString();
 }
 
 QString LocalChapterView::statusText(std::optional<qint64> status) {
@@ -193,17 +232,12 @@ QWidget* LocalChapterView::row(const LocalChapterViewModde& record, QWidget* par
   }
   auto* body = new QVBoxLayout;
   auto* top = new QHBoxLayout;
-  const QString title = buildTitle(row);
-  const qsizetype split = title.indexOf(QStringLiteral("  "));
-  top->addWidget(plain(title.left(split), 15, tile));
-  top->addWidget(plain(title.mid(split), 10, tile));
-  top->addStretch();
-  QString status = statusText(row.status);
-  if (!row.failure.isEmpty() && row.status == 4) status += QStringLiteral("：") + row.failure;
-  auto* statusLabel = plain(status, 13, tile);
+  auto* name = new ElidedLabel(rowName(row), 15, tile);
+  name->setObjectName(QStringLiteral("name"));
+  top->addWidget(name, 1);
+  top->addWidget(plainRowLabel(sizesOf(row), 10, tile));
+  auto* statusLabel = plainRowLabel(statusText(row.status), 13, tile);
   statusLabel->setObjectName(QStringLiteral("status"));
-  statusLabel->setMaximumWidth(200);
-  statusLabel->setToolTip(row.failure);
   top->addWidget(statusLabel);
   if (canRetry(row)) {
     auto* retry = new QPushButton(QStringLiteral("重试"), tile);
@@ -217,6 +251,12 @@ QWidget* LocalChapterView::row(const LocalChapterViewModde& record, QWidget* par
     top->addWidget(retry);
   }
   body->addLayout(top);
+  if (const QString why = failureOf(row); !why.isEmpty()) {
+    auto* reason = new ElidedLabel(why, 11, tile);
+    reason->setObjectName(QStringLiteral("reason"));
+    reason->setStyleSheet(QStringLiteral("color:#E53935;"));
+    body->addWidget(reason);
+  }
   auto* bar = new QProgressBar(tile);
   bar->setRange(0, 1000);
   bar->setValue(int(progressOf(row) * 1000));

@@ -41,8 +41,13 @@ class LocalChapterView : public RecordsFrame {
   // Every chapter row of the book, by sort (absent counts 1).
   QCoro::Task<QList<LocalChapterViewModde>> loadData();
 
-  // "第" sort "章" and the sizes: one for a done chapter, done " / " total otherwise.
+  // The name of the row ("第" sort "章"; an imported chapter's file name) and the
+  // sizes: one for a done chapter, done " / " total otherwise.
   static QString buildTitle(const LocalChatper& row);
+  static QString rowName(const LocalChatper& row);
+  static QString sizesOf(const LocalChatper& row);
+  // Why a failed chapter failed; "" for any other.
+  static QString failureOf(const LocalChatper& row);
   static QString statusText(std::optional<qint64> status);
   // The bar's value, 0 to 1.
   static double progressOf(const LocalChatper& row);

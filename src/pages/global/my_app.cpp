@@ -38,6 +38,13 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent), navigator_(new platform::Naviga
   navigator_->pushNamed(AppRoutes::application);
 }
 
+void MyApp::bringToFront() {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
 MyApp::~MyApp() {
   if (platform::Navigator::root() == navigator_) platform::Navigator::setRoot(nullptr);
 }

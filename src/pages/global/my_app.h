@@ -16,6 +16,9 @@ class MyApp : public QWidget {
   ~MyApp() override;
 
   platform::Navigator* navigator() const { return navigator_; }
+  // Shows the window in front, restored if it was minimised: another launch
+  // handed this run its files.
+  void bringToFront();
 
  private:
   platform::Navigator* navigator_;

@@ -11,7 +11,6 @@
 #include "pages/comic/read_page.h"
 #include "pages/download/download_book_view.h"
 #include "pages/download/download_controller.h"
-#include "pages/download/download_pages_hook.h"
 #include "pages/download/download_select_page.h"
 #include "pages/comment/comment_plugins.h"
 #include "pages/global/page_details_opener.h"
@@ -21,6 +20,7 @@
 #include "pages/browse/browse_page.h"
 #include "pages/classify/classify_controller.h"
 #include "pages/classify/classify_page.h"
+#include "pages/details/details_controller.h"
 #include "pages/details/details_page.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
@@ -65,7 +65,6 @@ void PagePlugins::install() {
     controller.analysisArguments(route.arguments());
     return new DownloadSelectPage(&controller);
   });
-  DownloadPagesHook::install();
   StoreOpeners::setDownloadRecords(&DownloadBookView::open);
   DetailsOpener::install(std::make_unique<PageDetailsOpener>());
   ReadPage::install();
@@ -100,8 +99,9 @@ void PagePlugins::install() {
   AppPages::setPageBuilder(AppRoutes::classify, [](const platform::Route& route) {
     return new ClassifyPage(new ClassifyController(route.arguments()));
   });
-  OpenContainerWrapper::setDetailsPageFactory(
-      [](const QString& bookId, const QString& cover) -> QWidget* { return new DetailsPage(bookId, cover); });
+  OpenContainerWrapper::setDetailsPageFactory([](const QString& bookId, const QString& cover) -> QWidget* {
+    return new DetailsPage(new DetailsController(bookId, cover));
+  });
   CommentPlugins::install();
   MessagePlugins::install();
 }

@@ -1,11 +1,16 @@
 #include "pages/global/startup.h"
 
 #include "common/values/logger.h"
+#include "common/widgets/my_cupertino_dialog.h"
+#include "data/service/database/local_database.h"
 #include "pages/global/global.h"
 #include "pages/global/global_sync.h"
 #include "pages/global/my_app.h"
+#include "platform/overlay_host.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -17,6 +22,23 @@ void reportFailure(const QString& message) {
   std::fprintf(stderr, "orvelle: start-up failed: %s\n", message.toLocal8Bit().constData());
   QMessageBox::critical(nullptr, QString::fromUtf8(MyApp::kTitle), QStringLiteral("启动失败：") + message);
   QCoreApplication::exit(1);
+}
+
+// A damaged database was kept aside and a new one made: the user hears what
+// happened and where the old file is, over the window, until they close it.
+void tellOfKeptDatabase(MyApp* app) {
+  const std::optional<QString> kept = LocalDatabase::takeKeptDamaged();
+  if (!kept) return;
+  auto* text =
+      new QLabel(QStringLiteral("本地数据库文件已损坏，已新建一个空的数据库，已下载和导入的书需要重新下载或导入。"
+                                "损坏的原文件保存在：\n%1")
+                     .arg(*kept));
+  text->setTextFormat(Qt::PlainText);
+  text->setWordWrap(true);
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* dialog = new MyCupertinoDialog(QStringLiteral("提示"), text, app);
+  dialog->cancelButton()->hide();
+  platform::OverlayHost::of(app)->show(dialog, platform::OverlayHost::Kind::modal);
 }
 
 QCoro::Task<> run(std::function<void(MyApp*)> shown) {
@@ -44,6 +66,7 @@ QCoro::Task<MyApp*> Startup::start() {
   auto* app = new MyApp;
   app->setAttribute(Qt::WA_DeleteOnClose);
   app->show();
+  tellOfKeptDatabase(app);
   co_return app;
 }
 

@@ -14,6 +14,7 @@ inline constexpr int kOrdinaryBannerHeight = 250;
 inline constexpr qint64 kBannerTurnMs = 4000;
 inline constexpr int kNoteHeight = 17;
 inline const QColor kScrolledBar{0xF8, 0xF5, 0xF5};
+inline const QColor kSearchPillFill{0xE6, 0xE6, 0xE6};
 inline constexpr int kTabBarHeight = 48;
 // The header: 98 high expanded, the search bar 42 above its bottom; it collapses to the tab bar.
 inline constexpr int kHeaderExpanded = 98;

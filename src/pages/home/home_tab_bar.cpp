@@ -1,6 +1,7 @@
 #include "pages/home/home_tab_bar.h"
 
 #include "common/widgets/material_icon.h"
+#include "pages/home/home_style.h"
 #include "platform/easing.h"
 
 #include <QPainter>
@@ -29,7 +30,8 @@ class SearchPill : public QToolButton {
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(opacity_);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    // Grey, so that it shows over the white header of a rank channel as over the scrolled bar.
+    p.setBrush(home_style::kSearchPillFill);
     p.drawRoundedRect(QRectF(rect()), HomeTabBar::kPillRadius, HomeTabBar::kPillRadius);
     p.setPen(QColor(0x66, 0x66, 0x66));
     p.setFont(MaterialIcon::font(18));

@@ -14,9 +14,9 @@
 #include "pages/home/plus_page.h"
 #include "pages/home/plus_rank_page.h"
 #include "pages/scout/comic_search_page.h"
+#include "platform/page_layers.h"
 #include "platform/page_view.h"
 #include "platform/scroll_view.h"
-#include "platform/services.h"
 #include "platform/tab_controller.h"
 
 #include <QPainter>
@@ -76,8 +76,6 @@ class HomeHeader : public QWidget {
 };
 
 namespace {
-PlusHomeController& registered() { return platform::Services::findOrMake<PlusHomeController>(); }
-
 // The header background of a channel: the banner's dominant colour, its blurred picture, or white.
 QWidget* backgroundFor(VwChannelBuilder* builder) {
   if (auto* general = qobject_cast<GeneralBuilder*>(builder)) {
@@ -89,9 +87,6 @@ QWidget* backgroundFor(VwChannelBuilder* builder) {
   return new AppbarColorBgHeaderPage;
 }
 }  // namespace
-
-PlusHomePage::PlusHomePage(QList<VwChannelVO> vwChannelVOS, std::function<void()> loadData, QWidget* parent)
-    : PlusHomePage(registered(), std::move(vwChannelVOS), std::move(loadData), parent) {}
 
 PlusHomePage::PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vwChannelVOS,
                            std::function<void()> loadData, QWidget* parent)
@@ -107,9 +102,13 @@ PlusHomePage::PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vw
   tabs_->setUsesScrollButtons(true);
   tabs_->setStyleSheet(
       QStringLiteral("QTabBar { background: transparent; } QTabBar::tab { background: transparent;"
-                     " padding: 8px 12px; font-size: 16px; } QTabBar::tab:selected {"
+                     " padding: 8px 12px; font-size: 16px; min-width: 24px; } QTabBar::tab:selected {"
                      " border-bottom: 2px solid black; font-weight: bold; }"));
   tabRow_ = new HomeTabBar(tabs_, header_);
+  // Back to front: the header backgrounds (made with each channel list and never placed,
+  // so below every placed child), the channels, the header floating over their tops.
+  platform::PageLayers::place(body_, platform::PageLayer::content);
+  platform::PageLayers::place(header_, platform::PageLayer::chrome);
   connect(tabRow_, &HomeTabBar::searchRequested, this, [this] { ComicSearchPage::open(this); });
 
   // A tap on a tab moves the pages there; a swipe of the pages moves the tab.
@@ -137,7 +136,6 @@ void PlusHomePage::place() {
   searchBar_->setGeometry(0, headerHeight - home_style::kSearchBarBottom - barHeight, width(), barHeight);
   tabRow_->setGeometry(0, headerHeight - collapsed, width(), collapsed);
   tabRow_->setCollapseFraction(collapseFraction_);
-  header_->raise();
   // The channels' sticky headers pin where the header ends over them.
   stickyTop_ = headerHeight - collapsed;
   for (ChannelSlot* slot : std::as_const(slots_)) {
@@ -147,7 +145,6 @@ void PlusHomePage::place() {
   if (backgrounds_) {
     backgrounds_->setGeometry(0, 0, width(), height() / 2);
     backgrounds_->setVisible(atTop_);
-    backgrounds_->lower();
   }
 }
 

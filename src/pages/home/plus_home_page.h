@@ -26,12 +26,11 @@ class PlusHomePage : public QWidget {
   Q_OBJECT
 
  public:
-  // `loadData`: what a pull-down on a home tab without channels asks of the shell (not awaited).
+  // `controller`: the registered one, which the shell's tab builder finds (or makes and
+  // registers); `loadData`: what a pull-down on a home tab without channels asks of the
+  // shell (not awaited).
   PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vwChannelVOS,
                std::function<void()> loadData = nullptr, QWidget* parent = nullptr);
-  // The shell's maker: the registered controller, else one made and registered now.
-  explicit PlusHomePage(QList<VwChannelVO> vwChannelVOS, std::function<void()> loadData = nullptr,
-                        QWidget* parent = nullptr);
 
   const QList<VwChannelVO>& vwChannelVOS() const { return vwChannelVOS_; }
   QTabBar* tabBar() const { return tabs_; }

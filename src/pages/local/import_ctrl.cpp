@@ -1,16 +1,17 @@
 #include "pages/local/import_ctrl.h"
 
 #include "common/utils/tools/detached.h"
+#include "common/utils/tools/file_utils.h"
+#include "common/values/logger.h"
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "platform/services.h"
 
-namespace {
-template <typename T>
-QCoro::Task<> discard(QCoro::Task<T> task) {
-  co_await std::move(task);
-}
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroFuture>
+
+namespace {
 QCoro::Task<> takeCover(QString bookId, QString cover) {
   QStringList columns;
   columns << QStringLiteral("id") << QStringLiteral("book_cover");
@@ -36,6 +37,19 @@ QCoro::Task<> ImportCtrl::start() {
   }
   co_await DatabaseService::rawQuery(
       "UPDATE local_chapter SET status = 4 WHERE status IN (0, 1) AND substr(book_id, 1, 7) = 'i_book_'");
+  // Parts of texts that a killed run was importing: no chapter will take them now.
+  // Only while nothing imports, so that no part of this run goes.
+  if (center_->isRunning() || !center_->queue().empty()) co_return;
+  QFuture<int> sweeping = QtConcurrent::run([] {
+    try {
+      return FileUtils::removeLeftParts();
+    } catch (const FileError& error) {
+      logger().error(QStringLiteral("cannot remove the parts left by imports: ") + error.message());
+      return 0;
+    }
+  });
+  const int removed = co_await sweeping;
+  if (removed > 0) logger().info(QStringLiteral("removed %1 parts left by an import").arg(removed));
 }
 
 QCoro::Task<> ImportCtrl::commitTask(ImportTask task) { co_await getInstance().center().commitTask(std::move(task)); }
@@ -45,8 +59,8 @@ void ImportCtrl::updateDb(const ResourceProgress& progress) {
   if (chapter.cancelled) return;
   LocalChatper values = chapter;
   values.id.reset();
-  detached(discard(DatabaseService::update(LocalChatper{.chapterId = chapter.chapterId, .bookId = chapter.bookId},
-                                           std::move(values))),
+  detached(discardResult(DatabaseService::update(LocalChatper{.chapterId = chapter.chapterId, .bookId = chapter.bookId},
+                                                 std::move(values))),
            QStringLiteral("import progress"));
   if (!progress.rows.empty()) detached(DatabaseService::insertBatch(progress.rows), QStringLiteral("import files"));
   const QString cover = chapter.chapterCover.value_or(QString());

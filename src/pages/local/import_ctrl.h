@@ -16,7 +16,8 @@ class ImportCtrl {
   static ImportCtrl& getInstance();
 
   // Listens to the engine's progress; chapters a killed run left waiting or
-  // running are marked failed, since their files are not known any more.
+  // running are marked failed, since their files are not known any more, and the
+  // text parts it left in the temporary folder are removed.
   virtual QCoro::Task<> start();
   static QCoro::Task<> commitTask(ImportTask task);
   ProgressStream* stream() { return center_->stream(); }

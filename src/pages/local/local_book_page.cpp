@@ -1,10 +1,11 @@
 #include "pages/local/local_book_page.h"
 
 #include "common/utils/tools/detached.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
-#include "pages/download/widgets/offline_app_bar.h"
 #include "pages/download/widgets/offline_grid.h"
 #include "pages/download/widgets/tap_widget.h"
+#include "pages/download/widgets/white_page.h"
 #include "pages/local/import_ctrl.h"
 #include "pages/local/local_page_item.h"
 #include "pages/local/localbook_controller.h"
@@ -57,7 +58,9 @@ LocalBookPage::LocalBookPage(ImportPageConfig importPageConfig, QWidget* parent)
   controller_ = &platform::Services::find<LocalbookController>();
 
   auto* column = whitePageColumn(this);
-  column->addWidget(new OfflineAppBar(QStringLiteral("导入"), false, this));
+  auto* bar = new BackAppBar(QStringLiteral("导入"), this);
+  bar->setBackShown(false);  // a tab of the shell
+  column->addWidget(bar);
   grid_ = new OfflineGrid(200, 6, 6, 0.75);
   column->addWidget(grid_->inScrollArea(QMargins(6, 6, 6, 6), this), 1);
 

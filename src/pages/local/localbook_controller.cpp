@@ -19,21 +19,11 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <variant>
+
 namespace {
 
 QString stamp() { return platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")); }
-
-// A fresh folder under tmp for the parts of one text file.
-QString partsFolder() {
-  static quint64 counter = 0;
-  return FileUtils::findPath(QLatin1String(FileUtils::kTmp)) + QLatin1Char('/') +
-         QString::number(platform::Clock::nowMs()) + QLatin1Char('_') + QString::number(++counter);
-}
-
-template <typename T>
-QCoro::Task<> discard(QCoro::Task<T> task) {
-  co_await std::move(task);
-}
 
 }  // namespace
 
@@ -50,14 +40,23 @@ QString LocalbookController::bookTypeOf(const QString& fileName) {
   return QString();
 }
 
-QString LocalbookController::newBookId(const QString& bookType) {
-  // Ids made this run: a second book of one type in the same second gets a suffix.
+QCoro::Task<QString> LocalbookController::newBookId(QString bookType) {
+  // The time has whole seconds: a second book of one type in the same second,
+  // in this run or another, steps on to a suffix. The book's folder is made here,
+  // which only one caller can do, and a row of the id left from a book whose
+  // folder went counts as taken too.
   static QSet<QString> made;
+  const QString folder = FileUtils::findPath(QLatin1String(FileUtils::kImport));
   const QString base = QStringLiteral("i_book_") + bookType + QLatin1Char('_') + stamp();
-  QString id = base;
-  for (int n = 1; made.contains(id); ++n) id = base + QLatin1Char('_') + QString::number(n);
-  made.insert(id);
-  return id;
+  for (int n = 0;; ++n) {
+    const QString id = n == 0 ? base : base + QLatin1Char('_') + QString::number(n);
+    if (made.contains(id)) continue;
+    made.insert(id);
+    LocalBook stored{.bookId = id};
+    if (co_await DatabaseService::count(std::move(stored)) > 0) continue;
+    if (!QDir(folder).mkdir(id)) continue;
+    co_return id;
+  }
 }
 
 QCoro::Task<> LocalbookController::loadData() {
@@ -80,10 +79,8 @@ QCoro::Task<> LocalbookController::refreshData() {
 }
 
 QCoro::Task<> LocalbookController::setExtInfo(QList<LocalbookVO>& entries) {
-  ImportCenter& center = ImportCtrl::getInstance().center();
   for (LocalbookVO& entry : entries) {
     const QString bookId = entry.book.bookId.value_or(QString());
-    entry.finished = !center.existBook(bookId);
     QStringList columns;
     columns << QStringLiteral("book_id") << QStringLiteral("chapter_cover") << QStringLiteral("chapter_id");
     LocalChatper ofBook{.bookId = bookId};
@@ -92,6 +89,11 @@ QCoro::Task<> LocalbookController::setExtInfo(QList<LocalbookVO>& entries) {
     entry.chapter.reset();
     if (rows.size() == 1) entry.chapter = rows.front();
   }
+  // Asked last, with no wait before the caller takes the entries: an import that
+  // ended meanwhile has left the queue, and one still queued will report its end
+  // to entries that are already in the list.
+  ImportCenter& center = ImportCtrl::getInstance().center();
+  for (LocalbookVO& entry : entries) entry.finished = !center.existBook(entry.book.bookId.value_or(QString()));
 }
 
 QCoro::Task<> LocalbookController::importBook4PickFiles(std::optional<ImportPageConfig> config) {
@@ -123,20 +125,26 @@ QCoro::Task<InsertionOrderedMap<QString, QList<MyFile>>> LocalbookController::gr
     if (type == QLatin1String("2")) {
       // Cut off the interface thread; each file into a folder of its own, so that
       // two files of one name keep their parts (and part names) apart.
-      const QString folder = partsFolder();
-      auto cut = [path = file.path, name = file.name, folder]() -> std::optional<QList<MyFile>> {
+      const QString folder = FileUtils::newPartsFolder();
+      auto cut = [path = file.path, name = file.name, folder]() -> std::variant<QList<MyFile>, QString> {
         try {
+          FileUtils::checkReadableFile(path);
           return FileUtils::splitTxt(path, name, folder);
         } catch (const std::exception& error) {
           qWarning().noquote() << QStringLiteral("cannot cut ") + path + QStringLiteral(": ") +
                                       QString::fromUtf8(error.what());
-          return std::nullopt;
+          QDir().rmdir(folder);
+          return QString::fromUtf8(error.what());
         }
       };
-      QFuture<std::optional<QList<MyFile>>> cutting = QtConcurrent::run(std::move(cut));
-      const std::optional<QList<MyFile>> parts = co_await cutting;
-      if (!parts) continue;
-      group << *parts;
+      QFuture<std::variant<QList<MyFile>, QString>> cutting = QtConcurrent::run(std::move(cut));
+      const std::variant<QList<MyFile>, QString> parts = co_await cutting;
+      if (const auto* failure = std::get_if<QString>(&parts)) {
+        // The file stays one chapter, which ends failed with the reason.
+        group << MyFile{file.path, file.name, *failure};
+      } else {
+        group << std::get<QList<MyFile>>(parts);
+      }
     } else {
       group << file;
     }
@@ -149,15 +157,20 @@ QCoro::Task<> LocalbookController::importBook(QList<MyFile> files) {
   const QPointer<LocalbookController> self(this);
   const InsertionOrderedMap<QString, QList<MyFile>> groups = co_await groupByFileType(std::move(files));
   if (!self) co_return;
-  for (const auto& [type, group] : groups) {
+  for (const auto& entry : groups) {
+    // Copies, not bindings: they live across the wait below.
+    const QString type = entry.first;
+    const QList<MyFile> group = entry.second;
     if (group.isEmpty()) continue;
-    LocalBook book{.bookId = newBookId(type),
+    const QString bookId = co_await newBookId(type);
+    if (!self) co_return;
+    LocalBook book{.bookId = bookId,
                    .bookName = group.front().name,
                    .bookType = type,
                    .turnWay = 1,
                    .remote = 0,
                    .createTime = platform::Clock::nowMs()};
-    detached(discard(DatabaseService::saveIfNotExist(LocalBook{.bookId = book.bookId}, book)),
+    detached(discardResult(DatabaseService::saveIfNotExist(LocalBook{.bookId = book.bookId}, book)),
              QStringLiteral("imported book"));
     detached(importFiles(book, std::nullopt, group), QStringLiteral("import"));
   }
@@ -176,10 +189,11 @@ QCoro::Task<> LocalbookController::importFiles(LocalBook book, std::optional<qin
                      .chatperName = file.name,
                      .bookId = book.bookId,
                      .basePath = folder,
-                     .status = 0,
+                     .status = file.failure.isEmpty() ? 0 : 4,
                      .size = QFileInfo(file.path).size(),
                      .sort = n + 1,
                      .createTime = platform::Clock::nowMs()});
+    chapter->failure = file.failure;
     ++n;
     rows.push_back(*chapter);
     task.chapters << chapter;

@@ -65,8 +65,9 @@ class LocalbookController : public QObject {
   QCoro::Task<bool> collection(QString bookId, bool collected);
   QCoro::Task<> deleteLoalBook(QString bookId);
 
-  // "i_book_" + type + "_" + the time; a second id of the same second gets a suffix.
-  static QString newBookId(const QString& bookType);
+  // "i_book_" + type + "_" + the time; an id taken already (by this run, another
+  // run, a stored book or a book's folder) steps on to a suffix. Makes the book's folder.
+  static QCoro::Task<QString> newBookId(QString bookType);
   // The book type of a file name's ending (exact case), or "" for files not imported.
   static QString bookTypeOf(const QString& fileName);
 

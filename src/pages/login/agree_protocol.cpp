@@ -1,5 +1,7 @@
 #include "pages/login/agree_protocol.h"
 
+#include "pages/login/login_style.h"
+
 #include "common/routers/app_pages.h"
 #include "common/values/domain_config.h"
 #include "common/values/i18n/translation.h"
@@ -12,12 +14,11 @@
 #include <QVariantAnimation>
 
 namespace {
-const QColor kBlue(0x21, 0x96, 0xF3);
 constexpr int kBox = 18;
 }  // namespace
 
 AgreeProtocol::AgreeProtocol(std::function<void(bool)> onChanged, QColor borderColor, QWidget* parent)
-    : QWidget(parent), onChanged_(std::move(onChanged)), border_(kBlue), target_(kBlue) {
+    : QWidget(parent), onChanged_(std::move(onChanged)), border_(login_style::kBlue), target_(login_style::kBlue) {
   setObjectName(QStringLiteral("AgreeProtocol"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(kBox + 12, 4, 0, 4);
@@ -62,7 +63,7 @@ void AgreeProtocol::setBorderColor(const QColor& color) {
   if (color == target_) return;
   target_ = color;
   animation_->stop();
-  animation_->setStartValue(QColor(kBlue));
+  animation_->setStartValue(QColor(login_style::kBlue));
   animation_->setEndValue(color);
   animation_->start();
 }
@@ -74,7 +75,7 @@ void AgreeProtocol::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box = QRectF(boxRect()).adjusted(1, 1, -1, -1);
   painter.setPen(QPen(border_, 2));
-  painter.setBrush(checked_ ? QBrush(kBlue) : Qt::NoBrush);
+  painter.setBrush(checked_ ? QBrush(login_style::kBlue) : Qt::NoBrush);
   painter.drawRoundedRect(box, 3, 3);
   if (checked_) {
     painter.setPen(QPen(Qt::white, 2));

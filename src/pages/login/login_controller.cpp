@@ -24,6 +24,11 @@ LoginController::ReaderReload& readerReload() {
   return reload;
 }
 
+LoginController::Delays& currentDelays() {
+  static LoginController::Delays delays;
+  return delays;
+}
+
 void after(qint64 ms, std::function<void()> work) {
   // Plain timers: they run after the page has gone.
   QTimer::singleShot(platform::Clock::timerMs(ms), QCoreApplication::instance(), std::move(work));
@@ -34,6 +39,10 @@ void after(qint64 ms, std::function<void()> work) {
 LoginController::LoginController(QObject* parent) : QObject(parent) {}
 
 void LoginController::setReaderReload(ReaderReload reload) { readerReload() = std::move(reload); }
+
+void LoginController::setDelays(Delays delays) { currentDelays() = delays; }
+
+LoginController::Delays LoginController::delays() { return currentDelays(); }
 
 bool LoginController::accepted(const TypedResponseInfo<LoginResponse>& response) {
   const LoginResponse& data = response.data;
@@ -47,8 +56,15 @@ QCoro::Task<> LoginController::login(qint64 loginType, QString mobile, QString n
                        .nickname = nickname,
                        .pwd = AesUtils::encrypt(pwd),
                        .loginType = loginType};
-  const TypedResponseInfo<LoginResponse> answer = co_await UserRepository::loginAnswer(std::move(request));
-  co_await processLoginResult(answer);
+  std::optional<TypedResponseInfo<LoginResponse>> answer;
+  try {
+    answer = co_await UserRepository::loginAnswer(std::move(request));
+  } catch (const AnswerError&) {
+    // An answer the client cannot read (no JSON, no record) signs nobody in; say so.
+    Tips::tip(QStringLiteral("系统出问题"), QStringLiteral("我们会尽快修复的"));
+    co_return;
+  }
+  co_await processLoginResult(std::move(*answer));
 }
 
 QCoro::Task<bool> LoginController::processLoginResult(TypedResponseInfo<LoginResponse> response) {
@@ -84,12 +100,12 @@ void LoginController::closeSignInPage() {
 }
 
 void LoginController::catchUp(bool returningUser) {
-  after(kPullMessageDelayMs, [] {
+  after(currentDelays().pullMessageMs, [] {
     if (auto* shell = platform::Services::tryFind<ApplicationController>())
       detached(shell->handlePullMessage(), QStringLiteral("message pull"));
   });
   if (!returningUser) return;
-  after(kCatchUpDelayMs, [] {
+  after(currentDelays().catchUpMs, [] {
     if (auto* collection = platform::Services::tryFind<CollectionService>())
       detached(collection->obtainUserCollectsBookIds(), QStringLiteral("shelf ids"));
     detached(HistoryService::loadHistory(), QStringLiteral("reading history"));

@@ -19,13 +19,22 @@ class LoginController : public QObject {
  public:
   static constexpr qint64 kPullMessageDelayMs = 1000;
   static constexpr qint64 kCatchUpDelayMs = 5000;
+  // When the catch-ups run after a sign-in; tests shorten them instead of the
+  // whole clock, whose scale would shorten the sign-in request's time-outs too.
+  struct Delays {
+    qint64 pullMessageMs = kPullMessageDelayMs;
+    qint64 catchUpMs = kCatchUpDelayMs;
+  };
+  static void setDelays(Delays delays);
+  static Delays delays();
   // Makes the comic reader load its book again; registered by the reader.
   using ReaderReload = std::function<void()>;
 
   explicit LoginController(QObject* parent = nullptr);
 
   // Encrypts the phone number and the password, posts them and handles the answer.
-  // Throws what the request throws (the common error path has shown its tip).
+  // Throws what the request throws (the common error path has shown its tip); an
+  // answer that cannot be read shows "系统出问题" and signs nobody in.
   QCoro::Task<> login(qint64 loginType, QString mobile, QString nickname, QString pwd, QString smsCode);
   // True when the answer signed the user in and the page was closed.
   QCoro::Task<bool> processLoginResult(TypedResponseInfo<LoginResponse> response);

@@ -1,5 +1,7 @@
 #include "pages/login/login_page.h"
 
+#include "pages/login/login_style.h"
+
 #include "common/utils/tools/tips.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/material_icon.h"
@@ -22,12 +24,12 @@
 
 namespace {
 
-const QColor kPageColor(0xBB, 0xDE, 0xFB);
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kRed(0xF4, 0x43, 0x36);
 constexpr int kLogoRadius = 50;
 constexpr int kCardHeight = 350;
 constexpr int kCardRadius = 40;
+// The person icon stands over the card's top edge, half of it above the card.
+constexpr int kIconSide = 60;
+constexpr int kIconOverhang = kIconSide / 2;
 
 QPixmap circleLogo() {
   const int side = kLogoRadius * 2;
@@ -55,10 +57,15 @@ QLineEdit* field(const QString& hintKey, const QString& icon, QWidget* parent) {
   return edit;
 }
 
-// The white card with a person icon over its top edge.
+// The white card (350 high) with a person icon over its top edge.
 class FormCard : public QWidget {
  public:
-  explicit FormCard(QWidget* parent) : QWidget(parent) { setFixedHeight(kCardHeight); }
+  explicit FormCard(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("FormCard"));
+    setFixedHeight(kIconOverhang + kCardHeight);
+  }
+  // The white card itself, below the icon's upper half.
+  QRect cardRect() const { return QRect(0, kIconOverhang, width(), kCardHeight); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -66,9 +73,9 @@ class FormCard : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 30, 0, 0), kCardRadius, kCardRadius);
-    const QRectF icon((width() - 60) / 2.0, 0, 60, 60);
-    painter.setBrush(kBlue);
+    painter.drawRoundedRect(QRectF(cardRect()), kCardRadius, kCardRadius);
+    const QRectF icon((width() - kIconSide) / 2.0, 0, kIconSide, kIconSide);
+    painter.setBrush(login_style::kBlue);
     painter.drawEllipse(icon);
     MaterialIcon::paint(painter, icon, QStringLiteral("person"), Qt::white, 36);
   }
@@ -112,7 +119,7 @@ LoginTwoPage::LoginTwoPage(LoginController& controller, QWidget* parent) : QWidg
   nickname_ = field(QStringLiteral("userNickname"), QStringLiteral("face"), nicknameRow_);
   nicknameColumn->addWidget(nickname_);
   nicknameColumn->addWidget(MyDivider::VERTICAL_COMMONTS(nicknameRow_));
-  agree_ = new AgreeProtocol([this](bool agreed) { form_.agreed = agreed; }, kBlue, card);
+  agree_ = new AgreeProtocol([this](bool agreed) { form_.agreed = agreed; }, login_style::kBlue, card);
   fields->addWidget(mobile_);
   fields->addWidget(MyDivider::VERTICAL_COMMONTS(card));
   fields->addWidget(pwd_);
@@ -154,7 +161,7 @@ void LoginTwoPage::showMode() {
 
 QCoro::Task<> LoginTwoPage::submit() {
   if (const auto tip = form_.check()) {
-    agree_->setBorderColor(form_.highlight == LoginForm::missingAgreement ? kRed : kBlue);
+    agree_->setBorderColor(form_.highlight == LoginForm::missingAgreement ? login_style::kRed : login_style::kBlue);
     Tips::tip(tip->first, tip->second);
     co_return;
   }

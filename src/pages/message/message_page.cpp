@@ -3,6 +3,7 @@
 #include "common/services/user_service.h"
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/corner_mark_widget.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/my_divider.h"
 #include "common/widgets/network_avatar.h"
 #include "common/widgets/tappable.h"
@@ -36,22 +37,24 @@ class SubjectRow : public Tappable {
     row->setSpacing(15);
     auto* image =
         new NetworkAvatar(subject.imageUrl.value_or(QString()), {MessagePage::kImageSize, 6, QString()}, this);
-    mark = new CornerMarkWidget(MessagePage::kImageSize - 14, static_cast<int>(subject.unreadNum.value_or(0)), image);
+    mark = new CornerMarkWidget(0, 0, image);
     mark->setObjectName(QStringLiteral("UnreadMark"));
+    setUnread(static_cast<int>(subject.unreadNum.value_or(0)));
     row->addWidget(image);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
-    texts->addWidget(
-        plainLabel(subject.title.value_or(QString()), QStringLiteral("font-size: 16px; font-weight: 600;"), this));
+    // Server texts: one line each, cut at the row's width.
+    auto* title = new ElidedLabel(subject.title.value_or(QString()), this);
+    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
+    texts->addWidget(title);
     const QString subtitle = subject.subtitle.value_or(QString());
     if (subtitle.isEmpty()) {
       texts->addWidget(
           plainLabel(QStringLiteral("还没有新通知~"), QStringLiteral("font-size: 13px; color: #9E9E9E;"), this));
     } else {
       auto* line = new QHBoxLayout;
-      auto* sub = plainLabel(subtitle, QStringLiteral("font-size: 13px; color: #757575;"), this);
-      sub->setMinimumWidth(0);
-      sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      auto* sub = new ElidedLabel(subtitle, this);
+      sub->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
       line->addWidget(sub, 1);
       line->addWidget(plainLabel(subject.lastNoticeTime.value_or(QString()),
                                  QStringLiteral("font-size: 11px; color: #9E9E9E;"), this));
@@ -62,6 +65,12 @@ class SubjectRow : public Tappable {
     auto* divider = new DividerLine(Qt::Horizontal, 1, MessagePage::kDividerIndent, 0, QColor(0xEE, 0xEE, 0xEE), this);
     divider->setFixedHeight(1);
     column->addWidget(divider);
+  }
+  // A read subject shows no mark; the mark keeps inside the picture's top right corner.
+  void setUnread(int count) {
+    mark->setCount(count);
+    mark->setLeftOffset(MessagePage::kImageSize - mark->width());
+    mark->setVisible(count > 0);
   }
   CornerMarkWidget* mark;
 };
@@ -79,6 +88,8 @@ MessagePage::MessagePage(QWidget* parent) : QWidget(parent) {
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The list takes the window's width: its texts are cut or wrapped, never scrolled sideways.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rows_ = new QWidget;
   rows_->setObjectName(QStringLiteral("SubjectRows"));
   rowsLayout_ = new QVBoxLayout(rows_);
@@ -149,7 +160,7 @@ QCoro::Task<> MessagePage::open(int index) {
   QPointer<MessagePage> self(this);
   LocalMessageSubject subject = subjects_[static_cast<size_t>(index)];
   subjects_[static_cast<size_t>(index)].unreadNum = 0;
-  if (auto* row = dynamic_cast<SubjectRow*>(rowAt(index))) row->mark->setCount(0);
+  if (auto* row = dynamic_cast<SubjectRow*>(rowAt(index))) row->setUnread(0);
   QPointer<platform::Navigator> navigator = platform::Navigator::of(this);
   if (!navigator) navigator = platform::Navigator::root();
   const QString key = subject.subject.value_or(QString());

@@ -29,7 +29,14 @@ CanEditedText::CanEditedText(const QString& text, std::function<void(QString)> o
   done_ = new QToolButton(this);
   MaterialIcon::applyTo(done_, QStringLiteral("check"), 20);
   done_->setFixedSize(35, 35);
-  for (QToolButton* b : {edit_, done_}) b->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
+  for (QToolButton* b : {edit_, done_}) {
+    // Flat on the header band: hovered or pressed, the white glyph stays on a faint light round.
+    b->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; background: transparent; border: none; }"
+                       " QToolButton:hover { background: rgba(255, 255, 255, 46); border-radius: 17px; }"
+                       " QToolButton:pressed { background: rgba(255, 255, 255, 80); border-radius: 17px; }"));
+    b->setFocusPolicy(Qt::NoFocus);
+  }
   row->addWidget(label_);
   row->addWidget(field_);
   row->addWidget(edit_);

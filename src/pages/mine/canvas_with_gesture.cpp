@@ -3,6 +3,7 @@
 #include "common/values/i18n/translation.h"
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
+#include "platform/page_layers.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
@@ -108,10 +109,7 @@ CanvasWithGesture::CanvasWithGesture(QWidget* parent) : QWidget(parent) {
   };
   penButton_ = fab(QStringLiteral("edit"));
   clearButton_ = fab(QStringLiteral("close"));
-  connect(penButton_, &QToolButton::clicked, this, [this] {
-    drawer_->setVisible(!drawer_->isVisible());
-    drawer_->raise();
-  });
+  connect(penButton_, &QToolButton::clicked, this, [this] { drawer_->setVisible(!drawer_->isVisible()); });
   connect(clearButton_, &QToolButton::clicked, board_, &DrawingBoard::clear);
 
   drawer_ = new QWidget(this);
@@ -136,6 +134,10 @@ CanvasWithGesture::CanvasWithGesture(QWidget* parent) : QWidget(parent) {
   }
   swatchColumn->addStretch();
   drawer_->hide();
+  // The buttons float over the board; the drawer, when open, over both.
+  platform::PageLayers::place(penButton_, platform::PageLayer::chrome);
+  platform::PageLayers::place(clearButton_, platform::PageLayer::chrome);
+  platform::PageLayers::place(drawer_, platform::PageLayer::sheet);
   paintSwatches();
 }
 
@@ -165,7 +167,4 @@ void CanvasWithGesture::place() {
   drawer_->setGeometry(width() - w, 0, w, height());
   clearButton_->move(width() - 16 - 56, height() - 16 - 56);
   penButton_->move(width() - 16 - 56, height() - 16 - 56 - 16 - 56);
-  penButton_->raise();
-  clearButton_->raise();
-  if (drawer_->isVisible()) drawer_->raise();
 }

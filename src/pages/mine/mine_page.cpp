@@ -19,6 +19,7 @@
 #include "pages/mine/user_profile_page.h"
 #include "pages/payment/recharge_widget.h"
 #include "platform/navigator.h"
+#include "platform/page_layers.h"
 #include "platform/scroll_view.h"
 #include "platform/services.h"
 
@@ -34,6 +35,13 @@
 namespace {
 
 const QColor kHeaderColor(0xE1, 0x9C, 0x9C);
+
+// White icon buttons on the header band: flat, with a soft light round under the
+// pointer, so the white glyph stays visible on hover and press.
+const QString kHeaderButtonStyle = QStringLiteral(
+    "QToolButton { color: white; background: transparent; border: none; }"
+    " QToolButton:hover { background: rgba(255, 255, 255, 46); border-radius: 6px; }"
+    " QToolButton:pressed { background: rgba(255, 255, 255, 80); border-radius: 6px; }");
 
 QLabel* white(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -144,7 +152,8 @@ void MinePage::build() {
   accountRow->addWidget(account_);
   copy_ = new QToolButton(band);
   MaterialIcon::applyTo(copy_, QStringLiteral("content_copy"), 20);
-  copy_->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
+  copy_->setStyleSheet(kHeaderButtonStyle);
+  copy_->setFocusPolicy(Qt::NoFocus);
   connect(copy_, &QToolButton::clicked, this, &MinePage::copyAccount);
   accountRow->addWidget(copy_);
   accountRow->addStretch();
@@ -156,10 +165,11 @@ void MinePage::build() {
     holder->setFixedSize(50, 50);
     message_ = new QToolButton(holder);
     MaterialIcon::applyTo(message_, QStringLiteral("chat_bubble_outline"));
-    message_->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
+    message_->setStyleSheet(kHeaderButtonStyle);
+    message_->setFocusPolicy(Qt::NoFocus);
     message_->setGeometry(0, 0, 50, 50);
     auto* mark = new CornerMarkListenableWidget(unread_, 25, holder);
-    mark->raise();
+    platform::PageLayers::place(mark, platform::PageLayer::chrome);
     connect(message_, &QToolButton::clicked, this, [this] {
       if (auto* navigator = platform::Navigator::of(this)) navigator->pushNamed(AppRoutes::message);
     });
@@ -223,7 +233,7 @@ void MinePage::showProfile() {
   const QvUser& profile = user.profile();
   avatar_->setUrl(profile.portraitUrl.value_or(QString()));
   const QString nickname = profile.nickname.value_or(QString());
-  // Made again for every new nickname, so that an edit starts from it; not offered signed out.
+  // Made again for every new nickname, so that an edit starts from it.
   if (!nickname_ || nickname != shownNickname_) {
     delete nickname_;
     shownNickname_ = nickname;
@@ -242,7 +252,6 @@ void MinePage::showProfile() {
     nicknameSlot_->layout()->addWidget(nickname_);
     nickname_->show();
   }
-  nickname_->editButton()->setVisible(user.isLogin() && !nickname_->isEditing());
   account_->setText(profile.userId ? QStringLiteral("账号:") + *profile.userId : QString());
   copy_->setVisible(profile.userId.has_value());
   if (balance_) {

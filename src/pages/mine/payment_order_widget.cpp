@@ -37,13 +37,21 @@ QWidget* PaymentOrderWidget::row(const OrderItemVO& order, QWidget* parent) {
   auto* right = new QWidget(row);
   auto* grid = new QGridLayout(right);
   grid->setContentsMargins(20, 20, 20, 20);
-  auto* title = plainLabel(QString(), 14, right);
+  // Every text on one line, cut with an ellipsis where its box ends.
+  auto* title = elidedLabel(order.title.value_or(QString()), 14, right);
   title->setFixedWidth(150);
-  title->setText(title->fontMetrics().elidedText(order.title.value_or(QString()), Qt::ElideRight, 150));
   grid->addWidget(title, 0, 0, 1, 3);
-  grid->addWidget(plainLabel(order.orderId.value_or(QString()), 10, right), 0, 3, 1, 2, Qt::AlignRight);
-  grid->addWidget(plainLabel(QStringLiteral("漫币:") + order.price.value_or(QString()), 10, right), 1, 0, 1, 3);
-  grid->addWidget(plainLabel(QStringLiteral("时间:") + order.orderTime.value_or(QString()), 10, right), 1, 3, 1, 2);
+  auto* orderId = elidedLabel(order.orderId.value_or(QString()), 10, right);
+  orderId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  grid->addWidget(orderId, 0, 3, 1, 2);
+  auto* price = elidedLabel(QStringLiteral("漫币:") + order.price.value_or(QString()), 10, right);
+  auto* time = elidedLabel(QStringLiteral("时间:") + order.orderTime.value_or(QString()), 10, right);
+  time->setObjectName(QStringLiteral("OrderTime"));
+  grid->addWidget(price, 1, 0, 1, 3);
+  grid->addWidget(time, 1, 3, 1, 2);
+  // Five equal columns, whatever the texts: the price three fifths of the width, the time two.
+  for (QLabel* label : {orderId, price, time}) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  for (int c = 0; c < 5; ++c) grid->setColumnStretch(c, 1);
   layout->addWidget(right, 8);
   return row;
 }

@@ -1,5 +1,7 @@
 #include "pages/mine/store_views.h"
 
+#include "common/widgets/elided_label.h"
+
 #include "common/widgets/material_icon.h"
 
 #include <QHBoxLayout>
@@ -9,6 +11,15 @@
 QLabel* plainLabel(const QString& text, int pixelSize, QWidget* parent, bool bold) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  label->setFont(font);
+  return label;
+}
+
+QLabel* elidedLabel(const QString& text, int pixelSize, QWidget* parent, bool bold) {
+  auto* label = new ElidedLabel(text, parent);
   QFont font = label->font();
   font.setPixelSize(pixelSize);
   font.setBold(bold);

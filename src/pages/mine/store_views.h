@@ -10,6 +10,8 @@
 class QLabel;
 
 QLabel* plainLabel(const QString& text, int pixelSize, QWidget* parent, bool bold = false);
+// The same on one line cut with an ellipsis at the width it is given (server texts).
+QLabel* elidedLabel(const QString& text, int pixelSize, QWidget* parent, bool bold = false);
 
 // Reports a press released on it.
 class TapBox : public QWidget {

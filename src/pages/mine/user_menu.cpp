@@ -28,7 +28,7 @@ UserMenu::PageMaker& historyPage() {
   return maker;
 }
 
-void push(QWidget* context, const QString& name, std::function<QWidget*()> make) {
+void pushMenuPage(QWidget* context, const QString& name, std::function<QWidget*()> make) {
   if (!make) return;
   if (auto* navigator = platform::Navigator::of(context))
     navigator->push({name, [make](const platform::Route&) { return make(); }, nullptr});
@@ -84,15 +84,15 @@ QWidget* UserMenu::row(const QString& title) const {
 
 void UserMenu::open(const QString& title) {
   if (title == kOrders) {
-    push(this, QStringLiteral("PaymentOrderWidget"), ordersPage());
+    pushMenuPage(this, QStringLiteral("PaymentOrderWidget"), ordersPage());
   } else if (title == Translation::tr(QStringLiteral("historyTitle"))) {
-    push(this, QStringLiteral("HistoryPageWidget"), historyPage());
+    pushMenuPage(this, QStringLiteral("HistoryPageWidget"), historyPage());
   } else if (title == kDownloads) {
     StoreOpeners::openDownloadRecords(this);
   } else if (title == Translation::tr(QStringLiteral("drawingBoard"))) {
-    push(this, QStringLiteral("CanvasWithGesture"), [] { return new CanvasWithGesture; });
+    pushMenuPage(this, QStringLiteral("CanvasWithGesture"), [] { return new CanvasWithGesture; });
   } else {
     const bool ifPaid = ifPaid_;
-    push(this, QStringLiteral("Settings"), [ifPaid] { return new Settings(ifPaid); });
+    pushMenuPage(this, QStringLiteral("Settings"), [ifPaid] { return new Settings(ifPaid); });
   }
 }

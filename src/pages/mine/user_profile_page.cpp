@@ -2,6 +2,7 @@
 
 #include "common/services/user_service.h"
 #include "common/widgets/back_app_bar.h"
+#include "common/widgets/elided_label.h"
 #include "pages/mine/avatar.h"
 
 #include <QGridLayout>
@@ -22,9 +23,8 @@ UserProfilePage::UserProfilePage(QWidget* parent) : QWidget(parent) {
   avatar->setUrl(profile.portraitUrl.value_or(QString()));
   body->addWidget(avatar, 0, Qt::AlignHCenter);
   body->addSpacing(24);
-  auto* name = new QLabel(profile.nickname.value_or(QString()), this);
+  auto* name = new ElidedLabel(profile.nickname.value_or(QString()), this);
   name->setObjectName(QStringLiteral("ProfileNickname"));
-  name->setTextFormat(Qt::PlainText);
   name->setAlignment(Qt::AlignCenter);
   name->setStyleSheet(QStringLiteral("font-size: 24px; font-weight: bold;"));
   body->addWidget(name);
@@ -33,12 +33,11 @@ UserProfilePage::UserProfilePage(QWidget* parent) : QWidget(parent) {
     auto* line = new QHBoxLayout;
     auto* l = new QLabel(label + QStringLiteral("："), this);
     l->setStyleSheet(QStringLiteral("color: grey; font-size: 16px;"));
-    auto* v = new QLabel(value, this);
-    v->setTextFormat(Qt::PlainText);
+    auto* v = new ElidedLabel(value, this);
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     v->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 500;"));
     line->addWidget(l);
-    line->addStretch();
-    line->addWidget(v);
+    line->addWidget(v, 1);
     body->addLayout(line);
   };
   row(QStringLiteral("账号"), profile.userId.value_or(QString()));

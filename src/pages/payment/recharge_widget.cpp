@@ -11,6 +11,7 @@
 #include "pages/mine/store_views.h"
 #include "pages/payment/payment_service.h"
 #include "platform/navigator.h"
+#include "platform/page_layers.h"
 #include "platform/services.h"
 
 #include <QGridLayout>
@@ -44,6 +45,36 @@ MethodLook lookOf(const QString& type) {
 QLabel* icon(const QString& name, const QColor& color, int side, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(MaterialIcon::icon(name, color, side).pixmap(side, side));
+  return label;
+}
+
+// One offer of the grid; its "推荐" badge keeps to the top right corner at any width.
+class ProductCard : public TapBox {
+ public:
+  static constexpr int kBadgeInset = 4;
+
+  ProductCard(std::function<void()> onTap, QWidget* parent) : TapBox(std::move(onTap), parent) {}
+  void setBadge(QWidget* badge) {
+    badge_ = badge;
+    placeBadge();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    TapBox::resizeEvent(event);
+    placeBadge();
+  }
+
+ private:
+  void placeBadge() {
+    if (badge_) badge_->move(width() - badge_->width() - kBadgeInset, kBadgeInset);
+  }
+  QWidget* badge_ = nullptr;
+};
+
+QLabel* centredLine(const QString& text, int pixelSize, QWidget* parent, bool bold = false) {
+  QLabel* label = elidedLabel(text, pixelSize, parent, bold);
+  label->setAlignment(Qt::AlignCenter);
   return label;
 }
 
@@ -99,8 +130,11 @@ RechargeWidget::RechargeWidget(QWidget* parent) : QWidget(parent) {
   gridLayout_ = new QGridLayout(grid_);
   gridLayout_->setContentsMargins(0, 0, 0, 0);
   gridLayout_->setSpacing(10);
+  for (int c = 0; c < 3; ++c) gridLayout_->setColumnStretch(c, 1);
   bodyColumn->addWidget(grid_);
-  empty_ = plainLabel(QStringLiteral("当前设备暂无可用的充值方式"), 14, body);
+  empty_ = plainLabel(QString(), 14, body);
+  empty_->setObjectName(QStringLiteral("RechargeEmpty"));
+  empty_->setWordWrap(true);
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
   empty_->hide();
@@ -147,6 +181,8 @@ RechargeWidget::RechargeWidget(QWidget* parent) : QWidget(parent) {
   column->addWidget(panel);
 
   overlay_ = new QWidget(this);
+  // The busy layer lies over the whole page, its bars included.
+  platform::PageLayers::place(overlay_, platform::PageLayer::sheet);
   overlay_->setObjectName(QStringLiteral("RechargeBusy"));
   overlay_->setAttribute(Qt::WA_StyledBackground);
   overlay_->setStyleSheet(QStringLiteral("#RechargeBusy { background: rgba(0,0,0,110); }"));
@@ -206,25 +242,28 @@ void RechargeWidget::rebuildOptions() {
   int index = 0;
   for (const RechargeOptionVO& option : model_.options) {
     const QString id = option.id.value_or(QString());
-    auto* card = new TapBox([this, id] { selectOption(id); }, grid_);
+    auto* card = new ProductCard([this, id] { selectOption(id); }, grid_);
     card->setObjectName(QStringLiteral("ProductCard"));
     card->setProperty("optionId", id);
     card->setMinimumHeight(96);
+    // The cards share the row evenly; their texts are cut rather than widen it.
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(4, 10, 4, 10);
     layout->setSpacing(2);
     auto* top = new QHBoxLayout;
+    top->setSpacing(2);
     top->addStretch();
     top->addWidget(icon(QStringLiteral("monetization_on"), kYellow, 18, card));
-    top->addWidget(plainLabel(option.tips.value_or(QString()), 16, card, true));
+    auto* tips = elidedLabel(option.tips.value_or(QString()), 16, card, true);
+    top->addWidget(tips, 0);
     top->addStretch();
     layout->addLayout(top);
-    auto* amount = plainLabel(option.amount.value_or(QString()), 13, card);
-    amount->setAlignment(Qt::AlignCenter);
+    auto* amount = centredLine(option.amount.value_or(QString()), 13, card);
     amount->setStyleSheet(QStringLiteral("color: grey;"));
     layout->addWidget(amount);
     if (!option.saleTips.value_or(QString()).isEmpty()) {
-      auto* sale = plainLabel(*option.saleTips, 11, card);
-      sale->setAlignment(Qt::AlignCenter);
+      auto* sale = centredLine(*option.saleTips, 11, card);
       sale->setStyleSheet(QStringLiteral("color: #FF9800;"));
       layout->addWidget(sale);
     }
@@ -233,7 +272,7 @@ void RechargeWidget::rebuildOptions() {
       badge->setObjectName(QStringLiteral("RecommendBadge"));
       badge->setStyleSheet(QStringLiteral("background: #F44336; color: white; padding: 1px 4px; border-radius: 4px;"));
       badge->adjustSize();
-      badge->move(4, 4);
+      card->setBadge(badge);
     }
     gridLayout_->addWidget(card, index / 3, index % 3);
     card->show();
@@ -315,6 +354,9 @@ void RechargeWidget::redraw() {
   }
   pay_->setText(model_.payText());
   pay_->setVisible(hasMethod);
+  // Signed out the service offers nothing: that is no fault of the machine.
+  empty_->setText(UserService::to().isLogin() ? QStringLiteral("当前设备暂无可用的充值方式")
+                                              : QStringLiteral("需要登陆后才能操作吆!"));
   empty_->setVisible(model_.loaded && model_.methods.isEmpty());
   overlay_->setGeometry(rect());
 }
@@ -328,7 +370,6 @@ QCoro::Task<> RechargeWidget::pay() {
     const MethodLook look = lookOf(method.type);
     overlayIcon_->setPixmap(MaterialIcon::icon(look.icon, look.color, 22).pixmap(22, 22));
     overlay_->setGeometry(rect());
-    overlay_->raise();
     overlay_->show();
   }
   std::shared_ptr<PaymentService> service = PaymentServiceFactory::getPaymentService(method.aggrPayType);

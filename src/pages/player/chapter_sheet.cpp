@@ -3,7 +3,7 @@
 #include "common/utils/panel/chapter_info_widget.h"
 
 QWidget* chapterSheet(platform::ScrollController* scroll, SlidingSheetController* sheet,
-                      ChapterTitleListControllor* list, QList<ChapterInfo> chapters, QString bookId,
+                      ChapterTitleListControllor* list, std::shared_ptr<BookInfoState> book,
                       std::function<void(int)> onTap, QWidget* parent) {
-  return new ChapterInfoWidget(scroll, sheet, list, std::move(chapters), std::move(bookId), std::move(onTap), parent);
+  return new ChapterInfoWidget(scroll, sheet, list, std::move(book), std::move(onTap), parent);
 }

@@ -2,13 +2,10 @@
 // The chapter sheet's content for the player: the shared chapter list sheet, with the
 // player's tap action.
 
-#include "data/entities/book_detail.h"
-
-#include <QList>
-#include <QString>
-
 #include <functional>
+#include <memory>
 
+class BookInfoState;
 class ChapterTitleListControllor;
 class QWidget;
 class SlidingSheetController;
@@ -18,5 +15,5 @@ class ScrollController;
 }
 
 QWidget* chapterSheet(platform::ScrollController* scroll, SlidingSheetController* sheet,
-                      ChapterTitleListControllor* list, QList<ChapterInfo> chapters, QString bookId,
+                      ChapterTitleListControllor* list, std::shared_ptr<BookInfoState> book,
                       std::function<void(int)> onTap, QWidget* parent);

@@ -44,7 +44,7 @@ void ListeningPageBridge::onIndexChanged(const IndexChanged& changed) {
   const QString chapterId = changed.tag.id;
   if (chapterId != controller_->chapterId) {
     // The speech moved on to the next chapter: a reader that follows along goes with it.
-    const QList<ChapterInfo>& list = controller_->book.chapterInfos;
+    const QList<ChapterInfo>& list = controller_->chapterList();
     const int next = controller_->currentChapterIndex + 1;
     if (controller_->ifFollowAlong && next < list.size() && list[next].chapterId == chapterId &&
         movingTo_ != chapterId) {
@@ -100,7 +100,7 @@ void ListeningPageBridge::followAlong() {
 
 void ListeningPageBridge::tuneIn(const QString& text, int offset) {
   if (!controller_) return;
-  const BookDetailResponse& book = controller_->book;
+  const BookDetailResponse& book = controller_->book();
   const QVariantMap playlist{{QStringLiteral("bookId"), book.bookId.value_or(QString())},
                              {QStringLiteral("author"), book.author.value_or(QString())},
                              {QStringLiteral("bookName"), book.title.value_or(QString())},

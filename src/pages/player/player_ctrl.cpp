@@ -44,6 +44,13 @@ PlayerCtrl::PlayerCtrl(BaseAudioHandler* handler, QSize screen, QWidget* parent)
   times->addStretch(1);
   times->addWidget(duration_);
   column->addLayout(times);
+  error_ = new QLabel(this);
+  error_->setObjectName(QStringLiteral("audioError"));
+  error_->setTextFormat(Qt::PlainText);
+  error_->setAlignment(Qt::AlignCenter);
+  error_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(player_style::error())));
+  error_->hide();
+  column->addWidget(error_);
   column->addSpacing(player_style::kGapBelowSlider);
 
   skipSize_ = std::min(static_cast<int>(player_style::kSkipShare * screen.width()), player_style::kSkipMax);
@@ -86,6 +93,10 @@ PlayerCtrl::PlayerCtrl(BaseAudioHandler* handler, QSize screen, QWidget* parent)
       }(QPointer<PlayerCtrl>(this), handler_),
       QStringLiteral("position stream"));
   handler->mediaItem().listen(this, [this](const std::optional<MediaItem>&) { refreshNeighbours(); });
+  handler->playbackState().listen(this, [this](const PlaybackState& state) {
+    error_->setText(state.errorMessage);
+    error_->setVisible(!state.errorMessage.isEmpty());
+  });
 }
 
 void PlayerCtrl::show(const PositionData& data) {

@@ -22,6 +22,8 @@ class PlayerCtrl final : public QWidget {
   QToolButton* nextButton() const { return next_; }
   QLabel* positionLabel() const { return position_; }
   QLabel* durationLabel() const { return duration_; }
+  // Why the chapter does not play; hidden while it does.
+  QLabel* errorLabel() const { return error_; }
   // Asks again whether there is a chapter before and after (the item changed).
   void refreshNeighbours();
 
@@ -33,6 +35,7 @@ class PlayerCtrl final : public QWidget {
   MySlider* slider_;
   QLabel* position_;
   QLabel* duration_;
+  QLabel* error_;
   QToolButton* previous_;
   QToolButton* next_;
   int skipSize_;

@@ -1,18 +1,16 @@
 #pragma once
 // The route "/player": the player over the whole page and, when a chapter turns out
-// locked, the purchase sheet over it.
+// locked, the purchase sheet over it under the chapter's title and a way back.
 
 #include "common/utils/pop/bottom_pop_event.h"
-#include "common/utils/tools/event_bus.h"
-#include "platform/observable.h"
 
 #include <QWidget>
 
 #include <optional>
 
+class BottomPopUpWidget;
 class PlayerManager;
 class PlayerWidget;
-class SlidingSheet;
 class SlidingSheetController;
 
 class PlayerPage final : public QWidget {
@@ -20,24 +18,16 @@ class PlayerPage final : public QWidget {
 
  public:
   explicit PlayerPage(PlayerManager& manager, QWidget* parent = nullptr);
-  ~PlayerPage() override;
 
   PlayerWidget* player() const { return player_; }
-  SlidingSheet* purchaseSheet() const { return sheet_; }
-  SlidingSheetController* purchaseController() const { return controller_; }
-  const std::optional<BottomPopEvent>& lastEvent() const { return last_; }
+  BottomPopUpWidget* purchaseSheet() const { return popUp_; }
+  SlidingSheetController* purchaseController() const;
+  const std::optional<BottomPopEvent>& lastEvent() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QCoro::Task<> handle(BottomPopEvent event);
-  void rebuild();
-
   PlayerWidget* player_;
-  SlidingSheetController* controller_;
-  SlidingSheet* sheet_;
-  EventBus::Subscription subscription_;
-  std::optional<BottomPopEvent> last_;
-  platform::Observable<QString> chapterName_;
+  BottomPopUpWidget* popUp_;
 };

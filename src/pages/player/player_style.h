@@ -21,7 +21,6 @@ constexpr int kInfoFontSize = 14;
 constexpr int kInfoBack = 5;  // characters shown before the spoken place
 constexpr int kTurnMs = 3000;
 constexpr double kChapterSheetShare = 0.7;
-constexpr double kPurchaseHeight = 430;
 constexpr int kChapterNameFontSize = 16;
 
 // The mini player.
@@ -44,5 +43,7 @@ inline QColor mutedPrevious() { return QColor(0xE6, 0xE0, 0xE9); }
 inline QColor mutedNext() { return AppTheme::light().secondary; }
 inline QColor infoBar() { return QColor(0x9E, 0x9E, 0x9E, 0x40); }
 inline QColor infoText() { return QColor(0x61, 0x61, 0x61); }
+// The line that says a chapter does not play.
+inline QColor error() { return QColor(0xE5, 0x39, 0x35); }
 
 }  // namespace player_style

@@ -13,6 +13,7 @@
 #include "pages/player/player_views.h"
 #include "pages/player/tts_player_info.h"
 #include "platform/navigator.h"
+#include "platform/page_layers.h"
 #include "platform/screen_adaptation.h"
 
 #include <QHBoxLayout>
@@ -33,6 +34,9 @@ PlayerWidget::PlayerWidget(PlayerManager& manager, QWidget* parent)
   title_ = bar_->titleLabel();
   list_ = new QToolButton(bar_);
   MaterialIcon::applyTo(list_, QStringLiteral("list"));
+  // A flat icon, as the bar's back arrow: no frame under the pointer, no focus box.
+  list_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  list_->setFocusPolicy(Qt::NoFocus);
   connect(list_, &QToolButton::clicked, this, [this] {
     detached(DetailsService::to().popChapterListBottom(sheetController_, listController_,
                                                        manager_.playlist().value(QStringLiteral("bookId")).toString(),
@@ -51,8 +55,7 @@ PlayerWidget::PlayerWidget(PlayerManager& manager, QWidget* parent)
       sheetController_,
       [this](platform::ScrollController* scroll, QWidget* parent) -> QWidget* {
         return ::chapterSheet(
-            scroll, sheetController_, listController_, manager_.chapters(),
-            manager_.playlist().value(QStringLiteral("bookId")).toString(),
+            scroll, sheetController_, listController_, manager_.bookState(),
             [this](int index) {
               detached(manager_.skipTo(index), QStringLiteral("chapter from the list"));
               detached(sheetController_->close(), QStringLiteral("chapter sheet"));
@@ -60,6 +63,7 @@ PlayerWidget::PlayerWidget(PlayerManager& manager, QWidget* parent)
             parent);
       },
       player_style::kChapterSheetShare* screen.height(), this);
+  platform::PageLayers::place(sheet_, platform::PageLayer::sheet);
 
   if (handler_) {
     handler_->mediaItem().listen(this, [this](const std::optional<MediaItem>& item) { show(item); });
@@ -119,6 +123,4 @@ void PlayerWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   bar_->setGeometry(0, 0, width(), kBarHeight);
   body_->setGeometry(24, kBarHeight, width() - 48, height() - kBarHeight);
-  sheet_->setGeometry(rect());
-  sheet_->raise();
 }

@@ -8,6 +8,7 @@
 #include "pages/player/player_style.h"
 #include "platform/navigator.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,7 @@ TTsPlayerInfo::TTsPlayerInfo(BaseAudioHandler* handler, MediaItem item, QWidget*
   text_->setFont(font);
   text_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(player_style::infoText())));
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  text_->installEventFilter(this);  // the text is cut only where the label ends, whenever it is laid out
   auto* icon = new QLabel(this);
   icon->setPixmap(MaterialIcon::icon(QStringLiteral("menu_book"), player_style::infoText(), 20).pixmap(20, 20));
   icon->setAlignment(Qt::AlignCenter);
@@ -37,9 +39,8 @@ TTsPlayerInfo::TTsPlayerInfo(BaseAudioHandler* handler, MediaItem item, QWidget*
         if (!self || !stream) co_return;
         stream->listen(self, [self = self.data()](const IndexChanged& changed) {
           self->pastQuantity_ = changed.offset();
-          const QString shown = shownText(changed);
-          self->text_->setText(self->text_->fontMetrics().elidedText(shown, Qt::ElideRight, self->text_->width()));
-          self->text_->setToolTip(shown);
+          self->spoken_ = shownText(changed);
+          self->elide();
         });
       }(QPointer<TTsPlayerInfo>(this), QPointer<BaseAudioHandler>(handler)),
       QStringLiteral("follow-along stream"));
@@ -50,6 +51,16 @@ QString TTsPlayerInfo::shownText(const IndexChanged& changed) {
   QString piece = changed.data.mid(std::clamp(from, 0, static_cast<int>(changed.data.size())));
   piece.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return piece.trimmed();
+}
+
+void TTsPlayerInfo::elide() {
+  text_->setText(text_->fontMetrics().elidedText(spoken_, Qt::ElideRight, text_->contentsRect().width()));
+  text_->setToolTip(spoken_);
+}
+
+bool TTsPlayerInfo::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == text_ && event->type() == QEvent::Resize) elide();
+  return QWidget::eventFilter(watched, event);
 }
 
 void TTsPlayerInfo::open() {

@@ -17,17 +17,23 @@ class TTsPlayerInfo final : public QWidget {
 
   int pastQuantity() const { return pastQuantity_; }
   QLabel* text() const { return text_; }
+  // The whole text of the last report, which the label elides to its width.
+  const QString& spoken() const { return spoken_; }
   // The text shown for a report: from a little before the spoken place, trimmed.
   static QString shownText(const IndexChanged& changed);
   // Back to the reader below, or a freshly loaded book in a new reader.
   void open();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   MediaItem item_;
+  void elide();
+
   QLabel* text_;
+  QString spoken_;
   int pastQuantity_ = 0;
 };

@@ -1,6 +1,6 @@
 #include "pages/purchase/group_entity.h"
 
-#include "data/entities/book_detail.h"
+#include "common/services/book_info_state.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ PurchaseOptions::PurchaseOptions(PurchaseResourcesObject object)
 
 QList<GroupEntity> PurchaseOptions::createGroupEntity(const PurchaseResourcesObject& object) {
   QList<GroupEntity> groups;
-  const BookDetailResponse* book = object.pb.get();
+  const BookDetailResponse* book = object.pb ? &object.pb->book() : nullptr;
   const ChapterInfo* chapter = book && object.chapterIndex >= 0 && object.chapterIndex < book->chapterInfos.size()
                                    ? &book->chapterInfos[object.chapterIndex]
                                    : nullptr;
@@ -68,7 +68,8 @@ void PurchaseOptions::batchNumChange(const QString& startText, const QString& en
   bool startOk = false, endOk = false;
   const qint64 start = startText.toLongLong(&startOk);
   const qint64 end = endText.toLongLong(&endOk);
-  const QList<ChapterInfo> chapters = object_.pb ? object_.pb->chapterInfos : QList<ChapterInfo>{};
+  // Read from the book's state now: chapters bought since the sheet opened cost nothing.
+  const QList<ChapterInfo> chapters = object_.pb ? object_.pb->book().chapterInfos : QList<ChapterInfo>{};
   const qint64 count = chapters.size();
   if (startText.isEmpty() || endText.isEmpty() || !startOk || !endOk || end < start || end <= 0 || start > count) {
     batch->price.reset();
@@ -93,9 +94,10 @@ PaymentRequest PurchaseOptions::paymentRequest() const {
   PaymentRequest request;
   request.type = QString::number(selected_);
   if (object_.pb) {
-    request.bookId = object_.pb->bookId;
-    if (object_.chapterIndex >= 0 && object_.chapterIndex < object_.pb->chapterInfos.size())
-      request.itemId = object_.pb->chapterInfos[object_.chapterIndex].chapterId;
+    const BookDetailResponse& book = object_.pb->book();
+    request.bookId = book.bookId;
+    if (object_.chapterIndex >= 0 && object_.chapterIndex < book.chapterInfos.size())
+      request.itemId = book.chapterInfos[object_.chapterIndex].chapterId;
   }
   if (selected_ == GroupEntity::batch)
     if (const GroupEntity* g = selectGroupEntity()) request.positions = g->positions;
@@ -106,8 +108,10 @@ void PurchaseOptions::markBought() {
   if (selected_ != GroupEntity::batch || !object_.pb) return;
   const GroupEntity* g = selectGroupEntity();
   if (!g || !g->positions || g->positions->size() != 2) return;
-  QList<ChapterInfo>& chapters = object_.pb->chapterInfos;
-  const qint64 last = std::min<qint64>((*g->positions)[1], chapters.size());
-  for (qint64 i = std::max<qint64>(0, (*g->positions)[0]); i < last; ++i)
-    if (chapters[i].lockIconStatus == kLocked) chapters[i].lockIconStatus = kOwned;
+  const qint64 last = std::min<qint64>((*g->positions)[1], object_.pb->book().chapterInfos.size());
+  for (qint64 i = std::max<qint64>(0, (*g->positions)[0]); i < last; ++i) {
+    object_.pb->updateChapter(int(i), [](ChapterInfo& chapter) {
+      if (chapter.lockIconStatus == kLocked) chapter.lockIconStatus = kOwned;
+    });
+  }
 }

@@ -48,7 +48,7 @@ class PurchaseOptions {
   void batchNumChange(const QString& startText, const QString& endText);
 
   PaymentRequest paymentRequest() const;
-  // After a bought range its locked chapters are owned.
+  // After a bought range its locked chapters are owned, on the book's shared state.
   void markBought();
 
  private:

@@ -184,6 +184,14 @@ bool ComicSearchPage::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void ComicSearchPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Typing goes into the field as soon as the page opens.
+  if (focusedOnce_) return;
+  focusedOnce_ = true;
+  field_->setFocus(Qt::OtherFocusReason);
+}
+
 void ComicSearchPage::buildSuggestions() {
   const QString text = field_->text();
   if (!text.isEmpty() && text != controller_.watchedQuery().value()) {

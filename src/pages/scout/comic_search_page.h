@@ -43,6 +43,7 @@ class ComicSearchPage : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* buildBar();
@@ -63,4 +64,5 @@ class ComicSearchPage : public QWidget {
   QWidget* hotWords_ = nullptr;
   NewPullOrdinaryRefreshWidget* results_ = nullptr;
   quint64 hotWordRequest_ = 0;
+  bool focusedOnce_ = false;
 };

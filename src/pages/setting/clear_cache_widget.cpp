@@ -10,6 +10,7 @@
 #include "data/service/database/database_service.h"
 #include "pages/download/download_ctrl.h"
 #include "pages/local/import_ctrl.h"
+#include "pages/mine/store_views.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 
@@ -28,12 +29,12 @@
 ClearCacheWidget::ClearCacheWidget(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ClearCacheWidget"));
   setCursor(Qt::PointingHandCursor);
+  // The same margins and title type as the settings' other rows.
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 0, 16, 0);
-  auto* title = new QLabel(Translation::tr(QStringLiteral("settingCache")), this);
-  row->addWidget(title);
+  row->setContentsMargins(16, 0, 12, 0);
+  row->addWidget(plainLabel(Translation::tr(QStringLiteral("settingCache")), 14, this));
   row->addStretch();
-  sizeLabel_ = new QLabel(Translation::tr(QStringLiteral("settingCacheCompute")), this);
+  sizeLabel_ = plainLabel(Translation::tr(QStringLiteral("settingCacheCompute")), 14, this);
   sizeLabel_->setStyleSheet(QStringLiteral("color: grey;"));
   row->addWidget(sizeLabel_);
   setMinimumHeight(50);

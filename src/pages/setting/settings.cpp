@@ -91,6 +91,8 @@ Settings::Settings(bool ifPaid, QWidget* parent) : QWidget(parent) {
   addRow(Translation::tr(QStringLiteral("feedbackContact")), [this] { StoreOpeners::openSupportChat(this); });
   cache_ = new ClearCacheWidget(this);
   cache_->setProperty("rowTitle", Translation::tr(QStringLiteral("settingCache")));
+  // A row as the others: the line above it too.
+  rows_->addWidget(MyDivider::VERTICAL_COMMONTS(rows_->parentWidget()));
   rows_->addWidget(cache_);
   rowList_ << cache_;
   addRow(Translation::tr(QStringLiteral("settingExitLogin")),

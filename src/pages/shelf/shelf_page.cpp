@@ -2,9 +2,11 @@
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
+#include "common/services/user_service.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
 #include "data/repositories/collection_repository.h"
+#include "platform/services.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -29,6 +31,11 @@ ShelfPage::ShelfPage(QWidget* parent) : QWidget(parent) {
   list_ = new NewPullOrdinaryRefreshWidget(controller_, BookCardGrid::builder(controller_->items(), kAspectRatio), true,
                                            true, this);
   column->addWidget(list_, 1);
+  // Signing in or out changes which of the collected books can be shown: page 1 loads again.
+  if (UserService* user = platform::Services::tryFind<UserService>()) {
+    connect(&user->rxIsLogin(), &platform::ObservableBase::changed, this,
+            [this] { QCoro::connect(controller_->onLoadRefresh(), this, [] {}); });
+  }
 }
 
 QCoro::Task<std::optional<QList<ClassPage>>> ShelfPage::getGrid(int pageNum) {

@@ -1,6 +1,7 @@
 #pragma once
 // The shelf tab: the collected books as a paging grid of cards, ten a page in the
-// order of the collected list. It follows the list on its next load, not by itself.
+// order of the collected list. It follows the list on its next load, not by itself,
+// and loads again when the user signs in or out.
 
 #include "data/entities/class_page.h"
 

@@ -5,10 +5,12 @@
 #include "common/utils/list/list_text_controller.h"
 #include "common/utils/list/painted_item.h"
 #include "common/utils/list/text_cache_item.h"
+#include "common/utils/turn/text/paragraphs.h"
 #include "pages/text/audio_page_bridge.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/content_text_widget.h"
 #include "pages/text/text_entries.h"
+#include "pages/text/text_line_painter.h"
 #include "pages/text/text_selection.h"
 #include "platform/scroll_view.h"
 
@@ -77,6 +79,46 @@ void ContentListWidget::dropRows() {
     if (row) row->hide();
   }
   built_.clear();
+  for (auto& [index, placed] : bubbles_) {
+    for (PlacedBubble& bubble : placed) {
+      if (bubble.button) bubble.button->hide();
+      if (bubble.button) bubble.button->deleteLater();
+    }
+  }
+  bubbles_.clear();
+}
+
+std::vector<CommentBubble*> ContentListWidget::bubbles() const {
+  std::vector<CommentBubble*> all;
+  for (const auto& [index, placed] : bubbles_) {
+    for (const PlacedBubble& bubble : placed) {
+      if (bubble.button) all.push_back(bubble.button);
+    }
+  }
+  return all;
+}
+
+void ContentListWidget::placeBubbles(int index, double top) {
+  auto found = bubbles_.find(index);
+  if (found == bubbles_.end()) {
+    std::vector<PlacedBubble> made;
+    if (const auto* entry = dynamic_cast<const ListItemBuilder*>(body_->get(index))) {
+      const Line& line = *entry->line;
+      const TextCacheItem* item =
+          line.section && line.section->paragraphs ? line.section->paragraphs->cacheItem : nullptr;
+      for (const TextLinePainter::Bubble& bubble :
+           TextLinePainter::bubbles(line, decoration_->style, 0, 0, rowHeight())) {
+        auto* button =
+            new CommentBubble(item ? item->bookId : QString(), item ? item->chapterId : QString(), bubble.sign, this);
+        button->show();
+        made.push_back({button, bubble.box.topLeft()});
+      }
+    }
+    found = bubbles_.emplace(index, std::move(made)).first;
+  }
+  for (const PlacedBubble& bubble : found->second) {
+    if (bubble.button) bubble.button->move((bubble.at + QPointF(0, top)).toPoint());
+  }
 }
 
 void ContentListWidget::layoutContent() {
@@ -97,8 +139,20 @@ void ContentListWidget::layoutContent() {
       ++it;
     }
   }
+  for (auto it = bubbles_.begin(); it != bubbles_.end();) {
+    if (it->first < first || it->first > last) {
+      for (PlacedBubble& bubble : it->second) {
+        if (bubble.button) bubble.button->hide();
+        if (bubble.button) bubble.button->deleteLater();
+      }
+      it = bubbles_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (int i = first; i <= last; ++i) {
     ItemBuilder* entry = body_->get(i);
+    if (dynamic_cast<ListItemBuilder*>(entry)) placeBubbles(i, i * h - pixels());
     if (!entry || dynamic_cast<PaintedItem*>(entry)) continue;
     auto found = built_.find(i);
     if (found == built_.end()) {

@@ -1,16 +1,21 @@
 #pragma once
 // The scroll mode's body: every entry one line high, lines and titles painted
-// from their records, the few other entries (comment tiles, the load tag)
-// built as widgets while they are near the view.
+// from their records, the few other entries (comment tiles, the load tag) and
+// the comment bubbles of commented paragraphs built as widgets while they are
+// near the view.
 
 #include "platform/scrollable.h"
 
 #include <QPointer>
 
+#include <QPointF>
+
 #include <map>
+#include <vector>
 
 class AudioPageBridge;
 class BodyEntitys;
+class CommentBubble;
 class ListTextController;
 class TextCacheItem;
 class TextSelection;
@@ -38,6 +43,8 @@ class ContentListWidget : public platform::Scrollable {
 
   // Built widgets by entry, for tests.
   const std::map<int, QPointer<QWidget>>& builtRows() const { return built_; }
+  // The comment bubbles built, on every line near the view.
+  std::vector<CommentBubble*> bubbles() const;
 
  protected:
   void layoutContent() override;
@@ -46,11 +53,19 @@ class ContentListWidget : public platform::Scrollable {
  private:
   void dropRows();
   double rowHeight() const;
+  // Makes the bubbles of line entry `index` once, and places them for the row at `top`.
+  void placeBubbles(int index, double top);
 
   BodyEntitys* body_;
   const BodyDecoration* decoration_;
   QPointer<platform::ScrollController> scrollController_;
   DataCache<TextCacheItem>* cache_;
   std::map<int, QPointer<QWidget>> built_;
+  struct PlacedBubble {
+    QPointer<CommentBubble> button;
+    QPointF at;  // in its row
+  };
+  // By entry; a line without bubbles keeps an empty list, so that it is measured once.
+  std::map<int, std::vector<PlacedBubble>> bubbles_;
   TextSelection* selection_;
 };

@@ -20,8 +20,8 @@ CommentBubble::CommentBubble(QString bookId, QString chapterId, SectionSignPtr s
   setFixedSize(static_cast<int>(TextLinePainter::kBubble), static_cast<int>(TextLinePainter::kBubble));
   setCursor(Qt::PointingHandCursor);
   connect(this, &QAbstractButton::clicked, this, [this] {
-    BUS().fire(
-        BottomPopEvent::comment(BottomPopEventType::sectionInfoComment, CommentsObject{bookId_, chapterId_, sign_}));
+    BUS().fire(BottomPopEvent::comment(BottomPopEventType::sectionInfoComment,
+                                       CommentsObject{bookId_, chapterId_, sign_, this}));
   });
   // A tap on the bubble never turns the page.
   AreaListener::builder(this, 0, {});

@@ -1,10 +1,10 @@
 #include "pages/text/read_book_controller.h"
 
-#include "common/utils/net/http_util.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
 #include "common/utils/turn/text/listen_formatter.h"
 #include "common/values/book_type.h"
+#include "data/repositories/chapter_repository.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,7 +58,8 @@ QString ReadBookController::RawText::decoded() const {
   return file.isEmpty() ? QString::fromStdString(utf8) : FileUtils::readAsString(file);
 }
 
-QCoro::Task<ReadBookController::RawText> ReadBookController::readText(ObtainingResourcesResponse file, QString bookId, QString chapterId) {
+QCoro::Task<ReadBookController::RawText> ReadBookController::readText(ObtainingResourcesResponse file, QString bookId,
+                                                                      QString chapterId) {
   const QString url = file.url.value_or(QString());
   if (file.ifDownloaded) {
     // A file on disk is read only from its own chapter's folder.
@@ -72,11 +73,8 @@ QCoro::Task<ReadBookController::RawText> ReadBookController::readText(ObtainingR
     co_return RawText{.file = url};
   }
   if (url.isEmpty()) throw failure(QStringLiteral("the text file has no address"));
-  HttpOptions options;
-  options.responseType = ResponseType::plain;
-  ResponseInfo answer = co_await HttpUtil::instance().get(url, {}, options);
-  if (!answer.data.is_string()) throw failure(QStringLiteral("the text file is no text: ") + url);
-  co_return RawText{.utf8 = std::move(answer.data.get_ref<std::string&>())};
+  std::string text = co_await ChapterRepository::fetchText(url);
+  co_return RawText{.utf8 = std::move(text)};
 }
 
 QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
@@ -84,7 +82,7 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
   QPointer<ReadBookController> self(this);
   const std::optional<ChapterFiles> files = co_await obtainFiles(index, generation);
   if (!self || !files) co_return false;
-  const ChapterInfo chapter = chapterList.value()[index];
+  const ChapterInfo chapter = chapterList()[index];
   const QString id = chapter.chapterId.value_or(QString());
   const ObtainingResourcesResponse* file = textFile(files->data);
   RawText text;
@@ -101,7 +99,7 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
   // Decoding, time marks and paragraph signs take milliseconds for a long
   // chapter: off the interface thread, so that a chapter arriving while the
   // user reads on costs no frame.
-  const bool timed = book.bookType == BookType::listeningText;
+  const bool timed = book().bookType == BookType::listeningText;
   QFuture<PreparedText> preparing = QtConcurrent::run(
       [text = std::move(text), timed, book = bookId(), id] { return prepareText(text, timed, book, id); });
   PreparedText prepared = co_await preparing;
@@ -112,11 +110,11 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
     cache.clear();
   }
   auto item = std::make_unique<TextCacheItem>(index, chapter.chapterName.value_or(QString()), id, bookId(),
-                                              int(chapterList.value()[index].lockIconStatus.value_or(0)));
+                                              int(chapterList()[index].lockIconStatus.value_or(0)));
   item->signs = std::move(prepared.signs);
   item->data = std::move(prepared.text);
   TextCacheItem* added = cache.add(std::move(item));
-  if (!local && !BookType::isLocalBook(book.bookId)) {
+  if (!local && !BookType::isLocalBook(bookId())) {
     detached(loadSectionComments(id, added->signs.signMapping), QStringLiteral("paragraph comment counts"));
   }
   cache.refresh(true, type);

@@ -1,11 +1,12 @@
 #include "pages/text/read_book_page.h"
 
-#include "common/utils/panel/read_header.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
 #include "pages/text/read_book_controller.h"
 #include "pages/text/side_view.h"
+
+#include "platform/page_layers.h"
 
 #include <QPointer>
 
@@ -18,6 +19,7 @@ ReadBookPage::ReadBookPage(const QVariantMap& arguments, QSize size, QWidget* pa
   controller_->analysisArguments(arguments);
   body_ = new SideView(controller_, settings_, size, this);
   popUp_ = new BottomPopUpWidget(controller_, this);
+  platform::PageLayers::place(popUp_, platform::PageLayer::sheet);
 }
 
 ReadBookPage::~ReadBookPage() {
@@ -32,8 +34,6 @@ void ReadBookPage::resizeEvent(QResizeEvent*) {
 }
 
 void ReadBookPage::registerPopUpParts() {
-  BottomPopUpSheets::setReadHeader(
-      [](ReadController* reader, QWidget* parent) -> QWidget* { return new ReadHeader(&reader->chapterName, parent); });
   BottomPopUpSheets::setChapterReloader([](ReadController* reader, int chapterIndex) {
     [](QPointer<ReadController> reader, int chapterIndex) -> QCoro::Task<> {
       if (!reader) co_return;

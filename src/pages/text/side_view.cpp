@@ -13,6 +13,7 @@
 #include "pages/text/text_direction.h"
 #include "pages/text/text_to_builder.h"
 #include "platform/clock.h"
+#include "platform/page_layers.h"
 
 #include <iterator>
 
@@ -37,7 +38,11 @@ SideView::SideView(ReadBookController* controller, SettingNotifierWidget* settin
       },
       this);
   settle_.setSingleShot(true);
-  connect(&settle_, &QTimer::timeout, this, [this] { manager_->resize(QSizeF(this->size())); });
+  connect(&settle_, &QTimer::timeout, this, [this] {
+    // As for a new font: the layout starts again from the current chapter alone, so
+    // that no chapter before it lends its coordinates or its title to the view.
+    if (QSizeF(this->size()) != decoration_.size) manager_->resize(QSizeF(this->size()), relayFromCurrentChapter());
+  });
   connect(settings, &SettingNotifierWidget::changed, this, &SideView::apply);
   controller->loadData();
   apply();
@@ -51,7 +56,7 @@ SideView::~SideView() {
 
 void SideView::apply() {
   if (!controller_ || !settings_) return;
-  const int way = settings_->turnPagesWay();
+  const TurnPagesWay way = settings_->turnWay();
   const quint32 color = settings_->values().color;
   if (manager_->ifNeedChange(way)) {
     TextToBuilder::Retired old = relayFromCurrentChapter();
@@ -95,9 +100,9 @@ TextToBuilder::Retired SideView::relayFromCurrentChapter() {
 void SideView::showMode() {
   modeView_ = manager_->builder(this);
   if (!modeView_) return;
+  platform::PageLayers::place(modeView_, platform::PageLayer::content);
   modeView_->setGeometry(rect());
   modeView_->show();
-  modeView_->lower();
 }
 
 void SideView::resizeEvent(QResizeEvent*) {

@@ -3,6 +3,7 @@
 // the bottom panel. It follows the live settings (mode, font size, colour) and
 // its own size, which it applies once the window has settled.
 
+#include "common/utils/turn/setting/setting_storage.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/text_reader_context.h"
 #include "pages/text/text_to_builder.h"
@@ -62,6 +63,6 @@ class SideView : public QWidget {
   ReadBotton* botton_;
   std::optional<double> appliedFontSize_;
   quint32 appliedColor_ = 0;
-  int appliedWay_ = -1;
+  std::optional<TurnPagesWay> appliedWay_;
   QTimer settle_;
 };

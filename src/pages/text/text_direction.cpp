@@ -18,6 +18,7 @@
 #include "pages/text/read_book_controller.h"
 #include "pages/text/text_entries.h"
 #include "pages/text/text_to_builder.h"
+#include "platform/page_layers.h"
 #include "platform/scroll_view.h"
 
 #include <QPainter>
@@ -122,7 +123,7 @@ class HorizontalView final : public QWidget {
   }
 
  private:
-  int curl() const { return context_.settings->turnPagesWay() == 1 ? 1 : 0; }
+  int curl() const { return context_.settings->turnWay() == TurnPagesWay::curl ? 1 : 0; }
 
   void sync() {
     const bool empty = toBuilder_->body.isEmpty();
@@ -139,14 +140,14 @@ class HorizontalView final : public QWidget {
             if (to) to->itemChanged(index);
           },
           [panel = QPointer<PanelControl>(context_.panelControl)](bool toggle) {
-            if (panel) panel->operate(toggle);
+            if (panel && toggle) panel->togglePanel();
+            if (panel && !toggle) panel->hidePanel();
           },
           context_.decoration->size, curl(), this);
     } else {
       fx_->rebuild(context_.decoration->size, curl());
     }
     fx_->show();
-    fx_->lower();
     if (!restored_) {
       restored_ = true;
       QTimer::singleShot(0, this, [this] { restorePlace(context_, toBuilder_->body, *jump_, true); });
@@ -199,6 +200,7 @@ class VerticalView final : public QWidget {
         captions_(new ScrollCaptions(context, this)) {
     setObjectName(QStringLiteral("VerticalView"));
     setAttribute(Qt::WA_OpaquePaintEvent);  // it fills itself with the page colour
+    platform::PageLayers::place(captions_, platform::PageLayer::chrome);
     AreaListener::builder(this, 1,
                           {[panel = QPointer<PanelControl>(context.panelControl)](const AreaPointerEvent& e) {
                              if (panel) panel->onPointerDown(e.localPosition);
@@ -232,7 +234,6 @@ class VerticalView final : public QWidget {
     const bool empty = toBuilder_->body.isEmpty();
     face_->setVisible(empty);
     list_->setVisible(!empty);
-    captions_->raise();
     if (!empty && !restored_) {
       restored_ = true;
       QTimer::singleShot(0, this, [this] { restorePlace(context_, toBuilder_->body, *jump_, false); });
@@ -279,7 +280,7 @@ BookFx* HorizontallyBuilder::bookFx() const {
   return view ? view->fx() : nullptr;
 }
 
-void HorizontallyBuilder::setTurnWay(int) {
+void HorizontallyBuilder::setTurnWay(TurnPagesWay) {
   if (auto* view = static_cast<HorizontalView*>(view_.data())) view->setTurnWay();
 }
 
@@ -372,12 +373,12 @@ TextDirectionManager::~TextDirectionManager() {
   vertical_->dispose();
 }
 
-TextDirection* TextDirectionManager::direction(int way) const {
-  if (way == 2) return vertical_.get();
+TextDirection* TextDirectionManager::direction(TurnPagesWay way) const {
+  if (way == TurnPagesWay::scroll) return vertical_.get();
   return paged_.get();
 }
 
-void TextDirectionManager::changed(int way) {
+void TextDirectionManager::changed(TurnPagesWay way) {
   if (activeDirection_) activeDirection_->dispose();
   toBuilder_ = nullptr;
   activeDirection_ = direction(way);
@@ -421,9 +422,14 @@ void TextDirectionManager::reFontSize(double fontSize, TextToBuilder::Retired sh
   toBuilder_->relayout(false, std::move(shown));
 }
 
-void TextDirectionManager::resize(QSizeF size) {
-  if (!context_.decoration->resize(size) || !toBuilder_) return;
-  toBuilder_->refresh({RefreshType::refresh, true});
+void TextDirectionManager::resize(QSizeF size, TextToBuilder::Retired shown) {
+  const bool resized = context_.decoration->resize(size);
+  if (!toBuilder_) return;
+  if (!resized) {
+    toBuilder_->retire(std::move(shown));
+    return;
+  }
+  toBuilder_->relayout(true, std::move(shown));
 }
 
 void TextDirectionManager::tuneIn() {

@@ -3,6 +3,7 @@
 // vertical scrolling. A mode makes its converter, its roll and its jump when it
 // becomes active, and its view on demand.
 
+#include "common/utils/turn/setting/setting_storage.h"
 #include "pages/text/text_reader_context.h"
 #include "pages/text/text_to_builder.h"
 
@@ -46,8 +47,8 @@ class HorizontallyBuilder final : public TextDirection {
   void dispose() override;
   void tuneIn() override;
 
-  // 0 cover, 1 curl: the view swaps its turn without leaving the page.
-  void setTurnWay(int way);
+  // Cover or curl: the view swaps its turn without leaving the page.
+  void setTurnWay(TurnPagesWay way);
   // Makes the page at percent of the current chapter current before its view is built.
   void land(double percent);
   TurnController* turnController() const { return turnController_.get(); }
@@ -85,7 +86,7 @@ class VerticalBuilder final : public TextDirection {
   QPointer<QWidget> view_;
 };
 
-// Holds the modes by turn way (0 and 1 the paged mode, 2 the scroll mode) and
+// Holds the modes by turn way (cover and curl the paged mode, scroll the scroll mode) and
 // hands every announced cache change to the active mode's converter.
 class TextDirectionManager : public QObject {
   Q_OBJECT
@@ -94,13 +95,14 @@ class TextDirectionManager : public QObject {
   explicit TextDirectionManager(TextReaderContext context, QObject* parent = nullptr);
   ~TextDirectionManager() override;
 
-  bool ifNeedChange(int way) const { return direction(way) != activeDirection_; }
+  bool ifNeedChange(TurnPagesWay way) const { return direction(way) != activeDirection_; }
   // Disposes the active mode and makes the mode of `way` active.
-  void changed(int way);
+  void changed(TurnPagesWay way);
   QWidget* builder(QWidget* parent);
   // `shown` keeps what the entries shown point at, until the new ones replace them.
   void reFontSize(double fontSize, TextToBuilder::Retired shown);
-  void resize(QSizeF size);
+  // Lays the current chapter out again at `size`, from its first page; `shown` as above.
+  void resize(QSizeF size, TextToBuilder::Retired shown);
   void tuneIn();
 
   TextDirection* activeDirection() const { return activeDirection_; }
@@ -109,7 +111,7 @@ class TextDirectionManager : public QObject {
   VerticalBuilder* vertical() const { return vertical_.get(); }
 
  private:
-  TextDirection* direction(int way) const;
+  TextDirection* direction(TurnPagesWay way) const;
 
   TextReaderContext context_;
   std::unique_ptr<HorizontallyBuilder> paged_;

@@ -9,7 +9,9 @@
 #include "common/values/app_theme.h"
 #include "pages/text/audio_page_bridge.h"
 #include "pages/text/body_decoration.h"
+#include "pages/text/side_view.h"
 #include "platform/clock.h"
+#include "platform/page_layers.h"
 
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -322,8 +324,16 @@ void TextSelection::showToolbar() {
     items.push_back({QStringLiteral("评论"), [this] { comment(); }});
   }
   items.push_back({QStringLiteral("下划线"), [this] { underline(); }});
+  // The toolbar lies in the reader body's top layer, over its panels and sheets.
   QWidget* window = host_.view->window();
+  for (QWidget* w = host_.view->parentWidget(); w; w = w->parentWidget()) {
+    if (qobject_cast<SideView*>(w)) {
+      window = w;
+      break;
+    }
+  }
   toolbar_ = new TextSelectionControlsToolbar(std::move(items), window);
+  if (window != host_.view->window()) platform::PageLayers::place(toolbar_, platform::PageLayer::selection);
   const std::vector<Box> boxes = selectedBoxes();
   const QRectF first = boxes.front().rect;
   const QRectF last = boxes.back().rect;
@@ -336,7 +346,6 @@ void TextSelection::showToolbar() {
   at.setX(std::clamp(at.x(), 4.0, std::max(4.0, window->width() - size.width() - 4.0)));
   toolbar_->setGeometry(QRect(at.toPoint(), size));
   toolbar_->show();
-  toolbar_->raise();
 }
 
 void TextSelection::clear() {
@@ -371,7 +380,7 @@ void TextSelection::comment() {
   if (!section || !section->sign || !section->paragraphs->cacheItem) return;
   const TextCacheItem* item = section->paragraphs->cacheItem;
   BUS().fire(BottomPopEvent::comment(BottomPopEventType::sectionComment,
-                                     CommentsObject{item->bookId, item->chapterId, section->sign}));
+                                     CommentsObject{item->bookId, item->chapterId, section->sign, host_.view}));
 }
 
 void TextSelection::underline() {

@@ -43,10 +43,10 @@ bool writeAll(int fd, const QByteArray& data) {
 
 }  // namespace
 
-AesGcmProtector::AesGcmProtector(QString keyPath) : m_keyPath(std::move(keyPath)) {}
+AesGcmProtector::AesGcmProtector(QString keyPath, std::unique_ptr<SecureKeyring> keyring)
+    : m_keyPath(std::move(keyPath)), m_keyring(std::move(keyring)) {}
 
-std::optional<QByteArray> AesGcmProtector::readKey() const {
-  if (m_key) return m_key;
+std::optional<QByteArray> AesGcmProtector::readKeyFile() const {
   const QByteArray path = QFile::encodeName(m_keyPath);
   const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
@@ -62,59 +62,90 @@ std::optional<QByteArray> AesGcmProtector::readKey() const {
       if (n <= 0) break;
       done += n;
     }
-    if (done == buffer.size()) key = m_key = buffer;
+    if (done == buffer.size()) key = buffer;
   }
   ::close(fd);
   return key;
 }
 
-std::optional<QByteArray> AesGcmProtector::makeKey() const {
-  QByteArray key(kKeyBytes, Qt::Uninitialized);
-  if (RAND_bytes(bytes(key), kKeyBytes) != 1) return std::nullopt;
-  if (!QDir().mkpath(QFileInfo(m_keyPath).absolutePath())) return std::nullopt;
+bool AesGcmProtector::writeKeyFile(const QByteArray& key) const {
+  if (!QDir().mkpath(QFileInfo(m_keyPath).absolutePath())) return false;
   // Written beside and renamed over, so that a crash never leaves half a key.
   const QByteArray path = QFile::encodeName(m_keyPath);
   const QByteArray temporary = path + ".new";
   ::unlink(temporary.constData());
   const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return false;
   const bool written = writeAll(fd, key) && ::fsync(fd) == 0;
   ::close(fd);
   if (!written || ::rename(temporary.constData(), path.constData()) != 0) {
     ::unlink(temporary.constData());
-    return std::nullopt;
+    return false;
   }
-  m_key = key;
-  return key;
+  return true;
 }
 
-std::optional<QByteArray> AesGcmProtector::protect(QByteArrayView plain) {
-  std::optional<QByteArray> key = readKey();
-  if (!key) key = makeKey();
-  if (!key) return std::nullopt;
+QCoro::Task<> AesGcmProtector::open() {
+  if (m_opened) co_return;
+  m_opened = true;
+  const std::optional<QByteArray> fileKey = readKeyFile();
+  if (!m_keyring) {
+    m_key = fileKey;
+    co_return;
+  }
+  const SecureKeyring::Read kept = co_await m_keyring->read(keyringName());
+  m_keyringAnswers = kept.status != SecureKeyring::Status::unavailable;
+  if (fileKey) {
+    // The file's key sealed the newest token: it takes the keyring's place, and
+    // the file goes once the keyring holds it.
+    m_key = fileKey;
+    if (!m_keyringAnswers) co_return;
+    bool held = kept.secret == *fileKey;
+    if (!held) held = co_await m_keyring->write(keyringName(), *fileKey);
+    if (held) ::unlink(QFile::encodeName(m_keyPath).constData());
+    co_return;
+  }
+  if (kept.status == SecureKeyring::Status::found && kept.secret.size() == kKeyBytes) m_key = kept.secret;
+}
+
+QCoro::Task<std::optional<QByteArray>> AesGcmProtector::protect(QByteArray plain) {
+  co_await open();
+  if (!m_key) {
+    QByteArray made(kKeyBytes, Qt::Uninitialized);
+    if (RAND_bytes(bytes(made), kKeyBytes) != 1) co_return std::nullopt;
+    // The keyring where one answers; the file only where none does.
+    bool stored = false;
+    if (m_keyringAnswers) stored = co_await m_keyring->write(keyringName(), made);
+    if (!stored) stored = writeKeyFile(made);
+    if (!stored) co_return std::nullopt;
+    m_key = made;
+  }
+  const QByteArray& key = *m_key;
 
   QByteArray sealed(1 + kNonceBytes + plain.size() + kTagBytes, Qt::Uninitialized);
   sealed[0] = kVersion;
   unsigned char* nonce = bytes(sealed) + 1;
   unsigned char* out = nonce + kNonceBytes;
-  if (RAND_bytes(nonce, kNonceBytes) != 1) return std::nullopt;
+  if (RAND_bytes(nonce, kNonceBytes) != 1) co_return std::nullopt;
 
   CipherContext c;
   int length = 0;
   if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-      EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(QByteArrayView(*key)), nonce) != 1 ||
+      EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(QByteArrayView(key)), nonce) != 1 ||
       EVP_EncryptUpdate(c.ctx, out, &length, bytes(plain), static_cast<int>(plain.size())) != 1 ||
       EVP_EncryptFinal_ex(c.ctx, out + length, &length) != 1 ||
       EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, out + plain.size()) != 1) {
-    return std::nullopt;
+    co_return std::nullopt;
   }
-  return sealed;
+  co_return sealed;
 }
 
 std::optional<QByteArray> AesGcmProtector::unprotect(QByteArrayView sealed) {
   if (sealed.size() < 1 + kNonceBytes + kTagBytes || sealed[0] != kVersion) return std::nullopt;
-  const std::optional<QByteArray> key = readKey();
+  // Not opened (a store made without its start): the key file alone.
+  if (!m_opened && !m_key) m_key = readKeyFile();
+  const std::optional<QByteArray>& key = m_key;
   if (!key) return std::nullopt;
 
   const unsigned char* nonce = bytes(sealed) + 1;
@@ -137,7 +168,8 @@ std::optional<QByteArray> AesGcmProtector::unprotect(QByteArrayView sealed) {
 }
 
 std::unique_ptr<SecretProtector> SecretProtector::create(const QString& folder) {
-  return std::make_unique<AesGcmProtector>(folder + QStringLiteral("/secret.key"));
+  return std::make_unique<AesGcmProtector>(folder + QStringLiteral("/secret.key"),
+                                           std::make_unique<SecureKeyring>(QStringLiteral("orvelle")));
 }
 
 }  // namespace platform

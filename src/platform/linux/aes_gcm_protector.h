@@ -1,16 +1,23 @@
 #pragma once
-// AES-256-GCM seal under a random key kept in a file of mode 0600. A key file that
-// others may read, or that is not a plain file of the right size, is not used.
+// AES-256-GCM seal under a random key. The key lives in the desktop keyring where
+// one answers; else in a file of mode 0600 (a key file that others may read, or
+// that is not a plain file of the right size, is not used). A key file found while
+// a keyring answers moves into the keyring and the file goes: it holds the key
+// of the newest seal, made while no keyring answered. The sealed form does not
+// depend on where the key lives.
 
+#include "platform/linux/secure_keyring.h"
 #include "platform/secret_protector.h"
 
 namespace platform {
 
 class AesGcmProtector final : public SecretProtector {
  public:
-  explicit AesGcmProtector(QString keyPath);
+  // `keyring`: where the key is kept when one answers; null for the key file alone.
+  explicit AesGcmProtector(QString keyPath, std::unique_ptr<SecureKeyring> keyring = nullptr);
 
-  std::optional<QByteArray> protect(QByteArrayView plain) override;
+  QCoro::Task<> open() override;
+  QCoro::Task<std::optional<QByteArray>> protect(QByteArray plain) override;
   std::optional<QByteArray> unprotect(QByteArrayView sealed) override;
 
   static constexpr int kKeyBytes = 32;
@@ -18,11 +25,15 @@ class AesGcmProtector final : public SecretProtector {
   static constexpr int kTagBytes = 16;
 
  private:
-  std::optional<QByteArray> readKey() const;
-  std::optional<QByteArray> makeKey() const;
+  std::optional<QByteArray> readKeyFile() const;
+  bool writeKeyFile(const QByteArray& key) const;
+  QString keyringName() const { return m_keyPath; }
 
   QString m_keyPath;
-  mutable std::optional<QByteArray> m_key;  // read once
+  std::unique_ptr<SecureKeyring> m_keyring;
+  bool m_opened = false;
+  bool m_keyringAnswers = false;
+  std::optional<QByteArray> m_key;  // found or made once
 };
 
 }  // namespace platform

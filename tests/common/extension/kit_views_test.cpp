@@ -31,7 +31,7 @@ using testing_support::spinUntil;
 
 namespace {
 
-QImage render(QWidget* w) { return testing_support::renderView(w); }
+QImage renderKitView(QWidget* w) { return testing_support::renderView(w); }
 
 double difference(const QImage& a, const QImage& b) { return testing_support::pixelDifference(a, b); }
 
@@ -222,6 +222,19 @@ TEST(NewPullRefresherOrdinaryController, AnswerOfAnOlderRequestIsDropped) {
   EXPECT_EQ(c.items()->list(), QVariantList{QStringLiteral("new")});
 }
 
+// The paged list of `c` as labels 60 high, pulled down to refresh, loading page 1 at once, shown.
+struct LabelRows : NewPullOrdinaryRefreshWidget {
+  explicit LabelRows(NewPullListController<QVariant>& c)
+      : NewPullOrdinaryRefreshWidget(
+            &c,
+            NewPullRows::list<QVariant>(
+                c.items(), [](const QVariant& item, QWidget* p) { return new QLabel(item.toString(), p); }, {}, 60.0),
+            true, true) {
+    resize(375, 812);
+    show();
+  }
+};
+
 TEST(NewPullOrdinaryRefreshWidget, ShowsFacesLoadsMoreAndRefreshesByPulling) {
   platform::Clock::setScale(50);
   FakePages fake;
@@ -229,13 +242,7 @@ TEST(NewPullOrdinaryRefreshWidget, ShowsFacesLoadsMoreAndRefreshesByPulling) {
     fake.asked << n;
     co_return fake.page(n);
   });
-  NewPullOrdinaryRefreshWidget view(
-      &c,
-      NewPullRows::list<QVariant>(
-          c.items(), [](const QVariant& item, QWidget* p) { return new QLabel(item.toString(), p); }, {}, 60.0),
-      true, true);
-  view.resize(375, 812);
-  view.show();
+  LabelRows view(c);
   ASSERT_TRUE(spinUntil([&] { return c.viewState() == ViewState::content; }));
   ASSERT_TRUE(view.scrollView());
   ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::idle; }));
@@ -250,6 +257,31 @@ TEST(NewPullOrdinaryRefreshWidget, ShowsFacesLoadsMoreAndRefreshesByPulling) {
   drag(&view, QPoint(180, 100), QPoint(180, 400), 20, 16, clock);
   ASSERT_TRUE(spinUntil([&] { return fake.asked.back() == 1 && fake.asked.size() == 3; }));
   ASSERT_TRUE(spinUntil([&] { return c.items()->list().size() == 20; }));
+}
+
+// An empty first page (a shelf before signing in) is pulled down like the error face: page 1 again.
+TEST(NewPullOrdinaryRefreshWidget, TheEmptyAndErrorFacesArePulledDownToLoadAgain) {
+  platform::Clock::setScale(50);
+  for (const ViewState face : {ViewState::empty, ViewState::error}) {
+    SCOPED_TRACE(int(face));
+    FakePages fake;
+    fake.pages = 0;
+    if (face == ViewState::error) fake.failing = {1};
+    NewPullListController<QVariant> c([&](int n) -> QCoro::Task<std::optional<QVariantList>> {
+      fake.asked << n;
+      if (fake.failing.count(n)) throw std::runtime_error("down");
+      co_return fake.page(n);
+    });
+    LabelRows view(c);
+    ASSERT_TRUE(spinUntil([&] { return c.viewState() == face; }));
+    fake.pages = 1;
+    fake.failing.clear();
+    quint64 clock = 5000;
+    drag(&view, QPoint(180, 100), QPoint(180, 400), 20, 16, clock);
+    ASSERT_TRUE(spinUntil([&] { return c.viewState() == ViewState::content; }));
+    EXPECT_EQ(fake.asked, QList<int>({1, 1}));
+    EXPECT_EQ(c.items()->list().size(), 20);
+  }
 }
 
 namespace {
@@ -436,7 +468,7 @@ TEST(CacheablePageView, KeepsFivePagesBuiltOnEachSideAndRendersSteadily) {
   EXPECT_EQ(pager->builtPages().back(), 6);
   // Two renderings at the same size agree: no flicker, no empty frame.
   QTemporaryDir dir;
-  const QImage a = render(pager), b = render(pager);
+  const QImage a = renderKitView(pager), b = renderKitView(pager);
   ASSERT_TRUE(a.save(dir.filePath(QStringLiteral("pager.png"))));
   EXPECT_LT(difference(QImage(dir.filePath(QStringLiteral("pager.png"))), b), 0.001);
   EXPECT_NE(a.pixelColor(375, 812), QColor(Qt::transparent));
@@ -469,9 +501,9 @@ TEST(SlidingSheet, RendersTheSameTwice) {
   page.show();
   sheet.animation()->setValue(0.6);
   QTemporaryDir dir;
-  const QImage a = render(&page);
+  const QImage a = renderKitView(&page);
   ASSERT_TRUE(a.save(dir.filePath(QStringLiteral("sheet.png"))));
-  const QImage b = render(&page);
+  const QImage b = renderKitView(&page);
   EXPECT_LT(difference(QImage(dir.filePath(QStringLiteral("sheet.png"))), b), 0.001);
   // The backdrop darkens the page above the sheet; the sheet's surface is white to its
   // edges, its top corners rounded, and a shadow darkens the page just above it.

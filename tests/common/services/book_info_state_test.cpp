@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace {
 
 using account_testing::AccountTest;
@@ -74,6 +76,52 @@ TEST_F(BookInfoStateTest, AChapterChangedInPlaceReachesEveryHolder) {
   state->updateChapter(-1, buy);
   EXPECT_EQ(changed.count(), 1);
   EXPECT_FALSE(state->book().chapterInfos[0].lockIconStatus.has_value());
+}
+
+// A reload fills the state in place and tells only what differs, so a view that redraws on a
+// signal does not redraw (or lose its place) for an answer equal to what it shows.
+TEST_F(BookInfoStateTest, AReloadTellsOnlyWhatChanged) {
+  const std::shared_ptr<BookInfoState> state = BookInfoCache::put(novel());
+  QSignalSpy book(state.get(), &BookInfoState::bookChanged);
+  QSignalSpy chapter(state.get(), &BookInfoState::chapterChanged);
+  struct Step {
+    const char* what;
+    std::function<void(BookDetailResponse&)> change;
+    int books;
+    QList<int> chapters;
+  };
+  const Step steps[] = {
+      {"the same answer", [](BookDetailResponse&) {}, 0, {}},
+      {"a chapter bought", [](BookDetailResponse& b) { b.chapterInfos[1].lockIconStatus = 2; }, 0, {1}},
+      {"a new title", [](BookDetailResponse& b) { b.title = QStringLiteral("新"); }, 1, {}},
+      {"a chapter more",
+       [](BookDetailResponse& b) { b.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("4")}; },
+       1,
+       {}},
+  };
+  BookDetailResponse answer = novel();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    book.clear();
+    chapter.clear();
+    s.change(answer);
+    EXPECT_EQ(BookInfoCache::put(answer), state);
+    EXPECT_EQ(state->book(), answer);
+    EXPECT_EQ(book.count(), s.books);
+    QList<int> told;
+    for (const QList<QVariant>& signal : chapter) told << signal.at(0).toInt();
+    EXPECT_EQ(told, s.chapters);
+  }
+}
+
+TEST_F(BookInfoStateTest, AStateNobodyHoldsIsForgotten) {
+  { const std::shared_ptr<BookInfoState> shown = BookInfoCache::put(novel()); }
+  EXPECT_EQ(BookInfoCache::find(QStringLiteral("2001")), nullptr);
+  const std::shared_ptr<BookInfoState> held = BookInfoCache::findOrPut(novel());
+  BookDetailResponse other = novel();
+  other.title = QStringLiteral("别的");
+  EXPECT_EQ(BookInfoCache::findOrPut(other), held) << "a held state is taken as it is";
+  EXPECT_EQ(held->book().title, QStringLiteral("青石记"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "pages/global/page_details_opener.h"
 #include "platform/clock.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -198,10 +199,9 @@ TEST_F(DetailsServiceTest, PlaybackGetsTheBooksPlaylist) {
 }
 
 TEST_F(DetailsServiceTest, OnlyAChapterThatMustBeBoughtRaisesThePurchasePopUp) {
-  auto shared = std::make_shared<BookDetailResponse>(book("2"));
+  const std::shared_ptr<BookInfoState> shared = BookInfoCache::put(book("2"));
   for (int index : {0, 1, 2, 3, -1}) await(DetailsService::to().popUpPayWidget(QStringLiteral("b1"), index, shared));
-  // Without the caller's book the cached one is taken.
-  BookInfoCache::put(book("2"));
+  // Without the caller's state the one held for the book is taken.
   await(DetailsService::to().popUpPayWidget(QStringLiteral("b1"), 1));
   ASSERT_TRUE(testing_support::spinUntil([&] { return popUps.size() >= 2; }));
   ASSERT_EQ(popUps.size(), 2u);
@@ -209,10 +209,9 @@ TEST_F(DetailsServiceTest, OnlyAChapterThatMustBeBoughtRaisesThePurchasePopUp) {
     EXPECT_EQ(event.type, BottomPopEventType::payLimiting);
     ASSERT_NE(event.purchase(), nullptr);
     EXPECT_EQ(event.purchase()->chapterIndex, 1);
-    EXPECT_EQ(event.purchase()->pb->bookId, QStringLiteral("b1"));
+    // The book's one state: what the sheet marks as bought, every view of the book sees.
+    EXPECT_EQ(event.purchase()->pb, shared);
   }
-  // The caller's book is the one the sheet marks as bought.
-  EXPECT_EQ(popUps.front().purchase()->pb, shared);
 }
 
 TEST_F(DetailsServiceTest, MakingAChapterCurrentMovesTheCachedState) {
@@ -238,11 +237,11 @@ TEST_F(DetailsServiceTest, TheChapterSheetShowsTheChosenOrCurrentChapterAndOpens
   int told = 0;
   QObject::connect(&list, &ChapterTitleListControllor::changed, [&] { ++told; });
 
-  BookInfoCache::put(book("2"));  // no stored chapter: the first is current
+  const auto first = BookInfoCache::put(book("2"));  // no stored chapter: the first is current
   HistoryService::saveCurrentChapterId(QStringLiteral("b2"), QStringLiteral("gone"));
   BookDetailResponse other = book("2");
   other.bookId = QStringLiteral("b2");
-  BookInfoCache::put(other);  // its stored chapter is not in the book: not known
+  const auto unknown = BookInfoCache::put(other);  // its stored chapter is not in the book: not known
   struct Case {
     const char* bookId;
     std::optional<int> chapterIndex;
@@ -294,22 +293,27 @@ TEST_F(DetailsServiceTest, TheShelfToggleFlipsTheMarkOnlyWhenTheShelfChanged) {
   EXPECT_EQ(pushed.names, QStringList{"/sign_in"});
 }
 
-TEST_F(DetailsServiceTest, TheDetailsStreamForgetsTheOldStateAndCachesEachAnswer) {
+TEST_F(DetailsServiceTest, TheDetailsStreamFillsTheOneStateOfTheBookWithEachAnswer) {
   BookDetailResponse stale{.bookId = QStringLiteral("2001"), .title = QStringLiteral("旧的")};
   const std::shared_ptr<BookInfoState> old = BookInfoCache::put(stale);
+  QSignalSpy changed(old.get(), &BookInfoState::bookChanged);
   const States states = statesOf(QStringLiteral("2001"));
   ASSERT_EQ(states.size(), 1u);  // nothing stored yet: the service's answer alone
-  EXPECT_NE(states.front(), old);
-  EXPECT_EQ(BookInfoCache::find(QStringLiteral("2001")), states.front());
-  EXPECT_EQ(states.front()->book().bookId, QStringLiteral("2001"));
-  EXPECT_FALSE(states.front()->book().chapterInfos.isEmpty());
-  // Opened again once the stored answer has aged: the stored one, then the service's, both in one state.
+  EXPECT_EQ(states.front(), old) << "a holder of the book never keeps a detached copy";
+  EXPECT_EQ(BookInfoCache::find(QStringLiteral("2001")), old);
+  EXPECT_EQ(old->book().bookId, QStringLiteral("2001"));
+  EXPECT_FALSE(old->book().chapterInfos.isEmpty());
+  EXPECT_EQ(changed.count(), 1);
+  // Opened again once the stored answer has aged: the stored one, then the service's, both in
+  // the same state, and the same answers twice tell its holders nothing.
   platform::Clock::advance(ProxyInterfaceService::kStreamLifetimeMs + 1000);
+  QSignalSpy chapters(old.get(), &BookInfoState::chapterChanged);
   const States again = statesOf(QStringLiteral("2001"));
   ASSERT_EQ(again.size(), 2u);
-  EXPECT_NE(again.front(), states.front());
-  EXPECT_EQ(again.front(), again.back());
-  EXPECT_EQ(again.back()->book(), states.front()->book());
+  EXPECT_EQ(again.front(), old);
+  EXPECT_EQ(again.back(), old);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(chapters.count(), 0);
   EXPECT_EQ(service.requestsTo("/portal/bookDetail").size(), 2u);
 }
 
@@ -341,22 +345,23 @@ TEST_F(DetailsServiceTest, LoadingABookTakesTheCacheFirstAndTipsTheServersRefusa
   service.clearLog();
   EXPECT_EQ(await(DetailsService::to().getBookPriorityCache(novel))->title, QStringLiteral("缓存里的"));
   EXPECT_TRUE(service.requests().empty());
-  // A refresh loads again and puts a fresh state in place of the old one.
+  // A refresh loads again into the same state.
   loaded = await(DetailsService::to().refreshBook(novel));
   ASSERT_TRUE(loaded);
   EXPECT_NE(loaded->title, QStringLiteral("缓存里的"));
-  ASSERT_NE(BookInfoCache::find(novel), nullptr);
-  EXPECT_NE(BookInfoCache::find(novel), old);
-  EXPECT_EQ(BookInfoCache::find(novel)->book(), *loaded);
+  EXPECT_EQ(BookInfoCache::find(novel), old);
+  EXPECT_EQ(old->book(), *loaded);
   // Imported books come from the local tables.
   const QString imported = importedNovel();
   EXPECT_EQ(await(DetailsService::to().refreshBook(imported))->title, QStringLiteral("导入的书"));
 
-  // A book the service refuses: its message as a tip, no book, and the stale state forgotten.
-  BookInfoCache::put(BookDetailResponse{.bookId = QStringLiteral("9999")});
+  // A book the service refuses: its message as a tip, no book, and the state as it was.
+  const auto refused =
+      BookInfoCache::put(BookDetailResponse{.bookId = QStringLiteral("9999"), .title = QStringLiteral("旧")});
   EXPECT_FALSE(await(DetailsService::to().refreshBook(QStringLiteral("9999"))));
   EXPECT_EQ(tipShown(), std::pair(QStringLiteral("提示"), QStringLiteral("书籍不存在")));
-  EXPECT_EQ(BookInfoCache::find(QStringLiteral("9999")), nullptr);
+  EXPECT_EQ(BookInfoCache::find(QStringLiteral("9999")), refused);
+  EXPECT_EQ(refused->book().title, QStringLiteral("旧"));
   EXPECT_FALSE(await(DetailsService::to().getBookPriorityCache(QStringLiteral("i_book_2_gone"))));
   // A transport failure with nothing stored: no book either.
   service.setFault("api0", "/portal/bookDetail", {sample::FaultKind::Status, 503});

@@ -2,8 +2,11 @@
 #include "common/services/preferences_file.h"
 #include "common/values/logger.h"
 #include "platform/clock.h"
+#include "platform/disk_full_notice.h"
+#include "platform/output_file.h"
 #include "platform/secret_protector.h"
 #include "support/async.h"
+#include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -300,4 +304,61 @@ TEST_F(StorageServiceTest, FlushedValuesSurviveAKill) {
   for (int i = 0; i <= lastFlushed; ++i) {
     ASSERT_EQ(store->getString(QStringLiteral("k%1").arg(i)), QStringLiteral("value %1 ").arg(i).repeated(20)) << i;
   }
+}
+
+// A full disk must never cost the stored settings: the write fails, the file
+// keeps its last content whole, nothing is left beside it, the user is told,
+// and the values reach the file once there is room again.
+namespace {
+
+QStringList strayFiles(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("preferences.json.*")}, QDir::Files | QDir::Hidden);
+}
+
+}  // namespace
+
+TEST_F(StorageServiceTest, AFullDiskKeepsTheLastFileWholeAndTellsTheUser) {
+  Store s;
+  auto store = s.open();
+  ASSERT_TRUE(await(store->setString(StorageKeys::kUserProfile, QStringLiteral("{\"userId\":\"7\"}"))));
+  const QByteArray before = s.fileBytes();
+  ASSERT_FALSE(before.isEmpty());
+
+  QSignalSpy told(&platform::DiskFullNotice::instance(), &platform::DiskFullNotice::diskFull);
+  auto full = std::make_unique<testing_support::InjectedDiskFull>(s.file());
+  EXPECT_FALSE(await(store->setString(StorageKeys::kTurnStorage, QStringLiteral("x").repeated(50'000))));
+  EXPECT_EQ(s.fileBytes(), before) << "the file keeps its last content";
+  EXPECT_TRUE(strayFiles(s.dir.path()).isEmpty()) << strayFiles(s.dir.path()).join(' ').toStdString();
+  EXPECT_TRUE(spinUntil([&] { return !told.isEmpty(); })) << "the user is told the disk is full";
+  EXPECT_EQ(s.open()->getString(StorageKeys::kUserProfile), QStringLiteral("{\"userId\":\"7\"}"));
+
+  full.reset();
+  ASSERT_TRUE(spinUntil([&] { return s.fileBytes() != before; })) << "tried again once there is room";
+  EXPECT_EQ(s.open()->getString(StorageKeys::kTurnStorage), QStringLiteral("x").repeated(50'000));
+}
+
+TEST_F(StorageServiceTest, OnARealFullFileSystemTheFileKeepsItsLastContent) {
+  testing_support::SmallDisk disk(256 * 1024);
+  if (!disk.mounted())
+    GTEST_SKIP() << "no small file system for this case (" << disk.whyNot().toStdString()
+                 << "); the fault injected at the write covers it";
+  const QString file = disk.path() + QStringLiteral("/preferences.json");
+  auto readFile = [&file] {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  {
+    StorageService store(disk.path());
+    ASSERT_TRUE(await(store.setString(StorageKeys::kUserProfile, QStringLiteral("{\"userId\":\"7\"}"))));
+    ASSERT_TRUE(await(store.setBool(StorageKeys::kStoragePermission, true)));
+    const QByteArray before = readFile();
+    disk.fill();
+    EXPECT_FALSE(await(store.setString(StorageKeys::kLanguageInfo, QStringLiteral("{\"en\":{}}").repeated(2000))));
+    EXPECT_EQ(readFile(), before) << "an empty or cut file here loses the sign-in and every setting";
+    EXPECT_TRUE(strayFiles(disk.path()).isEmpty());
+    QFile::remove(disk.path() + QStringLiteral("/filler-1"));
+  }
+  StorageService again(disk.path());
+  EXPECT_EQ(again.getString(StorageKeys::kUserProfile), QStringLiteral("{\"userId\":\"7\"}"));
+  EXPECT_TRUE(again.getBool(StorageKeys::kStoragePermission));
 }

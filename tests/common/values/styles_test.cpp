@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QGraphicsEffect>
 #include <QPushButton>
 
 namespace {
@@ -56,6 +57,10 @@ TEST(ButtonStyles, AnAppliedStylePaintsTheButton) {
   EXPECT_EQ(grey.minimumSize(), QSize(120, 50));
   grey.resize(200, 50);
   EXPECT_EQ(centreOf(&grey), QColor(0xDB, 0xD3, 0xD3));
+  // The shadow is painted under the surface, never a graphics effect (which paints blank
+  // inside a fading parent).
+  EXPECT_EQ(button.graphicsEffect(), nullptr);
+  EXPECT_EQ(grey.graphicsEffect(), nullptr);
 }
 
 TEST(AppTheme, TheStyleSheetPaintsTheNamedBars) {

@@ -6,6 +6,7 @@
 #include "common/utils/net/net_fixture.h"
 #include "data/entities/language.h"
 #include "support/async.h"
+#include "support/settle_requests.h"
 
 #include <QSignalSpy>
 
@@ -274,9 +275,10 @@ TEST_F(TranslationChoiceTest, TheNewestChoiceWinsOverAnAnswerStillOnItsWay) {
   translation->selectLanguage(
       Language{QStringLiteral("繁體中文"), QStringLiteral("zh"), QStringLiteral("TW"), QStringLiteral("zh_TW"), true});
   ASSERT_TRUE(spinUntil([&] { return translation->locale().name() == QStringLiteral("zh_TW"); }));
-  // The late English answer arrives and changes nothing.
-  const qint64 start = platform::Clock::monotonicMs();
-  spinUntil([&] { return platform::Clock::monotonicMs() - start > 600 * net_testing::kScale; }, 2000);
+  // The late English answer arrives and changes nothing: once the network is
+  // quiet, that answer has been read and handled.
+  ASSERT_FALSE(service.requestsTo("/portal/loadLanguageInfo").empty());
+  testing_support::settleRequests();
   EXPECT_EQ(translation->locale().name(), QStringLiteral("zh_TW"));
   EXPECT_FALSE(translation->keys().contains(QStringLiteral("en_US")));
 }

@@ -22,7 +22,9 @@ namespace {
 using testing_support::await;
 
 // The view alone over dark grey, without the window's background.
-QImage render(QWidget* view) { return testing_support::renderView(view, 2, Qt::darkGray, QWidget::DrawChildren); }
+QImage renderSearchBar(QWidget* view) {
+  return testing_support::renderView(view, 2, Qt::darkGray, QWidget::DrawChildren);
+}
 
 class PushedRoutes : public platform::RouteObserver {
  public:
@@ -81,7 +83,7 @@ TEST_F(SearchBarTest, ShowsTheHintInARoundedFieldBesideTheGridIconWithoutWarning
   EXPECT_TRUE(bar->classifyButton()->isVisible());
   EXPECT_LT(bar->field()->geometry().right(), bar->classifyButton()->geometry().left());
 
-  const QImage field = render(bar->field());
+  const QImage field = renderSearchBar(bar->field());
   // The corners stay clear of the translucent pill: it is rounded.
   EXPECT_EQ(field.pixelColor(0, 0), QColor(Qt::darkGray));
   EXPECT_NE(field.pixelColor(field.width() / 2, field.height() / 2), QColor(Qt::darkGray));
@@ -89,14 +91,14 @@ TEST_F(SearchBarTest, ShowsTheHintInARoundedFieldBesideTheGridIconWithoutWarning
 }
 
 TEST_F(SearchBarTest, TheHintFollowsALanguageSwitch) {
-  const QImage chinese = render(bar->field());
+  const QImage chinese = renderSearchBar(bar->field());
   LanguageResponse english;
   english.code = QStringLiteral("en_US");
   english.info.insert(QStringLiteral("search"), QStringLiteral("Search books and audio"));
   Translation::instance()->updateInfo({english});
   Translation::instance()->setLocale(AppLocale{QStringLiteral("en"), QStringLiteral("US")});
   EXPECT_EQ(bar->field()->accessibleName(), QStringLiteral("Search books and audio"));
-  EXPECT_NE(render(bar->field()), chinese) << "the hint is drawn again";
+  EXPECT_NE(renderSearchBar(bar->field()), chinese) << "the hint is drawn again";
 }
 
 TEST_F(SearchBarTest, TheFieldOpensTheSearchPageOnlyForATapThatEndsOnIt) {

@@ -60,7 +60,9 @@ QImage filled(QColor color) {
 }
 
 // What the view itself paints, at pixel ratio 1.
-QImage render(QWidget* w) { return testing_support::renderView(w, 1, Qt::transparent, QWidget::DrawChildren); }
+QImage renderNetworkView(QWidget* w) {
+  return testing_support::renderView(w, 1, Qt::transparent, QWidget::DrawChildren);
+}
 
 class NetworkViewsTest : public ::testing::Test {
  protected:
@@ -281,7 +283,7 @@ TEST_F(NetworkViewsTest, AnAvatarShowsItsStandInUntilItsPictureComesAndKeepsItWh
     ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(near(centre(), c.after)) << centre().name().toStdString();
-    EXPECT_EQ(render(avatar).pixelColor(1, 1).alpha(), 0) << "the corner is cut round";
+    EXPECT_EQ(renderNetworkView(avatar).pixelColor(1, 1).alpha(), 0) << "the corner is cut round";
     delete avatar;
   }
 }
@@ -361,7 +363,7 @@ TEST_F(NetworkViewsTest, TheCoverSpinsWhileLoadingAndFallsBackToTheNoFacePicture
   ASSERT_TRUE(spinUntil([&] { return missing->state() != PNetworkImage::State::loading; }));
   EXPECT_EQ(missing->state(), PNetworkImage::State::failed);
   ASSERT_FALSE(QImage(PNetworkImage::fallbackAsset()).isNull());
-  const QImage shown = render(missing);
+  const QImage shown = renderNetworkView(missing);
   EXPECT_NE(shown.pixelColor(75, 85).alpha(), 0);  // the packaged picture fills the box
   EXPECT_NE(shown.pixelColor(2, 2).alpha(), 0);
   EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
@@ -420,11 +422,11 @@ TEST_F(NetworkViewsTest, TheBlurredHeaderShowsTheBannerSoftlyAndNothingWithout) 
   header->show();
   EXPECT_EQ(header->size(), QSize(375, 406));
   EXPECT_TRUE(header->shownImage().isNull());
-  EXPECT_EQ(render(header).pixelColor(187, 200).alpha(), 0);
+  EXPECT_EQ(renderNetworkView(header).pixelColor(187, 200).alpha(), 0);
 
   image.set(NetworkImageRef{url("pictures/seam.png")});
   ASSERT_TRUE(spinUntil([&] { return !header->shownImage().isNull(); }));
-  const QImage shown = render(header);
+  const QImage shown = renderNetworkView(header);
   // Red on the left, blue on the right, and a soft seam: colours mix well away from the middle.
   EXPECT_GT(shown.pixelColor(20, 200).red(), 150);
   EXPECT_GT(shown.pixelColor(355, 200).blue(), 150);
@@ -440,7 +442,7 @@ TEST_F(NetworkViewsTest, TheBlurredHeaderShowsTheBannerSoftlyAndNothingWithout) 
   image.set(NetworkImageRef{largeUrl});
   ASSERT_TRUE(spinUntil([&] { return !header->shownImage().isNull(); }));
   EXPECT_LT(header->shownImage().width(), header->width());
-  EXPECT_EQ(render(header).pixelColor(187, 200), QColor(30, 160, 90));
+  EXPECT_EQ(renderNetworkView(header).pixelColor(187, 200), QColor(30, 160, 90));
   EXPECT_FALSE(NetworkImageLoader::instance().cached(largeUrl));
   // Nor is it for its colour.
   const std::optional<QColor> colour = await(AppbarImageColorBgHeaderPage::calculation(NetworkImageRef{largeUrl}));
@@ -468,7 +470,7 @@ TEST_F(NetworkViewsTest, TheColourHeaderPaintsTheCachedColourAtEightyPercent) {
   AppbarImageColorBgHeaderPage::cacheColor().put(banner, QColor(10, 120, 200));
   EXPECT_EQ(header->shownColor().rgb(), QColor(10, 120, 200).rgb());
   EXPECT_NEAR(header->shownColor().alphaF(), 0.8, 0.01);
-  EXPECT_NEAR(render(header).pixelColor(100, 60).alphaF(), 0.8, 0.01);
+  EXPECT_NEAR(renderNetworkView(header).pixelColor(100, 60).alphaF(), 0.8, 0.01);
 
   // Same address at another scale is another picture.
   image.set(NetworkImageRef{banner.url, 2.0});
@@ -512,7 +514,7 @@ TEST(AppbarColorBgHeaderPage, IsWhiteAcrossHalfTheScreen) {
   page->resize(page->sizeHint());
   window.show();
   EXPECT_EQ(page->size(), QSize(375, 406));
-  EXPECT_EQ(render(page).pixelColor(100, 100), QColor(Qt::white));
+  EXPECT_EQ(renderNetworkView(page).pixelColor(100, 100), QColor(Qt::white));
 }
 
 // --- the book card ----------------------------------------------------------------------------------

@@ -22,7 +22,7 @@ using testing_support::spinUntil;
 
 namespace {
 
-QImage render(QWidget* w) { return testing_support::renderView(w, 2, Qt::white); }
+QImage renderSmallView(QWidget* w) { return testing_support::renderView(w, 2, Qt::white); }
 
 bool hasInk(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {
@@ -52,15 +52,15 @@ void click(QWidget* w, QPoint at) {
 
 // --- folding text -------------------------------------------------------------------------
 
-TEST(ExpandableText, CutsSixCharactersBeforeTheLastLineAndNeverBeforeTheStart) {
+TEST(ExpandableText, CutsSixCharactersBeforeTheEndOfTheLinesAndNeverBeforeTheStart) {
   const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
   const QString emoji = QStringLiteral("abc") + QString::fromUtf8("\U0001F600") + QStringLiteral("defghijkl");
   const struct {
     QString text;
-    int lastLineStart;
+    int lastLineEnd;
     int expected;
   } cases[] = {
-      {plain, 20, 14},   // the first line but its last six characters
+      {plain, 20, 14},   // the lines shown but their last six characters
       {plain, 7, 1},     // just enough to keep one
       {plain, 6, 0},     // five back is 1, one more boundary is 0
       {plain, 5, 0},     // five back would be 0
@@ -71,8 +71,8 @@ TEST(ExpandableText, CutsSixCharactersBeforeTheLastLineAndNeverBeforeTheStart) {
       {emoji, 9, 2},     // five back lands inside the pair: never split it
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ExpandableText::collapsedLength(c.text, c.lastLineStart), c.expected)
-        << c.text.toStdString() << " @" << c.lastLineStart;
+    EXPECT_EQ(ExpandableText::collapsedLength(c.text, c.lastLineEnd), c.expected)
+        << c.text.toStdString() << " @" << c.lastLineEnd;
   }
 }
 
@@ -92,7 +92,10 @@ TEST(ExpandableText, FoldsLongTextsAndSwitchesByItsLink) {
   const int foldedHeight = text->heightForWidth(300);
   const QString kept = text->shownText().chopped(QStringLiteral("...查看全部").size());
   EXPECT_TRUE(longText.startsWith(kept));
-  EXPECT_GT(kept.size(), 0);
+  // The fold fills both lines: more than one line of the text stays in front of the link.
+  const int perLine = int(300 / QFontMetricsF(font).horizontalAdvance(QStringLiteral("这"))) - 1;
+  EXPECT_GT(kept.size(), perLine);
+  EXPECT_EQ(foldedHeight, ExpandableText(kept, 2, font).heightForWidth(300));
 
   // A tap beside the link does nothing; on it, the text opens.
   click(text, QPoint(2, 2));
@@ -106,7 +109,7 @@ TEST(ExpandableText, FoldsLongTextsAndSwitchesByItsLink) {
   text->resize(300, text->heightForWidth(300));
   click(text, text->linkRects().constLast().center().toPoint());
   EXPECT_FALSE(text->isExpanded());
-  EXPECT_TRUE(hasInk(render(text)));
+  EXPECT_TRUE(hasInk(renderSmallView(text)));
   EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
 }
 
@@ -238,7 +241,7 @@ TEST(WebViewFallbackView, RendersCentredAndWithoutAButtonForNoAddress) {
     EXPECT_GT(label->geometry().top(), 200);  // in the middle, not at the top
   }
   EXPECT_EQ(labels.at(1)->text(), QStringLiteral("当前平台暂不支持内嵌网页"));
-  EXPECT_TRUE(hasInk(render(view)));
+  EXPECT_TRUE(hasInk(renderSmallView(view)));
   EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
 }
 
@@ -271,4 +274,3 @@ TEST(PixelBuffers, HandsOutOnlyBuffersMadeAheadOrGivenBackAndKeepsNoSharedOnes) 
   buffers.release();
   EXPECT_EQ(buffers.keptCount(), 0);
 }
-

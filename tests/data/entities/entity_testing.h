@@ -24,10 +24,10 @@ inline std::string failure(const wire::DecodeError& error) {
 }
 
 // "ok", or "fails at <path>: <reason>".
-using Outcome = std::function<std::string(const wire::Json&)>;
+using DecodeOutcome = std::function<std::string(const wire::Json&)>;
 
 template <class T>
-Outcome outcomeOf() {
+DecodeOutcome outcomeOf() {
   return [](const wire::Json& value) -> std::string {
     wire::Decoded<T> decoded = T::fromJson(value);
     if (decoded) return "ok";
@@ -36,7 +36,7 @@ Outcome outcomeOf() {
 }
 
 template <class T>
-Outcome listOutcomeOf() {
+DecodeOutcome listOutcomeOf() {
   return [](const wire::Json& value) -> std::string {
     auto decoded = T::listFromJson(value);
     if (decoded) return "ok, " + std::to_string(decoded->size()) + " elements";
@@ -46,7 +46,7 @@ Outcome listOutcomeOf() {
 
 struct DecodingCase {
   std::string name;
-  Outcome decode;
+  DecodeOutcome decode;
   std::string input;
   std::string expected;  // "ok", "fails: <reason>" or "fails at <path>: <reason>"
 };

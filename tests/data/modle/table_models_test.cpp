@@ -47,7 +47,7 @@ TEST(TableModels, ToDatabaseHoldsTheSetFieldsOnlyInTheModelsOrder) {
   const LocalResources file{.width = 3, .encType = 1};
   EXPECT_EQ(columnsOf(file.toDatabase()), (std::vector<std::string>{"enc_type", "width"}));
 
-  EXPECT_EQ(LocalChatper::columns().size(), 13u);
+  EXPECT_EQ(LocalChatper::columns().size(), 14u);  // with the reason of a failed run
   EXPECT_EQ(LocalResources::columns().size(), 11u);
   EXPECT_EQ(LocalMessageBody::columns().size(), 12u);
   EXPECT_EQ(LocalBook::tableName(), QStringLiteral("local_book"));

@@ -15,6 +15,7 @@
 #include "platform/services.h"
 #include "repository_fixture.h"
 #include "support/fake_connectivity.h"
+#include "support/qt_text.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -27,7 +28,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-QString q(const char* text) { return QString::fromUtf8(text); }
+using testing_support::q;
 
 // The screen of the offscreen platform: no window is shown in these tests.
 constexpr char kScreen[] =
@@ -40,7 +41,7 @@ std::vector<std::optional<bool>> flagsOf(const BookDetailResponse& detail) {
   return flags;
 }
 
-QCoro::Task<std::vector<BookDetailResponse>> collect(QCoro::AsyncGenerator<BookDetailResponse> stream) {
+QCoro::Task<std::vector<BookDetailResponse>> collectBooks(QCoro::AsyncGenerator<BookDetailResponse> stream) {
   std::vector<BookDetailResponse> values;
   for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) values.push_back(*it);
   co_return values;
@@ -106,7 +107,7 @@ TEST_F(BookChapterTest, ObtainingResourcesSendsTheSettingAndTheScreenAndKeepsThe
     SCOPED_TRACE(std::string(row.chapterId) + (row.autoPurchases ? " automatic" : " by hand"));
     service.clearLog();
     ConfigService::to().setAutoPurchases(row.autoPurchases);
-    const Outcome<ChapterFiles> outcome = run(ChapterRepository::obtainingResources(q("2001"), q(row.chapterId)));
+    const RepoOutcome<ChapterFiles> outcome = run(ChapterRepository::obtainingResources(q("2001"), q(row.chapterId)));
     ASSERT_TRUE(outcome.value);
     EXPECT_EQ(outcome.value->code, row.code);
     EXPECT_EQ(outcome.value->data.size(), row.files);
@@ -120,7 +121,7 @@ TEST_F(BookChapterTest, ObtainingResourcesSendsTheSettingAndTheScreenAndKeepsThe
   }
 
   // The catalogue's files as the service names them.
-  const Outcome<ChapterFiles> comic = run(ChapterRepository::obtainingResources(q("1001"), q("100102")));
+  const RepoOutcome<ChapterFiles> comic = run(ChapterRepository::obtainingResources(q("1001"), q("100102")));
   ASSERT_TRUE(comic.value);
   ASSERT_EQ(comic.value->data.size(), 4);
   EXPECT_EQ(comic.value->message, q("success"));
@@ -149,7 +150,7 @@ TEST_F(BookChapterTest, ObtainingResourcesReadsEveryAnswerShape) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     service.setAnswer("/portal/obtainingResources", row.answer);
-    const Outcome<ChapterFiles> outcome = run(ChapterRepository::obtainingResources(q("2001"), q("200101")));
+    const RepoOutcome<ChapterFiles> outcome = run(ChapterRepository::obtainingResources(q("2001"), q("200101")));
     EXPECT_EQ(outcome.refused.has_value(), row.refused);
     ASSERT_EQ(outcome.value.has_value(), row.code.has_value());
     if (!row.code) continue;
@@ -159,7 +160,7 @@ TEST_F(BookChapterTest, ObtainingResourcesReadsEveryAnswerShape) {
 
   // A transport failure reaches the caller, and the request carried no tips.
   service.setFault("api0", "/portal/obtainingResources", {sample::FaultKind::Status, 502});
-  const Outcome<ChapterFiles> failed = run(ChapterRepository::obtainingResources(q("2001"), q("200101")));
+  const RepoOutcome<ChapterFiles> failed = run(ChapterRepository::obtainingResources(q("2001"), q("200101")));
   ASSERT_TRUE(failed.transport);
   EXPECT_EQ(failed.transport->status(), 502);
   const std::optional<QList<ErrorEntity>> tips = tipsOfLastEvent();
@@ -175,7 +176,7 @@ TEST_F(BookChapterTest, OnlyAChapterThatIsDoneIsReadFromDisk) {
   for (const auto& [status, chapterId] : unfinished) storeChapter(q("1001"), q(chapterId), status, {q("1.png")});
   storeChapter(q("2001"), q("200103"), 3, {q("200103.txt"), q("extra.txt")});
 
-  const Outcome<ChapterFiles> local = run(ChapterRepository::loadRepository(q("2001"), q("200103")));
+  const RepoOutcome<ChapterFiles> local = run(ChapterRepository::loadRepository(q("2001"), q("200103")));
   ASSERT_TRUE(local.value);
   EXPECT_TRUE(service.requestsTo("/portal/obtainingResources").empty()) << "online, yet not asked";
   EXPECT_EQ(local.value->code, 200);
@@ -192,7 +193,7 @@ TEST_F(BookChapterTest, OnlyAChapterThatIsDoneIsReadFromDisk) {
   for (const auto& [status, chapterId] : unfinished) {
     SCOPED_TRACE(status);
     service.clearLog();
-    const Outcome<ChapterFiles> remote = run(ChapterRepository::loadRepository(q("1001"), q(chapterId)));
+    const RepoOutcome<ChapterFiles> remote = run(ChapterRepository::loadRepository(q("1001"), q(chapterId)));
     ASSERT_TRUE(remote.value);
     EXPECT_EQ(remote.value->code, 200);
     const std::string body = only("/portal/obtainingResources").body;
@@ -264,7 +265,7 @@ TEST_F(BookChapterTest, DetailsComeFromTheCacheWhenTheNetworkFails) {
 
   // The stored answer within the hour: the stream delivers it once and asks nothing.
   service.clearLog();
-  const std::vector<BookDetailResponse> streamed = await(collect(BookRepository::bookDetailStream(q("2001"))));
+  const std::vector<BookDetailResponse> streamed = await(collectBooks(BookRepository::bookDetailStream(q("2001"))));
   ASSERT_EQ(streamed.size(), 1u);
   EXPECT_EQ(streamed[0], fresh.data);
   EXPECT_TRUE(service.requestsTo("/portal/bookDetail").empty());
@@ -282,7 +283,7 @@ TEST_F(BookChapterTest, DetailsComeFromTheCacheWhenTheNetworkFails) {
   // Nothing stored and no network: the failure reaches the caller, from the stream too.
   EXPECT_TRUE(run(BookRepository::remoteBookDetailFuture(q("1001"))).transport);
   service.setFault("api0", "/portal/bookDetail", {sample::FaultKind::Status, 500});
-  EXPECT_THROW(await(collect(BookRepository::bookDetailStream(q("1001")))), HttpFailure);
+  EXPECT_THROW(await(collectBooks(BookRepository::bookDetailStream(q("1001")))), HttpFailure);
 }
 
 TEST_F(BookChapterTest, TheStreamRefreshesAStaleDetailAndMarksBoth) {
@@ -295,7 +296,7 @@ TEST_F(BookChapterTest, TheStreamRefreshesAStaleDetailAndMarksBoth) {
   service.clearAnswers();
   service.clearLog();
 
-  const std::vector<BookDetailResponse> streamed = await(collect(BookRepository::bookDetailStream(q("1001"))));
+  const std::vector<BookDetailResponse> streamed = await(collectBooks(BookRepository::bookDetailStream(q("1001"))));
   ASSERT_EQ(streamed.size(), 2u);
   EXPECT_EQ(streamed[0].title, q("old")) << "the stored envelope whatever its code";
   EXPECT_EQ(flagsOf(streamed[0]), std::vector<std::optional<bool>>{true});

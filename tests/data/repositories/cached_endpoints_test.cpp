@@ -15,15 +15,16 @@
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
 #include "repository_fixture.h"
+#include "support/qt_text.h"
 
 using namespace repo_testing;
 using sample::FaultKind;
 
 namespace {
 
-QString q(const char* text) { return QString::fromUtf8(text); }
+using testing_support::q;
 
-constexpr qint64 kHour = 3'600'000;
+constexpr qint64 kHourMs = 3'600'000;
 
 // A device record with every field the configuration service fills, and the
 // header text it must become: keys in the record's order, "sign" and "ifa" null.
@@ -46,13 +47,13 @@ const std::string kDescribedDeviceHeader =
     R"("ifa":null,"deviceNumber":"dn-7"})";
 
 // Every value a stream delivered, and what it ended with.
-struct Streamed {
+struct StreamedOffers {
   std::vector<QueryVipBuyRespones> values;
   std::optional<HttpFailure> transport;
   std::optional<AnswerError> refused;
 };
 
-QCoro::Task<> collect(QCoro::AsyncGenerator<QueryVipBuyRespones> stream, Streamed* out) {
+QCoro::Task<> collectVipOffers(QCoro::AsyncGenerator<QueryVipBuyRespones> stream, StreamedOffers* out) {
   try {
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) out->values.push_back(*it);
   } catch (const HttpFailure& failure) {
@@ -62,9 +63,9 @@ QCoro::Task<> collect(QCoro::AsyncGenerator<QueryVipBuyRespones> stream, Streame
   }
 }
 
-Streamed vipOffers() {
-  Streamed out;
-  await(collect(PaymentRepository::queryVipBuy(), &out));
+StreamedOffers vipOffers() {
+  StreamedOffers out;
+  await(collectVipOffers(PaymentRepository::queryVipBuy(), &out));
   return out;
 }
 
@@ -122,9 +123,9 @@ std::vector<Sent> sentTable() {
        "/portal/history", "", R"({"pageSize":20,"pageNum":3})", false, false},
       {"queryVipBuy",
        [] {
-         const Streamed streamed = vipOffers();
-         return Outcome<bool>{streamed.values.empty() ? std::nullopt : std::optional<bool>(true), streamed.transport,
-                              streamed.refused};
+         const StreamedOffers streamed = vipOffers();
+         return RepoOutcome<bool>{streamed.values.empty() ? std::nullopt : std::optional<bool>(true),
+                                  streamed.transport, streamed.refused};
        },
        "POST", "/portal/queryVipBuy", "", "", false, false},
       {"queryTopUpInfo", [] { return settle(Recharge::queryTopUpInfo()); }, "POST", "/portal/queryTopUpInfo", "", "",
@@ -173,7 +174,7 @@ TEST_F(CachedEndpointsTest, TheDeviceHeaderFollowsTheRecordFromCallToCall) {
             R"("platform":null,"version":null,"mobileId":null,"brand":null,"ifa":null,"deviceNumber":null})");
 
   device = describedDevice();
-  const Outcome<CheckUpdateResponse> update = run(AppRepository::checkUpdate());
+  const RepoOutcome<CheckUpdateResponse> update = run(AppRepository::checkUpdate());
   EXPECT_EQ(service.requestsTo("/portal/checkUpdate").back().header("device"), kDescribedDeviceHeader);
   ASSERT_TRUE(update.value);
   EXPECT_EQ(update.value->updateVersion, "1.0.1");
@@ -182,7 +183,7 @@ TEST_F(CachedEndpointsTest, TheDeviceHeaderFollowsTheRecordFromCallToCall) {
 }
 
 TEST_F(CachedEndpointsTest, SignInsAnswerTheirRecordWhateverTheCode) {
-  const Outcome<LoginResponse> signedIn =
+  const RepoOutcome<LoginResponse> signedIn =
       run(UserRepository::login({.mobile = AesUtils::encrypt(q(sample::ids::kUserMobile)),
                                  .pwd = AesUtils::encrypt(q(sample::ids::kUserPassword)),
                                  .loginType = 0}));
@@ -191,7 +192,7 @@ TEST_F(CachedEndpointsTest, SignInsAnswerTheirRecordWhateverTheCode) {
   EXPECT_TRUE(signedIn.value->token && !signedIn.value->token->isEmpty());
   EXPECT_EQ(signedIn.value->qvUser.userId, q(sample::ids::kUserId));
 
-  const Outcome<LoginResponse> wrongPassword =
+  const RepoOutcome<LoginResponse> wrongPassword =
       run(UserRepository::login({.mobile = AesUtils::encrypt(q(sample::ids::kUserMobile)),
                                  .pwd = AesUtils::encrypt(q("654321")),
                                  .loginType = 0}));
@@ -199,18 +200,18 @@ TEST_F(CachedEndpointsTest, SignInsAnswerTheirRecordWhateverTheCode) {
   EXPECT_EQ(wrongPassword.value->result, "1");
   EXPECT_EQ(wrongPassword.value->msg, "手机号或密码错误");
 
-  const Outcome<LoginResponse> wx = run(UserRepository::wxLogin({.code = q("wx-10002")}));
+  const RepoOutcome<LoginResponse> wx = run(UserRepository::wxLogin({.code = q("wx-10002")}));
   ASSERT_TRUE(wx.value);
   EXPECT_EQ(wx.value->qvUser.userId, q(sample::ids::kPoorUserId));
 
   // A refusal by code with no data is an empty record, not a failure.
   service.setAnswer("/portal/mobileLogin", sample::canned::code(802));
-  const Outcome<LoginResponse> refused = run(UserRepository::login({.loginType = 0}));
+  const RepoOutcome<LoginResponse> refused = run(UserRepository::login({.loginType = 0}));
   ASSERT_TRUE(refused.value);
   EXPECT_EQ(*refused.value, LoginResponse{});
 
   service.setFault("api0", "/portal/wxLogin", {FaultKind::Status, 503});
-  const Outcome<LoginResponse> failed = run(UserRepository::wxLogin({.code = q("wx-10001")}));
+  const RepoOutcome<LoginResponse> failed = run(UserRepository::wxLogin({.code = q("wx-10001")}));
   ASSERT_TRUE(failed.transport);
   EXPECT_EQ(failed.transport->status(), 503);
 }
@@ -235,16 +236,16 @@ TEST_F(CachedEndpointsTest, AnswersWithoutThePromisedData) {
       {"checkUpdate", [] { return settle(AppRepository::checkUpdate()); }, "/portal/checkUpdate", true},
       {"queryVipBuy",
        [] {
-         const Streamed streamed = vipOffers();
-         return Outcome<bool>{streamed.values.empty() ? std::nullopt : std::optional<bool>(true), streamed.transport,
-                              streamed.refused};
+         const StreamedOffers streamed = vipOffers();
+         return RepoOutcome<bool>{streamed.values.empty() ? std::nullopt : std::optional<bool>(true),
+                                  streamed.transport, streamed.refused};
        },
        "/portal/queryVipBuy", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     service.setAnswer(c.path, sample::canned::noData());
-    const Outcome<bool> outcome = c.call();
+    const RepoOutcome<bool> outcome = c.call();
     EXPECT_FALSE(outcome.transport);
     EXPECT_EQ(outcome.refused.has_value(), c.objectRequired);
     EXPECT_EQ(outcome.value.has_value(), !c.objectRequired);
@@ -255,7 +256,7 @@ TEST_F(CachedEndpointsTest, AnswersWithoutThePromisedData) {
 
 TEST_F(CachedEndpointsTest, AClassPageIsAskedOnceAnHourAndKeptForOfflineUse) {
   const ClassPageRequest request{.pageSize = 10, .pageNum = 1, .bookType = q("1")};
-  const Outcome<ClassPageResponse> first = run(ClassifyRepository::classPage(request));
+  const RepoOutcome<ClassPageResponse> first = run(ClassifyRepository::classPage(request));
   ASSERT_TRUE(first.value);
   EXPECT_EQ(first.value->list.size(), 10);
 
@@ -265,7 +266,7 @@ TEST_F(CachedEndpointsTest, AClassPageIsAskedOnceAnHourAndKeptForOfflineUse) {
             R"({"pageSize":10,"pageNum":1,"order":null,"isFree":null,"isFinish":null,"areaType":null,"styleNo":null,)"
             R"("bookType":"1","gender":null})");
 
-  platform::Clock::advance(kHour - 1);
+  platform::Clock::advance(kHourMs - 1);
   EXPECT_EQ(run(ClassifyRepository::classPage(request)).value, first.value);
   EXPECT_EQ(hits("/portal/classPage"), 1u);
 
@@ -278,14 +279,14 @@ TEST_F(CachedEndpointsTest, AClassPageIsAskedOnceAnHourAndKeptForOfflineUse) {
 
   // Stale while online: the fresh page replaces it.
   goOnline();
-  const Outcome<ClassPageResponse> fresh = run(ClassifyRepository::classPage(request));
+  const RepoOutcome<ClassPageResponse> fresh = run(ClassifyRepository::classPage(request));
   ASSERT_TRUE(fresh.value);
   EXPECT_EQ(fresh.value->title, q("新"));
   EXPECT_EQ(hits("/portal/classPage"), 2u);
 
   // Another filter has no row: its failure reaches the caller.
   failNetwork("/portal/classPage");
-  const Outcome<ClassPageResponse> other = run(ClassifyRepository::classPage({.pageSize = 10, .pageNum = 2}));
+  const RepoOutcome<ClassPageResponse> other = run(ClassifyRepository::classPage({.pageSize = 10, .pageNum = 2}));
   ASSERT_TRUE(other.transport);
   EXPECT_EQ(other.transport->status(), 500);
 }
@@ -313,8 +314,8 @@ TEST_F(CachedEndpointsTest, NetworkFirstEndpointsFallBackToTheirStoredAnswer) {
     EXPECT_EQ(hits(c.path), 2u) << "asked every time while online";
 
     failNetwork(c.path);
-    platform::Clock::advance(2 * kHour);
-    const Outcome<bool> failing = c.call();
+    platform::Clock::advance(2 * kHourMs);
+    const RepoOutcome<bool> failing = c.call();
     EXPECT_TRUE(failing.value) << "the stored answer of any age";
     EXPECT_EQ(hits(c.path), 3u);
 
@@ -326,9 +327,9 @@ TEST_F(CachedEndpointsTest, NetworkFirstEndpointsFallBackToTheirStoredAnswer) {
 
 TEST_F(CachedEndpointsTest, StoredAnswersKeepTheirRecords) {
   signIn();
-  const Outcome<AllLableResponse> labels = run(ClassifyRepository::allLabel({.pageSize = 100, .pageNum = 1}));
-  const Outcome<ClassPageResponse> history = run(HistoryRepository::history({.pageSize = 20, .pageNum = 1}));
-  const Outcome<QueryTopUpInfoResponse> topUp = run(Recharge::queryTopUpInfo());
+  const RepoOutcome<AllLableResponse> labels = run(ClassifyRepository::allLabel({.pageSize = 100, .pageNum = 1}));
+  const RepoOutcome<ClassPageResponse> history = run(HistoryRepository::history({.pageSize = 20, .pageNum = 1}));
+  const RepoOutcome<QueryTopUpInfoResponse> topUp = run(Recharge::queryTopUpInfo());
   ASSERT_TRUE(labels.value && history.value && topUp.value);
   EXPECT_FALSE(labels.value->styles.isEmpty());
   EXPECT_EQ(history.value->title, q("阅读历史"));
@@ -346,7 +347,7 @@ TEST_F(CachedEndpointsTest, StoredAnswersKeepTheirRecords) {
 // when offline, and a new answer replaces it.
 TEST_F(CachedEndpointsTest, TheTopUpInfoKeepsOneRowWhateverTheUser) {
   signIn(sample::ids::kUserMobile);
-  const Outcome<QueryTopUpInfoResponse> first = run(Recharge::queryTopUpInfo());
+  const RepoOutcome<QueryTopUpInfoResponse> first = run(Recharge::queryTopUpInfo());
   ASSERT_TRUE(first.value);
   EXPECT_EQ(first.value->balance, q("500"));
 
@@ -355,7 +356,7 @@ TEST_F(CachedEndpointsTest, TheTopUpInfoKeepsOneRowWhateverTheUser) {
   EXPECT_EQ(run(Recharge::queryTopUpInfo()).value, first.value);
 
   goOnline();
-  const Outcome<QueryTopUpInfoResponse> second = run(Recharge::queryTopUpInfo());
+  const RepoOutcome<QueryTopUpInfoResponse> second = run(Recharge::queryTopUpInfo());
   ASSERT_TRUE(second.value);
   EXPECT_EQ(second.value->balance, q("0"));
   const std::vector<InterfaceCache> rows = rowsOf(q("portal/queryTopUpInfo"));
@@ -367,14 +368,14 @@ TEST_F(CachedEndpointsTest, VipOffersStreamTheStoredThenTheFreshAnswer) {
   const QStringList offered = {q("v30"), q("v90"), q("v365")};
 
   // Nothing stored: the network's answer alone, then stored.
-  const Streamed first = vipOffers();
+  const StreamedOffers first = vipOffers();
   ASSERT_EQ(first.values.size(), 1u);
   EXPECT_EQ(offerIds(first.values[0]), offered);
   EXPECT_EQ(rowsOf(q("portal/queryVipBuy")).size(), 1u);
 
   // Within its 3 s: the stored answer only.
   platform::Clock::advance(2'000);
-  const Streamed fresh = vipOffers();
+  const StreamedOffers fresh = vipOffers();
   ASSERT_EQ(fresh.values.size(), 1u);
   EXPECT_EQ(hits("/portal/queryVipBuy"), 1u);
 
@@ -382,7 +383,7 @@ TEST_F(CachedEndpointsTest, VipOffersStreamTheStoredThenTheFreshAnswer) {
   platform::Clock::advance(2'000);
   service.setAnswer("/portal/queryVipBuy",
                     sample::canned::envelope(200, R"({"iosAudit":false,"options":[{"id":"v7","amount":70}]})"));
-  const Streamed refreshed = vipOffers();
+  const StreamedOffers refreshed = vipOffers();
   ASSERT_EQ(refreshed.values.size(), 2u);
   EXPECT_EQ(offerIds(refreshed.values[0]), offered);
   EXPECT_EQ(offerIds(refreshed.values[1]), QStringList{q("v7")});
@@ -391,7 +392,7 @@ TEST_F(CachedEndpointsTest, VipOffersStreamTheStoredThenTheFreshAnswer) {
   // A failing refresh gives the stored answer twice and ends quietly.
   platform::Clock::advance(4'000);
   failNetwork("/portal/queryVipBuy");
-  const Streamed failing = vipOffers();
+  const StreamedOffers failing = vipOffers();
   ASSERT_EQ(failing.values.size(), 2u);
   EXPECT_EQ(offerIds(failing.values[0]), QStringList{q("v7")});
   EXPECT_EQ(failing.values[1], failing.values[0]);
@@ -399,14 +400,14 @@ TEST_F(CachedEndpointsTest, VipOffersStreamTheStoredThenTheFreshAnswer) {
 
   // Offline: the stored answer only, however old.
   goOffline();
-  const Streamed offline = vipOffers();
+  const StreamedOffers offline = vipOffers();
   ASSERT_EQ(offline.values.size(), 1u);
   EXPECT_EQ(hits("/portal/queryVipBuy"), 3u);
 }
 
 TEST_F(CachedEndpointsTest, VipOffersWithNothingStoredEndWithTheFailure) {
   failNetwork("/portal/queryVipBuy");
-  const Streamed failed = vipOffers();
+  const StreamedOffers failed = vipOffers();
   EXPECT_TRUE(failed.values.empty());
   ASSERT_TRUE(failed.transport);
   EXPECT_EQ(failed.transport->status(), 500);

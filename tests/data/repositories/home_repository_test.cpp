@@ -39,8 +39,8 @@ class HomeRepositoryTest : public RepositoryTest {
     RepositoryTest::TearDown();
   }
 
-  static Outcome<ClassPageResponse> subject(qint64 page, const QString& param, qint64 cacheType,
-                                            const QString& method = QStringLiteral("get")) {
+  static RepoOutcome<ClassPageResponse> subject(qint64 page, const QString& param, qint64 cacheType,
+                                                const QString& method = QStringLiteral("get")) {
     return run(HomeRepository::request(page, QStringLiteral("subjectPage"), param, cacheType, method));
   }
 
@@ -56,7 +56,7 @@ TEST_F(HomeRepositoryTest, PageConfigSendsTheDeviceChannelAndVersionAndReadsTheT
     const QString mobileId = ConfigService::to().device().mobileId.value_or(QString());
     ASSERT_EQ(mobileId.isEmpty(), !described);
 
-    const Outcome<PageConfigResponse> config = run(HomeRepository::pageConfig());
+    const RepoOutcome<PageConfigResponse> config = run(HomeRepository::pageConfig());
     ASSERT_TRUE(config.value);
     QStringList names;
     for (const VwPageVO& page : config.value->vwPageVOS) names << page.pageName.value_or(QString());
@@ -76,7 +76,7 @@ TEST_F(HomeRepositoryTest, PageConfigSendsTheDeviceChannelAndVersionAndReadsTheT
 TEST_F(HomeRepositoryTest, PageConfigAnswersTheStoredConfigurationWhenTheNetworkFails) {
   ASSERT_TRUE(run(HomeRepository::pageConfig()).value);
   service.setFault("api0", "/portal/pageConfig", {FaultKind::Status, 500});
-  const Outcome<PageConfigResponse> again = run(HomeRepository::pageConfig());
+  const RepoOutcome<PageConfigResponse> again = run(HomeRepository::pageConfig());
   ASSERT_TRUE(again.value);
   EXPECT_EQ(again.value->vwPageVOS.size(), 4);
   EXPECT_EQ(service.requestsTo("/portal/pageConfig").size(), 2u);
@@ -113,11 +113,11 @@ TEST_F(HomeRepositoryTest, SubjectParametersKeepTheirOrderWithPageNumberAndSizeS
     SCOPED_TRACE(c.param);
     service.clearLog();
     const QString method = QString::fromUtf8(c.method);
-    Outcome<ClassPageResponse> page = c.size
-                                          ? run(HomeRepository::request(c.page, QStringLiteral("subjectPage"),
-                                                                        QString::fromUtf8(c.param), 1, method, *c.size))
-                                          : run(HomeRepository::request(c.page, QStringLiteral("subjectPage"),
-                                                                        QString::fromUtf8(c.param), 1, method));
+    RepoOutcome<ClassPageResponse> page =
+        c.size ? run(HomeRepository::request(c.page, QStringLiteral("subjectPage"), QString::fromUtf8(c.param), 1,
+                                             method, *c.size))
+               : run(HomeRepository::request(c.page, QStringLiteral("subjectPage"), QString::fromUtf8(c.param), 1,
+                                             method));
     ASSERT_TRUE(page.value);
     const sample::LoggedRequest sent = only(kSubjectPath);
     const bool post = method.compare(QStringLiteral("post"), Qt::CaseInsensitive) == 0;
@@ -147,7 +147,7 @@ TEST_F(HomeRepositoryTest, CacheTypeZeroKeepsAPageTenMinutesOtherTypesAskEachTim
   const Step steps[] = {{0, 0, 1}, {0, 599'000, 1}, {0, 2'000, 2}, {1, 0, 3}, {1, 0, 4}};
   for (const Step& step : steps) {
     platform::Clock::advance(step.advanceMs);
-    const Outcome<ClassPageResponse> page = subject(1, param, step.cacheType);
+    const RepoOutcome<ClassPageResponse> page = subject(1, param, step.cacheType);
     ASSERT_TRUE(page.value);
     EXPECT_FALSE(page.value->list.isEmpty());
     EXPECT_EQ(service.requestsTo(kSubjectPath).size(), step.requestsAfter);

@@ -13,12 +13,13 @@
 #include "data/repositories/site_message_repository.h"
 #include "data/repositories/user_repository.h"
 #include "repository_fixture.h"
+#include "support/qt_text.h"
 
 using namespace repo_testing;
 
 namespace {
 
-QString q(const char* text) { return QString::fromUtf8(text); }
+using testing_support::q;
 
 enum class Tips { none, transport, transportAndBusiness };
 
@@ -162,7 +163,7 @@ TEST_F(PlainEndpointsTest, TransportFailuresReachEveryCaller) {
   for (const Wire& row : wireTable()) {
     SCOPED_TRACE(row.name);
     service.setFault("api0", row.path, {sample::FaultKind::Status, 503});
-    const Outcome<bool> outcome = row.call();
+    const RepoOutcome<bool> outcome = row.call();
     ASSERT_TRUE(outcome.transport);
     EXPECT_EQ(outcome.transport->status(), 503);
   }
@@ -209,7 +210,7 @@ TEST_F(PlainEndpointsTest, ObjectRequiredFailsWithoutAnObject) {
     for (const auto& [what, canned] : answers) {
       SCOPED_TRACE(std::string(call.name) + ", " + what);
       service.setAnswer(call.path, canned);
-      const Outcome<bool> outcome = call.call();
+      const RepoOutcome<bool> outcome = call.call();
       EXPECT_FALSE(outcome.value);
       ASSERT_TRUE(outcome.refused);
       EXPECT_EQ(outcome.refused->path(), QString::fromStdString(call.path).mid(1));
@@ -238,7 +239,7 @@ TEST_F(PlainEndpointsTest, AbsentDataGivesEmptyAnswersAndWrongShapesFail) {
     service.setAnswer("/portal/queryPayResult", canned);
     EXPECT_EQ(run(Recharge::queryPayResult(q("DIRECT"), q("WX"), q("1"), q("r"))).value, ChargeResultResponse{});
     service.setAnswer("/portal/sendMessage", canned);
-    const Outcome<std::optional<qint64>> sent = run(SiteMessageRepository::sendMessage(q("x"), q("10000")));
+    const RepoOutcome<std::optional<qint64>> sent = run(SiteMessageRepository::sendMessage(q("x"), q("10000")));
     ASSERT_TRUE(sent.value);
     EXPECT_EQ(*sent.value, std::nullopt);
   }
@@ -279,7 +280,7 @@ TEST_F(PlainEndpointsTest, AbsentDataGivesEmptyAnswersAndWrongShapesFail) {
   for (const Shape& shape : wrong) {
     SCOPED_TRACE(shape.name);
     service.setAnswer(shape.path, sample::canned::envelope(200, shape.data));
-    const Outcome<bool> outcome = shape.call();
+    const RepoOutcome<bool> outcome = shape.call();
     EXPECT_TRUE(outcome.refused);
     EXPECT_FALSE(outcome.value);
   }

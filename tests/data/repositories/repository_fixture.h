@@ -19,7 +19,7 @@ namespace repo_testing {
 using testing_support::await;
 
 template <typename T>
-struct Outcome {
+struct RepoOutcome {
   std::optional<T> value;
   std::optional<HttpFailure> transport;
   std::optional<AnswerError> refused;
@@ -29,7 +29,7 @@ struct Outcome {
 
 namespace detail {
 template <typename T>
-QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T>* outcome) {
+QCoro::Task<> capture(QCoro::Task<T> task, RepoOutcome<T>* outcome) {
   try {
     // On a line of its own: GCC 12 destroys a co_await result inside a braced initialiser twice.
     T value = co_await std::move(task);
@@ -41,7 +41,7 @@ QCoro::Task<> capture(QCoro::Task<T> task, Outcome<T>* outcome) {
   }
 }
 
-inline QCoro::Task<> capture(QCoro::Task<> task, Outcome<bool>* outcome) {
+inline QCoro::Task<> capture(QCoro::Task<> task, RepoOutcome<bool>* outcome) {
   try {
     co_await std::move(task);
     outcome->value = true;
@@ -54,27 +54,27 @@ inline QCoro::Task<> capture(QCoro::Task<> task, Outcome<bool>* outcome) {
 }  // namespace detail
 
 template <typename T>
-Outcome<T> run(QCoro::Task<T>&& task) {
-  Outcome<T> outcome;
+RepoOutcome<T> run(QCoro::Task<T>&& task) {
+  RepoOutcome<T> outcome;
   await(detail::capture(std::move(task), &outcome));
   return outcome;
 }
 
-inline Outcome<bool> run(QCoro::Task<>&& task) {
-  Outcome<bool> outcome;
+inline RepoOutcome<bool> run(QCoro::Task<>&& task) {
+  RepoOutcome<bool> outcome;
   await(detail::capture(std::move(task), &outcome));
   return outcome;
 }
 
 // The same with the value dropped, for tables of calls of different types.
 template <typename T>
-Outcome<bool> settle(QCoro::Task<T>&& task) {
-  Outcome<T> full = run(std::move(task));
+RepoOutcome<bool> settle(QCoro::Task<T>&& task) {
+  RepoOutcome<T> full = run(std::move(task));
   return {full.value.has_value() ? std::optional<bool>(true) : std::nullopt, full.transport, full.refused};
 }
-inline Outcome<bool> settle(QCoro::Task<>&& task) { return run(std::move(task)); }
+inline RepoOutcome<bool> settle(QCoro::Task<>&& task) { return run(std::move(task)); }
 
-using Call = std::function<Outcome<bool>()>;
+using Call = std::function<RepoOutcome<bool>()>;
 
 class RepositoryTest : public net_testing::NetTest {
  protected:

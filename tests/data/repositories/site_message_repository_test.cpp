@@ -9,6 +9,7 @@
 #include "data/service/database/local_database.h"
 #include "platform/services.h"
 #include "repository_fixture.h"
+#include "support/qt_text.h"
 
 #include <QTemporaryDir>
 
@@ -20,7 +21,7 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-QString q(const char* text) { return QString::fromUtf8(text); }
+using testing_support::q;
 
 QCoro::Task<> drain(QCoro::AsyncGenerator<int> stream, std::vector<int>* counts) {
   for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) counts->push_back(*it);
@@ -66,10 +67,10 @@ class SiteMessageTest : public RepositoryTest {
     UserService::to().saveProfile(user);
   }
 
-  Outcome<bool> pull(std::vector<int>* counts) { return run(drain(SiteMessageRepository::pullMessage(), counts)); }
+  RepoOutcome<bool> pull(std::vector<int>* counts) { return run(drain(SiteMessageRepository::pullMessage(), counts)); }
   std::vector<int> pullCounts() {
     std::vector<int> counts;
-    const Outcome<bool> outcome = pull(&counts);
+    const RepoOutcome<bool> outcome = pull(&counts);
     EXPECT_TRUE(outcome.value) << (outcome.transport ? outcome.transport->detail().toStdString() : "");
     return counts;
   }
@@ -187,7 +188,7 @@ TEST_F(SiteMessageTest, FailedPullEndsTheStreamAfterTheFirstCountAndStoresNothin
   storeSubject("old", 3);
   service.setFault("api0", "/portal/pullMessage", {sample::FaultKind::Status, 502});
   std::vector<int> counts;
-  const Outcome<bool> outcome = pull(&counts);
+  const RepoOutcome<bool> outcome = pull(&counts);
   EXPECT_EQ(counts, std::vector<int>({3}));
   ASSERT_TRUE(outcome.transport);
   EXPECT_EQ(outcome.transport->status(), 502);

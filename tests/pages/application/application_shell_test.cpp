@@ -4,20 +4,30 @@
 
 #include "canned.h"
 #include "catalogue.h"
+#include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "common/routers/app_pages.h"
+#include "common/services/collection_service.h"
 #include "common/services/config_service.h"
+#include "common/services/message_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/http_util.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/app_update_util.h"
+#include "common/utils/tools/disk_full_tip.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
 #include "common/widgets/agree_protocol_view.h"
 #include "common/widgets/application_bottom_bar_page.h"
+#include "common/widgets/corner_mark_widget.h"
+#include "common/widgets/my_cupertino_dialog.h"
+#include "common/widgets/prevent_duplicate_button.h"
 #include "data/entities/qv_user.h"
 #include "data/entities/wire/json_writer.h"
+#include "data/modle/local_book.h"
 #include "data/repositories/unawaited_post.h"
+#include "data/service/database/database_service.h"
+#include "data/service/database/local_database.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
 #include "pages/global/global.h"
@@ -25,8 +35,11 @@
 #include "pages/global/my_app.h"
 #include "pages/global/startup.h"
 #include "pages/home/plus_home_page.h"
+#include "pages/local/import_ctrl.h"
 #include "pages/local/local_book_page.h"
 #include "pages/local/localbook_controller.h"
+#include "pages/login/agree_protocol.h"
+#include "pages/login/login_page.h"
 #include "pages/mine/mine_page.h"
 #include "pages/shelf/shelf_page.h"
 #include "platform/clock.h"
@@ -37,12 +50,20 @@
 #include "support/async.h"
 #include "support/client_run.h"
 #include "support/fake_connectivity.h"
+#include "support/qt_text.h"
 #include "support/settle_requests.h"
+#include "support/small_disk.h"
+#include "support/tips.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -51,7 +72,7 @@ using platform::Services;
 using testing_support::await;
 using testing_support::spinUntil;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using testing_support::q;
 
 class ShellTest : public ::testing::Test {
  protected:
@@ -239,6 +260,57 @@ TEST_F(ShellTest, SignedInTheMineTabsBadgeShowsTheUnreadCountOfTheMessagePull) {
   EXPECT_TRUE(spinUntil([] { return answer::unawaitedPostsInFlight() == 0; }));
 }
 
+// `count` unread notices in one subject.
+sample::CannedAnswer manyUnread(int count) {
+  std::string bodies;
+  for (int i = 1; i <= count; ++i) {
+    if (i > 1) bodies += ",";
+    bodies += R"({"messageId":)" + std::to_string(i) +
+              R"(,"title":"t","noticeTime":"2024-01-02 03:04:05","jumpType":0,"jumpParam":"","content":"c",)"
+              R"("messageEventType":0,"fromUserId":"10000"})";
+  }
+  return sample::canned::envelope(200, R"({"messageSubjects":[{"subject":"notice","title":"通知","messageType":1,)"
+                                       R"("lastNoticeTime":"2024-01-02 03:04:05","lastMessageId":)" +
+                                           std::to_string(count) + R"(,"messageBodies":[)" + bodies + "]}]}");
+}
+
+// The unread badges the window shows now: the bar's and the mine page's, whichever is made.
+QList<CornerMarkListenableWidget*> unreadMarks(QWidget* window) {
+  return window->findChildren<CornerMarkListenableWidget*>();
+}
+
+// The previous account's count goes with it: on the bar, on the mine page, and a count that
+// comes in late from a pull of that account is not shown.
+TEST_F(ShellTest, SigningOutClearsTheUnreadCountOnTheBarAndTheMinePage) {
+  storeSignedInUser(service.catalogue().tokenFor(sample::ids::kUserMobile));
+  service.setAnswer("/portal/pullMessage", manyUnread(120));
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
+  ASSERT_TRUE(spinUntil([&] { return MessageService::to().unreadNum().value() == 120; }));
+  auto* bar = qobject_cast<ApplicationBottomBarPage*>(shell()->content());
+  ASSERT_NE(bar, nullptr);
+  auto* mine = dynamic_cast<MinePage*>(bar->page(3));
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->unread(), &MessageService::to().unreadNum()) << "the page and the bar show the one count";
+  const QList<CornerMarkListenableWidget*> marks = unreadMarks(app);
+  ASSERT_GE(marks.size(), 2);
+  for (CornerMarkListenableWidget* mark : marks) {
+    EXPECT_EQ(mark->count(), 120);
+    EXPECT_EQ(CornerMarkWidget::text(mark->count()), QStringLiteral("99+"));
+  }
+
+  await(UserService::to().onLogout());
+  EXPECT_EQ(MessageService::to().unreadNum().value(), 0);
+  for (CornerMarkListenableWidget* mark : unreadMarks(app)) {
+    EXPECT_EQ(mark->count(), 0);
+    EXPECT_FALSE(mark->isVisible());
+  }
+  EXPECT_TRUE(mine->balanceLabel()->text().isEmpty());
+  controller().notifyMessage(120);  // what a pull under way when the user left would bring
+  EXPECT_EQ(MessageService::to().unreadNum().value(), 0);
+  EXPECT_TRUE(spinUntil([] { return answer::unawaitedPostsInFlight() == 0; }));
+}
+
 TEST_F(ShellTest, SignedOutNoMessagesArePulled) {
   startClient();
   ASSERT_TRUE(reaches(ApplicationController::loaded));
@@ -255,6 +327,59 @@ TEST_F(ShellTest, AMineTabWithoutABadgePullsNoMessages) {
   ASSERT_TRUE(reaches(ApplicationController::loaded));
   await(controller().handlePullMessage());
   EXPECT_TRUE(service.requestsTo("/portal/pullMessage").empty());
+}
+
+// Presses `control` at its centre through the window, as a person would.
+void tap(QWidget* window, QWidget* control) {
+  const QPoint at = control->mapTo(window, control->rect().center());
+  const QWidget* hit = window->childAt(at);
+  EXPECT_TRUE(hit == control || control->isAncestorOf(hit))
+      << "covered by " << (hit ? hit->metaObject()->className() : "nothing") << " "
+      << (hit ? hit->objectName().toStdString() : std::string());
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// Signing in from the shelf's tab during a run: the shelf shows the account's books, and
+// the empty shelf of before can be pulled down to load again.
+TEST_F(ShellTest, SigningInDuringARunFillsTheShelf) {
+  {
+    // A later launch whose user has put the offered update off: nothing asks first.
+    StorageService* earlier = await(StorageService::init());
+    await(earlier->setBool(QStringLiteral("device_first_open"), false));
+    const std::string offered = service.catalogue().with([](sample::CatalogueData& d) { return d.update.version; });
+    await(earlier->setString(QLatin1String(StorageKeys::kUpgradeSkipVersion), q(offered)));
+  }
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
+  app->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app));
+  auto* bar = qobject_cast<ApplicationBottomBarPage*>(shell()->content());
+  ASSERT_NE(bar, nullptr);
+  auto* shelf = dynamic_cast<ShelfPage*>(bar->page(2));
+  ASSERT_NE(shelf, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return shelf->pullRefresherOrdinaryController()->viewState() == ViewState::empty; }));
+
+  tap(app, bar->navigation()->itemButton(2));  // 书架 needs a signed-in user
+  ASSERT_TRUE(spinUntil([&] { return app->navigator()->current()->name() == AppRoutes::signIn; }));
+  auto* signIn = qobject_cast<LoginPage*>(app->navigator()->current()->page());
+  ASSERT_NE(signIn, nullptr);
+  QCoreApplication::processEvents();
+  signIn->form()->mobileField()->setText(q(sample::ids::kUserMobile));
+  signIn->form()->pwdField()->setText(q(sample::ids::kUserPassword));
+  signIn->form()->agreement()->toggle();
+  tap(app, signIn->form()->submitButton());
+  ASSERT_TRUE(spinUntil([&] { return app->navigator()->current()->name() != AppRoutes::signIn; }));
+  ASSERT_TRUE(UserService::to().isLogin());
+
+  tap(app, bar->navigation()->itemButton(2));
+  ASSERT_TRUE(spinUntil([&] { return bar->pageView()->currentPage() == 2; }));
+  ASSERT_TRUE(spinUntil([&] { return shelf->pullRefresherOrdinaryController()->viewState() == ViewState::content; }));
+  EXPECT_FALSE(service.requestsTo("/portal/classPageByBookIds").empty());
+  QStringList ids;
+  for (const ClassPage& card : shelf->pullRefresherOrdinaryController()->items()->list())
+    ids << card.bookId.value_or(QString());
+  EXPECT_EQ(ids, QStringList({"2001", "1001", "5003"}));
+  EXPECT_TRUE(spinUntil([] { return answer::unawaitedPostsInFlight() == 0; }));
 }
 
 class RecordingLocalbookController final : public LocalbookController {
@@ -309,7 +434,7 @@ TEST_F(ShellTest, WithoutALocalShelfTabOpenedFilesAreNotTaken) {
 
 // The real window from start: the consent dialog over the loaded tabs on the first
 // launch, the device described only after agreeing, then switching tabs by the bar.
-class RecordingPlayerManager final : public PlayerManager {
+class ShellRecordingPlayerManager final : public PlayerManager {
  public:
   int started = 0;
   QCoro::Task<> initAudio() override {
@@ -325,8 +450,8 @@ AgreeProtocolView* consentDialog(QWidget* window) {
 }
 
 TEST_F(ShellTest, OnTheFirstLaunchTheUserAgreesAndThenSwitchesTabs) {
-  auto& audio =
-      static_cast<RecordingPlayerManager&>(Services::put<PlayerManager>(std::make_unique<RecordingPlayerManager>()));
+  auto& audio = static_cast<ShellRecordingPlayerManager&>(
+      Services::put<PlayerManager>(std::make_unique<ShellRecordingPlayerManager>()));
   startClient();
   ASSERT_TRUE(reaches(ApplicationController::loaded));
   ASSERT_TRUE(spinUntil([&] { return consentDialog(app) != nullptr; }));
@@ -360,8 +485,8 @@ TEST_F(ShellTest, OnALaterLaunchTheDeviceIsDescribedAtStartAndNoConsentIsAsked) 
     StorageService* earlier = await(StorageService::init());
     await(earlier->setBool(QStringLiteral("device_first_open"), false));
   }
-  auto& audio =
-      static_cast<RecordingPlayerManager&>(Services::put<PlayerManager>(std::make_unique<RecordingPlayerManager>()));
+  auto& audio = static_cast<ShellRecordingPlayerManager&>(
+      Services::put<PlayerManager>(std::make_unique<ShellRecordingPlayerManager>()));
   startClient();
   EXPECT_EQ(ConfigService::to().device().mobileId, QStringLiteral("machine-0001"));
   ASSERT_TRUE(reaches(ApplicationController::loaded));
@@ -370,6 +495,63 @@ TEST_F(ShellTest, OnALaterLaunchTheDeviceIsDescribedAtStartAndNoConsentIsAsked) 
   EXPECT_EQ(consentDialog(app), nullptr);
   EXPECT_EQ(machine.device().calls, 1);
   EXPECT_TRUE(spinUntil([&] { return service.requestsTo("/portal/checkUpdate").size() == 1; }));
+}
+
+// A damaged database no longer locks the user out: the client starts on a new
+// one and says, over the window, what happened and where the old file is.
+TEST_F(ShellTest, ADamagedDatabaseIsKeptBesideAndTheUserIsToldWhereWhenTheWindowShows) {
+  {
+    StorageService* earlier = await(StorageService::init());
+    await(earlier->setBool(QStringLiteral("device_first_open"), false));
+  }
+  const QString path = LocalDatabase::defaultPath();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  {
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("not a database at all ").repeated(100));
+  }
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
+  const QStringList kept = QFileInfo(path).dir().entryList({QStringLiteral("my_database.db.damaged-*")});
+  ASSERT_EQ(kept.size(), 1);
+  auto* dialog = app->findChild<MyCupertinoDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  QStringList texts;
+  for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+  const QString said = texts.join(QLatin1Char('\n'));
+  EXPECT_TRUE(said.contains(QStringLiteral("本地数据库文件已损坏"))) << said.toStdString();
+  EXPECT_TRUE(said.contains(QFileInfo(path).dir().filePath(kept.first()))) << said.toStdString();
+  EXPECT_FALSE(dialog->cancelButton()->isVisible()) << "a notice, not a question";
+  const QPointer<MyCupertinoDialog> shown(dialog);
+  QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+  // Closed; it may still wait for its deferred deletion.
+  EXPECT_TRUE(spinUntil([&] { return !shown || !shown->isVisible(); }));
+  EXPECT_EQ(await(DatabaseService::count(LocalBook{})), 0) << "the new database answers";
+}
+
+// A file opened with the client on a full disk: the import fails, and the user
+// hears why in the window.
+TEST_F(ShellTest, AnImportOnAFullDiskTellsTheUserTheDiskIsFull) {
+  {
+    StorageService* earlier = await(StorageService::init());
+    await(earlier->setBool(QStringLiteral("device_first_open"), false));
+  }
+  QTemporaryDir in;
+  const QString book = in.path() + QStringLiteral("/长夜.txt");
+  {
+    QFile file(book);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QString(5000, QChar(0x6C34)).toUtf8());
+  }
+  testing_support::InjectedDiskFull full(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+  ReceiveSharing::share({book});
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
+  const auto said = std::pair(QString::fromUtf8(DiskFullTip::kTitle), QString::fromUtf8(DiskFullTip::kMessage));
+  EXPECT_TRUE(spinUntil([&] { return testing_support::latestTip(app) == said; }));
+  ASSERT_TRUE(spinUntil([] { return !ImportCtrl::getInstance().center().isRunning(); }));
 }
 
 }  // namespace

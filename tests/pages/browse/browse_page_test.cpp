@@ -2,6 +2,7 @@
 #include "pages/browse/browse_controller.h"
 
 #include "common/routers/app_pages.h"
+#include "common/values/app_theme.h"
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/web_view_fallback_view.h"
 #include "pages/global/page_plugins.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 namespace {
@@ -67,6 +69,30 @@ TEST(BrowsePage, ShowsTheNoticeAndOpensOnlyWebAddressesOnPress) {
     navigator->pop();
     platform::Services::reset();
   }
+}
+
+// The message keeps one line across the phone's width, and the button is filled.
+TEST(BrowsePage, TheMessageTakesOneLineAndTheButtonIsFilled) {
+  PagePlugins::install();
+  QWidget window;
+  window.resize(375, 812);
+  auto* navigator = new platform::Navigator(&window);
+  navigator->resize(window.size());
+  navigator->setRoutes(AppPages::routes());
+  navigator->pushNamed(QString(AppRoutes::web), {{"url", "https://example.org/user.html"}});
+  window.show();
+  auto* page = qobject_cast<BrowsePage*>(navigator->current()->page());
+  ASSERT_NE(page, nullptr);
+  page->fallback()->layout()->activate();
+  auto* message = page->fallback()->findChild<QLabel*>(QStringLiteral("FallbackMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_LE(message->height(), message->fontMetrics().lineSpacing() * 3 / 2) << "the message wraps";
+  QPushButton* button = page->fallback()->openButton();
+  const QImage picture = button->grab().toImage();
+  const QColor fill = picture.pixelColor(button->width() / 2, 3);
+  EXPECT_EQ(fill, AppTheme::light().schemePrimary) << "an outlined button shows the page through";
+  navigator->pop();
+  platform::Services::reset();
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "sample_service.h"
 #include "support/async.h"
 #include "support/client_run.h"
+#include "support/qt_text.h"
 #include "support/settle_requests.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ using platform::Services;
 using testing_support::await;
 using testing_support::spinUntil;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using testing_support::q;
 
 // With ORVELLE_SCREENSHOTS set to a folder, the window as it is now, for a look by eye.
 void screenshot(QWidget* window, const QString& name) {
@@ -255,7 +256,7 @@ TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
   // No load tag after a locked chapter.
   EXPECT_EQ(describe(page), QStringList({"title:第1话 启航", "p01", "p02", "tile"}));
-  EXPECT_EQ(page->readController()->chapterList.value()[0].lockIconStatus, 3);
+  EXPECT_EQ(page->readController()->chapterList()[0].lockIconStatus, 3);
   EXPECT_EQ(page->readController()->dataCache().last()->lockIconStatus, 3);
   // Made current, the locked chapter raises the purchase sheet.
   BottomPopUpWidget* popUp = page->findChild<BottomPopUpWidget*>();

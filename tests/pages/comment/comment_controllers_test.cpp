@@ -9,6 +9,7 @@
 #include "pages/comment/controller/info_comment_controller.h"
 #include "pages/comment/controller/section_comments_controller.h"
 #include "pages/comment/quiet_reader.h"
+#include "support/qt_text.h"
 
 #include <QSignalSpy>
 
@@ -20,7 +21,7 @@ using account_testing::AccountTest;
 using testing_support::await;
 using testing_support::spinUntil;
 
-QString q(const char* text) { return QString::fromUtf8(text); }
+using testing_support::q;
 
 using comment_testing::QuietReader;
 

@@ -3,6 +3,7 @@
 // to a folder, each screen is saved there for a look by eye.
 
 #include "common/services/account_fixture.h"
+#include "common/widgets/corner_mark_widget.h"
 #include "data/modle/local_message_body.h"
 #include "data/modle/local_message_subject.h"
 #include "data/service/database/database_service.h"
@@ -14,6 +15,8 @@
 #include "pages/comment/widget/write_bottom_widget.h"
 #include "pages/message/message_page.h"
 #include "pages/message/message_plugins.h"
+#include "platform/clock.h"
+#include "support/qt_text.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -25,12 +28,15 @@ using account_testing::AccountTest;
 using testing_support::await;
 using testing_support::spinUntil;
 
-QString q(const char* text) { return QString::fromUtf8(text); }
+using testing_support::q;
 
 class CommentScreensTest : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
+    // Real time: the lists' requests keep their whole time-outs on a loaded machine
+    // (a faster clock cuts them to a fraction of a second); nothing here waits on a timer.
+    platform::Clock::setScale(1);
     CommentPlugins::install();
     MessagePlugins::install();
     window->show();
@@ -114,6 +120,20 @@ TEST_F(CommentScreensTest, TheMessageCentreShowsSubjectsWithTheirMarks) {
   EXPECT_TRUE(labels().contains(q("您好")));
   EXPECT_FALSE(labels().contains(q("别人的对话")));
   shoot("message");
+
+  // 150 unread read "99+", whole inside the picture's top right corner; a read subject has no mark.
+  auto* centre = window->findChild<MessagePage*>();
+  ASSERT_NE(centre, nullptr);
+  const auto markOf = [&](int row) { return centre->rowAt(row)->findChild<CornerMarkWidget*>(q("UnreadMark")); };
+  ASSERT_NE(markOf(0), nullptr);
+  ASSERT_NE(markOf(1), nullptr);
+  CornerMarkWidget* many = markOf(0);
+  EXPECT_TRUE(many->isVisibleTo(window.get()));
+  EXPECT_EQ(many->accessibleName(), q("99+"));
+  EXPECT_GE(many->width(), 19);
+  EXPECT_EQ(many->visibleRegion().boundingRect(), many->rect()) << "not clipped by the picture";
+  EXPECT_EQ(many->geometry().right(), MessagePage::kImageSize - 1);
+  EXPECT_FALSE(markOf(1)->isVisibleTo(window.get())) << "a count of 0 shows no mark";
 
   // The dialogue opens as a chat, its lines by side.
   await(DatabaseService::insert(LocalMessageBody{.messageId = 1,

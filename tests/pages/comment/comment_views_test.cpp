@@ -10,11 +10,13 @@
 #include "pages/comment/widget/replise_message_widget.h"
 #include "pages/comment/widget/tip_off_widget.h"
 #include "pages/comment/widget/write_bottom_widget.h"
+#include "support/qt_text.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -23,7 +25,7 @@ using account_testing::AccountTest;
 using testing_support::await;
 using testing_support::spinUntil;
 
-QString q(const char* text) { return QString::fromUtf8(text); }
+using testing_support::q;
 
 class CommentViewsTest : public AccountTest {
  protected:
@@ -196,6 +198,45 @@ TEST_F(CommentViewsTest, TheReplyLinesShowATotalRowOnlyPastThree) {
   EXPECT_TRUE(labels(&lines).contains(q("共4条回复")));
   QTest::mouseClick(&lines, Qt::LeftButton, {}, QPoint(10, 5));
   EXPECT_EQ(taps, 1);
+}
+
+// Pixels of `image` that differ from its top left one (the card's fill): the ink.
+int inkOf(const QImage& image) {
+  const QRgb fill = image.pixel(0, 0);
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink += image.pixel(x, y) != fill ? 1 : 0;
+  return ink;
+}
+
+TEST_F(CommentViewsTest, AReplyLineHasRoomForEveryGlyphItShows) {
+  // Latin descenders beside Chinese: glyphs of two fonts on one line.
+  const QString name = q("Jiyu:");
+  const QString content = q("gjpqy 好看 gjpqy");
+  QvCommentVO comment{.repliesTotal = 1, .replies = {{.nickname = q("Jiyu"), .content = content}}};
+  RepliesText lines(comment, [] {});
+  const int width = 320;
+  lines.resize(width, lines.heightForWidth(width));
+  lines.layout()->activate();
+  QWidget* line = nullptr;
+  for (QWidget* child : lines.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) line = child;
+  ASSERT_NE(line, nullptr);
+  QImage shown(line->size(), QImage::Format_ARGB32);
+  shown.fill(Qt::white);
+  line->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+
+  // The same text on a page of its own, nothing to cut it.
+  QImage free(QSize(width, 200), QImage::Format_ARGB32);
+  free.fill(Qt::white);
+  {
+    QPainter painter(&free);
+    painter.setFont(line->font());
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(0, 100), name + q("  ") + content);
+  }
+  const int whole = inkOf(free);
+  ASSERT_GT(whole, 0);
+  EXPECT_GE(inkOf(shown), whole * 97 / 100) << "the line's box cuts glyphs: " << line->height() << " high";
 }
 
 TEST_F(CommentViewsTest, AReportReasonOfMoreThanFiftyCharactersKeepsTheDialogOpen) {

@@ -43,7 +43,7 @@ QStringList strip(int count, int current) {
   return out;
 }
 
-QStringList cards(int from, int to, int current = -1, bool lastWide = false) {
+QStringList cardTitles(int from, int to, int current = -1, bool lastWide = false) {
   QStringList out;
   for (int n = from; n <= to; ++n) {
     out << QString::number(n) + (n - 1 == current ? QStringLiteral("*") : QString()) +
@@ -63,15 +63,15 @@ TEST(DetailsBottomRules, TheStripKeepsTheCurrentChapterFourthOnceItIsPastTheFirs
     QStringList expected;
   };
   const Case cases[] = {
-      {5, 0, pad(cards(1, 5, 0, true))},
-      {100, 0, cards(1, 19, 0) << QStringLiteral("更多>>+")},
-      {100, 10, cards(8, 26, 10) << QStringLiteral("更多>>+")},
-      {100, 97, pad(cards(95, 100, 97, true))},
-      {20, 0, cards(1, 20, 0, true)},
-      {100, 3, cards(1, 19, 3) << QStringLiteral("更多>>+")},
-      {100, 4, cards(2, 20, 4) << QStringLiteral("更多>>+")},
+      {5, 0, pad(cardTitles(1, 5, 0, true))},
+      {100, 0, cardTitles(1, 19, 0) << QStringLiteral("更多>>+")},
+      {100, 10, cardTitles(8, 26, 10) << QStringLiteral("更多>>+")},
+      {100, 97, pad(cardTitles(95, 100, 97, true))},
+      {20, 0, cardTitles(1, 20, 0, true)},
+      {100, 3, cardTitles(1, 19, 3) << QStringLiteral("更多>>+")},
+      {100, 4, cardTitles(2, 20, 4) << QStringLiteral("更多>>+")},
       // Unknown current chapter: the window starts at the first, nothing is filled.
-      {5, -1, pad(cards(1, 5, -1, true))},
+      {5, -1, pad(cardTitles(1, 5, -1, true))},
       {0, 0, pad({})},
   };
   for (const Case& c : cases) EXPECT_EQ(strip(c.count, c.current), c.expected) << c.count << " " << c.current;
@@ -79,14 +79,18 @@ TEST(DetailsBottomRules, TheStripKeepsTheCurrentChapterFourthOnceItIsPastTheFirs
 
 TEST(DetailsBottomRules, TheReadButtonNeverReadsChapterZero) {
   struct Case {
-    int mode, count, current;
+    ReadButtonMode mode;
+    int count, current;
     const char* label;
     std::optional<int> index;
   };
   const Case cases[] = {
-      {1, 10, 4, "第5章", 4},           {0, 10, 4, "继续", 4},
-      {1, 10, -1, "第1章", 0},          {1, 10, 12, "第1章", 0},
-      {1, 0, -1, "继续", std::nullopt}, {1, 0, 0, "继续", std::nullopt},
+      {ReadButtonMode::chapterNumber, 10, 4, "第5章", 4},
+      {ReadButtonMode::goOn, 10, 4, "继续", 4},
+      {ReadButtonMode::chapterNumber, 10, -1, "第1章", 0},
+      {ReadButtonMode::chapterNumber, 10, 12, "第1章", 0},
+      {ReadButtonMode::chapterNumber, 0, -1, "继续", std::nullopt},
+      {ReadButtonMode::chapterNumber, 0, 0, "继续", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DetailsBottomRules::readLabel(c.mode, c.count, c.current), QString::fromUtf8(c.label));
@@ -126,12 +130,13 @@ class DetailsPageTest : public AccountTest {
 
   // Opens the details page as a card does and waits for the book.
   DetailsPage* open(const QString& bookId) {
-    navigator->push(platform::RoutePage{QString(AppRoutes::details),
-                                        [bookId](const platform::Route&) -> QWidget* {
-                                          return new DetailsPage(bookId, QStringLiteral("/no/cover.png"));
-                                        },
-                                        nullptr},
-                    {});
+    navigator->push(
+        platform::RoutePage{QString(AppRoutes::details),
+                            [bookId](const platform::Route&) -> QWidget* {
+                              return new DetailsPage(new DetailsController(bookId, QStringLiteral("/no/cover.png")));
+                            },
+                            nullptr},
+        {});
     auto* page = qobject_cast<DetailsPage*>(navigator->current()->page());
     window->show();
     EXPECT_TRUE(spinUntil([&] { return page->bottom() != nullptr; }));
@@ -143,6 +148,12 @@ class DetailsPageTest : public AccountTest {
     // Blocks replaced by a rebuild are gone first.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return root->findChildren<T*>(QString::fromLatin1(name));
+  }
+  // The blocks of that name the page shows (the body keeps its blocks and hides those a book lacks).
+  static QList<QWidget*> shown(QWidget* root, const char* name) {
+    QList<QWidget*> list = named(root, name);
+    list.removeIf([root](QWidget* w) { return !w->isVisibleTo(root); });
+    return list;
   }
 
   QTemporaryDir dir;
@@ -159,12 +170,12 @@ TEST_F(DetailsPageTest, ShowsTheBookAndItsBlocks) {
   DetailsPage* page = open(QString::fromLatin1(sample::ids::kComicBook));
   QWidget* body = page->body();
   EXPECT_EQ(named(body, "StyleTag").size(), 7);
-  EXPECT_TRUE(named(body, "StatusText").isEmpty());
+  EXPECT_TRUE(shown(body, "StatusText").isEmpty());
   const int chapters = int(page->controller().state()->book().chapterInfos.size());
   ASSERT_EQ(named<QLabel>(body, "ChapterCount").size(), 1);
   EXPECT_EQ(named<QLabel>(body, "ChapterCount")[0]->text(), QStringLiteral("共%1章").arg(chapters));
   // A comic is not listened to.
-  EXPECT_TRUE(named(body, "ListenButton").isEmpty());
+  EXPECT_TRUE(shown(body, "ListenButton").isEmpty());
   // Recommendations of the same type arrive.
   ASSERT_TRUE(
       spinUntil([&] { return !named(body, "RecommendHeading").isEmpty() || !named(body, "ReadNow").isEmpty(); }));
@@ -254,7 +265,7 @@ TEST_F(DetailsPageTest, TheCurrentChaptersFillFadesToTheCardItMovesTo) {
 
   platform::Clock::setScale(100);
   page->controller().state()->setChapterIndex(1);
-  // The strip is built again; both cards start from what they showed.
+  // The strip keeps its cards; both start from what they showed.
   EXPECT_TRUE(card(1)->isCurrent());
   EXPECT_EQ(card(1)->fillLevel(), 0.0);
   EXPECT_EQ(card(0)->fillLevel(), 1.0);

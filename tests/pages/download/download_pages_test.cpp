@@ -23,18 +23,18 @@
 #include "platform/services.h"
 #include "support/async.h"
 #include "support/pointer_input.h"
+#include "support/qt_text.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 using testing_support::await;
 using testing_support::spinUntil;
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -91,6 +91,38 @@ TEST_F(OfflinePagesTest, ChapterRecordTextsFollowTheirStatusAndSizes) {
     EXPECT_DOUBLE_EQ(LocalChapterView::progressOf(c.row), c.progress);
     EXPECT_EQ(LocalChapterView::canRetry(c.row), c.retry) << c.title.toStdString();
   }
+  // An imported chapter is named by its file; a failed one tells why, a downloaded one keeps its number.
+  const LocalChatper failed{
+      .chatperName = "坏.epub", .bookId = "i_book_1_x", .status = 4, .failure = "not a ZIP archive"};
+  EXPECT_EQ(LocalChapterView::buildTitle(failed), QStringLiteral("坏.epub   / "));
+  EXPECT_EQ(LocalChapterView::failureOf(failed), QStringLiteral("not a ZIP archive"));
+  LocalChatper done = failed;
+  done.status = 3;
+  EXPECT_EQ(LocalChapterView::failureOf(done), QString()) << "a reason left from an earlier run is not shown";
+  const LocalChatper downloaded{.chatperName = "第一话", .bookId = "b", .status = 4, .sort = 2};
+  EXPECT_EQ(LocalChapterView::buildTitle(downloaded), QStringLiteral("第2章   / "));
+}
+
+// Opened after the import failed, the records still name the file and say why.
+TEST_F(OfflinePagesTest, AFailedImportsRecordNamesItsFileAndKeepsItsReason) {
+  LocalChatper c{.chapterId = "i_chapter_0_1",
+                 .chatperName = "第三卷.epub",
+                 .bookId = "i_book_1_x",
+                 .basePath = dir.path(),
+                 .status = 4,
+                 .sort = 1,
+                 .failure = "malformed XML in vol.opf"};
+  await(DatabaseService::insert(std::move(c)));
+  LocalChapterView view(QStringLiteral("i_book_1_x"), QStringLiteral("第三卷.epub"), nullptr, {});
+  view.resize(375, 812);
+  view.show();
+  ASSERT_TRUE(rowsAreIn(view));
+  ASSERT_TRUE(spinUntil([&] { return view.findChild<QLabel*>(QStringLiteral("reason")) != nullptr; }));
+  EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("name"))->toolTip(), QStringLiteral("第三卷.epub"));
+  EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("异常"));
+  QLabel* reason = view.findChild<QLabel*>(QStringLiteral("reason"));
+  EXPECT_EQ(reason->toolTip(), QStringLiteral("malformed XML in vol.opf"));
+  EXPECT_TRUE(reason->isVisibleTo(&view));
 }
 
 TEST_F(OfflinePagesTest, TheRecordsListEveryDownloadedBookWithItsCountAndSpaceAndDeleteChosenOnes) {

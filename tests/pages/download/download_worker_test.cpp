@@ -5,6 +5,9 @@
 
 #include "download_fixture.h"
 #include "pages/download/worker/handle_progress.h"
+#include "platform/output_file.h"
+
+#include <cerrno>
 
 namespace download_testing {
 namespace {
@@ -186,6 +189,33 @@ TEST_F(DownloadWorkerTest, NamesAndIdsThatWouldLeaveTheChapterFolderFailTheJobWi
   EXPECT_EQ(answer.kind, HandlerResult::Kind::unknownError);
   EXPECT_TRUE(requestsFor("x.bin").empty());
   EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral("/b1/x.bin")));
+}
+
+// The disk fills while a file comes: the job fails with the reason, what was on
+// disk before stays, and once there is room the next run continues from it.
+TEST_F(DownloadWorkerTest, AFullDiskFailsTheJobWithItsReasonKeepsWhatWasOnDiskAndTheNextRunContinues) {
+  const std::string bytes = pattern(300000);
+  putBlob("full.bin", bytes);
+  const QString place = placeOf("full.bin");
+  writeFile(place, bytes.substr(0, 100000));
+  platform::OutputFile::setFault([place](const QString& path, qint64 offset, qint64 size) {
+    return path == place && offset + size > 150000 ? ENOSPC : 0;
+  });
+  const HandlerResult full = run({file("full.bin", qint64(bytes.size()))});
+  platform::OutputFile::setFault({});
+  EXPECT_EQ(full.kind, HandlerResult::Kind::unknownError);
+  EXPECT_EQ(full.chapter().status, 4);
+  EXPECT_TRUE(full.error.startsWith(QStringLiteral("磁盘空间不足"))) << full.error.toStdString();
+  EXPECT_TRUE(rows().empty()) << "a file cut short is never done";
+  const QByteArray kept = readFile(place);
+  ASSERT_GE(kept.size(), 100000) << "what was on disk before stays";
+  EXPECT_EQ(kept, QByteArray::fromStdString(bytes.substr(0, size_t(kept.size()))));
+
+  service.clearLog();
+  const HandlerResult resumed = run({file("full.bin", qint64(bytes.size()))});
+  EXPECT_EQ(resumed.chapter().status, 3);
+  EXPECT_EQ(requestsFor("full.bin").at(0).header("Range"), "bytes=" + std::to_string(kept.size()) + "-");
+  EXPECT_EQ(readFile(place), QByteArray::fromStdString(bytes));
 }
 
 }  // namespace

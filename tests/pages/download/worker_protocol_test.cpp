@@ -6,6 +6,7 @@
 #include "pages/download/isolate/message_port.h"
 #include "platform/clock.h"
 #include "support/async.h"
+#include "support/qt_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,13 @@
 using testing_support::await;
 using testing_support::spinUntil;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 std::atomic<int> g_spawned{0};
 
-LocalChatper chapter(const QString& id) { return LocalChatper{.chapterId = id, .bookId = QStringLiteral("b")}; }
+LocalChatper chapterRow(const QString& id) { return LocalChatper{.chapterId = id, .bookId = QStringLiteral("b")}; }
 
-DownloadAddCommand add(const QString& id) { return DownloadAddCommand{{}, chapter(id)}; }
+DownloadAddCommand add(const QString& id) { return DownloadAddCommand{{}, chapterRow(id)}; }
 
 // Answers an add command at once, unless its chapter id starts with "hold":
 // then only when a cancel for it comes. "throw" ends the worker with an error.
@@ -108,6 +107,9 @@ TEST_F(WorkerProtocolTest, AWorkerThatNeverSendsItsPortFailsTheStartAndALaterSta
       QStringLiteral("结束:"));
   EXPECT_EQ(failureOf(host.start()), QStringLiteral("等待 SendPort 超时"));
   EXPECT_FALSE(host.isRunning());
+  // The worker that answers has the whole 10 s to send its port: a loaded machine
+  // may start its thread later than 10 ms of scaled time.
+  platform::Clock::reset();
   quiet = false;
   EXPECT_EQ(failureOf(host.start()), QString());
   EXPECT_TRUE(host.isRunning());
@@ -155,9 +157,9 @@ TEST_F(WorkerProtocolTest, CancelWaitsForAPendingJobAndReturnsAtOnceForOneThatIs
   auto holding = [&]() -> QCoro::Task<> { held = co_await host.commit(add(QStringLiteral("hold1"))); };
   auto running = holding();
   ASSERT_TRUE(spinUntil([&] { return host.hasPending(); }));
-  await(host.cancel(chapter(QStringLiteral("other"))));  // not pending: at once
+  await(host.cancel(chapterRow(QStringLiteral("other"))));  // not pending: at once
   EXPECT_FALSE(held);
-  await(host.cancel(chapter(QStringLiteral("hold1"))));
+  await(host.cancel(chapterRow(QStringLiteral("hold1"))));
   ASSERT_TRUE(held);
   EXPECT_EQ(held->kind, HandlerResult::Kind::cancelError);
   EXPECT_TRUE(held->chapter().cancelled);

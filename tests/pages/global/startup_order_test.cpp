@@ -85,9 +85,9 @@ class RecordingImportCtrl final : public ImportCtrl {
   Journal& journal_;
 };
 
-class RecordingPlayerManager final : public PlayerManager {
+class StartupRecordingPlayerManager final : public PlayerManager {
  public:
-  explicit RecordingPlayerManager(Journal& journal) : journal_(journal) {}
+  explicit StartupRecordingPlayerManager(Journal& journal) : journal_(journal) {}
   QCoro::Task<> initAudio() override {
     journal_.steps << QStringLiteral("audio");
     co_await gate;
@@ -162,8 +162,8 @@ TEST_F(StartupOrderTest, TheSecondPhaseOpensTheDatabaseThenStartsDownloadsWithou
 }
 
 TEST_F(StartupOrderTest, AfterConsentAFailingWeChatRegistrationStopsNeitherTheAudioServiceNorTheCaller) {
-  auto& audio = static_cast<RecordingPlayerManager&>(
-      Services::put<PlayerManager>(std::make_unique<RecordingPlayerManager>(journal)));
+  auto& audio = static_cast<StartupRecordingPlayerManager&>(
+      Services::put<PlayerManager>(std::make_unique<StartupRecordingPlayerManager>(journal)));
   Services::put<WxSdkUtil>(std::make_unique<FailingWxSdkUtil>(journal));
 
   GlobalSync::agreeProtocolAfterInit();

@@ -51,7 +51,7 @@ Subject subject(const char* title, std::optional<qint64> maxLength, std::optiona
                  .title = QString::fromUtf8(title)};
 }
 
-QList<ClassPage> cards(int n) {
+QList<ClassPage> classPages(int n) {
   QList<ClassPage> list;
   for (int i = 0; i < n; ++i)
     list << ClassPage{.cover = QString(), .bookId = QString::number(i), .title = QStringLiteral("t")};
@@ -72,7 +72,7 @@ struct Channel {
   }
   static QCoro::Task<ClassPageResponse> answer(int n) {
     ClassPageResponse r;
-    r.list = cards(n);
+    r.list = classPages(n);
     co_return r;
   }
   // Runs the tag's loads until the channel ends, or `limit` loads.
@@ -157,7 +157,7 @@ TEST(LoadListHelper, NoSecondRequestWhileOneIsOutAndAPullDownDropsTheLatePage) {
     return [](QFuture<void> go) -> QCoro::Task<ClassPageResponse> {
       co_await go;
       ClassPageResponse r;
-      r.list = cards(20);
+      r.list = classPages(20);
       co_return r;
     }(released);
   });
@@ -432,6 +432,32 @@ TEST(HomeTabBar, TheSearchPillRisesIntoTheRowAndShowsAsTheHeaderCollapses) {
     EXPECT_GE(HomeTabBar::pillOpacity(c.fraction), c.minOpacity) << c.fraction;
     EXPECT_LE(HomeTabBar::pillOpacity(c.fraction), c.maxOpacity) << c.fraction;
   }
+}
+
+// A channel without a name still has a tab that takes a tap; the collapsed header's
+// search pill shows over the rank channel's white.
+TEST_F(HomePageTest, AnUnnamedChannelsTabTakesATapAndTheSearchPillShowsOverWhite) {
+  QList<VwChannelVO> channels = sampleChannels();
+  ASSERT_GE(channels.size(), 4);
+  channels[1].channelName.reset();
+  PlusHomeController controller;
+  auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
+  ASSERT_NE(home, nullptr);
+  QTabBar* tabs = home->tabBar();
+  EXPECT_EQ(tabs->tabText(1), QString());
+  const QRect unnamed = tabs->tabRect(1);
+  EXPECT_GE(unnamed.width(), 40) << "too narrow to aim at";
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, unnamed.center());
+  EXPECT_EQ(tabs->currentIndex(), 1);
+
+  home->homeTabBar()->setCollapseFraction(1.0);
+  QToolButton* pill = home->homeTabBar()->searchPill();
+  ASSERT_TRUE(pill->isVisible());
+  QImage over(pill->size(), QImage::Format_ARGB32_Premultiplied);
+  over.fill(Qt::white);
+  pill->render(&over, QPoint(), QRegion(), QWidget::RenderFlags());
+  const QColor fill = over.pixelColor(6, pill->height() / 2);
+  EXPECT_GT(std::max({255 - fill.red(), 255 - fill.green(), 255 - fill.blue()}), 12) << "white on white";
 }
 
 TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowardsTheStart) {

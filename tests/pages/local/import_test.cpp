@@ -13,18 +13,24 @@
 #include "pages/local/import_center.h"
 #include "pages/local/import_ctrl.h"
 #include "pages/local/localbook_controller.h"
+#include "platform/clock.h"
+#include "platform/disk_full_notice.h"
 #include "platform/root_thread_token.h"
 #include "platform/services.h"
 #include "support/async.h"
+#include "support/qt_text.h"
+#include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QThread>
@@ -33,8 +39,6 @@
 
 using testing_support::await;
 using testing_support::spinUntil;
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -188,7 +192,8 @@ TEST_F(ImportTest, EachKindOfFileBecomesItsChapterFilesAndRowsAndTheChosenFilesS
                           Expect{"c2", {"文.pdf"}, 3}, Expect{"c3", {"声.mp3"}, 2}, Expect{"c4", {"声.wav"}, 2}}) {
     const auto stored = row(e.chapter);
     ASSERT_TRUE(stored) << e.chapter.toStdString();
-    EXPECT_EQ(stored->status, 3) << e.chapter.toStdString() << " " << last[e.chapter].failure.toStdString();
+    EXPECT_EQ(stored->status, 3) << e.chapter.toStdString() << " "
+                                 << last[e.chapter].failure.value_or(QString()).toStdString();
     QStringList names;
     for (const LocalResources& f : files(e.chapter)) {
       names << f.fileName.value_or(QString());
@@ -231,13 +236,17 @@ TEST_F(ImportTest, DamagedOrHostileFilesEndTheirChapterFailedWithTheReasonAndThe
                               {"a.xhtml", page({"big.png"})},
                               {"big.png", QByteArray(qsizetype(EpubArchive::kMaxEntrySize + 1), '\0')}});
   writeZip(in + "latin1.epub", {{"vol.opf", package({"a.xhtml"})}, {"a.xhtml", QByteArray("<html>\xe9</html>")}});
-  importAll({in + "truncated.epub", in + "badxml.epub", in + "nopage.epub", in + "bomb.epub", in + "latin1.epub",
+  importAll({in + "truncated.epub", in + "badxml.epub", in + "bomb.epub", in + "latin1.epub", in + "nopage.epub",
              in + "good.epub"});
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 4; ++i) {
     const QString id = QStringLiteral("c%1").arg(i);
     EXPECT_EQ(row(id)->status, 4) << id.toStdString();
-    EXPECT_FALSE(last[id].failure.isEmpty()) << id.toStdString();
+    EXPECT_FALSE(last[id].failure.value_or(QString()).isEmpty()) << id.toStdString();
+    EXPECT_EQ(row(id)->failure, last[id].failure) << "the reason is kept with the row";
   }
+  // A package document that is not at the root gives no pages, and that is no failure.
+  EXPECT_EQ(row("c4")->status, 3) << last["c4"].failure.value_or(QString()).toStdString();
+  EXPECT_TRUE(files("c4").empty());
   EXPECT_EQ(row("c5")->status, 3);
   EXPECT_EQ(files("c5").size(), 1u);
 }
@@ -270,7 +279,7 @@ TEST_F(ImportTest, FilesAreGroupedByKindAndTextsOfOneNameAreCutApart) {
     writeBytes(in + name, name.toUtf8().repeated(10));
   LocalbookController controller(std::make_unique<ScriptedPicker>());
   QList<MyFile> picked;
-  for (const QString& name : {"alpha.pdf", "beta.mp3", "a/book.txt", "gamma.epub", "b/book.txt", "UPPER.PDF", "x.doc"})
+  for (const char* name : {"alpha.pdf", "beta.mp3", "a/book.txt", "gamma.epub", "b/book.txt", "UPPER.PDF", "x.doc"})
     picked << MyFile::fromPath(in + name);
   const auto groups = await(controller.groupByFileType(picked));
   QStringList types;
@@ -286,8 +295,8 @@ TEST_F(ImportTest, FilesAreGroupedByKindAndTextsOfOneNameAreCutApart) {
   EXPECT_NE(texts[0].path, texts[1].path);
   EXPECT_EQ(readBytes(texts[1].path), QByteArray("b/book.txt").repeated(10));
 
-  const QString first = LocalbookController::newBookId(QStringLiteral("2"));
-  const QString second = LocalbookController::newBookId(QStringLiteral("2"));
+  const QString first = await(LocalbookController::newBookId(QStringLiteral("2")));
+  const QString second = await(LocalbookController::newBookId(QStringLiteral("2")));
   EXPECT_NE(first, second);
   EXPECT_TRUE(second.startsWith(first.left(QStringLiteral("i_book_2_yyyyMMddHHmmss").size())));
 }
@@ -379,6 +388,132 @@ TEST_F(ImportTest, APausedQueueImportsNothingUntilItIsResumed) {
   await(DatabaseService::rawQuery("SELECT 1"));
   EXPECT_EQ(row(QStringLiteral("a"))->status, 3);
   EXPECT_EQ(files(QStringLiteral("a")).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+QStringList filesBelow(const QString& folder) {
+  QStringList found;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) found << it.next();
+  return found;
+}
+
+TEST_F(ImportTest, AFullDiskFailsTheImportWithItsReasonLeavesNoFileAndTellsTheUser) {
+  const QString in = dir.path() + QStringLiteral("/in/");
+  const QByteArray audio(300'000, 'm');
+  writeBytes(in + "声.mp3", audio);
+  QSignalSpy told(&platform::DiskFullNotice::instance(), &platform::DiskFullNotice::diskFull);
+  {
+    testing_support::InjectedDiskFull full(importFolder);
+    importAll({in + "声.mp3"});
+  }
+  EXPECT_EQ(row("c0")->status, 4);
+  EXPECT_TRUE(last["c0"].failure.value_or(QString()).startsWith(QStringLiteral("磁盘空间不足"))) << last["c0"].failure.value_or(QString()).toStdString();
+  EXPECT_TRUE(files("c0").empty());
+  EXPECT_EQ(filesBelow(folderOf("c0")), QStringList()) << "no cut copy nor a file written beside";
+  EXPECT_EQ(readBytes(in + "声.mp3"), audio);
+  EXPECT_TRUE(spinUntil([&] { return !told.isEmpty(); }));
+}
+
+// Through the controller, as a pick or an opened file arrives: a text that cannot
+// be cut, and a folder named like a book, end as a failed chapter with the reason.
+TEST_F(ImportTest, AFolderNamedLikeABookOrATextThatCannotBeCutImportsAsAFailedChapterWithItsReason) {
+  ImportCtrl& engine = ImportCtrl::getInstance();
+  await(engine.start());
+  std::map<QString, LocalChatper> seen;
+  QObject::connect(engine.stream(), &ProgressStream::progress, &context,
+                   [&](const ResourceProgress& p) { seen[p.chapter.bookId.value_or(QString())] = p.chapter; });
+  const QString in = dir.path() + QStringLiteral("/in/");
+  const QString tmp = FileUtils::findPath(QLatin1String(FileUtils::kTmp));
+  struct Case {
+    QString name;
+    bool folder;
+    bool fullDisk;
+    QString reason;
+  };
+  const Case cases[] = {
+      {QStringLiteral("目录.txt"), true, false, QStringLiteral("不是可以读取的文件")},
+      {QStringLiteral("目录.pdf"), true, false, QStringLiteral("不是可以读取的文件")},
+      {QStringLiteral("长书.txt"), false, true, QStringLiteral("磁盘空间不足")},
+  };
+  LocalbookController controller(std::make_unique<ScriptedPicker>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    seen.clear();
+    if (c.folder) {
+      QDir().mkpath(in + c.name);
+    } else {
+      writeBytes(in + c.name, QString(250'000, QChar(0x6C34)).toUtf8());
+    }
+    {
+      std::optional<testing_support::InjectedDiskFull> full;
+      if (c.fullDisk) full.emplace(tmp);
+      await(controller.importBook({MyFile::fromPath(in + c.name)}));
+    }
+    ASSERT_TRUE(spinUntil([&] { return !seen.empty() && !engine.center().isRunning(); }, 30000));
+    await(DatabaseService::rawQuery("SELECT 1"));
+    const LocalChatper& ended = seen.begin()->second;
+    EXPECT_TRUE(ended.failure.value_or(QString()).contains(c.reason)) << ended.failure.value_or(QString()).toStdString();
+    LocalChatper which{.bookId = ended.bookId};
+    const std::vector<LocalChatper> stored = await(DatabaseService::selectList(std::move(which)));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().status, 4) << "a failure is not shown as a finished book";
+    EXPECT_EQ(stored.front().chatperName, c.name);
+    EXPECT_TRUE(files(ended.chapterId.value_or(QString())).empty());
+    EXPECT_EQ(filesBelow(tmp), QStringList()) << "no part is left behind";
+  }
+}
+
+// What a run killed while it imported leaves in the temporary folder goes at
+// the next start, and nothing else there: not a user's file, not what a link points at.
+TEST_F(ImportTest, PartsLeftByAKilledImportAreRemovedAtTheNextStartAndNothingElse) {
+  const QString tmp = FileUtils::findPath(QLatin1String(FileUtils::kTmp));
+  const QString left = tmp + QStringLiteral("/1765900000000_3/");
+  writeBytes(left + "长夜_0.txt", QByteArray(20'000, 'a'));
+  writeBytes(left + "长夜_1.txt", QByteArray(20'000, 'b'));
+  const QString mixed = tmp + QStringLiteral("/1765900000001_4/");
+  writeBytes(mixed + "书_0.txt", "part");
+  writeBytes(mixed + "mine.doc", "a user's");
+  const QString outside = dir.path() + QStringLiteral("/outside/");
+  writeBytes(outside + "书_0.txt", "the user's own");
+  const QStringList kept = {tmp + "/notes.txt", tmp + "/mine/书_0.txt", mixed + "mine.doc", outside + "书_0.txt"};
+  writeBytes(tmp + "/notes.txt", "notes");
+  writeBytes(tmp + "/mine/书_0.txt", "a folder not named as parts folders are");
+  ASSERT_TRUE(QFile::link(outside, tmp + "/1765900000002_5"));
+  ASSERT_TRUE(QFile::link(outside + "书_0.txt", mixed + "链_0.txt"));
+  LocalChatper importing{
+      .chapterId = QStringLiteral("c0"), .bookId = QStringLiteral("i_book_2_t"), .basePath = importFolder, .status = 1};
+  await(DatabaseService::insert(std::move(importing)));
+
+  await(ctrl->start());
+  EXPECT_FALSE(QFileInfo::exists(left)) << "the parts and their folder are gone";
+  EXPECT_FALSE(QFileInfo::exists(mixed + "书_0.txt"));
+  for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+  EXPECT_TRUE(QFileInfo(tmp + "/1765900000002_5").isSymLink());
+  EXPECT_TRUE(QFileInfo(mixed + "链_0.txt").isSymLink());
+  LocalChatper which{.chapterId = QStringLiteral("c0"), .bookId = QStringLiteral("i_book_2_t")};
+  EXPECT_EQ(await(DatabaseService::selectOne(std::move(which)))->status, 4);
+}
+
+TEST_F(ImportTest, ABookIdTakenByAnotherRunOrAStoredBookIsNeverGivenAgain) {
+  const QString stamp = platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
+  const QString taken = QStringLiteral("i_book_2_") + stamp;
+  // Another copy of the client made this book's folder; a stored book has the next id.
+  ASSERT_TRUE(QDir(importFolder).mkdir(taken));
+  await(DatabaseService::insert(LocalBook{.bookId = taken + QStringLiteral("_1"), .remote = 0}));
+  QSet<QString> ids;
+  for (int i = 0; i < 3; ++i) {
+    const QString id = await(LocalbookController::newBookId(QStringLiteral("2")));
+    EXPECT_NE(id, taken);
+    EXPECT_NE(id, taken + QStringLiteral("_1"));
+    EXPECT_TRUE(id.startsWith(QStringLiteral("i_book_2_")));
+    EXPECT_TRUE(QFileInfo(importFolder + QLatin1Char('/') + id).isDir()) << "reserved for this book";
+    ids.insert(id);
+  }
+  EXPECT_EQ(ids.size(), 3);
 }
 
 }  // namespace

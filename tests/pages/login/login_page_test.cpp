@@ -34,6 +34,10 @@ class LoginPageTest : public store_testing::StoreTest {
     navigator->push({QStringLiteral("/base"), [](const platform::Route&) { return new QWidget; }, nullptr});
     navigator->pushNamed(AppRoutes::signIn);
   }
+  void TearDown() override {
+    LoginController::setDelays({});
+    StoreTest::TearDown();
+  }
   LoginTwoPage* form() const {
     auto* page = qobject_cast<LoginPage*>(navigator->current()->page());
     return page ? page->form() : nullptr;
@@ -115,6 +119,8 @@ TEST_F(LoginPageTest, OnlyACompleteAnswerSignsInAndClosesThePage) {
       {"profile without token", sample::canned::envelope(200, R"({"result":"0","qvUser":)" + profile + "}"),
        std::nullopt, "123456", false, "认证失败"},
       {"transport failure", std::nullopt, sample::FaultKind::Reset, "123456", false, std::nullopt},
+      {"no JSON", sample::canned::plainText(), std::nullopt, "123456", false, "系统出问题"},
+      {"a list for a record", sample::canned::jsonArray(), std::nullopt, "123456", false, "系统出问题"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,10 +166,14 @@ TEST_F(LoginPageTest, ADoubleClickSendsOneRequest) {
 }
 
 TEST_F(LoginPageTest, AReturningUserCatchesUpOnShelfIdsAndHistoryAfterThePageHasClosedANewUserDoesNot) {
+  // Real time for the requests, whose time-outs a faster clock would shorten past what
+  // a loaded machine answers in; only the catch-ups come sooner.
+  platform::Clock::setScale(1);
+  const LoginController::Delays soon{.pullMessageMs = 10, .catchUpMs = 50};
   await(LocalDatabase::init());
   // The shell's tabs, whose mine tab carries the unread badge that the pull fills.
   await(Services::put(std::make_unique<ApplicationController>()).loadData());
-  platform::Clock::setScale(100);
+  LoginController::setDelays(soon);
   fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
   submit();
   EXPECT_FALSE(signInShown());
@@ -172,6 +182,7 @@ TEST_F(LoginPageTest, AReturningUserCatchesUpOnShelfIdsAndHistoryAfterThePageHas
   EXPECT_TRUE(waitForRequests("/portal/historyBookChapter"));
 
   await(UserService::to().onLogout());
+  settleRequests();
   service.clearLog();
   service.setFilter("/portal/mobileLogin", [](const std::string& body) {
     auto answer = nlohmann::json::parse(body);
@@ -182,14 +193,14 @@ TEST_F(LoginPageTest, AReturningUserCatchesUpOnShelfIdsAndHistoryAfterThePageHas
   fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
   submit();
   EXPECT_TRUE(waitForRequests("/portal/pullMessage"));
-  // Long past the 5 s of a returning user.
-  platform::Clock::setScale(1000);
+  // A timer armed after the catch-up would have been, for longer, fires after it; what
+  // the catch-up would have sent by then has arrived once the requests have settled.
   bool waited = false;
-  QTimer::singleShot(platform::Clock::timerMs(LoginController::kCatchUpDelayMs * 3), [&] { waited = true; });
+  QTimer::singleShot(platform::Clock::timerMs(soon.catchUpMs * 3), [&] { waited = true; });
   ASSERT_TRUE(spinUntil([&] { return waited; }));
+  settleRequests();
   EXPECT_TRUE(service.requestsTo("/portal/obtainUserCollectsBookIds").empty());
   EXPECT_TRUE(service.requestsTo("/portal/historyBookChapter").empty());
-  settleRequests();
   await(LocalDatabase::close());
 }
 

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/scroll_view.h"
 #include "platform/sliver.h"
+#include "support/qt_text.h"
 #include "support/rendering.h"
 
 #include <QLabel>
@@ -33,7 +34,7 @@ using account_testing::AccountTest;
 using testing_support::await;
 using testing_support::spinUntil;
 
-QString q(const char* text) { return QString::fromUtf8(text); }
+using testing_support::q;
 
 class DialogueChatTest : public AccountTest {
  protected:

@@ -3,12 +3,13 @@
 #include "pages/message/controller/message_controller.h"
 #include "pages/message/utils/message_event_type.h"
 #include "pages/mine/store_openers.h"
+#include "support/qt_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString q(const char* text) { return QString::fromUtf8(text); }
+using testing_support::q;
 
 TEST(MessageRules, DialogueKeysSortIdsAsTextsAndNameThePeer) {
   EXPECT_EQ(dialogueSubject(q("9"), q("10")), q("10_9"));

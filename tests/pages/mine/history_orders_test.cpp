@@ -3,6 +3,7 @@
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
+#include "common/widgets/elided_label.h"
 #include "data/service/database/local_database.h"
 #include "pages/mine/avatar.h"
 #include "pages/mine/history_page_widget.h"
@@ -10,6 +11,7 @@
 #include "pages/mine/store_fixture.h"
 
 #include <QLabel>
+#include <QLayout>
 
 namespace {
 
@@ -66,6 +68,30 @@ TEST_F(HistoryOrdersTest, TheOrdersAskWithThePageNumberAsTextAndARowWithoutPictu
     EXPECT_TRUE(texts.contains(QStringLiteral("漫币:30")));
     EXPECT_TRUE(texts.contains(QStringLiteral("时间:2026-12-01")));
   }
+}
+
+TEST_F(HistoryOrdersTest, AnOrderRowCutsItsLongTextsWithAnEllipsisInsideTheRow) {
+  std::unique_ptr<QWidget> row(PaymentOrderWidget::row(OrderItemVO{.orderId = "202405101234567890123",
+                                                                   .orderTime = "2024-05-10 12:34:56",
+                                                                   .title = "一本书名很长很长很长很长的小说",
+                                                                   .price = "1200"},
+                                                       nullptr));
+  row->resize(375, PaymentOrderWidget::kRowHeight);
+  row->show();
+  row->layout()->activate();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  for (const ElidedLabel* label : row->findChildren<ElidedLabel*>()) {
+    SCOPED_TRACE(label->text().toStdString());
+    const QRect box(label->mapTo(row.get(), QPoint()), label->size());
+    EXPECT_TRUE(row->rect().contains(box)) << "inside the row";
+    const QString shown = label->shownText();
+    EXPECT_TRUE(shown == label->text() || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+  }
+  const auto* time = row->findChild<ElidedLabel*>(QStringLiteral("OrderTime"));
+  ASSERT_NE(time, nullptr);
+  EXPECT_TRUE(time->shownText().endsWith(QChar(0x2026))) << "the time, two fifths of 300, is cut";
+  EXPECT_TRUE(time->shownText().startsWith(QStringLiteral("时间:2024"))) << time->shownText().toStdString();
 }
 
 }  // namespace

@@ -207,9 +207,9 @@ TEST_F(MinePageTest, TheBalanceCardNamesTheGradeAndAMembersExpiry) {
   EXPECT_EQ(testing_support::latestTip(window.get()), std::pair(QStringLiteral("复制成功"), QStringLiteral("7")));
 }
 
-TEST_F(MinePageTest, ANicknameIsStoredOnlyWhenTheServiceAcceptsItAndIsNotOfferedSignedOut) {
+TEST_F(MinePageTest, ANicknameIsStoredOnlyWhenTheServiceAcceptsItAndItsPenShowsSignedOutToo) {
   MinePage* mine = open({.ifPaid = 0});
-  EXPECT_FALSE(mine->nickname()->editButton()->isVisibleTo(mine));
+  EXPECT_TRUE(mine->nickname()->editButton()->isVisibleTo(mine)) << "the pen beside the empty nickname";
   // The start-up refresh, due 3 s after the services started, would bring the service's
   // nickname in the middle of a slow run.
   EasyDebounce::debounce(UserService::kRefreshProfileTag, 0, [] {});
@@ -236,6 +236,39 @@ TEST_F(MinePageTest, ANicknameIsStoredOnlyWhenTheServiceAcceptsItAndIsNotOffered
   EXPECT_TRUE(spinUntil([] { return UserService::to().profile().nickname == QStringLiteral("夜读人"); }));
   const auto sent = nlohmann::json::parse(service.requestsTo("/portal/editUserInfo").back().body);
   EXPECT_EQ(sent, (nlohmann::json{{"userId", "10001"}, {"nickname", "夜读人"}}));
+}
+
+TEST_F(MinePageTest, TheHeadersWhiteIconButtonsStayVisibleUnderThePointerAndPressed) {
+  MinePage* mine = open();
+  window->resize(375, 812);
+  window->show();
+  // Near-white pixels of the button's place on the window: the glyph only, not a panel.
+  const auto whiteShare = [&](QToolButton* button) {
+    const QImage shot = window->grab(QRect(button->mapTo(window.get(), QPoint()), button->size())).toImage();
+    int white = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) white += qGray(shot.pixel(x, y)) > 235 ? 1 : 0;
+    return double(white) / (shot.width() * shot.height());
+  };
+  const struct {
+    const char* name;
+    QToolButton* button;
+  } buttons[] = {{"pen", mine->nickname()->editButton()}, {"message", mine->messageButton()}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.name);
+    ASSERT_NE(b.button, nullptr);
+    ASSERT_TRUE(b.button->isVisibleTo(window.get()));
+    const double rest = whiteShare(b.button);
+    EXPECT_GT(rest, 0.0) << "the white glyph shows";
+    QTest::mouseMove(b.button, b.button->rect().center());
+    b.button->setAttribute(Qt::WA_UnderMouse);
+    b.button->repaint();
+    EXPECT_LT(whiteShare(b.button), 0.4) << "hovered, not a white square";
+    b.button->setDown(true);
+    EXPECT_LT(whiteShare(b.button), 0.4) << "pressed";
+    b.button->setDown(false);
+    b.button->setAttribute(Qt::WA_UnderMouse, false);
+  }
 }
 
 TEST_F(MinePageTest, TheMembershipDialogBuysWithEnoughCoinsAndOffersARechargeWithTooFew) {

@@ -28,10 +28,11 @@ class FollowAlongBridgeTest : public ::testing::Test {
                             [] { return std::make_unique<player_testing::FakeSpeechEngine>(); }};
     manager = &platform::Services::put(std::make_unique<PlayerManager>(std::move(backends)));
     await(manager->initAudio());
-    controller.book.bookId = QStringLiteral("b1");
-    controller.book.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("c1")}
-                                 << ChapterInfo{.chapterId = QStringLiteral("c2")};
-    controller.chapterId = QStringLiteral("c1");
+    BookDetailResponse book{.bookId = QStringLiteral("b1")};
+    book.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("c1")}
+                      << ChapterInfo{.chapterId = QStringLiteral("c2")};
+    controller.analysisArguments(
+        {{QStringLiteral("book"), QVariant::fromValue(book)}, {QStringLiteral("chapterId"), QStringLiteral("c1")}});
     bridge = std::make_unique<ListeningPageBridge>(&controller);
     bridge->setJumpCharacter(&jump);
     QObject::connect(bridge.get(), &AudioPageBridge::pageIndexChanged, bridge.get(),

@@ -1,7 +1,12 @@
 #include "pages/player/player_page.h"
 
 #include "common/extension/sliding_sheet.h"
+#include "common/services/book_info_state.h"
+#include "common/services/details_opener.h"
+#include "common/services/details_service.h"
 #include "common/services/storage_service.h"
+#include "common/utils/list/chapter_title_list.h"
+#include "common/utils/panel/chapter_info_widget.h"
 #include "common/utils/panel/read_header.h"
 #include "common/utils/player/extend_audio_handler.h"
 #include "common/utils/player/fake_players.h"
@@ -12,11 +17,13 @@
 #include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "data/entities/book_detail.h"
+#include "pages/global/page_details_opener.h"
 #include "pages/player/mini_player.h"
 #include "pages/player/player_ctrl.h"
 #include "pages/player/player_views.h"
 #include "pages/player/player_widget.h"
 #include "pages/player/tts_player_info.h"
+#include "platform/animation_controller.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 #include "support/async.h"
@@ -25,6 +32,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -199,6 +208,60 @@ void keep(QWidget& window, const char* name) {
   if (!dir.isEmpty()) window.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
+// A chapter whose audio does not play says so on the page, where the times stand
+// at 00:00; the next chapter that plays takes the line away.
+TEST_F(PlayerPageTest, AChapterThatDoesNotPlaySaysSoUnderTheTimes) {
+  detached(manager->switchToHandler(1), QStringLiteral("switch"));
+  manager->initPlaylist(playlist("4"));
+  manager->beginLoad(1);  // the last chapter: none follows
+  const QUrl missing(QStringLiteral("http://127.0.0.1:1/c2.wav"));
+  audio->broken << missing;
+  PlayerPage* page = openPlayer();
+  window->show();
+  detached(ExtendAudioHandler::playChapter(*manager->audioHandler(), manager->getPlayItem(), std::nullopt, std::nullopt,
+                                           missing),
+           QStringLiteral("play"));
+  ASSERT_TRUE(spinUntil([&] { return page->player()->ctrl() != nullptr; }));
+  QLabel* error = page->player()->ctrl()->errorLabel();
+  ASSERT_TRUE(spinUntil([&] { return error->isVisible(); }));
+  EXPECT_EQ(error->text(), QStringLiteral("本章音频无法播放"));
+  keep(*window, "player-chapter-does-not-play");
+
+  detached(ExtendAudioHandler::playChapter(*manager->audioHandler(), manager->getPlayItem(), std::nullopt, std::nullopt,
+                                           QUrl(QStringLiteral("http://127.0.0.1:1/c2-again.wav"))),
+           QStringLiteral("play"));
+  EXPECT_TRUE(spinUntil([&] { return !error->isVisible() && audio->playing(); }));
+}
+
+// The follow-along bar cuts its text only where the text does not fit the bar.
+TEST_F(PlayerPageTest, TheFollowAlongBarElidesOnlyWhatDoesNotFit) {
+  const QString shortText = QStringLiteral("雨停之后的城市安静下来。");
+  const QString longText = QStringLiteral("雨停之后的城市安静下来，街灯一盏一盏亮起，行人撑着伞慢慢走过长长的石板路。");
+  detached(manager->initPlaylistAndPlay(0, 0, playlist("2"), shortText + QStringLiteral("\n") + longText, 0),
+           QStringLiteral("listen"));
+  ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }));
+  // The first report comes before the bar is laid out, as it does when the page opens.
+  PlayerPage* page = openPlayer();
+  ASSERT_TRUE(spinUntil([&] { return page->player()->info() != nullptr; }));
+  TTsPlayerInfo* info = page->player()->info();
+  speech->word(speech->lastId(), 0, 1);
+  ASSERT_TRUE(spinUntil([&] { return !info->spoken().isEmpty(); }));
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(info->spoken().startsWith(QStringLiteral("雨停之后的城市")));
+  const QLabel* text = info->text();
+  const bool fits = text->fontMetrics().horizontalAdvance(info->spoken()) <= text->contentsRect().width();
+  if (fits) {
+    EXPECT_EQ(text->text(), info->spoken());
+  } else {
+    EXPECT_TRUE(text->text().endsWith(QChar(0x2026)));
+    EXPECT_GT(text->fontMetrics().horizontalAdvance(text->text()), text->contentsRect().width() * 3 / 4)
+        << "cut where the bar ends, not long before: " << text->text().toStdString();
+  }
+  EXPECT_GT(text->contentsRect().width(), 200) << "the text takes most of the bar";
+}
+
 TEST_F(PlayerPageTest, ThePlayerStacksCoverFollowAlongBarAndControlsOnAPhoneScreen) {
   detached(
       manager->initPlaylistAndPlay(
@@ -227,6 +290,9 @@ TEST_F(PlayerPageTest, ThePlayerStacksCoverFollowAlongBarAndControlsOnAPhoneScre
   keep(*window, "player_speech");
 }
 
+// The purchase sheet of a locked chapter shows the chapter's name and a way back above
+// it: the back arrow and Escape each leave the player, as a tap on the backdrop does not.
+// A purchase that another page asked for opens nothing here.
 TEST_F(PlayerPageTest, ALockedChapterOpensThePurchaseSheetTitledWithItsName) {
   std::function<void()> bought;
   BottomPopUpSheets::setPurchaseSheet([&](const BottomPopEvent& event, SlidingSheetController*,
@@ -234,25 +300,90 @@ TEST_F(PlayerPageTest, ALockedChapterOpensThePurchaseSheetTitledWithItsName) {
     bought = std::move(onBought);
     return new QLabel(QStringLiteral("buy %1").arg(event.purchase()->chapterIndex), parent);
   });
+  const auto unregister = qScopeGuard([] { BottomPopUpSheets::clear(); });
+  BookDetailResponse detail;
+  detail.bookId = QStringLiteral("b1");
+  detail.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("c1"), .chapterName = QStringLiteral("第一章")}
+                      << ChapterInfo{.chapterId = QStringLiteral("c2"),
+                                     .chapterName = QStringLiteral("第二章"),
+                                     .lockIconStatus = 3};
+  const std::shared_ptr<BookInfoState> book = BookInfoCache::put(detail);
+  navigator->push(platform::RoutePage{QStringLiteral("/details"), [](const platform::Route&) { return new QWidget; }});
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+  struct Way {
+    const char* name;
+    std::function<void(PlayerPage*)> leave;
+  };
+  const Way ways[] = {
+      {"the back arrow",
+       [&](PlayerPage* page) {
+         QToolButton* back = page->purchaseSheet()->header()->backButton();
+         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                           back->mapTo(window.get(), back->rect().center()));
+       }},
+      {"Escape", [&](PlayerPage*) { QTest::keyClick(window->windowHandle(), Qt::Key_Escape); }},
+  };
+  for (const Way& way : ways) {
+    PlayerPage* page = openPlayer();
+    ASSERT_TRUE(spinUntil([&] { return page->isVisible(); }));
+    QObject otherPage;
+    BUS().fire(BottomPopEvent::payLimiting(PurchaseResourcesObject{book, 1, &otherPage}));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->lastEvent().has_value()) << "a request of another page";
+
+    BUS().fire(BottomPopEvent::payLimiting(PurchaseResourcesObject{book, 1, manager->purchaseAsker()}));
+    ASSERT_TRUE(spinUntil([&] { return page->purchaseController()->isPanelOpen(); }));
+    EXPECT_EQ(page->lastEvent()->purchase()->chapterIndex, 1);
+    EXPECT_FALSE(page->purchaseSheet()->options().backdropTapClosesPanel);
+    EXPECT_FALSE(page->purchaseSheet()->options().isDraggable);
+    ASSERT_TRUE(static_cast<bool>(bought));
+    ReadHeader* header = page->purchaseSheet()->header();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_EQ(QRect(header->mapTo(page, QPoint(0, 0)), header->size()), QRect(0, 0, 375, ReadHeader::kHeight));
+    EXPECT_EQ(header->titleLabel()->text(), QStringLiteral("第二章"));
+    QToolButton* back = header->backButton();
+    EXPECT_EQ(window->childAt(back->mapTo(window.get(), back->rect().center())), back) << "nothing lies over the arrow";
+
+    way.leave(page);
+    EXPECT_TRUE(spinUntil([&] { return navigator->current()->name() == QStringLiteral("/details"); })) << way.name;
+  }
+}
+
+// The chapter sheet shows the book's state while it is open: a chapter that the player finds
+// bought (after a purchase anywhere) loses its lock there without reopening the page.
+TEST_F(PlayerPageTest, TheChapterSheetFollowsTheLocksOfTheBookWhileOpen) {
+  // The list button asks the details service, which asks the pages' opener, for the sheet.
+  platform::Services::put(std::make_unique<DetailsService>());
+  DetailsOpener::install(std::make_unique<PageDetailsOpener>());
+  const auto uninstall = qScopeGuard([] { DetailsOpener::install(nullptr); });
+  QVariantMap locked = playlist("4");
+  QList<ChapterInfo> chapters = locked.value(QStringLiteral("list")).value<QList<ChapterInfo>>();
+  chapters[1].lockIconStatus = ChapterInfo::kMustBeBought;
+  locked.insert(QStringLiteral("list"), QVariant::fromValue(chapters));
+  manager->initPlaylist(locked);
   PlayerPage* page = openPlayer();
   window->show();
-  auto book = std::make_shared<BookDetailResponse>();
-  book->bookId = QStringLiteral("b1");
-  book->chapterInfos << ChapterInfo{.chapterId = QStringLiteral("c1"), .chapterName = QStringLiteral("第一章")}
-                     << ChapterInfo{.chapterId = QStringLiteral("c2"),
-                                    .chapterName = QStringLiteral("第二章"),
-                                    .lockIconStatus = 3};
-  BUS().fire(BottomPopEvent::payLimiting(PurchaseResourcesObject{book, 1}));
-  ASSERT_TRUE(spinUntil([&] { return page->purchaseController()->isPanelOpen(); }));
-  EXPECT_EQ(page->lastEvent()->purchase()->chapterIndex, 1);
-  auto* header = qobject_cast<ReadHeader*>(page->purchaseSheet()->options().bar);
-  ASSERT_NE(header, nullptr);
-  header->resize(375, ReadHeader::kHeight);  // the header elides its title to its width
-  EXPECT_EQ(header->titleLabel()->text(), QStringLiteral("第二章"));
-  EXPECT_FALSE(page->purchaseSheet()->options().backdropTapClosesPanel);
-  EXPECT_FALSE(page->purchaseSheet()->options().isDraggable);
-  ASSERT_TRUE(static_cast<bool>(bought));
-  BottomPopUpSheets::clear();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QToolButton* list = page->player()->listButton();
+  ASSERT_TRUE(spinUntil([&] { return list->isVisible(); }));
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, list->mapTo(window.get(), list->rect().center()));
+  ASSERT_TRUE(spinUntil([&] { return page->player()->chapterSheet()->isPanelOpen(); }));
+  // At rest, so that the opening (awaited by the list button's task) has ended with the page.
+  auto* opened = page->player()->findChild<SlidingSheet*>();
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return opened->openFraction() == 1.0 && !opened->animation()->isAnimating(); }));
+  QCoreApplication::processEvents();
+  auto* sheet = page->findChild<ChapterInfoWidget*>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(ChapterTitleListRules::mark(sheet->titleList()->list()[1]), ChapterTitleListRules::Mark::lock);
+
+  manager->setLockIconStatus(1, 2);  // what a load of the chapter, bought now, does
+  EXPECT_EQ(page->findChild<ChapterInfoWidget*>(), sheet) << "the same sheet, not one made again";
+  EXPECT_EQ(ChapterTitleListRules::mark(sheet->titleList()->list()[1]), ChapterTitleListRules::Mark::owned);
+  EXPECT_EQ(manager->bookState(), BookInfoCache::find(QStringLiteral("b1")));
 }
 
 TEST_F(PlayerPageTest, TheMiniPlayersCloseButtonStopsPlayback) {

@@ -3,6 +3,8 @@
 // sample service with one request per press.
 
 #include "canned.h"
+#include "common/services/book_info_state.h"
+#include "common/services/storage_service.h"
 #include "data/entities/book_detail.h"
 #include "pages/mine/store_fixture.h"
 #include "pages/purchase/purchase_resources_widget.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -20,24 +23,43 @@ using testing_support::await;
 using testing_support::spinUntil;
 
 // A book of `count` chapters; those in `owned` are bought, the others locked at 2 coins (1 for members).
-std::shared_ptr<BookDetailResponse> book(int count, QSet<int> owned = {}, QString status = QStringLiteral("0")) {
-  auto detail = std::make_shared<BookDetailResponse>();
-  detail->bookId = QStringLiteral("9");
-  detail->bookStatus = status;
-  detail->price = 100;
-  detail->vipPrice = 80;
+BookDetailResponse detailOf(int count, QSet<int> owned = {}, QString status = QStringLiteral("0")) {
+  BookDetailResponse detail;
+  detail.bookId = QStringLiteral("9");
+  detail.bookStatus = status;
+  detail.price = 100;
+  detail.vipPrice = 80;
   for (int i = 0; i < count; ++i) {
     ChapterInfo c;
     c.chapterId = QString::number(900 + i);
     c.price = 2;
     c.vipPrice = 1;
     c.lockIconStatus = owned.contains(i) ? 2 : 3;
-    detail->chapterInfos << c;
+    detail.chapterInfos << c;
   }
   return detail;
 }
 
-TEST(PurchaseOptionsTest, AFinishedBookOffersTheWholeBookToo) {
+// The same book as its shared state, which the sheet reads and marks.
+std::shared_ptr<BookInfoState> book(int count, QSet<int> owned = {}, QString status = QStringLiteral("0")) {
+  return BookInfoCache::put(detailOf(count, std::move(owned), std::move(status)));
+}
+
+std::shared_ptr<BookInfoState> book(const BookDetailResponse& detail) { return BookInfoCache::put(detail); }
+
+QList<qint64> locksOf(const BookInfoState& state) {
+  QList<qint64> locks;
+  for (const ChapterInfo& c : state.book().chapterInfos) locks << c.lockIconStatus.value_or(0);
+  return locks;
+}
+
+// The book's state reads its current chapter from the preferences.
+class PurchaseOptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::await(StorageService::init()); }
+};
+
+TEST_F(PurchaseOptionsTest, AFinishedBookOffersTheWholeBookToo) {
   QList<int> values;
   for (const GroupEntity& g : PurchaseOptions::createGroupEntity({book(3), 0})) values << g.value;
   EXPECT_EQ(values, QList<int>({1, 4}));
@@ -48,7 +70,7 @@ TEST(PurchaseOptionsTest, AFinishedBookOffersTheWholeBookToo) {
             QStringLiteral("GroupEntity{value: 1, title: 购买单章, price: 2, vipPrice: 1, positions: null}"));
 }
 
-TEST(PurchaseOptionsTest, TheBatchRangeIsCheckedAndClippedAtTheEndsOfTheChapterList) {
+TEST_F(PurchaseOptionsTest, TheBatchRangeIsCheckedAndClippedAtTheEndsOfTheChapterList) {
   const struct {
     QString start, end;
     std::optional<QList<qint64>> positions;  // none: invalid
@@ -80,17 +102,25 @@ TEST(PurchaseOptionsTest, TheBatchRangeIsCheckedAndClippedAtTheEndsOfTheChapterL
   }
 }
 
-TEST(PurchaseOptionsTest, ABoughtRangeUnlocksItsLockedChaptersInTheSharedBook) {
+TEST_F(PurchaseOptionsTest, ABoughtRangeUnlocksItsLockedChaptersInTheSharedBook) {
   auto shared = book(10, {5});
   PurchaseOptions options({shared, 4});
   options.select(GroupEntity::batch);
   options.batchNumChange("5", "7");
   EXPECT_EQ(options.paymentRequest().toJson().dump(),
             R"({"type":"4","bookId":"9","itemId":"904","positions":[4,7],"itemIds":null})");
+  QSignalSpy changed(shared.get(), &BookInfoState::chapterChanged);
   options.markBought();
-  QList<qint64> locks;
-  for (const ChapterInfo& c : shared->chapterInfos) locks << c.lockIconStatus.value_or(0);
-  EXPECT_EQ(locks, QList<qint64>({3, 3, 3, 3, 2, 2, 2, 3, 3, 3}));
+  EXPECT_EQ(locksOf(*shared), QList<qint64>({3, 3, 3, 3, 2, 2, 2, 3, 3, 3}));
+  EXPECT_EQ(changed.count(), 2) << "chapter 6 was owned already";
+
+  // A later sheet for the same book, from the state the first one marked, prices only what
+  // is still locked: chapters 8 to 10 of the range 5 to 10.
+  PurchaseOptions next({BookInfoCache::find(QStringLiteral("9")), 7});
+  next.select(GroupEntity::batch);
+  next.batchNumChange("5", "10");
+  EXPECT_EQ(next.selectGroupEntity()->price, 6);
+  EXPECT_EQ(next.selectGroupEntity()->vipPrice, 3);
 }
 
 class PurchaseSheetTest : public store_testing::StoreTest {
@@ -99,7 +129,7 @@ class PurchaseSheetTest : public store_testing::StoreTest {
     StoreTest::SetUp();
     signIn();
   }
-  PurchaseResourcesWidget* open(std::shared_ptr<BookDetailResponse> detail, int index) {
+  PurchaseResourcesWidget* open(std::shared_ptr<BookInfoState> detail, int index) {
     auto* sheet = new PurchaseResourcesWidget(
         BottomPopEvent::payLimiting({std::move(detail), index}), nullptr, [this] { ++bought; }, window.get());
     sheet->resize(375, 430);
@@ -117,10 +147,10 @@ class PurchaseSheetTest : public store_testing::StoreTest {
 
 TEST_F(PurchaseSheetTest, TheSheetShowsPricesForMembersAndOthersAndFollowsTheBalance) {
   setProfile(5, "1");
-  auto detail = book(20);
-  detail->chapterInfos[9].price = 8;
-  detail->chapterInfos[9].vipPrice = 6;
-  PurchaseResourcesWidget* sheet = open(detail, 9);
+  BookDetailResponse detail = detailOf(20);
+  detail.chapterInfos[9].price = 8;
+  detail.chapterInfos[9].vipPrice = 6;
+  PurchaseResourcesWidget* sheet = open(book(detail), 9);
   EXPECT_EQ(sheet->startField()->text(), QStringLiteral("10"));
   EXPECT_TRUE(sheet->endField()->text().isEmpty());
   EXPECT_EQ(sheet->priceLabel()->text(), QStringLiteral("需支付:8漫币"));
@@ -146,9 +176,10 @@ TEST_F(PurchaseSheetTest, TheSheetShowsPricesForMembersAndOthersAndFollowsTheBal
 TEST_F(PurchaseSheetTest, BuyingARangeSendsOneRequestPerPressThenHandsOverAndUnlocksIt) {
   setProfile(1000, "1");
   // The sample comic: chapters 4 and 5 locked.
-  auto detail = book(5, {0, 1, 2});
-  detail->bookId = QStringLiteral("1001");
-  for (int i = 0; i < 5; ++i) detail->chapterInfos[i].chapterId = QStringLiteral("10010%1").arg(i + 1);
+  BookDetailResponse comic = detailOf(5, {0, 1, 2});
+  comic.bookId = QStringLiteral("1001");
+  for (int i = 0; i < 5; ++i) comic.chapterInfos[i].chapterId = QStringLiteral("10010%1").arg(i + 1);
+  const std::shared_ptr<BookInfoState> detail = book(comic);
   PurchaseResourcesWidget* sheet = open(detail, 3);
   QTest::mouseClick(sheet->endField(), Qt::LeftButton);
   sheet->endField()->setText(QStringLiteral("5"));
@@ -161,8 +192,7 @@ TEST_F(PurchaseSheetTest, BuyingARangeSendsOneRequestPerPressThenHandsOverAndUnl
   await(std::move(first));
   await(std::move(second));
   EXPECT_EQ(service.requestsTo("/portal/payment").size(), 1u);
-  EXPECT_EQ(detail->chapterInfos[3].lockIconStatus, 2);
-  EXPECT_EQ(detail->chapterInfos[4].lockIconStatus, 2);
+  EXPECT_EQ(locksOf(*detail), QList<qint64>({2, 2, 2, 2, 2}));
   EXPECT_EQ(platform::SystemUi::instance().bars(), platform::SystemBars::none);
   EXPECT_TRUE(waitForRequests("/portal/getUserInfo"));
 }

@@ -23,8 +23,6 @@ namespace {
 using namespace reader_testing;
 using player_testing::FakeSpeechEngine;
 
-const QString kFirst = QStringLiteral("200101");
-
 class FollowAlongReaderTest : public ReaderTest {
  protected:
   void putServices() override {
@@ -36,7 +34,7 @@ class FollowAlongReaderTest : public ReaderTest {
   // Speech of the open chapter from `offset`, as the reader's listen action starts it.
   void speakFrom(ReadBookPage* page, int offset) {
     ReadBookController* controller = page->controller();
-    const BookDetailResponse& b = controller->book;
+    const BookDetailResponse& b = controller->book();
     const QVariantMap playlist{{QStringLiteral("bookId"), b.bookId.value_or(QString())},
                                {QStringLiteral("bookName"), b.title.value_or(QString())},
                                {QStringLiteral("list"), QVariant::fromValue(b.chapterInfos)},

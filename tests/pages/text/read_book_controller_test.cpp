@@ -9,13 +9,16 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QUrl>
+
+#include <regex>
 
 namespace {
 
 using namespace reader_testing;
 
 const QString kBook = QString::fromUtf8(sample::ids::kNovelBook);
-QString chapter(int n) { return kBook + QStringLiteral("0%1").arg(n); }  // 200101..200105
+QString chapterIdOf(int n) { return kBook + QStringLiteral("0%1").arg(n); }  // 200101..200105
 
 class ReadBookControllerTest : public ReaderTest {
  protected:
@@ -45,7 +48,7 @@ class ReadBookControllerTest : public ReaderTest {
 
 TEST_F(ReadBookControllerTest, StepsThroughCachedChaptersBeforeItLoads) {
   readEverything();
-  auto c = opened(chapter(3));
+  auto c = opened(chapterIdOf(3));
   c->loadData();
   ASSERT_TRUE(loaded(*c, 1));
   EXPECT_EQ(c->currentChapterIndex, 2);
@@ -90,12 +93,12 @@ TEST_F(ReadBookControllerTest, StepsThroughCachedChaptersBeforeItLoads) {
     EXPECT_EQ(c->isLast(), s.isLast) << s.what;
   }
   EXPECT_EQ(c->currentChapterIndex, 1);
-  EXPECT_EQ(HistoryService::getCurrentChapterId(kBook), chapter(2));
+  EXPECT_EQ(HistoryService::getCurrentChapterId(kBook), chapterIdOf(2));
 }
 
 TEST_F(ReadBookControllerTest, TheLastChapterSaysSoAndLoadsNothing) {
   readEverything();
-  auto c = opened(chapter(5));
+  auto c = opened(chapterIdOf(5));
   c->loadData();
   ASSERT_TRUE(loaded(*c, 1));
   EXPECT_TRUE(c->isLast());
@@ -144,14 +147,14 @@ TEST_F(ReadBookControllerTest, RefusalIsALockedChapterAndFailureTheErrorFace) {
     std::vector<BottomPopEventType> popped;
     auto listener = std::make_unique<QObject>();
     BUS().on<BottomPopEvent>(listener.get(), [&](const BottomPopEvent& e) { popped.push_back(e.type); });
-    auto c = opened(chapter(k.chapterNumber));
+    auto c = opened(chapterIdOf(k.chapterNumber));
     c->loadData();
     switch (k.seen) {
       case Seen::locked:
         ASSERT_TRUE(loaded(*c, 1)) << k.what;
         EXPECT_EQ(c->cache.last()->lockIconStatus, 3) << k.what;
         EXPECT_TRUE(c->cache.last()->data.isEmpty()) << k.what;
-        EXPECT_EQ(c->chapterList.value()[2].lockIconStatus, 3) << k.what;
+        EXPECT_EQ(c->chapterList()[2].lockIconStatus, 3) << k.what;
         EXPECT_EQ(c->face.value(), ReadController::Face::loading) << k.what;
         EXPECT_TRUE(spinUntil([&] { return !popped.empty(); })) << k.what;
         EXPECT_EQ(popped.front(), BottomPopEventType::payLimiting) << k.what;
@@ -172,7 +175,7 @@ TEST_F(ReadBookControllerTest, RefusalIsALockedChapterAndFailureTheErrorFace) {
 }
 
 TEST_F(ReadBookControllerTest, AFailedAppendPutsItsCountersBackSoTheTagAsksAgain) {
-  auto c = opened(chapter(1));
+  auto c = opened(chapterIdOf(1));
   c->loadData();
   ASSERT_TRUE(loaded(*c, 1));
   service.setFault("api0", "/portal/obtainingResources", {sample::FaultKind::Status, 503});
@@ -187,7 +190,7 @@ TEST_F(ReadBookControllerTest, AFailedAppendPutsItsCountersBackSoTheTagAsksAgain
 }
 
 TEST_F(ReadBookControllerTest, AnAnswerOvertakenByARefreshChangesNothing) {
-  auto c = opened(chapter(1));
+  auto c = opened(chapterIdOf(1));
   c->loadData();
   ASSERT_TRUE(loaded(*c, 1));
   service.setFault("api0", "/portal/obtainingResources", {sample::FaultKind::Delay, 400});
@@ -216,7 +219,7 @@ TEST_F(ReadBookControllerTest, ArgumentsAndTheTextOfEachKindOfBook) {
   };
   const BookDetailResponse novel = book();
   for (const Case& k : cases) {
-    auto c = opened(chapter(1), k.args, novel);
+    auto c = opened(chapterIdOf(1), k.args, novel);
     EXPECT_EQ(c->pastQuantity, k.pastQuantity);
     EXPECT_EQ(c->ifFollowAlong, k.follow);
   }
@@ -230,7 +233,7 @@ TEST_F(ReadBookControllerTest, ArgumentsAndTheTextOfEachKindOfBook) {
 }
 
 TEST_F(ReadBookControllerTest, CommentCountsArriveForOnlineChapters) {
-  auto c = opened(chapter(1));
+  auto c = opened(chapterIdOf(1));
   QSignalSpy changes(&c->cache, &DataCacheBase::changes);
   c->loadData();
   ASSERT_TRUE(loaded(*c, 1));
@@ -266,6 +269,65 @@ TEST_F(ReadBookControllerTest, FilesOnDiskAreReadOnlyInsideTheirChapterFolder) {
   EXPECT_EQ(await(read(dir + QStringLiteral("/200101.txt"), "200102")()), std::nullopt) << "another chapter's folder";
   EXPECT_EQ(await(read(dir + QStringLiteral("/gone.txt"), "200101")()), std::nullopt) << "a file that is gone";
   EXPECT_EQ(await(read(folder.filePath(QStringLiteral("200101.txt")), "200101")()), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace reader_testing;
+
+class ChapterTextAddressTest : public ReaderTest {};
+
+// A chapter's text comes from the service only over http or https, through the API
+// client, and is text: any other address, or an answer that is a JSON envelope,
+// fails the first load with the error face and puts nothing in the cache.
+TEST_F(ChapterTextAddressTest, OnlyWebAddressesThatAnswerTextAreRead) {
+  const QString local = folder.filePath(QStringLiteral("local.txt"));
+  {
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("本地的字");
+  }
+  const std::string envelope = R"({"code":200,"message":"success","data":"不是正文"})";
+  service.onStatic("GET", "/envelope/*", [envelope](const httplib::Request&, httplib::Response& res) {
+    res.set_content(envelope, "application/json; charset=utf-8");
+  });
+  service.onStatic("GET", "/plain-envelope/*", [envelope](const httplib::Request&, httplib::Response& res) {
+    res.set_content(envelope, "text/plain; charset=utf-8");
+  });
+  const std::string web = service.root("static");
+  struct Case {
+    const char* what;
+    std::string url;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a local file", QUrl::fromLocalFile(local).toString().toStdString(), false},
+      {"a data address", "data:text/plain;charset=utf-8,abc", false},
+      {"another scheme", "ftp://127.0.0.1/200101.txt", false},
+      {"a JSON envelope", web + "envelope/200101.txt", false},
+      {"an envelope sent as text", web + "plain-envelope/200101.txt", false},
+      {"the chapter's own text", web + "files/2001/200101/200101.txt", true},
+  };
+  for (const Case& k : cases) {
+    const std::string url = k.url;
+    service.setFilter("/portal/obtainingResources", [url](const std::string& body) {
+      return std::regex_replace(body, std::regex(R"("url":"[^"]*200101\.txt")"), "\"url\":\"" + url + "\"");
+    });
+    auto c = std::make_unique<ReadBookController>();
+    c->analysisArguments({{QStringLiteral("book"), QVariant::fromValue(book())},
+                          {QStringLiteral("chapterId"), QStringLiteral("200101")}});
+    c->loadData();
+    if (k.read) {
+      ASSERT_TRUE(spinUntil([&] { return c->cache.size() == 1; })) << k.what;
+      EXPECT_FALSE(c->cache.last()->data.isEmpty()) << k.what;
+    } else {
+      EXPECT_TRUE(spinUntil([&] { return c->networkError(); })) << k.what;
+      EXPECT_TRUE(c->cache.isEmpty()) << k.what;
+    }
+    settleRequests();
+  }
 }
 
 }  // namespace

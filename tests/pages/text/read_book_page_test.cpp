@@ -4,13 +4,16 @@
 #include "common/utils/list/body_entitys.h"
 #include "common/utils/list/list_text_controller.h"
 #include "common/utils/list/loading_or_network_error.h"
+#include "common/utils/list/shared_entries.h"
 #include "common/utils/panel/animated_panel.h"
 #include "common/utils/panel/chapter_info_widget.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/panel/read_botton.h"
+#include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/turn/base/book_fx.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
+#include "pages/purchase/purchase_resources_widget.h"
 #include "pages/text/content_list_widget.h"
 #include "pages/text/fx_item.h"
 #include "pages/text/text_direction.h"
@@ -20,13 +23,14 @@
 #include "platform/scroll_view.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
 
 using namespace reader_testing;
 
-const QString kFirst = QStringLiteral("200101");
 const QString kSecond = QStringLiteral("200102");
 
 // Sees every event the application delivers, while it lives.
@@ -159,12 +163,12 @@ TEST_F(ReadBookPageTest, SettingsRelayTheChapterAndPersist) {
   // The panel opens over a blurred picture of the page.
   auto* panel = page->findChild<AnimatedPanel*>();
   ASSERT_NE(panel, nullptr);
-  page->body()->panelControl()->operate(true);
+  page->body()->panelControl()->togglePanel();
   EXPECT_FALSE(panel->backdrop().isNull());
   ASSERT_TRUE(spinUntil(
       [&] { return panel->y() == page->body()->height() - AnimatedPanel::kHeight - AnimatedPanel::kMargin; }));
   shot(QStringLiteral("panel-open"));
-  page->body()->panelControl()->operate(false);
+  page->body()->panelControl()->hidePanel();
 
   settings->update(std::nullopt, std::nullopt, 1);  // curl
   ASSERT_TRUE(spinUntil([&] { return paged(page)->bookFx() != nullptr; }));
@@ -313,6 +317,47 @@ TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettles) {
   EXPECT_EQ(paged(page)->turnController()->index(), 0) << "a new size starts the chapter again";
 }
 
+// Scrolled into a chapter that was appended to the one opened, a new window size
+// lays that chapter out again alone, from its first line: it stays the current
+// chapter, under its own title, and the resize asks for no further chapter.
+TEST_F(ReadBookPageTest, AResizeInAnAppendedChapterStartsThatChapterAgain) {
+  platform::Clock::setScale(20);
+  const BookDetailResponse novel = book();
+  ReadBookPage* page = open(novel, kFirst);
+  ASSERT_TRUE(shown(page));
+  ReadBookController* c = page->controller();
+  platform::ScrollController* scroll = vertical(page)->scrollController();
+  ASSERT_TRUE(spinUntil([&] { return scroll->hasClients() && scroll->position()->maxScrollExtent() > 1000; }));
+  page->body()->panelControl()->jump->jumpTo(100);
+  ASSERT_TRUE(spinUntil([&] { return c->cache.size() == 2 && c->cache.last()->count > 0; }));
+  TextToBuilder* converter = vertical(page)->toBuilder();
+  ASSERT_TRUE(spinUntil([&] { return converter->idle(); }));
+  const double line = page->body()->bodyDecoration().lineHeight;
+  scroll->jumpTo(c->cache.last()->pages.front()->top + 30 * line);
+  ASSERT_TRUE(spinUntil([&] { return c->currentChapterIndex == 1; }));
+  ASSERT_EQ(HistoryService::getCurrentChapterId(novel.bookId.value()), kSecond);
+  const auto asked = [&] { return service.requestsTo("/portal/obtainingResources").size(); };
+  const std::size_t askedBefore = asked();
+
+  window->resize(420, 700);
+  navigator->resize(window->size());
+  ASSERT_TRUE(spinUntil([&] { return page->body()->bodyDecoration().size == QSizeF(420, 700); }));
+  ASSERT_TRUE(spinUntil([&] { return converter->idle() && !converter->body.isEmpty(); }));
+  QCoreApplication::processEvents();
+
+  ASSERT_EQ(c->cache.size(), 1);
+  EXPECT_EQ(c->cache.last()->chapterId, kSecond);
+  EXPECT_EQ(c->currentChapterIndex, 1);
+  EXPECT_EQ(c->chapterName.value(), QStringLiteral("第二章 青石"));
+  EXPECT_EQ(HistoryService::getCurrentChapterId(novel.bookId.value()), kSecond);
+  EXPECT_TRUE(spinUntil([&] { return scroll->offset() == 0; })) << "the chapter starts again from its first line";
+  const auto* title = dynamic_cast<const TitleBuilder*>(converter->body.get(0));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->title, QStringLiteral("第二章 青石"));
+  EXPECT_DOUBLE_EQ(c->cache.last()->pages.front()->top, line) << "its block starts the list";
+  EXPECT_EQ(asked(), askedBefore) << "a resize asks for no chapter";
+}
+
 }  // namespace
 
 namespace {
@@ -361,6 +406,63 @@ TEST_F(ReaderTest, TheChapterSheetOpensAtTheCurrentChapterAndLoadsTheOneTapped) 
   QCoreApplication::processEvents();  // the closing coroutine ends
   EXPECT_EQ(page->controller()->cache.size(), 1);
   EXPECT_EQ(page->controller()->cache.last()->chapterIndex, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace reader_testing;
+
+// The purchase sheet the window shows now, other than `other`, once its pop-up has come to rest open.
+PurchaseResourcesWidget* shownSheet(QWidget* window, PurchaseResourcesWidget* other = nullptr) {
+  auto* popUp = window->findChild<BottomPopUpWidget*>();
+  if (!popUp || popUp->openFraction() < 1.0 || popUp->animation()->isAnimating()) return nullptr;
+  for (PurchaseResourcesWidget* sheet : window->findChildren<PurchaseResourcesWidget*>())
+    if (sheet != other && sheet->isVisible()) return sheet;
+  return nullptr;
+}
+
+// Chapters bought in one purchase sheet are owned in the next sheet of the same book: a
+// range bought ahead of the locked chapter costs nothing more there, and the reader's
+// chapter sheet shows them owned.
+TEST_F(ReaderTest, ARangeBoughtInTheReaderIsNotPricedAgainByTheNextSheet) {
+  signIn();
+  QvUser rich = UserService::to().profile();
+  rich.balance = 500;
+  UserService::to().saveProfile(rich);
+  const BookDetailResponse novel = book();  // 200104 (index 3) and 200105 (index 4) locked
+  ASSERT_EQ(novel.chapterInfos.size(), 5);
+  const qint64 fourth = novel.chapterInfos[3].price.value_or(0);
+  const qint64 fifth = novel.chapterInfos[4].price.value_or(0);
+  ASSERT_GT(fourth, 0);
+  ASSERT_GT(fifth, 0);
+  // The sheet's own controls, pressed on themselves: who lies over the sheet in the reader is
+  // the page's layer order, not this test's matter.
+  const auto clickAt = [](QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); };
+
+  ReadBookPage* page = open(novel, QStringLiteral("200104"));
+  ASSERT_NE(page, nullptr);
+  PurchaseResourcesWidget* first = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (first = shownSheet(window.get())) != nullptr; }));
+  // Only the fifth chapter, ahead of the one shown.
+  clickAt(first->endField());
+  ASSERT_EQ(first->options().selected(), GroupEntity::batch);
+  first->startField()->setText(QStringLiteral("5"));
+  first->endField()->setText(QStringLiteral("5"));
+  ASSERT_EQ(first->priceLabel()->text(), QStringLiteral("需支付:%1漫币").arg(fifth));
+  clickAt(first->payButton());
+  ASSERT_TRUE(spinUntil([&] { return service.requestsTo("/portal/payment").size() == 1; }));
+
+  // The fourth chapter is still locked: it loads again and the next sheet comes for it.
+  PurchaseResourcesWidget* next = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (next = shownSheet(window.get(), first)) != nullptr; }));
+  clickAt(next->endField());
+  next->startField()->setText(QStringLiteral("4"));
+  next->endField()->setText(QStringLiteral("5"));
+  EXPECT_EQ(next->priceLabel()->text(), QStringLiteral("需支付:%1漫币").arg(fourth));
+  EXPECT_EQ(page->controller()->chapterList()[4].lockIconStatus, 2);
+  settleRequests();
 }
 
 }  // namespace

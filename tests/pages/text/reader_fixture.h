@@ -18,6 +18,9 @@
 
 namespace reader_testing {
 
+// The first chapter of the sample service's novel.
+inline const QString kFirst = QStringLiteral("200101");
+
 using testing_support::await;
 using testing_support::spinUntil;
 

@@ -1,12 +1,12 @@
 #include "common/utils/input/input_dialog.h"
 
 #include "common/utils/section/white_space.h"
+#include "common/widgets/fade_box.h"
 #include "platform/animation_controller.h"
 #include "platform/overlay_host.h"
 
 #include <QCoro/QCoroSignal>
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -132,17 +132,16 @@ void InputWidget::fitField() {
 
 InputOverlay::InputOverlay(const std::optional<QString>& hintText, QWidget* parent)
     : QWidget(parent),
-      input_(new InputWidget(hintText, this)),
-      fade_(new QGraphicsOpacityEffect(input_)),
+      fade_(new FadeBox(this)),
+      input_(new InputWidget(hintText, fade_)),
       transition_(new platform::AnimationController(this, kTransitionMs)) {
   setObjectName(QStringLiteral("InputOverlay"));
   setAccessibleName(QStringLiteral("x"));
+  // Faded by painting a picture of the input (its button and field under no effect).
+  fade_->setContent(input_);
   fade_->setOpacity(0.0);
-  input_->setGraphicsEffect(fade_);
   connect(transition_, &platform::AnimationController::valueChanged, this, [this](double value) {
     fade_->setOpacity(value);
-    // At full opacity the effect would only cost an offscreen pass per paint.
-    fade_->setEnabled(value < 1.0);
     update();
   });
   connect(input_, &InputWidget::sent, this, [this](const QString& text) { finish(text); });
@@ -170,7 +169,7 @@ void InputOverlay::keyPressEvent(QKeyEvent* event) {
 
 void InputOverlay::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  input_->setGeometry(rect());
+  fade_->setGeometry(rect());
 }
 
 void InputOverlay::finish(std::optional<QString> text) {

@@ -12,7 +12,7 @@
 
 class QAbstractButton;
 class QTextEdit;
-class QGraphicsOpacityEffect;
+class FadeBox;
 
 namespace platform {
 class AnimationController;
@@ -77,8 +77,8 @@ class InputOverlay : public QWidget {
  private:
   void finish(std::optional<QString> text);
 
+  FadeBox* fade_;
   InputWidget* input_;
-  QGraphicsOpacityEffect* fade_;
   platform::AnimationController* transition_;
   bool finished_ = false;
 };

@@ -1,11 +1,14 @@
 #include "common/utils/list/chapter_title_list.h"
 
+#include "common/services/book_info_state.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/app_theme.h"
 #include "common/widgets/material_icon.h"
+#include "common/widgets/network_picture.h"
 #include "platform/scroll_view.h"
 
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -57,14 +60,19 @@ std::optional<double> ChapterTitleListRules::moveAfterChange(int order, int& sho
   return order == 0 ? offset : maxScrollExtent - offset;
 }
 
-ChapterTitleList::ChapterTitleList(OnTap onTap, QList<ChapterInfo> list, ChapterTitleListControllor* controllor,
-                                   platform::ScrollController* scrollController, QString bookId, QWidget* parent)
+ChapterTitleList::ChapterTitleList(OnTap onTap, std::shared_ptr<BookInfoState> book,
+                                   ChapterTitleListControllor* controllor, platform::ScrollController* scrollController,
+                                   QWidget* parent)
     : Scrollable(Qt::Vertical, parent),
       onTap_(std::move(onTap)),
-      list_(std::move(list)),
+      book_(book ? std::move(book) : std::make_shared<BookInfoState>()),
       controllor_(controllor),
-      scrollController_(scrollController),
-      bookId_(std::move(bookId)) {
+      scrollController_(scrollController) {
+  // A purchase or a download elsewhere shows at once, also while the sheet is open.
+  connect(book_.get(), &BookInfoState::chapterChanged, this, qOverload<>(&QWidget::update));
+  connect(book_.get(), &BookInfoState::bookChanged, this, &ChapterTitleList::relayout);
+  connect(book_.get(), &BookInfoState::bookChanged, this, &ChapterTitleList::takeCover);
+  takeCover();
   setPhysics(Physics::clamping);
   if (scrollController) scrollController->attach(this);
   if (controllor) {
@@ -73,6 +81,26 @@ ChapterTitleList::ChapterTitleList(OnTap onTap, QList<ChapterInfo> list, Chapter
   }
   connect(this, &Scrollable::scrolled, this, qOverload<>(&QWidget::update));
 }
+
+const QList<ChapterInfo>& ChapterTitleList::list() const { return book_->book().chapterInfos; }
+
+void ChapterTitleList::takeCover() {
+  const QString address = book_->book().bookCover.value_or(QString());
+  if (cover_ && cover_->url() == address) return;
+  cover_.reset();
+  localCover_ = QImage();
+  if (address.startsWith(QLatin1String("http"))) {
+    cover_ = std::make_unique<NetworkPicture>(this, address, [this](bool) { update(); });
+    cover_->fit(QSizeF(kTile, kTile));
+  } else if (!address.isEmpty()) {
+    QImageReader reader(address);
+    reader.setScaledSize(reader.size().scaled(kTile * 2, kTile * 2, Qt::KeepAspectRatioByExpanding));
+    localCover_ = reader.read();
+  }
+  update();
+}
+
+QImage ChapterTitleList::cover() const { return cover_ ? cover_->image() : localCover_; }
 
 ChapterTitleList::~ChapterTitleList() {
   if (scrollController_ && scrollController_->position() == this) scrollController_->detach();
@@ -90,14 +118,14 @@ void ChapterTitleList::onControllorChanged() {
 }
 
 void ChapterTitleList::layoutContent() {
-  setScrollRange(list_.size() * kItemExtent - viewportExtent());
+  setScrollRange(list().size() * kItemExtent - viewportExtent());
   update();
 }
 
 int ChapterTitleList::chapterAtPoint(QPointF point) const {
   const int row = static_cast<int>(std::floor((point.y() + pixels()) / kItemExtent));
-  if (row < 0 || row >= list_.size()) return -1;
-  return ChapterTitleListRules::chapterAt(row, static_cast<int>(list_.size()), shownOrder_);
+  if (row < 0 || row >= list().size()) return -1;
+  return ChapterTitleListRules::chapterAt(row, static_cast<int>(list().size()), shownOrder_);
 }
 
 void ChapterTitleList::mousePressEvent(QMouseEvent* event) {
@@ -118,7 +146,7 @@ void ChapterTitleList::mouseReleaseEvent(QMouseEvent* event) {
 void ChapterTitleList::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const int count = static_cast<int>(list_.size());
+  const int count = static_cast<int>(list().size());
   const int first = std::max(0, static_cast<int>(pixels() / kItemExtent));
   for (int row = first; row < count; ++row) {
     const double top = row * kItemExtent - pixels();
@@ -128,7 +156,7 @@ void ChapterTitleList::paintEvent(QPaintEvent*) {
 }
 
 void ChapterTitleList::paintRow(QPainter& painter, const QRectF& box, int index) const {
-  const ChapterInfo& chapter = list_[index];
+  const ChapterInfo& chapter = list()[index];
   const QRectF row = box.adjusted(kRowMargin * 2, kRowMargin, -kRowMargin * 2, -kRowMargin);
   painter.setPen(QPen(kBorder, 0.5));
   painter.setBrush(Qt::NoBrush);
@@ -138,6 +166,20 @@ void ChapterTitleList::paintRow(QPainter& painter, const QRectF& box, int index)
   painter.setPen(Qt::NoPen);
   painter.setBrush(kTileColor);
   painter.drawRoundedRect(tile, 6, 6);
+  if (const QImage picture = cover(); !picture.isNull()) {
+    // The cover fills the tile, cut to its rounded shape.
+    painter.save();
+    QPainterPath shape;
+    shape.addRoundedRect(tile, 6, 6);
+    painter.setClipPath(shape);
+    const QSizeF drawn = QSizeF(picture.size()).scaled(tile.size(), Qt::KeepAspectRatioByExpanding);
+    painter.drawImage(QRectF(tile.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn), picture);
+    if (ChapterTitleListRules::mark(chapter) != ChapterTitleListRules::Mark::none) {
+      painter.fillRect(QRectF(tile.left(), tile.bottom() - kMarkStrip, tile.width(), kMarkStrip),
+                       QColor(255, 255, 255, 0xCC));  // the mark stays legible on the picture
+    }
+    painter.restore();
+  }
   const QRectF strip(tile.left(), tile.bottom() - kMarkStrip, tile.width(), kMarkStrip);
   const ChapterTitleListRules::Mark mark = ChapterTitleListRules::mark(chapter);
   QFont small = font();

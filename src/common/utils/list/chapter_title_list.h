@@ -1,8 +1,9 @@
 #pragma once
 // The list of a book's chapters that the readers' chapter sheet, the details
 // page and the player show: one 80-high row per chapter with its number and
-// name, price line, cached/owned/lock mark and a pin at the current chapter.
-// A ChapterTitleListControllor drives it from outside.
+// name on the book's cover, price line, cached/owned/lock mark and a pin at the current chapter.
+// A ChapterTitleListControllor drives it from outside. The rows are the book's
+// shared state, redrawn when a chapter's marks change there.
 
 #include "data/entities/book_detail.h"
 #include "platform/scrollable.h"
@@ -12,9 +13,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class BookInfoState;
 class ChapterTitleListControllor;
+class NetworkPicture;
 
 namespace platform {
 class ScrollController;
@@ -53,14 +57,17 @@ class ChapterTitleList : public platform::Scrollable {
 
   using OnTap = std::function<void(int chapterIndex)>;
 
-  ChapterTitleList(OnTap onTap, QList<ChapterInfo> list, ChapterTitleListControllor* controllor,
-                   platform::ScrollController* scrollController, QString bookId, QWidget* parent = nullptr);
+  ChapterTitleList(OnTap onTap, std::shared_ptr<BookInfoState> book, ChapterTitleListControllor* controllor,
+                   platform::ScrollController* scrollController, QWidget* parent = nullptr);
   ~ChapterTitleList() override;
 
-  const QList<ChapterInfo>& list() const { return list_; }
+  const QList<ChapterInfo>& list() const;
+  BookInfoState* bookState() const { return book_.get(); }
   int shownOrder() const { return shownOrder_; }
   // The chapter under a point of the view, or -1.
   int chapterAtPoint(QPointF point) const;
+  // The book's cover the tiles show; null until it is in (or when the book has none).
+  QImage cover() const;
 
  protected:
   void layoutContent() override;
@@ -70,14 +77,16 @@ class ChapterTitleList : public platform::Scrollable {
 
  private:
   void onControllorChanged();
+  void takeCover();
   void paintRow(QPainter& painter, const QRectF& box, int index) const;
 
   OnTap onTap_;
-  QList<ChapterInfo> list_;
+  std::shared_ptr<BookInfoState> book_;
   QPointer<ChapterTitleListControllor> controllor_;
   QPointer<platform::ScrollController> scrollController_;
-  QString bookId_;
   int shownOrder_ = 0;
   std::optional<QPointF> pressedAt_;
   double pressedPixels_ = 0;
+  std::unique_ptr<NetworkPicture> cover_;  // a cover on the web
+  QImage localCover_;                      // an imported book's cover file
 };

@@ -12,29 +12,28 @@
 #include <QPointer>
 
 namespace {
-constexpr qint64 kMustBeBought = 3;
 constexpr qint64 kBought = 2;
 constexpr qint64 kUnauthorized = 401;
 }  // namespace
 
-ReadController::ReadController(QObject* parent) : QObject(parent) {}
+ReadController::ReadController(QObject* parent) : QObject(parent), state_(std::make_shared<BookInfoState>()) {}
 
 ReadController::~ReadController() = default;
 
 void ReadController::analysisArguments(const QVariantMap& arguments) {
   if (const auto it = arguments.constFind(QStringLiteral("book")); it != arguments.constEnd()) {
-    book = it->value<BookDetailResponse>();
+    // The route's book is read once, into the book's one state.
+    state_ = BookInfoCache::findOrPut(it->value<BookDetailResponse>());
   }
   chapterId = arguments.value(QStringLiteral("chapterId")).toString();
 }
 
 BookDetailResponse ReadController::loadData() {
   face.set(Face::loading);
-  chapterList.set(book.chapterInfos);
-  const int index = DetailsService::findChapterIndexByChatperId(book, chapterId).value_or(0);
+  const int index = DetailsService::findChapterIndexByChatperId(book(), chapterId).value_or(0);
   loadIndex = index;
   firstLoad(index);
-  return book;
+  return book();
 }
 
 QCoro::Task<> ReadController::firstLoad(int index) {
@@ -57,15 +56,11 @@ quint64 ReadController::beginLoad(RefreshType type) {
 }
 
 void ReadController::setLockIconStatus(int index, qint64 status) {
-  QList<ChapterInfo> list = chapterList.value();
-  if (index < 0 || index >= list.size()) return;
-  list[index].lockIconStatus = status;
-  book.chapterInfos = list;
-  chapterList.set(std::move(list));
+  state_->updateChapter(index, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
 }
 
 QCoro::Task<std::optional<ChapterFiles>> ReadController::obtainFiles(int index, quint64 generation) {
-  const QList<ChapterInfo>& list = chapterList.value();
+  const QList<ChapterInfo>& list = chapterList();
   if (index < 0 || index >= list.size()) throw std::out_of_range("no such chapter");
   const QString id = list[index].chapterId.value_or(QString());
   QPointer<ReadController> self(this);
@@ -75,10 +70,12 @@ QCoro::Task<std::optional<ChapterFiles>> ReadController::obtainFiles(int index, 
     toSignIn();
     co_return std::nullopt;
   }
-  const std::optional<qint64> lock = chapterList.value()[index].lockIconStatus;
+  // The book was reloaded meanwhile with another chapter at this place: the answer is stale.
+  if (index >= chapterList().size() || chapterList()[index].chapterId != id) co_return std::nullopt;
+  const std::optional<qint64> lock = chapterList()[index].lockIconStatus;
   if (!files.isSuccess()) {
-    setLockIconStatus(index, kMustBeBought);
-  } else if (lock == kMustBeBought) {
+    setLockIconStatus(index, ChapterInfo::kMustBeBought);
+  } else if (lock == ChapterInfo::kMustBeBought) {
     setLockIconStatus(index, kBought);
   }
   co_return files;
@@ -94,23 +91,20 @@ void ReadController::showLastChapterTip() {
 }
 
 void ReadController::setCurrentChapterId(int index) {
-  const QList<ChapterInfo>& list = chapterList.value();
-  if (index < 0 || index >= list.size()) return;
-  const ChapterInfo& chapter = list[index];
+  if (index < 0 || index >= chapterList().size()) return;
+  const ChapterInfo chapter = chapterList()[index];
   chapterId = chapter.chapterId.value_or(QString());
   DetailsService::to().setCurrentChapterId(bookId(), chapterId, index);
   currentChapterIndex = index;
   chapterName.set(chapter.chapterName.value_or(QString()));
-  auto pb = std::make_shared<BookDetailResponse>(book);
-  pb->chapterInfos = list;
-  detached(DetailsService::to().popUpPayWidget(bookId(), index, std::move(pb)), QStringLiteral("purchase pop-up"));
+  detached(DetailsService::to().popUpPayWidget(bookId(), index, state_, this), QStringLiteral("purchase pop-up"));
 }
 
-bool ReadController::isLast() const { return chapterList.value().size() < loadIndex + 2; }
+bool ReadController::isLast() const { return chapterList().size() < loadIndex + 2; }
 
 QCoro::Task<bool> ReadController::skipNext(RefreshType type) {
   if (type == RefreshType::refresh) loadIndex = currentChapterIndex;
-  if (chapterList.value().size() < loadIndex + 2) {
+  if (chapterList().size() < loadIndex + 2) {
     showLastChapterTip();
     co_return true;
   }

@@ -3,7 +3,10 @@
 // a time into the reader's data cache and steps between them. Two chapter
 // positions are kept apart: the current chapter (what the user reads) and the
 // chapter loaded last (the base of appending and of the last-chapter rule).
+// The book and its chapters' marks are the book's shared state: the reader
+// reads them from there and writes its lock marks back to it.
 
+#include "common/services/book_info_state.h"
 #include "common/utils/list/data_cache.h"
 #include "common/utils/list/list_refresh.h"
 #include "common/utils/section/insertion_ordered_map.h"
@@ -36,16 +39,19 @@ class ReadController : public QObject, public ListRefresh {
   int currentChapterIndex = 0;
   platform::Observable<QString> chapterName;
   int loadIndex = 0;
-  platform::Observable<QList<ChapterInfo>> chapterList;
-  BookDetailResponse book;
 
+  // The book as its shared state holds it now, with its chapters.
+  const BookDetailResponse& book() const { return state_->book(); }
+  const QList<ChapterInfo>& chapterList() const { return state_->book().chapterInfos; }
+  const std::shared_ptr<BookInfoState>& bookState() const { return state_; }
   // The first failed load with this face; Face::loading while it goes on.
   bool networkError() const { return face.value() == Face::networkError; }
-  QString bookId() const { return book.bookId.value_or(QString()); }
+  QString bookId() const { return state_->bookId(); }
 
   virtual DataCacheBase& dataCache() = 0;
 
-  // Reads "book" and "chapterId" of the route.
+  // Reads "book" (the book's shared state, made from it when no page holds one) and
+  // "chapterId" of the route.
   virtual void analysisArguments(const QVariantMap& arguments);
   // Opens the book at `chapterId` (the first chapter when it is not in the book);
   // the first load runs on without being awaited.
@@ -69,7 +75,7 @@ class ReadController : public QObject, public ListRefresh {
   void lastChapterShown();
 
  protected:
-  // The chapter's files, its lock state already updated in `chapterList` (a
+  // The chapter's files, its lock state already updated on the book (a
   // refusal marks it to be bought, 200 turns a 3 into 2). None after a 401,
   // which has sent the user to sign in, and for a load overtaken by a newer
   // full refresh (`generation` is the refresh count when the load began).
@@ -86,5 +92,6 @@ class ReadController : public QObject, public ListRefresh {
  private:
   QCoro::Task<> firstLoad(int index);
 
+  std::shared_ptr<BookInfoState> state_;
   quint64 refreshGeneration_ = 0;
 };

@@ -53,7 +53,8 @@ QString CommentsTile::label() const {
 }
 
 void CommentsTile::open() {
-  BUS().fire(BottomPopEvent::comment(BottomPopEventType::chapterComment, CommentsObject{bookId_, chapterId_, sign_}));
+  BUS().fire(
+      BottomPopEvent::comment(BottomPopEventType::chapterComment, CommentsObject{bookId_, chapterId_, sign_, this}));
 }
 
 void CommentsTile::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include "platform/animation_controller.h"
 #include "platform/blur.h"
+#include "platform/page_layers.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -13,6 +14,7 @@ AnimatedPanel::AnimatedPanel(QWidget* child, platform::Observable<bool>* visible
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (child) layout->addWidget(child);
+  platform::PageLayers::place(this, platform::PageLayer::panel);
   parent->installEventFilter(this);
   connect(slide_, &platform::AnimationController::valueChanged, this, &AnimatedPanel::place);
   visible->bind(this, [this](bool shown) {
@@ -34,7 +36,6 @@ void AnimatedPanel::place() {
   const double top = hidden + (outerTop(true, h) - hidden) * slide_->value();
   setGeometry(kMargin, static_cast<int>(top) + kMargin, std::max(0, parent->width() - 2 * kMargin), kHeight);
   setVisible(slide_->value() > 0);
-  if (isVisible()) raise();
 }
 
 // Widgets cannot blur what lies beneath them live: the panel takes a picture of

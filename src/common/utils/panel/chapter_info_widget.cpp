@@ -1,6 +1,7 @@
 #include "common/utils/panel/chapter_info_widget.h"
 
 #include "common/extension/sliding_sheet.h"
+#include "common/services/book_info_state.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/rotating_widget.h"
@@ -19,18 +20,19 @@ constexpr QSize kGrip(50, 4);
 }  // namespace
 
 ChapterInfoWidget::ChapterInfoWidget(platform::ScrollController* scrollController, SlidingSheetController* sheet,
-                                     ChapterTitleListControllor* controllor, QList<ChapterInfo> list, QString bookId,
+                                     ChapterTitleListControllor* controllor, std::shared_ptr<BookInfoState> book,
                                      ChapterTitleList::OnTap onTap, QWidget* parent)
     : QWidget(parent), sheet_(sheet), controllor_(controllor), count_(new QLabel(this)), order_(new QToolButton) {
   count_->setTextFormat(Qt::PlainText);
-  count_->setText(QStringLiteral("数量:") + QString::number(list.size()));
   MaterialIcon::applyTo(order_, QStringLiteral("sort"));
   rotating_ = new RotatingWidget(order_, controllor ? controllor->order() : 0, this);
   connect(order_, &QToolButton::clicked, this, [this] {
     if (controllor_) controllor_->setOrderBy(1 - controllor_->order());
   });
-  list_ =
-      new ChapterTitleList(std::move(onTap), std::move(list), controllor, scrollController, std::move(bookId), this);
+  list_ = new ChapterTitleList(std::move(onTap), std::move(book), controllor, scrollController, this);
+  const auto count = [this] { count_->setText(QStringLiteral("数量:") + QString::number(list_->list().size())); };
+  count();
+  if (BookInfoState* state = list_->bookState()) connect(state, &BookInfoState::bookChanged, this, count);
 }
 
 void ChapterInfoWidget::resizeEvent(QResizeEvent*) {

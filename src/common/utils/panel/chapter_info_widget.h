@@ -1,13 +1,14 @@
 #pragma once
 // The chapter sheet's content: "数量:" with the chapter count, a grip, the order
 // toggle, and the chapter list below. The readers, the details page and the
-// player show it, each with its own tap action.
+// player show it over the book's shared state, each with its own tap action.
 
 #include "common/utils/list/chapter_title_list.h"
 
 #include <QPointer>
 #include <QWidget>
 
+class BookInfoState;
 class ChapterTitleListControllor;
 class QLabel;
 class QToolButton;
@@ -21,7 +22,7 @@ class ChapterInfoWidget : public QWidget {
   static constexpr int kHeaderHeight = 50;
 
   ChapterInfoWidget(platform::ScrollController* scrollController, SlidingSheetController* sheet,
-                    ChapterTitleListControllor* controllor, QList<ChapterInfo> list, QString bookId,
+                    ChapterTitleListControllor* controllor, std::shared_ptr<BookInfoState> book,
                     ChapterTitleList::OnTap onTap, QWidget* parent = nullptr);
 
   ChapterTitleList* titleList() const { return list_; }

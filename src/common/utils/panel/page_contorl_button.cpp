@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -22,6 +23,16 @@ QToolButton* iconButton(const QString& icon, QWidget* parent) {
   button->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent; }"));
   return button;
 }
+
+// A tap on the track moves the slider to the value tapped, not one page step.
+class TapToValueStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
 }  // namespace
 
 PageContorlButton::PageContorlButton(PanelControl* panelControl, ReadController* controller, QWidget* parent)
@@ -37,6 +48,9 @@ PageContorlButton::PageContorlButton(PanelControl* panelControl, ReadController*
   row->addWidget(slider_, 7);
   row->addWidget(next_, 1, Qt::AlignCenter);
   slider_->setRange(1, 100);
+  auto* style = new TapToValueStyle;
+  style->setParent(slider_);
+  slider_->setStyle(style);
   panelControl->percent.bind(this, [this](double percent) {
     const QSignalBlocker quiet(slider_);
     slider_->setValue(static_cast<int>(std::lround(percent)));

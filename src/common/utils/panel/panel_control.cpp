@@ -12,27 +12,30 @@ void PanelControl::onPointerUp(QPointF up, double width, double height) {
   if (width - down.x() < kEdge && width - up.x() < kEdge) return;
   const QPointF d = up - down;
   if (std::abs(d.y()) > kTapSlop || std::abs(d.x()) > kTapSlop) {
-    operate(false);
+    hidePanel();
     return;
   }
   if (jump->ifUnderWay()) return;
   if (up.y() > height * 2 / 3) {
     jump->jumpToPixelOrPage(-1, kStep * height);
-    operate(false);
+    hidePanel();
   } else if (up.y() < height / 3) {
     jump->jumpToPixelOrPage(1, kStep * height);
-    operate(false);
+    hidePanel();
   } else {
-    operate(true);
+    togglePanel();
   }
 }
 
-void PanelControl::operate(bool toggle) {
-  const bool next = toggle ? !visible : false;
-  if (next == visible) return;
-  visible = next;
-  panelVisible.set(next);
-  SystemStatusUtils::op(next);
+void PanelControl::togglePanel() { setShown(!visible); }
+
+void PanelControl::hidePanel() { setShown(false); }
+
+void PanelControl::setShown(bool shown) {
+  if (shown == visible) return;
+  visible = shown;
+  panelVisible.set(shown);
+  SystemStatusUtils::op(shown);
 }
 
 void PanelControl::progressBar(double value) {

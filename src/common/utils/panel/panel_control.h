@@ -34,13 +34,17 @@ class PanelControl : public QObject {
   std::optional<QPointF> lastPointerDown() const { return lastDown_; }
   // The tap rule over a surface of width x height.
   void onPointerUp(QPointF up, double width, double height);
-  // true toggles the panel; false hides it.
-  void operate(bool toggle);
+  // Shows a hidden panel and hides a shown one.
+  void togglePanel();
+  // Hides the panel; nothing when it is hidden.
+  void hidePanel();
   // Clamped to [1, 100]; a value that is no number shows 1.
   void progressBar(double percent);
   // Back to the start: jump to 0, percent 1.
   void reset();
 
  private:
+  void setShown(bool shown);
+
   std::optional<QPointF> lastDown_;
 };

@@ -5,6 +5,7 @@
 #include "common/utils/panel/chapter_info_widget.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/tools/detached.h"
+#include "platform/page_layers.h"
 
 #include <QEvent>
 
@@ -19,8 +20,11 @@ ReadBotton::ReadBotton(PanelControl* panelControl, ReadController* controller, c
       panelBuilder ? panelBuilder(nullptr, sheetController_, chapters_, panelControl, controller) : nullptr;
   panel_ = new AnimatedPanel(content, &panelControl->panelVisible, body);
   sheet_ = new SlidingSheet(sheetController_, {}, kSheetShare * body->height(), body);
+  // The chapter list lies over the panel that opened it.
+  platform::PageLayers::place(sheet_, platform::PageLayer::sheet);
   body->installEventFilter(this);
-  controller->chapterList.bind(this, [this](const QList<ChapterInfo>&) { rebuildSheet(); });
+  // Built once: the sheet redraws from the book's state when its marks change.
+  rebuildSheet();
 }
 
 bool ReadBotton::eventFilter(QObject* watched, QEvent* event) {
@@ -32,7 +36,7 @@ void ReadBotton::rebuildSheet() {
   if (!controller_) return;
   sheet_->setContent([this](platform::ScrollController* scroll, QWidget* parent) -> QWidget* {
     return new ChapterInfoWidget(
-        scroll, sheetController_, chapters_, controller_->chapterList.value(), controller_->bookId(),
+        scroll, sheetController_, chapters_, controller_->bookState(),
         [this](int index) {
           [](QPointer<ReadController> controller, QPointer<SlidingSheetController> sheet, int index) -> QCoro::Task<> {
             if (!controller) co_return;

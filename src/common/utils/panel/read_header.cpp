@@ -4,6 +4,7 @@
 #include "common/widgets/material_icon.h"
 #include "platform/animation_controller.h"
 #include "platform/navigator.h"
+#include "platform/page_layers.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -31,6 +32,8 @@ ReadHeader::ReadHeader(platform::Observable<QString>* title, QWidget* parent)
   });
 }
 
+QSize ReadHeader::sizeHint() const { return {parentWidget() ? parentWidget()->width() : width(), kHeight}; }
+
 void ReadHeader::resizeEvent(QResizeEvent*) {
   // Below the status bar area, as an app bar under it.
   const int barTop = kHeight - MaterialIcon::kButtonSize - 4;
@@ -42,8 +45,11 @@ void ReadHeader::resizeEvent(QResizeEvent*) {
 
 void ReadHeader::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // Dark down to the bar's bottom, then fading out: the title stays clear of the text
+  // that scrolls beneath it (in scroll mode, the chapter's own title).
   QLinearGradient fade(0, 0, 0, height());
-  fade.setColorAt(0, QColor(0, 0, 0, 0xCC));
+  fade.setColorAt(0, QColor(0, 0, 0, 0xDD));
+  fade.setColorAt(double(height() - 4) / height(), QColor(0, 0, 0, 0xC0));
   fade.setColorAt(1, QColor(0, 0, 0, 0));
   painter.fillRect(rect(), fade);
 }
@@ -52,6 +58,7 @@ AnimatedReadHeader::AnimatedReadHeader(PanelControl* panelControl, platform::Obs
                                        QWidget* parent)
     : QWidget(parent), header_(new ReadHeader(title, this)), slide_(new platform::AnimationController(this, kSlideMs)) {
   setAttribute(Qt::WA_NoSystemBackground);
+  platform::PageLayers::place(this, platform::PageLayer::chrome);
   parent->installEventFilter(this);
   connect(slide_, &platform::AnimationController::valueChanged, this, &AnimatedReadHeader::place);
   panelControl->panelVisible.bind(this, [this](bool visible) {
@@ -77,5 +84,4 @@ void AnimatedReadHeader::place() {
   setGeometry(0, 0, width, ReadHeader::kHeight);
   header_->setGeometry(0, static_cast<int>(-ReadHeader::kHeight * (1 - value)), width, ReadHeader::kHeight);
   setVisible(value > 0);
-  if (isVisible()) raise();
 }

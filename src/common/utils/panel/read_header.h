@@ -23,6 +23,8 @@ class ReadHeader : public QWidget {
   static constexpr int kHeight = 90;
 
   ReadHeader(platform::Observable<QString>* title, QWidget* parent = nullptr);
+  // As wide as what it lies in.
+  QSize sizeHint() const override;
   QLabel* titleLabel() const { return title_; }
   QToolButton* backButton() const { return back_; }
 

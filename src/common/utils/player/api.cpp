@@ -2,7 +2,6 @@
 
 #include "common/routers/app_pages.h"
 #include "common/services/details_service.h"
-#include "common/utils/net/http_util.h"
 #include "common/utils/player/extend_audio_handler.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
@@ -20,7 +19,6 @@ namespace {
 
 constexpr qint64 kOk = 200;
 constexpr qint64 kSignIn = 401;
-constexpr qint64 kMustBeBought = 3;
 constexpr qint64 kOwned = 2;
 constexpr qint64 kText = 1;
 constexpr qint64 kAudio = 2;
@@ -49,13 +47,11 @@ QUrl audioUri(const ObtainingResourcesResponse& file) {
   return uri;
 }
 
-QCoro::Task<QString> readText(ObtainingResourcesResponse file) {
+QCoro::Task<QString> readChapterText(ObtainingResourcesResponse file) {
   const QString url = file.url.value_or(QString());
   if (file.ifDownloaded) co_return FileUtils::readAsString(url);
-  HttpOptions options;
-  options.responseType = ResponseType::plain;
-  const ResponseInfo answer = co_await HttpUtil::instance().get(url, {}, options);
-  co_return answer.data.is_string() ? QString::fromStdString(answer.data.get<std::string>()) : QString();
+  const std::string text = co_await ChapterRepository::fetchText(url);
+  co_return QString::fromStdString(text);
 }
 
 void openSignIn() {
@@ -90,9 +86,10 @@ QCoro::Task<std::optional<ChapterFiles>> fetch(PlayerManager& manager, Load load
 }
 
 // Code other than 200 and 401: the chapter is marked to be bought and the purchase sheet is asked for.
-void refuse(PlayerManager& manager, const Load& load, int index) {
-  manager.setLockIconStatus(index, kMustBeBought);
-  detached(DetailsService::to().popUpPayWidget(load.bookId, index), QStringLiteral("purchase sheet"));
+void refuseChapter(PlayerManager& manager, const Load& load, int index) {
+  manager.setLockIconStatus(index, ChapterInfo::kMustBeBought);
+  detached(DetailsService::to().popUpPayWidget(load.bookId, index, nullptr, manager.purchaseAsker()),
+           QStringLiteral("purchase sheet"));
 }
 
 // What every answer does before a chapter plays: a 401 opens the sign-in page; any other code
@@ -106,10 +103,10 @@ bool accepted(PlayerManager& manager, const Load& load, const ChapterFiles& file
   }
   DetailsService::to().setCurrentChapterId(load.bookId, load.chapterId, index);
   if (files.code != kOk) {
-    refuse(manager, load, index);
+    refuseChapter(manager, load, index);
     return false;
   }
-  if (lockStatus == kMustBeBought) manager.setLockIconStatus(index, kOwned);
+  if (lockStatus == ChapterInfo::kMustBeBought) manager.setLockIconStatus(index, kOwned);
   return true;
 }
 
@@ -137,7 +134,7 @@ QCoro::Task<std::optional<bool>> AudioApi::play(int chapterIndex, std::optional<
   try {
     uri = audioUri(firstOf(files->data, kAudio));
     if (manager.playlist().value(QStringLiteral("bookType")).toString() == BookType::listeningText) {
-      const QString timed = co_await readText(firstOf(files->data, kText));
+      const QString timed = co_await readChapterText(firstOf(files->data, kText));
       if (!manager.isNewest(load.number)) co_return std::nullopt;
       directory = ListenFormatter::createPosition(timed);
       follow = ListenFormatter::prase(timed);
@@ -171,7 +168,7 @@ QCoro::Task<std::optional<bool>> TTsApi::play(int chapterIndex, std::optional<QS
   if (!accepted(manager, load, *files, chapterIndex, manager.chapters()[chapterIndex].lockIconStatus)) co_return false;
   QString text;
   try {
-    text = co_await readText(firstOf(files->data, kText));
+    text = co_await readChapterText(firstOf(files->data, kText));
   } catch (...) {
     if (manager.isNewest(load.number)) manager.loadFailed(load.number);
     throw;

@@ -5,6 +5,7 @@
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/overlay_manager.h"
+#include "common/utils/tools/tips.h"
 #include "common/utils/turn/text/listen_formatter.h"
 #include "common/values/book_type.h"
 #include "common/values/logger.h"
@@ -33,8 +34,11 @@ AudioPlayerHandler::AudioPlayerHandler(std::unique_ptr<platform::AudioPlayer> pl
     positions_.add(PositionData{player_->position(), ms});
   });
   connect(player_.get(), &platform::AudioPlayer::positionChanged, this, &AudioPlayerHandler::onPosition);
-  connect(player_.get(), &platform::AudioPlayer::errorOccurred, this,
-          [](const QString& message) { logger().info(QStringLiteral("audio: ") + message); });
+  connect(player_.get(), &platform::AudioPlayer::errorOccurred, this, [this](const QString& message) {
+    logger().info(QStringLiteral("audio: ") + message);
+    // Also once a chapter plays: a file that stops decoding halfway.
+    if (player_->hasSource()) chapterFailed(generation_);
+  });
   publishState();
 }
 
@@ -51,7 +55,27 @@ void AudioPlayerHandler::publishState() {
   state.bufferedPosition = player_->bufferedPosition();
   state.speed = player_->speed();
   state.queueIndex = 0;
+  state.errorMessage = failure_;
   publish(state);
+}
+
+void AudioPlayerHandler::chapterFailed(quint64 generation) {
+  if (generation != generation_ || failedGeneration_ == generation) return;
+  failedGeneration_ = generation;
+  const std::optional<MediaItem>& item = mediaItem().value();
+  failure_ = QStringLiteral("本章音频无法播放");
+  publishState();
+  Tips::tip(QStringLiteral("提示"),
+            (item ? item->title + QStringLiteral("：") : QString()) + QStringLiteral("音频无法播放"));
+  // One chapter that does not play is passed over, as at its end; a second in a row stops.
+  if (pastFailure_ || !PlayerManager::getInstance().hasNext()) return;
+  auto skipping = [](QPointer<AudioPlayerHandler> self) -> QCoro::Task<> {
+    self->skippingPastFailure_ = true;
+    co_await PlayerManager::getInstance().skipToNext();
+    // The next chapter has started (or was refused): later starts are the listener's own.
+    if (self) self->skippingPastFailure_ = false;
+  };
+  detached(skipping(QPointer<AudioPlayerHandler>(this)), QStringLiteral("next chapter"));
 }
 
 void AudioPlayerHandler::onPlaybackEvent() {
@@ -152,6 +176,8 @@ QCoro::Task<> AudioPlayerHandler::playChapter(QVariantMap bookInfo, std::optiona
                                               std::optional<std::vector<PositionPageDirectory>> directory, QUrl uri) {
   const quint64 generation = ++generation_;
   QPointer<AudioPlayerHandler> self(this);
+  failure_.clear();
+  pastFailure_ = skippingPastFailure_;
   try {
     if (player_->playing()) player_->pause();
     directory_ = directory.value_or(std::vector<PositionPageDirectory>{});
@@ -167,6 +193,6 @@ QCoro::Task<> AudioPlayerHandler::playChapter(QVariantMap bookInfo, std::optiona
     player_->play();
   } catch (const std::exception& error) {
     logger().info(QStringLiteral("the chapter does not play: ") + QString::fromUtf8(error.what()));
-    if (self) publishState();
+    if (self) chapterFailed(generation);
   }
 }

@@ -49,11 +49,18 @@ class AudioPlayerHandler final : public BaseAudioHandler {
   void publishState();
   void onPosition(qint64 ms);
   void onPlaybackEvent();
+  // The chapter of start `generation` does not play: the listener is told, and play
+  // goes on with the next chapter, unless that chapter was itself reached past a failure.
+  void chapterFailed(quint64 generation);
 
   std::unique_ptr<platform::AudioPlayer> player_;
   IndexChangedStream indexChanged_;
   PositionDataStream positions_;
   std::vector<PositionPageDirectory> directory_;
   quint64 generation_ = 0;  // of playChapter: a newer chapter ends an older start
+  quint64 failedGeneration_ = 0;
+  QString failure_;           // shown while the current chapter does not play
+  bool pastFailure_ = false;  // the current chapter came after one that did not play
+  bool skippingPastFailure_ = false;
   bool completedSeen_ = false;
 };

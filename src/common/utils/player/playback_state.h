@@ -6,6 +6,7 @@
 #include "platform/audio_player.h"
 
 #include <QList>
+#include <QString>
 
 enum class MediaControl { skipToPrevious, play, pause, skipToNext, stop };
 enum class MediaAction { seek, seekForward, seekBackward };
@@ -21,6 +22,8 @@ struct PlaybackState {
   double speed = 1.0;
   int queueIndex = 0;
   qint64 updateTime = 0;  // Clock::monotonicMs() when published
+  // Why the current chapter does not play, for the listener; "" while nothing failed.
+  QString errorMessage;
 
   // The position now: the update position, moved on by the time since publishing while
   // playing and ready.

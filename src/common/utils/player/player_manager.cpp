@@ -1,6 +1,5 @@
 #include "common/utils/player/player_manager.h"
 
-#include "common/services/book_info_state.h"
 #include "common/utils/player/api.h"
 #include "common/utils/player/audio_player_handler.h"
 #include "common/utils/player/extend_audio_handler.h"
@@ -17,9 +16,11 @@ std::function<QWidget*()>& miniPlayerFactory() {
 }
 
 QVariantMap emptyPlaylist() {
-  return {{QStringLiteral("bookId"), QString()},   {QStringLiteral("author"), QString()},
-          {QStringLiteral("bookName"), QString()}, {QStringLiteral("bookCover"), QString()},
-          {QStringLiteral("bookType"), QString()}, {QStringLiteral("list"), QVariant::fromValue(QList<ChapterInfo>())}};
+  return {{QStringLiteral("bookId"), QString()},
+          {QStringLiteral("author"), QString()},
+          {QStringLiteral("bookName"), QString()},
+          {QStringLiteral("bookCover"), QString()},
+          {QStringLiteral("bookType"), QString()}};
 }
 
 }  // namespace
@@ -67,11 +68,22 @@ QCoro::Task<> PlayerManager::initPlaylistAndPlay(int handlerIndex, int chapterIn
   }
 }
 
-QList<ChapterInfo> PlayerManager::chapters() const {
-  return playlist_.value(QStringLiteral("list")).value<QList<ChapterInfo>>();
-}
+QList<ChapterInfo> PlayerManager::chapters() const { return book_ ? book_->book().chapterInfos : QList<ChapterInfo>(); }
 
 void PlayerManager::initPlaylist(QVariantMap playlist) {
+  const auto text = [&](const char* key) { return playlist.value(QLatin1String(key)).toString(); };
+  // The book's state when a page holds it, else one made from the playlist: the chapter
+  // list lives there, so a purchase anywhere shows in the player's sheet.
+  BookDetailResponse book{.bookId = text("bookId"),
+                          .title = text("bookName"),
+                          .bookCover = text("bookCover"),
+                          .bookType = text("bookType"),
+                          .author = text("author"),
+                          .chapterInfos = playlist.value(QStringLiteral("list")).value<QList<ChapterInfo>>()};
+  // Let go of the book played before first: the playlist's chapters count unless a page shows it.
+  book_.reset();
+  book_ = BookInfoCache::findOrPut(book);
+  playlist.remove(QStringLiteral("list"));
   playlist_ = std::move(playlist);
   playIndex_ = 0;
   playingIndex_ = 0;
@@ -130,12 +142,5 @@ void PlayerManager::loadFailed(quint64 load) {
 }
 
 void PlayerManager::setLockIconStatus(int chapterIndex, qint64 status) {
-  QList<ChapterInfo> list = chapters();
-  if (chapterIndex < 0 || chapterIndex >= list.size()) return;
-  list[chapterIndex].lockIconStatus = status;
-  playlist_.insert(QStringLiteral("list"), QVariant::fromValue(list));
-  const QString bookId = playlist_.value(QStringLiteral("bookId")).toString();
-  if (std::shared_ptr<BookInfoState> state = BookInfoCache::find(bookId)) {
-    state->updateChapter(chapterIndex, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
-  }
+  if (book_) book_->updateChapter(chapterIndex, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The owner of listening for the run: the one background-audio handler, the book
-// being listened to (the playlist) and its current chapter, and the chapter loader
-// of the current handler. Start-up starts the audio service after consent,
+// being listened to (the playlist, whose chapters are the book's shared state) and
+// its current chapter, and the chapter loader of the current handler. Start-up starts the audio service after consent,
 // without waiting for it; a start of listening before then waits for it.
 
+#include "common/services/book_info_state.h"
 #include "common/utils/player/main_switch_handler.h"
 #include "data/entities/book_detail.h"
 
@@ -11,6 +12,7 @@
 #include "platform/speech_engine.h"
 
 #include <QList>
+#include <QObject>
 #include <QVariantMap>
 
 #include <QCoro/QCoroTask>
@@ -56,8 +58,12 @@ class PlayerManager {
   // Null before initAudio.
   MainSwitchHandler* audioHandler() const { return audioHandler_; }
   Api* api() const { return api_.get(); }
+  // The texts of the playlist; its chapters are chapters().
   const QVariantMap& playlist() const { return playlist_; }
+  // The book's chapters as its shared state holds them now.
   QList<ChapterInfo> chapters() const;
+  // The state of the book being listened to; none before the first start.
+  const std::shared_ptr<BookInfoState>& bookState() const { return book_; }
   int playIndex() const { return playIndex_; }
 
   void initPlaylist(QVariantMap playlist);
@@ -78,8 +84,10 @@ class PlayerManager {
   void played(int chapterIndex) { playingIndex_ = chapterIndex; }
   // A load that failed in transport: the index goes back to the chapter still playing.
   void loadFailed(quint64 load);
-  // Marks the chapter on the playlist and on the book's shared state.
+  // Marks the chapter on the book's shared state.
   void setLockIconStatus(int chapterIndex, qint64 status);
+  // What the player's purchase requests name as their asker: the player page opens them.
+  QObject* purchaseAsker() { return &purchaseAsker_; }
 
  private:
   QCoro::Task<> pauseHandler();
@@ -89,7 +97,9 @@ class PlayerManager {
   std::unique_ptr<QObject> owner_;
   std::unique_ptr<Api> api_;
   QVariantMap playlist_;
+  std::shared_ptr<BookInfoState> book_;
   int playIndex_ = 0;
   int playingIndex_ = 0;
   quint64 loads_ = 0;
+  QObject purchaseAsker_;
 };

@@ -1,6 +1,6 @@
 #include "common/utils/pop/bottom_pop_event.h"
 
-#include "data/entities/book_detail.h"
+#include "common/services/book_info_state.h"
 
 #include <cassert>
 
@@ -19,7 +19,7 @@ QString toString(BottomPopEventType type) {
 }
 
 QString PurchaseResourcesObject::toString() const {
-  const QString bookId = pb && pb->bookId ? *pb->bookId : QStringLiteral("null");
+  const QString bookId = pb && pb->book().bookId ? *pb->book().bookId : QStringLiteral("null");
   return QStringLiteral("PurchaseResourcesObject{bookId: %1, chapterIndex: %2}").arg(bookId).arg(chapterIndex);
 }
 
@@ -35,6 +35,10 @@ BottomPopEvent BottomPopEvent::payLimiting(PurchaseResourcesObject purchase) {
 BottomPopEvent BottomPopEvent::comment(BottomPopEventType type, CommentsObject comments) {
   assert(type != BottomPopEventType::payLimiting);
   return {type, std::move(comments)};
+}
+
+QObject* BottomPopEvent::asker() const {
+  return std::visit([](const auto& object) -> QObject* { return object.asker.data(); }, data);
 }
 
 QString BottomPopEvent::toString() const {

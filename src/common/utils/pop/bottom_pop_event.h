@@ -2,7 +2,11 @@
 // The request, sent over the global bus, for a sheet to come up from the bottom
 // of a reader: a locked chapter to buy, or the comments of a chapter or of a
 // paragraph. Whoever needs the sheet fires one; the pop-up over each reader page
-// (and the player page, for purchases) listens.
+// (and the player page, for purchases) listens, and opens only the requests of
+// its own page: each request names who asked.
+
+#include <QObject>
+#include <QPointer>
 
 #include "common/utils/section/section_md5.h"
 
@@ -12,18 +16,19 @@
 #include <optional>
 #include <variant>
 
-struct BookDetailResponse;
+class BookInfoState;
 
 enum class BottomPopEventType { payLimiting, chapterComment, sectionComment, sectionInfoComment };
 
 // "BottomPopEventType.payLimiting" and so on.
 QString toString(BottomPopEventType type);
 
-// A locked chapter of a book. The book is shared with whoever fired the event, so
-// locks that the purchase sheet lifts show wherever the book is shown.
+// A locked chapter of a book. The book is its one shared state, so locks that the
+// purchase sheet lifts show wherever the book is shown, and a later sheet prices them so.
 struct PurchaseResourcesObject {
-  std::shared_ptr<BookDetailResponse> pb;
-  int chapterIndex = 0;  // in pb's chapter list
+  std::shared_ptr<BookInfoState> pb;
+  int chapterIndex = 0;     // in pb's chapter list
+  QPointer<QObject> asker;  // the reader's controller, or the player's
 
   // "PurchaseResourcesObject{bookId: 12, chapterIndex: 3}"
   QString toString() const;
@@ -35,6 +40,7 @@ struct CommentsObject {
   QString bookId;
   QString chapterId;
   SectionSignPtr sign;
+  QPointer<QObject> asker;  // the widget pressed (a tile, a bubble, a menu), inside the reader page
 
   // "CommentsObject{bookId: 12, chapterId: 7, sign: 12_7_…}"
   QString toString() const;
@@ -53,6 +59,8 @@ struct BottomPopEvent {
   // The payload of its kind, or null when the event carries the other kind.
   const PurchaseResourcesObject* purchase() const { return std::get_if<PurchaseResourcesObject>(&data); }
   const CommentsObject* comments() const { return std::get_if<CommentsObject>(&data); }
+  // Who asked; none when it has gone.
+  QObject* asker() const;
 
   // "BottomPopEvent{type: BottomPopEventType.payLimiting, data: PurchaseResourcesObject{…}}"
   QString toString() const;

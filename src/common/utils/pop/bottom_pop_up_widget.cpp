@@ -1,12 +1,17 @@
 #include "common/utils/pop/bottom_pop_up_widget.h"
 
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
+#include "common/services/book_info_state.h"
+#include "common/utils/list/read_controller.h"
+#include "common/utils/panel/read_header.h"
 #include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/system_status_utils.h"
 #include "common/values/logger.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QShortcut>
+#include <QToolButton>
 
 // --- factories ---------------------------------------------------------------
 
@@ -14,7 +19,6 @@ struct BottomPopUpSheets::Registry {
   CommentsControllerFactory commentsController;
   PurchaseSheetFactory purchaseSheet;
   CommentsSheetFactory commentsSheet;
-  ReadHeaderFactory readHeader;
   ChapterReloader chapterReloader;
 };
 
@@ -34,7 +38,6 @@ void BottomPopUpSheets::setPurchaseSheet(PurchaseSheetFactory factory) {
 void BottomPopUpSheets::setCommentsSheet(CommentsSheetFactory factory) {
   registry().commentsSheet = std::move(factory);
 }
-void BottomPopUpSheets::setReadHeader(ReadHeaderFactory factory) { registry().readHeader = std::move(factory); }
 void BottomPopUpSheets::setChapterReloader(ChapterReloader reloader) {
   registry().chapterReloader = std::move(reloader);
 }
@@ -70,12 +73,16 @@ SlidingSheet::Options optionsBeforeAnyEvent() {
 }  // namespace
 
 BottomPopUpWidget::BottomPopUpWidget(ReadController* readController, QWidget* parent)
-    : BottomPopUpWidget(readController, parent, new SlidingSheetController) {}
+    : BottomPopUpWidget(
+          BottomPopUpHost{readController, readController, readController ? &readController->chapterName : nullptr, {}},
+          parent) {}
 
-BottomPopUpWidget::BottomPopUpWidget(ReadController* readController, QWidget* parent,
-                                     SlidingSheetController* controller)
+BottomPopUpWidget::BottomPopUpWidget(BottomPopUpHost host, QWidget* parent)
+    : BottomPopUpWidget(std::move(host), parent, new SlidingSheetController) {}
+
+BottomPopUpWidget::BottomPopUpWidget(BottomPopUpHost host, QWidget* parent, SlidingSheetController* controller)
     : SlidingSheet(controller, {}, 0, parent, optionsBeforeAnyEvent()),
-      readController_(readController),
+      host_(std::move(host)),
       controller_(controller) {
   setObjectName(QStringLiteral("BottomPopUpWidget"));
   controller_->setParent(this);
@@ -97,7 +104,7 @@ void BottomPopUpWidget::resizeEvent(QResizeEvent* event) {
 PopUpCommentsController* BottomPopUpWidget::comments() {
   if (!commentController_) {
     const auto& factory = BottomPopUpSheets::registry().commentsController;
-    if (factory) commentController_ = factory(readController_);
+    if (factory && host_.reader) commentController_ = factory(host_.reader);
   }
   return commentController_.get();
 }
@@ -107,7 +114,19 @@ void BottomPopUpWidget::remember(const BottomPopEvent& event) {
   ++lastSerial_;
 }
 
+ReadHeader* BottomPopUpWidget::header() const { return qobject_cast<ReadHeader*>(bar()); }
+
+bool BottomPopUpWidget::isForThisPage(const BottomPopEvent& event) const {
+  const QObject* asker = event.asker();
+  if (!asker) return false;
+  if (asker == host_.asker) return true;
+  const auto* widget = qobject_cast<const QWidget*>(asker);
+  return widget && parentWidget() && parentWidget()->isAncestorOf(widget);
+}
+
 QCoro::Task<> BottomPopUpWidget::handle(BottomPopEvent event) {
+  // Another page's request, or a comment on a page without a reader.
+  if (!isForThisPage(event) || (!host_.reader && event.type != BottomPopEventType::payLimiting)) co_return;
   QPointer<BottomPopUpWidget> self(this);
   const auto& sheets = BottomPopUpSheets::registry();
   if (event.type == BottomPopEventType::payLimiting) {
@@ -116,7 +135,7 @@ QCoro::Task<> BottomPopUpWidget::handle(BottomPopEvent event) {
       co_return;
     }
     remember(event);
-    SystemStatusUtils::show();
+    if (host_.reader) SystemStatusUtils::show();  // a reader hides the bars while it is read
   } else {
     PopUpCommentsController* controller = event.comments() ? comments() : nullptr;
     const bool sheetNeeded = BottomPopUpRules::opensSheet(event.type);
@@ -153,10 +172,21 @@ void BottomPopUpWidget::rebuild() {
   Options options = this->options();
   options.isDraggable = sheet.isDraggable;
   options.backdropTapClosesPanel = sheet.backdropTapClosesPanel;
+  if (sheet.hasBar && !host_.title) {
+    const PurchaseResourcesObject& purchase = *last_->purchase();
+    const QList<ChapterInfo>& chapters = purchase.pb->book().chapterInfos;
+    const int index = purchase.chapterIndex;
+    chapterName_.set(index >= 0 && index < chapters.size() ? chapters[index].chapterName.value_or(QString())
+                                                           : QString());
+  }
   if (!sheet.hasBar) {
     options.bar = nullptr;
-  } else if (!options.bar && sheets.readHeader) {
-    options.bar = sheets.readHeader(readController_, this);
+  } else if (!options.bar) {
+    // The way out while the chapter stays locked: the back arrow, and Escape.
+    auto* header = new ReadHeader(host_.title ? host_.title : &chapterName_, this);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), header);
+    connect(escape, &QShortcut::activated, header->backButton(), &QToolButton::click);
+    options.bar = header;
   }
   setOptions(options);
   setMaxHeight(sheet.openHeight);
@@ -174,14 +204,13 @@ void BottomPopUpWidget::rebuild() {
       break;
     case BottomPopUpRules::Content::purchase: {
       const BottomPopEvent event = *last_;
-      const int chapterIndex = event.purchase()->chapterIndex;
       QPointer<BottomPopUpWidget> self(this);
       setContent([&](platform::ScrollController*, QWidget* parent) -> QWidget* {
         if (!sheets.purchaseSheet) return nullptr;
         return sheets.purchaseSheet(
             event, controller_,
-            [self, chapterIndex] {
-              if (self) self->onBought(chapterIndex);
+            [self, purchase = *event.purchase()] {
+              if (self) self->onBought(purchase);
             },
             parent);
       });
@@ -196,7 +225,12 @@ void BottomPopUpWidget::rebuild() {
   }
 }
 
-void BottomPopUpWidget::onBought(int chapterIndex) {
+void BottomPopUpWidget::onBought(const PurchaseResourcesObject& purchase) {
+  if (host_.bought) {
+    host_.bought(purchase);
+    return;
+  }
   // The now bought chapter is shown again from its start.
-  if (const auto& reload = BottomPopUpSheets::registry().chapterReloader) reload(readController_, chapterIndex);
+  const auto& reload = BottomPopUpSheets::registry().chapterReloader;
+  if (reload && host_.reader) reload(host_.reader, purchase.chapterIndex);
 }

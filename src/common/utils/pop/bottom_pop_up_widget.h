@@ -1,15 +1,18 @@
 #pragma once
-// The readers' bottom pop-up. Laid over a reader page as the last child of its
-// stack, it answers the bus's bottom pop-up events: the purchase sheet for a
-// locked chapter, the paragraph comment sheet for the comment events, or just
-// the comment input for a new paragraph comment.
+// The readers' bottom pop-up. Laid over a reader page in its sheet layer, it
+// answers the bus's bottom pop-up events that its page asked for: the purchase
+// sheet for a locked chapter, under a bar with the back arrow and the chapter's
+// title, the paragraph comment sheet for the comment events, or just the comment
+// input for a new paragraph comment. The player page lays one over itself for
+// its purchases.
 //
-// The sheets, the comment controller and the reader's header come from other
-// parts of the client, which register their factories at start-up. What is not
-// registered yet opens nothing.
+// The sheets and the comment controller come from other parts of the client,
+// which register their factories at start-up. What is not registered yet opens
+// nothing.
 
 #include "common/extension/sliding_sheet.h"
 #include "common/utils/pop/bottom_pop_event.h"
+#include "platform/observable.h"
 
 #include <QPointer>
 
@@ -19,6 +22,7 @@
 
 class NewPullRefresherOrdinaryController;
 class ReadController;
+class ReadHeader;
 
 namespace platform {
 class ScrollController;
@@ -50,8 +54,6 @@ class BottomPopUpSheets {
   // The paragraph comment sheet, whose list attaches to `scroll`.
   using CommentsSheetFactory = std::function<QWidget*(PopUpCommentsController& comments, SlidingSheetController* sheet,
                                                       platform::ScrollController* scroll, QWidget* parent)>;
-  // The reader's header with its current chapter's title, kept above the purchase sheet.
-  using ReadHeaderFactory = std::function<QWidget*(ReadController* reader, QWidget* parent)>;
   // Loads the chapter at `chapterIndex` anew, shown from its start.
   using ChapterReloader = std::function<void(ReadController* reader, int chapterIndex)>;
 
@@ -60,7 +62,6 @@ class BottomPopUpSheets {
   // The registered purchase sheet (empty while none is), which the player page opens too.
   static const PurchaseSheetFactory& purchaseSheet();
   static void setCommentsSheet(CommentsSheetFactory factory);
-  static void setReadHeader(ReadHeaderFactory factory);
   static void setChapterReloader(ChapterReloader reloader);
   // Forgets every registration.
   static void clear();
@@ -91,31 +92,52 @@ struct BottomPopUpRules {
   static bool opensSheet(BottomPopEventType type) { return type != BottomPopEventType::sectionComment; }
 };
 
+// The page a pop-up serves.
+struct BottomPopUpHost {
+  // The requests of this asker are the page's, and so are those asked by a widget inside the page.
+  QPointer<QObject> asker;
+  // The reader, for the comment controller and the chapter reloader; none on the player page,
+  // which opens purchases only.
+  ReadController* reader = nullptr;
+  // The title of the purchase sheet's bar; none: the name of the request's chapter.
+  platform::Observable<QString>* title = nullptr;
+  // After a successful payment; none: the reader loads the chapter again.
+  std::function<void(const PurchaseResourcesObject& purchase)> bought;
+};
+
 class BottomPopUpWidget : public SlidingSheet {
   Q_OBJECT
  public:
-  // Fills `parent`; listens to the bus from here on.
+  // Fills `parent`; listens to the bus from here on. A reader's pop-up: the reader asks,
+  // its current chapter titles the bar.
   BottomPopUpWidget(ReadController* readController, QWidget* parent);
+  BottomPopUpWidget(BottomPopUpHost host, QWidget* parent);
   ~BottomPopUpWidget() override;
 
   SlidingSheetController* sheetController() const { return controller_; }
   const std::optional<BottomPopEvent>& lastEvent() const { return last_; }
   // Null until the first comment event.
   PopUpCommentsController* commentController() const { return commentController_.get(); }
+  // The purchase sheet's bar while a purchase is shown; else null.
+  ReadHeader* header() const;
+  // The request was asked by this pop-up's page.
+  bool isForThisPage(const BottomPopEvent& event) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  BottomPopUpWidget(ReadController* readController, QWidget* parent, SlidingSheetController* controller);
+  BottomPopUpWidget(BottomPopUpHost host, QWidget* parent, SlidingSheetController* controller);
   QCoro::Task<> handle(BottomPopEvent event);
   void remember(const BottomPopEvent& event);
   PopUpCommentsController* comments();
   void rebuild();
-  void onBought(int chapterIndex);
+  void onBought(const PurchaseResourcesObject& purchase);
 
-  ReadController* readController_;
+  BottomPopUpHost host_;
   SlidingSheetController* controller_;
+  // The bar's title when the host gives none.
+  platform::Observable<QString> chapterName_;
   std::unique_ptr<PopUpCommentsController> commentController_;
   std::optional<BottomPopEvent> last_;
   quint64 lastSerial_ = 0;  // raised by every event remembered

@@ -6,4 +6,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <utility>
+
 void detached(QCoro::Task<> task, QString what);
+
+// The same work without its result, for `detached`.
+template <typename T>
+QCoro::Task<> discardResult(QCoro::Task<T> task) {
+  co_await std::move(task);
+}

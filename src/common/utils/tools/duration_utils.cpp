@@ -4,15 +4,15 @@
 
 namespace {
 
-QString twoDigits(qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigitField(qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 }  // namespace
 
 QString DurationUtils::format(qint64 seconds) {
   const qint64 total = std::max<qint64>(0, seconds);
   const qint64 hours = total / 3600;
-  const QString minutesAndSeconds = twoDigits(total / 60 % 60) + QLatin1Char(':') + twoDigits(total % 60);
-  return hours > 0 ? twoDigits(hours) + QLatin1Char(':') + minutesAndSeconds : minutesAndSeconds;
+  const QString minutesAndSeconds = twoDigitField(total / 60 % 60) + QLatin1Char(':') + twoDigitField(total % 60);
+  return hours > 0 ? twoDigitField(hours) + QLatin1Char(':') + minutesAndSeconds : minutesAndSeconds;
 }
 
 Result<std::chrono::seconds> DurationUtils::parse(const QString& text) {

@@ -2,15 +2,19 @@
 
 #include "common/utils/tools/string_utils.h"
 #include "common/values/logger.h"
+#include "platform/clock.h"
+#include "platform/output_file.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <atomic>
 
 #ifdef Q_OS_UNIX
 #include <fts.h>
@@ -30,8 +34,14 @@ void makeFolder(const QString& path) {
 
 bool isLink(const QFileInfo& info) { return info.isSymLink() || info.isJunction(); }
 
-void writeFile(QFileDevice& file, const QByteArray& bytes) {
-  if (file.write(bytes) != bytes.size()) fail(QStringLiteral("cannot write"), file.fileName(), file.errorString());
+// The failure of a write through the file layer; a full disk in the user's words.
+[[noreturn]] void failWrite(const platform::OutputFile& file) {
+  if (file.diskFull()) throw FileError(QStringLiteral("磁盘空间不足，无法写入 ") + file.path(), true);
+  throw FileError(file.errorString());
+}
+
+void writeAll(platform::OutputFile& file, QByteArrayView bytes) {
+  if (!file.write(bytes)) failWrite(file);
 }
 
 void emptyFolder(const QString& folder) {
@@ -74,10 +84,10 @@ QString FileUtils::joinSegments(const QString& base, const QStringList& segments
 
 QString FileUtils::saveFileByPath(const QByteArray& bytes, const QString& path) {
   makeFolder(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write"), path, file.errorString());
-  writeFile(file, bytes);
-  if (!file.commit()) fail(QStringLiteral("cannot write"), path, file.errorString());
+  platform::OutputFile file(path, platform::OutputFile::Mode::replace);
+  if (!file.open()) failWrite(file);
+  writeAll(file, bytes);
+  if (!file.commit()) failWrite(file);
   return path;
 }
 
@@ -123,8 +133,17 @@ QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name) {
   return splitTxt(path, name, findPath(QLatin1String(kTmp)));
 }
 
+void FileUtils::checkReadableFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) throw FileError(QStringLiteral("文件不存在：") + path);
+  if (!info.isFile()) throw FileError(QStringLiteral("不是可以读取的文件：") + path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("无法读取文件：") + path);
+}
+
 QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name, const QString& tmp) {
   if (!isSafeSegment(name)) throw FileError(QStringLiteral("refused file name \"%1\"").arg(name));
+  if (QFileInfo::exists(path)) checkReadableFile(path);
   makeFolder(tmp);
   const QString text = readAsString(path);
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -133,39 +152,80 @@ QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name, cons
 
   QList<MyFile> parts;
   const QList<QStringView> pieces = StringUtils::splitView(text);
-  for (qsizetype i = 0; i < pieces.size(); ++i) {
-    const QString partPath = base + QLatin1Char('_') + QString::number(i) + extension;
-    // Parts are made again from the user's file, so a plain write serves; no sync.
-    // An old part is removed rather than truncated: ext4 writes a truncated
-    // file's new data out at close, which cost more than all the rest. One that
-    // cannot be removed is truncated as before.
-    QFile::remove(partPath);
-    QFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      fail(QStringLiteral("cannot write"), partPath, part.errorString());
-    writeFile(part, pieces[i].toUtf8());
-    part.close();
-    parts << MyFile::fromPath(partPath);
+  try {
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+      const QString partPath = base + QLatin1Char('_') + QString::number(i) + extension;
+      // Parts are made again from the user's file, so a plain write serves; no sync.
+      // An old part is removed rather than truncated: ext4 writes a truncated
+      // file's new data out at close, which cost more than all the rest. One that
+      // cannot be removed is truncated as before.
+      QFile::remove(partPath);
+      parts << MyFile::fromPath(partPath);
+      platform::OutputFile part(partPath, platform::OutputFile::Mode::truncate);
+      if (!part.open()) failWrite(part);
+      writeAll(part, pieces[i].toUtf8());
+      if (!part.close()) failWrite(part);
+    }
+  } catch (const FileError&) {
+    // Half a book's parts would import as if they were all of it.
+    for (const MyFile& part : parts) QFile::remove(part.path);
+    throw;
   }
   return parts;
 }
 
+QString FileUtils::newPartsFolder() {
+  static std::atomic<quint64> counter{0};
+  return findPath(QLatin1String(kTmp)) + QLatin1Char('/') + QString::number(platform::Clock::nowMs()) +
+         QLatin1Char('_') + QString::number(++counter);
+}
+
+int FileUtils::removeLeftParts() {
+  static const QRegularExpression partsFolderName(QStringLiteral("^\\d+_\\d+$"));
+  static const QRegularExpression partName(QStringLiteral("^.+_\\d+\\.txt$"));
+  const QString tmp = findPath(QLatin1String(kTmp));
+  if (isLink(QFileInfo(tmp))) return 0;
+  int removed = 0;
+  const QFileInfoList folders = QDir(tmp).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  for (const QFileInfo& folder : folders) {
+    if (isLink(folder) || !partsFolderName.match(folder.fileName()).hasMatch()) continue;
+    const QFileInfoList entries =
+        QDir(folder.filePath()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+      if (isLink(entry) || !entry.isFile() || !partName.match(entry.fileName()).hasMatch()) continue;
+      if (QFile::remove(entry.filePath())) ++removed;
+    }
+    QDir().rmdir(folder.filePath());  // only when nothing else is in it
+  }
+  return removed;
+}
+
 MyFile FileUtils::moveFile(const MyFile& file, const QString& destination) {
-  QFile source(file.path);
-  if (!source.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read"), file.path, source.errorString());
+  copyFile(file.path, destination);
+  return MyFile::fromPath(destination);
+}
+
+qint64 FileUtils::copyFile(const QString& sourcePath, const QString& destination,
+                           const std::function<void()>& between) {
+  checkReadableFile(sourcePath);
+  QFile source(sourcePath);
+  if (!source.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read"), sourcePath, source.errorString());
   makeFolder(QFileInfo(destination).absolutePath());
-  QSaveFile target(destination);
-  if (!target.open(QIODevice::WriteOnly)) fail(QStringLiteral("cannot write"), destination, target.errorString());
+  platform::OutputFile target(destination, platform::OutputFile::Mode::replace);
+  if (!target.open()) failWrite(target);
   constexpr qint64 kChunk = 1 << 20;
+  qint64 copied = 0;
   while (!source.atEnd()) {
+    if (between) between();
     const QByteArray chunk = source.read(kChunk);
     if (chunk.isEmpty() && source.error() != QFileDevice::NoError) {
-      fail(QStringLiteral("cannot read"), file.path, source.errorString());
+      fail(QStringLiteral("cannot read"), sourcePath, source.errorString());
     }
-    writeFile(target, chunk);
+    writeAll(target, chunk);
+    copied += chunk.size();
   }
-  if (!target.commit()) fail(QStringLiteral("cannot write"), destination, target.errorString());
-  return MyFile::fromPath(destination);
+  if (!target.commit()) failWrite(target);
+  return copied;
 }
 
 void FileUtils::remove(const QString& path) {

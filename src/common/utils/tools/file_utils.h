@@ -15,13 +15,20 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 class FileError : public std::runtime_error {
  public:
-  explicit FileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  explicit FileError(const QString& message, bool diskFull = false)
+      : std::runtime_error(message.toStdString()), diskFull_(diskFull) {}
   QString message() const { return QString::fromUtf8(what()); }
+  // The write failed for want of space; the message says so in the user's words.
+  bool diskFull() const { return diskFull_; }
+
+ private:
+  bool diskFull_;
 };
 
 class FileUtils {
@@ -56,15 +63,30 @@ class FileUtils {
   // The same for bytes in memory.
   static QString decodeText(QByteArrayView bytes);
 
+  // FileError unless `path` is a regular file that can be read: a folder named
+  // like a book is refused with its reason rather than read as an empty text.
+  static void checkReadableFile(const QString& path);
+
   // Cuts the text of `path` into parts of 100,000 units written as UTF-8 to
   // tmp/<name without extension>_<n><extension>; `name` must be a safe segment.
   static QList<MyFile> splitTxt(const QString& path, const QString& name);
   // The same into `folder` (made when missing), so that files of one name cut at
-  // the same time keep their parts apart.
+  // the same time keep their parts apart. A failure (a full disk) leaves no part.
   static QList<MyFile> splitTxt(const QString& path, const QString& name, const QString& folder);
+
+  // A fresh folder under tmp for the parts of one text file, so that files of one
+  // name cut at the same time keep their parts apart. Not made here.
+  static QString newPartsFolder();
+  // Removes what imports left under tmp (a run ended while it imported): only
+  // folders named as newPartsFolder names them, only part files inside them;
+  // nothing else there, and no link is followed. Answers the files removed.
+  static int removeLeftParts();
 
   // Places a copy of `file` at `destination`; the source stays untouched.
   static MyFile moveFile(const MyFile& file, const QString& destination);
+  // Copies `source` to `destination` in chunks, calling `between` before each;
+  // answers the bytes copied. A failure leaves the destination as it was.
+  static qint64 copyFile(const QString& source, const QString& destination, const std::function<void()>& between = {});
 
   // A file (or link) is removed; a folder is emptied below, keeping its folders.
   // Links are removed, never followed. A missing path is no failure.

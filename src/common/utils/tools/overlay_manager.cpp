@@ -102,7 +102,7 @@ platform::OverlayHost* rootOverlay() {
   return navigator ? platform::OverlayHost::of(navigator) : nullptr;
 }
 
-void refuse(QWidget* view, const QString& why) {
+void refuseOverlay(QWidget* view, const QString& why) {
   logger().info(why);
   if (view && !view->parentWidget()) view->deleteLater();
 }
@@ -111,8 +111,8 @@ void refuse(QWidget* view, const QString& why) {
 
 void OverlayManager::injectOverlay(QWidget* view, OverlayKey key, bool ifshow) {
   platform::OverlayHost* host = rootOverlay();
-  if (!host) return refuse(view, QStringLiteral("系统没有初始化完成"));
-  if (hasOverlay(key)) return refuse(view, QStringLiteral("overlay 没有销毁，不允许重复插入"));
+  if (!host) return refuseOverlay(view, QStringLiteral("系统没有初始化完成"));
+  if (hasOverlay(key)) return refuseOverlay(view, QStringLiteral("overlay 没有销毁，不允许重复插入"));
   if (!view) return;
   auto* frame = new OverlayEntryFrame(view, host->window());
   if (ifshow) {

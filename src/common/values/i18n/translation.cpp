@@ -30,7 +30,7 @@ QPointer<Translation>& theInstance() {
 }
 
 // A text stored under a key that may be missing; a value of another type fails.
-bool readText(const wire::Json& json, const char* key, QString& out) {
+bool readTextField(const wire::Json& json, const char* key, QString& out) {
   const auto it = json.find(key);
   if (it == json.end() || it->is_null()) return true;
   if (!it->is_string()) return false;
@@ -74,8 +74,8 @@ wire::Json Language::toJson() const {
 std::optional<Language> Language::fromJson(const wire::Json& json) {
   if (!json.is_object()) return std::nullopt;
   Language stored;
-  if (!readText(json, "name", stored.name) || !readText(json, "language", stored.language) ||
-      !readText(json, "country", stored.country)) {
+  if (!readTextField(json, "name", stored.name) || !readTextField(json, "language", stored.language) ||
+      !readTextField(json, "country", stored.country)) {
     return std::nullopt;
   }
   const auto select = json.find("isSelect");

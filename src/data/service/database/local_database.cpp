@@ -1,7 +1,12 @@
 #include "data/service/database/local_database.h"
 
 #include "data/service/database/sqlite_connection.h"
+#include "platform/clock.h"
+#include "platform/output_file.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 #include <QPromise>
 #include <QStandardPaths>
@@ -11,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -36,7 +42,8 @@ constexpr const char* kSchema[] = {
     R"("chapter_cover" text NOT NULL DEFAULT '', "book_id" text NOT NULL DEFAULT '', "base_path" text NOT NULL, )"
     R"("status" integer NOT NULL DEFAULT 0, "num" integer NOT NULL DEFAULT 0, "size" integer NOT NULL DEFAULT 0, )"
     R"("completed_size" integer NOT NULL DEFAULT 0, "completed_num" integer NOT NULL DEFAULT 0, )"
-    R"("sort" integer NOT NULL DEFAULT 0, "create_time" integer NOT NULL DEFAULT 0))",
+    R"("sort" integer NOT NULL DEFAULT 0, "create_time" integer NOT NULL DEFAULT 0, )"
+    R"("failure" text NOT NULL DEFAULT ''))",
     R"(CREATE INDEX "c_idx" ON "local_chapter" ("chapter_id","book_id"))",
 
     R"(CREATE TABLE "local_resources" ("id" integer NOT NULL PRIMARY KEY AUTOINCREMENT, )"
@@ -62,8 +69,29 @@ constexpr const char* kSchema[] = {
     R"(CREATE INDEX "mb_idx" ON "message_body" ("message_id"))",
 };
 
-constexpr const char* kTables[] = {"interface_cache", "local_book",      "local_chapter",
-                                   "local_resources", "message_subject", "message_body"};
+// Columns that came after the first files were made: added to a file that lacks them.
+struct LaterColumn {
+  const char* table;
+  const char* name;
+  const char* definition;
+};
+constexpr LaterColumn kLaterColumns[] = {{"local_chapter", "failure", R"(text NOT NULL DEFAULT '')"}};
+
+void addLaterColumns(SqliteConnection& db) {
+  for (const LaterColumn& later : kLaterColumns) {
+    const DbRows columns = db.query(std::string("PRAGMA table_info(\"") + later.table + "\")");
+    const bool present = std::any_of(columns.begin(), columns.end(), [&](const DbRow& column) {
+      return column.text("name") == QLatin1String(later.name);
+    });
+    // A file without the table at all is not ours to mend here.
+    if (present || columns.empty()) continue;
+    db.execute(std::string("ALTER TABLE \"") + later.table + "\" ADD COLUMN \"" + later.name + "\" " +
+               later.definition);
+  }
+}
+
+constexpr const char* kAllTables[] = {"interface_cache", "local_book",      "local_chapter",
+                                      "local_resources", "message_subject", "message_body"};
 
 // The outcome of a job as a value, so that it crosses the thread inside a future.
 struct Outcome {
@@ -158,6 +186,137 @@ SqliteConnection& opened(std::unique_ptr<SqliteConnection>& connection) {
 
 QCoro::Task<> done(QCoro::Task<DbAnswer> task) { co_await task; }
 
+// The damaged file moved aside by the last open, told once.
+std::mutex g_keptMutex;
+std::optional<QString> g_keptDamaged;
+
+bool isDamage(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Whether a failed write was for want of space: SQLite says so itself only for
+// some of the writes it makes (not for its shared-memory file, for one).
+bool isFull(int code, const QString& path) {
+  if ((code & 0xff) == SQLITE_FULL) return true;
+  if ((code & 0xff) != SQLITE_IOERR && (code & 0xff) != SQLITE_CANTOPEN) return false;
+  const qint64 free = platform::OutputFile::freeBytes(QFileInfo(path).absolutePath());
+  return free >= 0 && free < 64 * 1024;
+}
+
+bool isUnwritable(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_IOERR;
+}
+
+// What became of the file that was there, for the end of a message.
+QString fateOf(const std::optional<QString>& kept) {
+  return kept ? QStringLiteral("损坏的原文件已保存为 %1。").arg(*kept) : QStringLiteral("原文件没有改动。");
+}
+
+[[noreturn]] void failUnwritable(int code, const QString& path, const std::optional<QString>& kept = {}) {
+  throw DatabaseError(
+      code,
+      QStringLiteral("无法写入本地数据库 %1，请检查这个文件和它所在的文件夹是否可以写入，然后重新启动。").arg(path) +
+          fateOf(kept));
+}
+
+[[noreturn]] void failFull(int code, const QString& path, const std::optional<QString>& kept = {}) {
+  throw DatabaseError(
+      code, QStringLiteral("磁盘空间不足，无法打开本地数据库 %1，请清理磁盘空间后重新启动。").arg(path) + fateOf(kept));
+}
+
+// Whether the file is shorter than its own header says: cut off mid-file. SQLite
+// would open it and fail only when a missing page is read. Not while a log is
+// beside it: a checkpoint cut short by a kill leaves the file short, and the
+// log makes it whole again.
+bool isCutShort(const QString& path) {
+  if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray header = file.read(100);
+  if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return false;
+  const auto number = [&](int at, int bytes) {
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | quint8(header[at + i]);
+    return v;
+  };
+  quint64 pageSize = number(16, 2);
+  if (pageSize == 1) pageSize = 65536;
+  const quint64 pages = number(28, 4);
+  // The page count is valid only while the change counter matches its "valid for" field.
+  if (pages == 0 || number(24, 4) != number(92, 4)) return false;
+  return quint64(file.size()) < pages * pageSize;
+}
+
+// Moves the damaged database (file or whatever is in its place) and its log
+// files aside under a dated name; answers the new name.
+QString keepDamaged(const QString& path) {
+  const QString stamp = platform::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString target = path + QStringLiteral(".damaged-") + stamp;
+  for (int n = 1; QFileInfo::exists(target); ++n) target = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+  if (!QDir().rename(path, target)) failUnwritable(SQLITE_CANTOPEN, path);
+  // A log left beside would be replayed into the new database.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    const QString log = path + QLatin1String(suffix);
+    if (QFileInfo::exists(log) && !QFile::rename(log, target + QLatin1String(suffix))) QFile::remove(log);
+  }
+  qWarning().noquote() << "database: damaged file kept as" << target;
+  return target;
+}
+
+std::unique_ptr<SqliteConnection> openAt(const QString& path) {
+  auto opening = std::make_unique<SqliteConnection>(path);
+  // WAL: a killed process loses no committed transaction and readers never block the writer.
+  opening->executeScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  const DbRows version = opening->query("PRAGMA user_version");
+  if (version.empty() || version.front().integer("user_version").value_or(0) == 0) {
+    opening->transaction([&] {
+      for (const char* statement : kSchema) opening->execute(statement);
+      opening->execute("PRAGMA user_version = " + std::to_string(LocalDatabase::kVersion));
+    });
+  } else {
+    // The schema is read here, so a damaged one shows now rather than at the first page.
+    opening->query("SELECT count(*) FROM sqlite_master");
+  }
+  if (sqlite3_db_readonly(opening->handle(), "main") == 1) failUnwritable(SQLITE_READONLY, path);
+  addLaterColumns(*opening);
+  return opening;
+}
+
+// Opens the database; a damaged one (not a database, cut short, a folder in its
+// place) is kept aside and a new one made. An unwritable or full location fails
+// with a message for the user and leaves the file as it was.
+std::unique_ptr<SqliteConnection> openOrRecover(const QString& path) {
+  const QFileInfo info(path);
+  const bool inTheWay = (info.exists() && !info.isFile()) || (info.isFile() && isCutShort(path));
+  std::optional<QString> kept;
+  if (inTheWay) kept = keepDamaged(path);
+  std::unique_ptr<SqliteConnection> connection;
+  try {
+    connection = openAt(path);
+  } catch (const DatabaseError& error) {
+    if (isFull(error.code(), path)) failFull(error.code(), path, kept);
+    if (!isDamage(error.code()) || kept) {
+      if (isUnwritable(error.code())) failUnwritable(error.code(), path, kept);
+      throw;
+    }
+    kept = keepDamaged(path);
+    try {
+      connection = openAt(path);
+    } catch (const DatabaseError& again) {
+      if (isFull(again.code(), path)) failFull(again.code(), path, kept);
+      if (isUnwritable(again.code())) failUnwritable(again.code(), path, kept);
+      throw;
+    }
+  }
+  if (kept) {
+    std::lock_guard lock(g_keptMutex);
+    g_keptDamaged = kept;
+  }
+  return connection;
+}
+
 }  // namespace
 
 QString LocalDatabase::defaultPath() {
@@ -172,19 +331,14 @@ QCoro::Task<> LocalDatabase::init() { return init(defaultPath()); }
 QCoro::Task<> LocalDatabase::init(const QString& path) {
   return done(awaitOutcome(submit([path](std::unique_ptr<SqliteConnection>& connection) {
     connection.reset();
-    auto opening = std::make_unique<SqliteConnection>(path);
-    // WAL: a killed process loses no committed transaction and readers never block the writer.
-    opening->executeScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
-    const DbRows version = opening->query("PRAGMA user_version");
-    if (version.empty() || version.front().integer("user_version").value_or(0) == 0) {
-      opening->transaction([&] {
-        for (const char* statement : kSchema) opening->execute(statement);
-        opening->execute("PRAGMA user_version = " + std::to_string(kVersion));
-      });
-    }
-    connection = std::move(opening);
+    connection = openOrRecover(path);
     return DbAnswer{};
   })));
+}
+
+std::optional<QString> LocalDatabase::takeKeptDamaged() {
+  std::lock_guard lock(g_keptMutex);
+  return std::exchange(g_keptDamaged, std::nullopt);
 }
 
 QCoro::Task<> LocalDatabase::close() {
@@ -195,7 +349,7 @@ QCoro::Task<> LocalDatabase::close() {
 }
 
 QCoro::Task<> LocalDatabase::clear() {
-  for (const char* table : kTables) {
+  for (const char* table : kAllTables) {
     co_await run([table](SqliteConnection& db) {
       db.executeScript(std::string("DELETE FROM \"") + table + "\"; VACUUM;");
       return DbAnswer{};

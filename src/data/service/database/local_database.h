@@ -28,9 +28,14 @@ class LocalDatabase {
   static QString defaultPath();
 
   // Opens the database, creating the six tables and their indexes, all in one
-  // transaction, when the file is new. Throws DatabaseError.
+  // transaction, when the file is new. A damaged file (not a database, cut short,
+  // a folder in its place) is kept beside under a dated name and a new database
+  // made. Throws DatabaseError, with a message for the user and the file left as
+  // it was when the location cannot be written or the disk is full.
   static QCoro::Task<> init();
   static QCoro::Task<> init(const QString& path);
+  // The name the last open gave a damaged file it kept aside; once, then none.
+  static std::optional<QString> takeKeptDamaged();
   // Closes the database; later statements fail until the next init.
   static QCoro::Task<> close();
 

@@ -1,5 +1,7 @@
 #include "data/service/database/sqlite_connection.h"
 
+#include "platform/disk_full_notice.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -35,7 +37,7 @@ DbValue columnValue(sqlite3_stmt* s, int i) {
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const QString& path) {
+SqliteConnection::SqliteConnection(const QString& path) : m_path(path) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -62,8 +64,9 @@ SqliteConnection::~SqliteConnection() {
 }
 
 void SqliteConnection::fail(int code) const {
-  throw DatabaseError(code == SQLITE_OK ? sqlite3_extended_errcode(m_db) : code,
-                      QString::fromUtf8(sqlite3_errmsg(m_db)));
+  const int extended = code == SQLITE_OK ? sqlite3_extended_errcode(m_db) : code;
+  if ((extended & 0xff) == SQLITE_FULL) platform::DiskFullNotice::report(m_path);
+  throw DatabaseError(extended, QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 sqlite3_stmt* SqliteConnection::prepared(std::string_view sql) {
@@ -158,6 +161,7 @@ void SqliteConnection::executeScript(const std::string& sql) {
   if (rc != SQLITE_OK) {
     const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
     sqlite3_free(error);
+    if ((rc & 0xff) == SQLITE_FULL) platform::DiskFullNotice::report(m_path);
     throw DatabaseError(sqlite3_extended_errcode(m_db), message);
   }
 }

@@ -45,6 +45,7 @@ class SqliteConnection {
   void bind(sqlite3_stmt* s, int at, const DbValue& value);
   [[noreturn]] void fail(int code) const;
 
+  QString m_path;
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_statements;
   qint64 m_commits = 0;

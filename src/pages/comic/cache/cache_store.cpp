@@ -2,11 +2,11 @@
 
 #include "common/utils/tools/file_utils.h"
 #include "platform/clock.h"
+#include "platform/output_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
@@ -150,8 +150,7 @@ void CacheStore::flush() {
                     {"length", r.length},
                     {"touched", r.touchedMs}});
   }
-  QSaveFile index(folder_ + QStringLiteral(".json"));
-  if (!index.open(QIODevice::WriteOnly)) return;
-  index.write(QByteArray::fromStdString(list.dump()));
-  index.commit();
+  // On a full disk the last index stays, and the next save tries again.
+  platform::OutputFile index(folder_ + QStringLiteral(".json"), platform::OutputFile::Mode::replace);
+  if (!index.open() || !index.write(QByteArray::fromStdString(list.dump())) || !index.commit()) dirty_ = true;
 }

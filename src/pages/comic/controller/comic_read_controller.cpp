@@ -18,11 +18,13 @@ void ComicReadController::analysisArguments(const QVariantMap& arguments) {
   turnWay = ok ? value : -1;
 }
 
-bool ComicReadController::isLocalBook() const { return BookType::isLocalBook(book.bookId); }
+bool ComicReadController::isLocalBook() const { return BookType::isLocalBook(bookId()); }
 
 QString ComicReadController::chapterFolder(const QString& id) const {
   try {
-    return FileUtils::joinSegments(FileUtils::findPath(QLatin1String(FileUtils::kComic)), {bookId(), id});
+    // Imported books keep their chapters in the import folder, downloads in "comic".
+    const char* folder = isLocalBook() ? FileUtils::kImport : FileUtils::kComic;
+    return FileUtils::joinSegments(FileUtils::findPath(QLatin1String(folder)), {bookId(), id});
   } catch (const FileError&) {
     return {};
   }
@@ -46,7 +48,7 @@ QCoro::Task<bool> ComicReadController::loadChapter(int index, RefreshType type) 
     setCurrentChapterId(index);
     cache_.clear();
   }
-  const ChapterInfo chapter = chapterList.value().value(index);
+  const ChapterInfo chapter = chapterList().value(index);
   const QString id = chapter.chapterId.value_or(QString());
   bool downloaded = false;
   for (const auto& f : files->data) downloaded = downloaded || f.ifDownloaded;

@@ -16,15 +16,14 @@
 #include <cmath>
 
 namespace {
-std::optional<double> aspectOf(const std::shared_ptr<PdfDocumentWrap>& document, int page) {
+std::optional<double> pdfPageAspect(const std::shared_ptr<PdfDocumentWrap>& document, int page) {
   const QSizeF size = document ? document->pageSize(page) : QSizeF();
-  if (size.width() > 0 && size.height() > 0) return size.height() / size.width();
-  return std::nullopt;
+  return PagePicture::aspectOf(size.width(), size.height());
 }
 }  // namespace
 
 PdfPageView::PdfPageView(std::shared_ptr<PdfDocumentWrap> document, int page, Axis axis, QWidget* parent)
-    : PagePicture(axis, aspectOf(document, page), parent), document_(std::move(document)), page_(page) {
+    : PagePicture(axis, pdfPageAspect(document, page), parent), document_(std::move(document)), page_(page) {
   QTimer::singleShot(0, this, [this] { render(); });
 }
 

@@ -134,7 +134,7 @@ ControlPanel::ControlPanel(ComicReadController* controller, SlidingSheetControll
   QPointer<SlidingSheetController> sheetRef = sheet;
   QPointer<ChapterTitleListControllor> chaptersRef = chapters;
   auto* buttons = new ReadControlButton(
-      controller->bookId(), controller->book.title.value_or(QString()),
+      controller->bookId(), controller->book().title.value_or(QString()),
       [owner, sheetRef, chaptersRef] {
         if (owner && sheetRef && chaptersRef)
           detached(DetailsService::to().popChapterListBottom(sheetRef, chaptersRef, owner->bookId(),

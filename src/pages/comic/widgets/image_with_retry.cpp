@@ -6,16 +6,10 @@
 
 #include <QTimer>
 
-namespace {
-std::optional<double> aspectOf(const ObtainingResourcesResponse& file) {
-  if (file.width > 0 && file.height > 0) return double(file.height) / double(file.width);
-  return std::nullopt;
-}
-}  // namespace
-
 ImageWithRetry::ImageWithRetry(ObtainingResourcesResponse file, QString keyPrefix, Axis axis, int entryIndex,
                                MyCacheManager& cache, QWidget* parent)
-    : PagePicture(axis, axis == Axis::vertical ? aspectOf(file) : std::nullopt, parent),
+    : PagePicture(axis, axis == Axis::vertical ? aspectOf(double(file.width), double(file.height)) : std::nullopt,
+                  parent),
       file_(std::move(file)),
       cacheKey_(cacheKeyOf(keyPrefix, file_)),
       imageKey_(cacheKey_),

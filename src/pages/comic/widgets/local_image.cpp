@@ -6,15 +6,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
-namespace {
-std::optional<double> aspectOf(const ObtainingResourcesResponse& file) {
-  if (file.width > 0 && file.height > 0) return double(file.height) / double(file.width);
-  return std::nullopt;
-}
-}  // namespace
-
 LocalImage::LocalImage(ObtainingResourcesResponse file, Axis axis, QString chapterFolder, QWidget* parent)
-    : PagePicture(axis, axis == Axis::vertical ? aspectOf(file) : std::nullopt, parent),
+    : PagePicture(axis, axis == Axis::vertical ? aspectOf(double(file.width), double(file.height)) : std::nullopt,
+                  parent),
       file_(std::move(file)),
       chapterFolder_(std::move(chapterFolder)) {
   QTimer::singleShot(0, this, [this] {

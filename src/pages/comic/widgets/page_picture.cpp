@@ -13,6 +13,11 @@
 
 #include <cmath>
 
+std::optional<double> PagePicture::aspectOf(double width, double height) {
+  if (width > 0 && height > 0) return height / width;
+  return std::nullopt;
+}
+
 PagePicture::PagePicture(Axis axis, std::optional<double> aspect, QWidget* parent)
     : QWidget(parent), axis_(axis), aspect_(aspect), spinner_(new CircularProgress(this)) {
   QSizePolicy policy(QSizePolicy::Preferred, axis == Axis::vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding);

@@ -25,6 +25,9 @@ class PagePicture : public QWidget {
   enum class Axis { vertical, horizontal };
   enum class Face { progress, image, error };
 
+  // Height over width of a page of that size, none when a side is unknown.
+  static std::optional<double> aspectOf(double width, double height);
+
   static constexpr int kPlaceholderHeight = 180;
   static constexpr int kIconBox = 50;
   static constexpr int kErrorFontSize = 12;

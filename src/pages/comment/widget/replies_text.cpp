@@ -7,74 +7,82 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QColor kBlue(0x1E, 0x88, 0xE5);
 const QColor kCard(0xF5, 0xF5, 0xF5);
 
-// One reply: its name in blue and its content in black, cut to two lines with an ellipsis.
+// One reply: its name in blue and its content in black, cut to two lines with an
+// ellipsis. Lines stand as tall as the text layout makes them (a fallback font's
+// ascent and descent included), so no glyph is cut at the bottom.
 class ReplyLine : public QWidget {
  public:
   ReplyLine(QString name, QString content, QWidget* parent) : QWidget(parent), name_(std::move(name)) {
     text_ = name_ + QStringLiteral("  ") + content;
+    text_.replace(QLatin1Char('\n'), QLatin1Char(' '));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(heightFor(width()));
   }
-  int heightFor(int width) const { return lines(width) * fontMetrics().lineSpacing(); }
+  int heightFor(int width) const {
+    QTextLayout layout(text_, font());
+    return static_cast<int>(std::ceil(lay(layout, width)));
+  }
 
  protected:
   void resizeEvent(QResizeEvent*) override { setFixedHeight(heightFor(width())); }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     QTextLayout layout(text_, font());
-    QTextCharFormat blue;
-    blue.setForeground(kBlue);
-    QTextCharFormat black;
-    black.setForeground(Qt::black);
-    layout.setFormats({{0, static_cast<int>(name_.size()), blue},
-                       {static_cast<int>(name_.size()), static_cast<int>(text_.size() - name_.size()), black}});
-    layout.beginLayout();
-    double y = 0;
-    for (int i = 0; i < RepliesText::kMaxLines; ++i) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      line.setLineWidth(width());
-      line.setPosition({0, y});
-      y += fontMetrics().lineSpacing();
-    }
-    layout.endLayout();
+    layout.setFormats(formats(static_cast<int>(name_.size()), static_cast<int>(text_.size())));
+    lay(layout, width());
     const int shown = layout.lineCount();
     const QTextLine last = shown > 0 ? layout.lineAt(shown - 1) : QTextLine();
     const bool cut = last.isValid() && last.textStart() + last.textLength() < text_.size();
     for (int i = 0; i < shown - (cut ? 1 : 0); ++i) layout.lineAt(i).draw(&painter, {0, 0});
     if (cut) {
-      // The last line shown ends in an ellipsis.
-      const QString rest = text_.mid(last.textStart());
-      const QString elided = fontMetrics().elidedText(rest, Qt::ElideRight, width());
-      const int nameLeft = std::max(0, static_cast<int>(name_.size()) - last.textStart());
-      painter.setPen(kBlue);
-      const QString namePart = elided.left(nameLeft);
-      painter.drawText(QPointF(0, last.y() + fontMetrics().ascent()), namePart);
-      painter.setPen(Qt::black);
-      painter.drawText(QPointF(fontMetrics().horizontalAdvance(namePart), last.y() + fontMetrics().ascent()),
-                       elided.mid(namePart.size()));
+      // The last line shown ends in an ellipsis, on the same baseline as it would stand.
+      const QString elided = fontMetrics().elidedText(text_.mid(last.textStart()), Qt::ElideRight, width());
+      QTextLayout tail(elided, font());
+      const int nameLeft =
+          std::clamp(static_cast<int>(name_.size()) - last.textStart(), 0, static_cast<int>(elided.size()));
+      tail.setFormats(formats(nameLeft, static_cast<int>(elided.size())));
+      tail.beginLayout();
+      QTextLine line = tail.createLine();
+      line.setLeadingIncluded(true);
+      line.setLineWidth(kUnbounded);
+      line.setPosition({0, last.y() + last.ascent() - line.ascent()});
+      tail.endLayout();
+      tail.draw(&painter, {0, 0});
     }
   }
 
  private:
-  int lines(int width) const {
-    QTextLayout layout(text_, font());
+  static constexpr qreal kUnbounded = 1e6;
+
+  static QList<QTextLayout::FormatRange> formats(int nameLength, int length) {
+    QTextCharFormat blue;
+    blue.setForeground(kBlue);
+    QTextCharFormat black;
+    black.setForeground(Qt::black);
+    return {{0, nameLength, blue}, {nameLength, std::max(0, length - nameLength), black}};
+  }
+  // Lays out at most two lines at `width`; answers their height.
+  static qreal lay(QTextLayout& layout, int width) {
     layout.beginLayout();
-    int n = 0;
-    const int w = std::max(1, width);
-    while (n < RepliesText::kMaxLines) {
+    qreal y = 0;
+    for (int i = 0; i < RepliesText::kMaxLines; ++i) {
       QTextLine line = layout.createLine();
       if (!line.isValid()) break;
-      line.setLineWidth(w);
-      ++n;
+      line.setLeadingIncluded(true);
+      line.setLineWidth(std::max(1, width));
+      line.setPosition({0, y});
+      y += line.height();
     }
     layout.endLayout();
-    return std::max(1, n);
+    return y;
   }
 
   QString name_;

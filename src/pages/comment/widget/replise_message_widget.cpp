@@ -61,6 +61,14 @@ void setPlain(QStaticText& text, const QString& shown, const QFont& font, qreal 
   text.prepare(QTransform::fromScale(ratio, ratio), font);
 }
 
+// The content as laid out: its line breaks kept (a text layout breaks only at line separators).
+QString laidOutContent(QString content) {
+  content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  content.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  content.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  return content;
+}
+
 }  // namespace
 
 QString RepliseMessageWidget::contentText(const QvCommentVO& comment) {
@@ -97,7 +105,6 @@ RepliseMessageWidget::RepliseMessageWidget(const QvCommentVO& comment, RepliesTe
   setMouseTracking(true);  // the hand over the content only
   if (!picture_.url().isEmpty()) picture_.fit(QSizeF(2 * kAvatarRadius, 2 * kAvatarRadius));
   const qreal ratio = devicePixelRatioF();
-  setPlain(timeText_, time_, smallFont_, ratio);
   setPlain(likeCountText_, likeCount_, smallFont_, ratio);
   setPlain(boredomCountText_, boredomCount_, smallFont_, ratio);
 
@@ -159,8 +166,8 @@ QStringList RepliseMessageWidget::texts() const {
 }
 
 int RepliseMessageWidget::contentHeight(int width) const {
-  if (contentText_.text() != content_ || contentText_.textWidth() != width)
-    setPlain(contentText_, content_, contentFont_, devicePixelRatioF(), width);
+  if (contentText_.textWidth() != width)
+    setPlain(contentText_, laidOutContent(content_), contentFont_, devicePixelRatioF(), width);
   return std::max(QFontMetrics(contentFont_).height(), static_cast<int>(std::ceil(contentText_.size().height())));
 }
 
@@ -276,6 +283,12 @@ void RepliseMessageWidget::paintEvent(QPaintEvent*) {
   painter.setFont(contentFont_);
   contentHeight(l.content.width());  // a measure at another width may have laid it out for that one
   painter.drawStaticText(l.content.topLeft(), contentText_);
+  // The time gives way to the counts: it is cut to what they leave of the line.
+  if (timeWidth_ != l.time.width()) {
+    timeWidth_ = l.time.width();
+    setPlain(timeText_, QFontMetrics(smallFont_).elidedText(time_, Qt::ElideRight, std::max(0, timeWidth_)), smallFont_,
+             devicePixelRatioF());
+  }
   painter.setPen(kIdle);
   painter.setFont(smallFont_);
   painter.drawStaticText(centred(l.time, timeText_), timeText_);

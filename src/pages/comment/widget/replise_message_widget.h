@@ -101,6 +101,7 @@ class RepliseMessageWidget : public QWidget {
   mutable QStaticText nicknameText_, contentText_, timeText_, likeCountText_, boredomCountText_;
   mutable Layout layout_;
   int nicknameWidth_ = -1;  // the width the nickname was cut to
+  int timeWidth_ = -1;      // and the time
 
   QToolButton* like_ = nullptr;
   QToolButton* dislike_ = nullptr;

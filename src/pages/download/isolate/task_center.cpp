@@ -13,12 +13,6 @@
 #include <QCoro/QCoroSignal>
 
 namespace {
-// A database step whose count nobody reads.
-template <typename T>
-QCoro::Task<> discard(QCoro::Task<T> task) {
-  co_await std::move(task);
-}
-
 // Empties basePath/bookId/chapterId and nothing above it; ids that are no plain
 // segment delete nothing.
 void deleteChapterFiles(const QString& basePath, const QString& bookId, const QString& chapterId) {
@@ -201,8 +195,8 @@ QCoro::Task<> TaskCenter::deleteChapter(QString bookId, QString chapterId) {
   LocalChatper which{.chapterId = chapterId, .bookId = bookId};
   const std::optional<LocalChatper> row = co_await DatabaseService::selectOne(std::move(which), columns);
   if (!row || !row->id) co_return;
-  detached(discard(DatabaseService::remove(LocalChatper{.id = row->id})), QStringLiteral("delete chapter"));
-  detached(discard(DatabaseService::remove(LocalResources{.chapterId = chapterId, .bookId = bookId})),
+  detached(discardResult(DatabaseService::remove(LocalChatper{.id = row->id})), QStringLiteral("delete chapter"));
+  detached(discardResult(DatabaseService::remove(LocalResources{.chapterId = chapterId, .bookId = bookId})),
            QStringLiteral("delete chapter files"));
   deleteChapterFiles(row->basePath.value_or(QString()), bookId, chapterId);
 }
@@ -215,5 +209,5 @@ QCoro::Task<> TaskCenter::deleteBook(QString bookId) {
   for (const LocalChatper& row : rows) {
     detached(deleteChapter(bookId, row.chapterId.value_or(QString())), QStringLiteral("delete chapter"));
   }
-  detached(discard(DatabaseService::remove(LocalBook{.bookId = bookId})), QStringLiteral("delete book"));
+  detached(discardResult(DatabaseService::remove(LocalBook{.bookId = bookId})), QStringLiteral("delete book"));
 }

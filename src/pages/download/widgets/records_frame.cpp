@@ -1,7 +1,8 @@
 #include "pages/download/widgets/records_frame.h"
 
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
-#include "pages/download/widgets/offline_app_bar.h"
+#include "pages/download/widgets/white_page.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -10,8 +11,8 @@
 
 RecordsFrame::RecordsFrame(const QString& title, QWidget* parent) : QWidget(parent) {
   column_ = whitePageColumn(this);
-  auto* bar = bar_ = new OfflineAppBar(title, true, this);
-  editButton_ = bar->addAction(QStringLiteral("edit"));
+  auto* bar = bar_ = new BackAppBar(title, this);
+  editButton_ = bar->addIconAction(QStringLiteral("edit"));
   editButton_->setObjectName(QStringLiteral("edit"));
   connect(editButton_, &QToolButton::clicked, this, [this] { setEditMode(editMode_ == 0 ? 1 : 0); });
   column_->addWidget(bar);

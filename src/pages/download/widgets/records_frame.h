@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class OfflineAppBar;
+class BackAppBar;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -27,7 +27,7 @@ class RecordsFrame : public QWidget {
   // Puts the page's list between the app bar and the strip.
   void setList(QWidget* list);
   void showAllSelected(bool all);
-  OfflineAppBar* appBar() const { return bar_; }
+  BackAppBar* appBar() const { return bar_; }
 
   // Every row again (the edit mode or the selection changed).
   virtual void rebuild() = 0;
@@ -41,7 +41,7 @@ class RecordsFrame : public QWidget {
   QWidget* strip_ = nullptr;
   QPushButton* selectButton_ = nullptr;
   QToolButton* editButton_ = nullptr;
-  OfflineAppBar* bar_ = nullptr;
+  BackAppBar* bar_ = nullptr;
 };
 
 // A record row's selection box in edit mode, and what a toggle of it does.

@@ -1,7 +1,6 @@
 #include "pages/download/worker/download_isolate_thread.h"
 
 #include "build_settings.h"
-#include "common/utils/net/smart_user_agent_client.h"
 #include "common/utils/tools/file_utils.h"
 #include "pages/download/worker/file_transfer.h"
 #include "pages/download/worker/handle_progress.h"
@@ -35,7 +34,8 @@ class DownloadWorker final : public QObject {
   DownloadWorker(SendPort host, SendPort errors)
       : host_(std::move(host)), errors_(std::move(errors)), userAgent_(downloadUserAgent()) {
     inbox_ = new MessagePort([this](WorkerMessage message) { onMessage(std::move(message)); }, this);
-    client_ = SmartUserAgentClient::create(this);
+    // Transfers run on this thread's own connections, kept open between the files of a chapter.
+    connections_ = new HttpConnections(this);
     host_.send(WorkerMessage{inbox_->sendPort()});
   }
 
@@ -146,7 +146,7 @@ class DownloadWorker final : public QObject {
       if (job->cancelled()) throw CancelError{};
       progress.beginAttempt();
       auto* transfer = new FileTransfer(
-          client_, file.url.value_or(QString()), place, file.size, userAgent_,
+          connections_, file.url.value_or(QString()), place, file.size, userAgent_,
           [&progress](qint64 received, qint64 total) { progress.updateProgress(received, total); }, this);
       job->current = transfer;
       transfer->start();
@@ -172,7 +172,7 @@ class DownloadWorker final : public QObject {
   SendPort errors_;
   QString userAgent_;
   MessagePort* inbox_ = nullptr;
-  QNetworkAccessManager* client_ = nullptr;
+  HttpConnections* connections_ = nullptr;
   std::deque<std::shared_ptr<DownloadIsolateTask>> queue_;
   bool busy_ = false;
   bool stopping_ = false;

@@ -4,29 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 
 namespace {
-
-bool isConnectionError(QNetworkReply::NetworkError error) {
-  switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // "bytes 100-199/200" -> {100, 200}; "bytes */200" -> {-1, 200}.
 std::pair<qint64, qint64> contentRange(const QByteArray& header) {
@@ -39,16 +19,15 @@ std::pair<qint64, qint64> contentRange(const QByteArray& header) {
 
 }  // namespace
 
-FileTransfer::FileTransfer(QNetworkAccessManager* client, QString url, QString path, std::optional<qint64> expectedSize,
+FileTransfer::FileTransfer(HttpConnections* connections, QString url, QString path, std::optional<qint64> expectedSize,
                            QString userAgent, Progress progress, QObject* parent)
     : QObject(parent),
-      client_(client),
+      connections_(connections),
       url_(std::move(url)),
       path_(std::move(path)),
       expectedSize_(expectedSize),
       userAgent_(std::move(userAgent)),
-      progress_(std::move(progress)),
-      file_(path_) {
+      progress_(std::move(progress)) {
   idle_.setSingleShot(true);
   connect(&idle_, &QTimer::timeout, this, &FileTransfer::onIdle);
 }
@@ -59,103 +38,93 @@ void FileTransfer::start() {
   onDisk_ = info.exists() ? info.size() : 0;
   if (expectedSize_ && *expectedSize_ > 0 && onDisk_ > *expectedSize_) {
     // Longer than the service's file: not a prefix of it, so fetch it again from 0.
-    if (!file_.resize(0)) return finish(TransferOutcome::Kind::otherFailure, file_.errorString());
+    QFile whole(path_);
+    if (!whole.resize(0)) return finish(TransferOutcome::Kind::otherFailure, whole.errorString());
     onDisk_ = 0;
   }
   if (onDisk_ > 0) qInfo().noquote() << path_ + QStringLiteral(" 文件已存在，已下载：") << onDisk_ << "字节";
 
-  QNetworkRequest request{QUrl(url_)};
-  request.setHeader(QNetworkRequest::UserAgentHeader, userAgent_);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   // Bytes on disk must be the bytes sent: no transparent decompression.
-  request.setRawHeader("Accept-Encoding", "identity");
-  if (onDisk_ > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(onDisk_) + "-");
-  reply_ = client_->get(request);
-  reply_->setParent(this);
-  // The body goes to disk as it comes; the reply never holds more than this.
-  reply_->setReadBufferSize(kChunk * 4);
-  connect(reply_, &QNetworkReply::metaDataChanged, this, &FileTransfer::onHeaders);
-  connect(reply_, &QNetworkReply::readyRead, this, &FileTransfer::onData);
-  connect(reply_, &QNetworkReply::finished, this, &FileTransfer::onFinished);
+  HttpGet::Headers headers{{"User-Agent", userAgent_.toUtf8()}, {"Accept-Encoding", "identity"}};
+  if (onDisk_ > 0) headers.append({"Range", "bytes=" + QByteArray::number(onDisk_) + "-"});
+  get_ = new HttpGet(connections_, QUrl(url_), std::move(headers), this);
+  get_->onHead([this] { return onHeaders(); });
+  get_->onBody([this](QByteArrayView bytes) { return onData(bytes); });
+  connect(get_, &HttpGet::received, this, [this] { idle_.start(platform::Clock::timerMs(kReceiveTimeoutMs)); });
+  connect(get_, &HttpGet::finished, this, &FileTransfer::onFinished);
   idle_.start(platform::Clock::timerMs(kReceiveTimeoutMs));
+  get_->start();
 }
 
 void FileTransfer::cancel() {
   if (done_) return;
   cancelled_ = true;
-  if (reply_) {
-    reply_->abort();
+  if (get_ && !get_->isDone()) {
+    get_->abort();
   } else {
     finish(TransferOutcome::Kind::cancelled, QStringLiteral("取消下载"));
   }
 }
 
-void FileTransfer::onHeaders() {
-  if (headersRead_ || !reply_) return;
-  const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) return;
-  const int code = status.toInt();
-  if (code >= 300 && code < 400) return;  // a redirect being followed
-  headersRead_ = true;
-  status_ = code;
-  const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-  total_ = length.isValid() ? length.toLongLong() : -1;
+// The answer's status is known; true when its body is the file's.
+bool FileTransfer::onHeaders() {
+  status_ = get_->status();
+  total_ = get_->contentLength();
   if (status_ == 200) {
     // The whole file: written again from the start.
-    writing_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    openFile(platform::OutputFile::Mode::truncate);
   } else if (status_ == 206) {
-    const auto [first, whole] = contentRange(reply_->rawHeader("Content-Range"));
+    const auto [first, whole] = contentRange(get_->header("Content-Range"));
+    Q_UNUSED(whole);
     if (first != onDisk_) {
       // Appending a range that starts elsewhere would corrupt the file.
-      file_.resize(0);
+      QFile::resize(path_, 0);
       finish(TransferOutcome::Kind::otherFailure, QStringLiteral("range does not start at %1").arg(onDisk_));
-      return;
+      return false;
     }
-    writing_ = file_.open(QIODevice::WriteOnly | QIODevice::Append);
-  } else {
-    return;
+    openFile(platform::OutputFile::Mode::append);
   }
-  if (!writing_) finish(TransferOutcome::Kind::otherFailure, file_.errorString());
+  return writing_ && !done_;
 }
 
-void FileTransfer::onData() {
-  if (done_ || !reply_) return;
-  idle_.start(platform::Clock::timerMs(kReceiveTimeoutMs));
-  if (!headersRead_) onHeaders();
-  if (done_) return;
-  if (!writing_) {
-    reply_->readAll();  // an answer that is not the file: dropped
-    return;
+void FileTransfer::openFile(platform::OutputFile::Mode mode) {
+  file_ = std::make_unique<platform::OutputFile>(path_, mode);
+  writing_ = file_->open();
+  if (!writing_) failWrite();
+}
+
+void FileTransfer::failWrite() {
+  // What reached the disk stays: a later attempt continues it from there.
+  const QString detail = file_->diskFull() ? QStringLiteral("磁盘空间不足，无法写入 ") + path_ : file_->errorString();
+  file_->cancel();
+  finish(TransferOutcome::Kind::otherFailure, detail);
+}
+
+// A piece of the body, straight from the connection's buffer to the file.
+bool FileTransfer::onData(QByteArrayView bytes) {
+  if (done_) return false;
+  if (!file_->write(bytes)) {
+    failWrite();
+    return false;
   }
-  while (reply_ && reply_->bytesAvailable() > 0) {
-    const QByteArray chunk = reply_->read(kChunk);
-    if (chunk.isEmpty()) break;
-    if (file_.write(chunk) != chunk.size()) return finish(TransferOutcome::Kind::otherFailure, file_.errorString());
-    received_ += chunk.size();
-    if (progress_) progress_(received_, total_);
-  }
+  received_ += bytes.size();
+  if (progress_) progress_(received_, total_);
+  return !done_;
 }
 
 void FileTransfer::onIdle() {
-  if (done_ || !reply_) return;
+  if (done_ || !get_) return;
   timedOut_ = true;
-  reply_->abort();
+  get_->abort();
 }
 
 void FileTransfer::onFinished() {
-  if (done_ || !reply_) return;
-  if (!headersRead_) onHeaders();
-  if (done_) return;
-  onData();
-  if (done_) return;
-  const QNetworkReply::NetworkError error = reply_->error();
+  if (done_ || !get_) return;
   if (cancelled_) return finish(TransferOutcome::Kind::cancelled, QStringLiteral("取消下载"));
   if (timedOut_) return finish(TransferOutcome::Kind::connectionFailure, QStringLiteral("receive time-out"));
   if (status_ >= 500) return finish(TransferOutcome::Kind::otherFailure, QStringLiteral("服务器返回%1").arg(status_));
   if (status_ == 416) {
-    const auto [first, whole] = contentRange(reply_->rawHeader("Content-Range"));
+    const auto [first, whole] = contentRange(get_->header("Content-Range"));
     Q_UNUSED(first);
     const qint64 known = whole >= 0 ? whole : expectedSize_.value_or(-1);
     if (onDisk_ > 0 && known == onDisk_) {
@@ -163,16 +132,16 @@ void FileTransfer::onFinished() {
       outcome_.fileSize = onDisk_;
       return finish(TransferOutcome::Kind::accepted);
     }
-    file_.resize(0);  // a range the service cannot serve: start again from 0
+    QFile::resize(path_, 0);  // a range the service cannot serve: start again from 0
     return finish(TransferOutcome::Kind::otherFailure, QStringLiteral("服务器返回416"));
   }
   if (status_ == 200 || status_ == 206) {
-    if (error != QNetworkReply::NoError || (total_ >= 0 && received_ < total_)) {
+    if (!get_->bodyComplete() || (total_ >= 0 && received_ < total_)) {
       // What came stays on disk; the next attempt continues it.
       return finish(TransferOutcome::Kind::connectionFailure,
                     QStringLiteral("body ended after %1 of %2 bytes").arg(received_).arg(total_));
     }
-    file_.close();
+    if (file_ && !file_->close()) return failWrite();
     outcome_.fileSize = QFileInfo(path_).size();
     return finish(TransferOutcome::Kind::accepted);
   }
@@ -180,22 +149,23 @@ void FileTransfer::onFinished() {
     qInfo().noquote() << QStringLiteral("服务器返回") + QString::number(status_);
     return finish(TransferOutcome::Kind::notAccepted, QStringLiteral("服务器返回%1").arg(status_));
   }
-  if (isConnectionError(error)) return finish(TransferOutcome::Kind::connectionFailure, reply_->errorString());
-  finish(TransferOutcome::Kind::otherFailure, reply_->errorString());
+  if (get_->failure() == HttpGet::Failure::connection)
+    return finish(TransferOutcome::Kind::connectionFailure, get_->errorString());
+  finish(TransferOutcome::Kind::otherFailure, get_->errorString());
 }
 
 void FileTransfer::finish(TransferOutcome::Kind kind, QString detail) {
   if (done_) return;
   done_ = true;
   idle_.stop();
-  if (file_.isOpen()) file_.close();
+  if (file_ && file_->isOpen()) file_->cancel();
   outcome_.kind = kind;
   outcome_.status = status_;
   outcome_.detail = std::move(detail);
-  if (reply_) {
-    reply_->disconnect(this);
-    if (!reply_->isFinished()) reply_->abort();
-    reply_->deleteLater();
+  if (get_) {
+    get_->disconnect(this);
+    if (!get_->isDone()) get_->abort();
+    get_->deleteLater();
   }
   emit finished();
 }

@@ -1,17 +1,19 @@
 #pragma once
 // One attempt at one file: a GET with the downloads' User-Agent, continued with
 // "Range" from the bytes already on disk, the body written to the file as it
-// arrives. 200 rewrites the file, 206 appends only when its range starts where
-// the file ends. Worker thread only.
+// arrives, on the worker's own thread. 200 rewrites the file, 206 appends only
+// when its range starts where the file ends. Worker thread only.
+
+#include "pages/download/worker/http_get.h"
+#include "platform/output_file.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct TransferOutcome {
@@ -38,7 +40,7 @@ class FileTransfer : public QObject {
   using Progress = std::function<void(qint64 received, qint64 total)>;
 
   // `expectedSize`: the service's size of the file, when it gave one.
-  FileTransfer(QNetworkAccessManager* client, QString url, QString path, std::optional<qint64> expectedSize,
+  FileTransfer(HttpConnections* connections, QString url, QString path, std::optional<qint64> expectedSize,
                QString userAgent, Progress progress, QObject* parent = nullptr);
 
   void start();
@@ -50,27 +52,28 @@ class FileTransfer : public QObject {
   void finished();
 
  private:
-  void onHeaders();
-  void onData();
+  bool onHeaders();
+  bool onData(QByteArrayView bytes);
   void onFinished();
   void onIdle();
   void finish(TransferOutcome::Kind kind, QString detail = {});
+  void openFile(platform::OutputFile::Mode mode);
+  void failWrite();
 
-  QNetworkAccessManager* client_;
+  HttpConnections* connections_;
   QString url_;
   QString path_;
   std::optional<qint64> expectedSize_;
   QString userAgent_;
   Progress progress_;
 
-  QPointer<QNetworkReply> reply_;
-  QFile file_;
+  QPointer<HttpGet> get_;
+  std::unique_ptr<platform::OutputFile> file_;  // open while the body is written
   QTimer idle_;
   qint64 onDisk_ = 0;  // L: the length before this attempt
   qint64 received_ = 0;
   qint64 total_ = -1;  // the answer's announced length
   int status_ = 0;
-  bool headersRead_ = false;
   bool writing_ = false;
   bool cancelled_ = false;
   bool timedOut_ = false;

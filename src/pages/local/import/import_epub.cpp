@@ -20,8 +20,8 @@ QSize sizeOfImage(const QByteArray& bytes) {
 void ImportEpub::import() {
   const qint64 length = QFileInfo(sourcePath_).size();
   const EpubArchive archive(sourcePath_);
+  // Without a package document at the root there are no pages: the chapter ends done, empty.
   const QList<QString> images = EpubUtils::readEpubImages(archive, checkpoint_);
-  if (images.isEmpty()) throw EpubError(QStringLiteral("no page can be read from this EPUB"));
 
   QString coverPath;
   qint64 pages = 0;
@@ -49,5 +49,4 @@ void ImportEpub::import() {
     row.height = size.height();
     progress_.finishedPart(std::move(row), pages, bytesDone);
   }
-  if (pages == 0) throw EpubError(QStringLiteral("no page can be read from this EPUB"));
 }

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 ImportFile::ImportFile(QString sourcePath, LocalChatper& chapter, HandleProgress& progress, Checkpoint checkpoint)
     : sourcePath_(std::move(sourcePath)),
@@ -32,22 +31,7 @@ QString ImportFile::chapterFolder() const {
 }
 
 qint64 ImportFile::copySource(const QString& destination) const {
-  QFile source(sourcePath_);
-  if (!source.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("cannot read ") + sourcePath_);
-  QSaveFile target(destination);
-  if (!target.open(QIODevice::WriteOnly)) throw FileError(QStringLiteral("cannot write ") + destination);
-  constexpr qint64 kChunk = 1 << 20;
-  qint64 copied = 0;
-  while (!source.atEnd()) {
-    if (checkpoint_) checkpoint_();
-    const QByteArray chunk = source.read(kChunk);
-    if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-      throw FileError(QStringLiteral("cannot read ") + sourcePath_);
-    if (target.write(chunk) != chunk.size()) throw FileError(QStringLiteral("cannot write ") + destination);
-    copied += chunk.size();
-  }
-  if (!target.commit()) throw FileError(QStringLiteral("cannot write ") + destination);
-  return copied;
+  return FileUtils::copyFile(sourcePath_, destination, checkpoint_);
 }
 
 LocalResources ImportFile::makeRow(const QString& fileName, qint64 sort, qint64 size, qint64 mediaType) const {
@@ -101,6 +85,8 @@ std::unique_ptr<ImportFile> ImportFileFactory::createImportFile(const QString& s
                                                                 ImportFile::Checkpoint checkpoint) {
   if (!chapter.bookId || !chapter.chapterId || !chapter.basePath)
     throw FileError(QStringLiteral("a chapter without its ids or folder"));
+  // A folder named like a book, or a file that cannot be read, fails with its reason.
+  FileUtils::checkReadableFile(sourcePath);
   if (sourcePath.endsWith(QLatin1String(".txt")))
     return std::make_unique<ImportTXT>(sourcePath, chapter, progress, std::move(checkpoint));
   if (sourcePath.endsWith(QLatin1String(".epub")))

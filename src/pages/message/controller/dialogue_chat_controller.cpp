@@ -1,10 +1,10 @@
 #include "pages/message/controller/dialogue_chat_controller.h"
 
+#include "common/services/message_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/tools/date_time_formatter.h"
 #include "data/repositories/site_message_repository.h"
 #include "data/service/database/database_service.h"
-#include "pages/application/application_controller.h"
 #include "pages/message/controller/message_controller.h"
 #include "platform/clock.h"
 #include "platform/services.h"
@@ -112,9 +112,7 @@ void DialogueChatController::stop() {
 QCoro::Task<> DialogueChatController::pullForChat() {
   if (!UserService::to().isLogin()) co_return;
   QCoro::AsyncGenerator<int> counts = SiteMessageRepository::pullMessage();
-  QCORO_FOREACH(int count, counts) {
-    if (auto* app = platform::Services::tryFind<ApplicationController>()) app->notifyMessage(count);
-  }
+  QCORO_FOREACH(int count, counts) { MessageService::to().setUnreadNum(count); }
 }
 
 QCoro::Task<> DialogueChatController::poll() {

@@ -1,8 +1,8 @@
 #include "pages/message/controller/message_controller.h"
 
+#include "common/services/message_service.h"
 #include "common/services/user_service.h"
 #include "data/repositories/site_message_repository.h"
-#include "pages/application/application_controller.h"
 #include "platform/services.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ QCoro::Task<std::vector<LocalMessageSubject>> MessageController::loadData() {
 QCoro::Task<> MessageController::markRead(QString subject) {
   co_await SiteMessageRepository::setReaded(subject);
   const qint64 unread = co_await SiteMessageRepository::getUnreadNum();
-  if (auto* app = platform::Services::tryFind<ApplicationController>()) app->notifyMessage(static_cast<int>(unread));
+  MessageService::to().setUnreadNum(static_cast<int>(unread));
 }
 
 void MessageController::sortNewestFirst(std::vector<LocalMessageBody>& bodies) {

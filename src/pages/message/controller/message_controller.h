@@ -1,6 +1,6 @@
 #pragma once
 // The message centre's reads: the stored subjects, and a subject's notices once
-// it is marked read (the mine tab's badge follows).
+// it is marked read (the unread count of the message service follows).
 
 #include "data/modle/local_message_body.h"
 #include "data/modle/local_message_subject.h"
@@ -16,10 +16,10 @@ class MessageController {
   static QCoro::Task<std::vector<LocalMessageSubject>> loadData();
   // Whether `userId` ("" signed out) may see the subject.
   static bool belongsTo(const LocalMessageSubject& subject, const QString& userId);
-  // Marks the subject read, puts the new unread total into the badge, and answers its
+  // Marks the subject read, makes the new unread total the service's count, and answers its
   // bodies, newest message id first (bodies without an id last).
   static QCoro::Task<std::vector<LocalMessageBody>> readMessage(QString subject);
-  // Marks the subject read and puts the new unread total into the badge.
+  // Marks the subject read and makes the new unread total the service's count.
   static QCoro::Task<> markRead(QString subject);
   // As readMessage orders them.
   static void sortNewestFirst(std::vector<LocalMessageBody>& bodies);

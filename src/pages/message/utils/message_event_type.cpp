@@ -11,7 +11,7 @@ constexpr qint64 kToComments = 2;
 constexpr qint64 kToComment = 3;
 
 // The text under `key`, or none when absent or not a text.
-std::optional<QString> text(const QJsonObject& object, const char* key) {
+std::optional<QString> textField(const QJsonObject& object, const char* key) {
   const QJsonValue value = object.value(QLatin1String(key));
   if (!value.isString()) return std::nullopt;
   return value.toString();
@@ -43,17 +43,17 @@ NoticeJump noticeJump(const LocalMessageBody& body) {
   if (!document.isObject()) return {};
   const QJsonObject param = document.object();
   if (body.messageEventType.value_or(0) == kBookNotice) {
-    const std::optional<QString> bookId = text(param, "bookId");
+    const std::optional<QString> bookId = textField(param, "bookId");
     if (!bookId) return {};
     return {.kind = NoticeJump::Kind::reading,
             .bookId = *bookId,
-            .chapterId = text(param, "chapterId"),
-            .title = text(param, "title").value_or(QString())};
+            .chapterId = textField(param, "chapterId"),
+            .title = textField(param, "title").value_or(QString())};
   }
-  const std::optional<QString> subjectId = text(param, "subjectId");
+  const std::optional<QString> subjectId = textField(param, "subjectId");
   if (!subjectId) return {};
   if (body.jumpType.value_or(0) == kToComments) {
-    const std::optional<QString> title = text(param, "title");
+    const std::optional<QString> title = textField(param, "title");
     if (!title) return {};
     return {.kind = NoticeJump::Kind::comments, .subjectId = *subjectId, .title = *title};
   }

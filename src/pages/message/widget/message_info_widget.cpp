@@ -3,7 +3,9 @@
 #include "common/services/comment_service.h"
 #include "common/services/details_service.h"
 #include "common/widgets/back_app_bar.h"
-#include "common/widgets/network_avatar.h"
+#include "common/widgets/elided_label.h"
+#include "common/widgets/network_picture.h"
+#include "common/widgets/p_network_image.h"
 #include "common/widgets/tappable.h"
 #include "pages/message/utils/message_event_type.h"
 
@@ -13,10 +15,49 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
+
+// The book's picture of a book notice, cropped to fill its rounded box; grey until it comes.
+class NoticeCover : public QWidget {
+ public:
+  NoticeCover(const QString& url, QWidget* parent)
+      : QWidget(parent), picture_(this, url, [this](bool ok) {
+          if (ok) update();
+        }) {
+    setObjectName(QStringLiteral("NoticeCover"));
+    setFixedSize(MessageInfoWidget::kCoverSize);
+    picture_.fit(size());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.setClipPath(clip);
+    if (picture_.image().isNull())
+      painter.fillRect(rect(), QColor(0xE0, 0xE0, 0xE0));
+    else
+      paintCover(painter, QRectF(rect()), picture_.image());
+  }
+
+ private:
+  static constexpr double kRadius = 6;
+  NetworkPicture picture_;
+};
+
+ElidedLabel* oneLine(const QString& text, const QString& style, QWidget* parent) {
+  auto* label = new ElidedLabel(text, parent);
+  label->setStyleSheet(style);
+  return label;
+}
 
 QCoro::Task<> openReading(NoticeJump jump) {
   std::optional<BookDetailResponse> book = co_await DetailsService::to().getBookPriorityCache(jump.bookId);
@@ -55,6 +96,8 @@ MessageInfoWidget::MessageInfoWidget(std::vector<LocalMessageBody> bodies, const
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The list takes the window's width: its texts are cut or wrapped, never scrolled sideways.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("NoticeList"));
   list->setStyleSheet(QStringLiteral("#NoticeList { background: #F5F5F5; }"));
@@ -72,8 +115,7 @@ MessageInfoWidget::MessageInfoWidget(std::vector<LocalMessageBody> bodies, const
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(12, 10, 12, 10);
     auto* head = new QHBoxLayout;
-    auto* heading =
-        plainLabel(body.title.value_or(QString()), QStringLiteral("font-size: 15px; font-weight: 600;"), card);
+    auto* heading = oneLine(body.title.value_or(QString()), QStringLiteral("font-size: 15px; font-weight: 600;"), card);
     head->addWidget(heading, 1);
     if (noticeHasAction(body)) {
       auto* look = new Tappable([body] { runAction(body); }, card);
@@ -88,23 +130,25 @@ MessageInfoWidget::MessageInfoWidget(std::vector<LocalMessageBody> bodies, const
       auto* content =
           plainLabel(body.content.value_or(QString()), QStringLiteral("font-size: 14px; color: #424242;"), card);
       content->setWordWrap(true);
+      // Wraps at the card's width, however long a word the server sends.
+      content->setMinimumWidth(1);
       inner->addWidget(content);
     } else {
+      // Picture and texts side by side, the texts one line each beside the picture's top.
       auto* box = new Tappable([body] { runAction(body); }, card);
       box->setObjectName(QStringLiteral("BookNoticeBox"));
+      box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
       auto* h = new QHBoxLayout(box);
       h->setContentsMargins(0, 4, 0, 0);
-      auto* cover = new NetworkAvatar(body.imageUrl.value_or(QString()), {70, 6, QString()}, box);
-      cover->setFixedSize(70, 90);
-      h->addWidget(cover);
+      h->setSpacing(10);
+      h->addWidget(new NoticeCover(body.imageUrl.value_or(QString()), box), 0, Qt::AlignTop);
       auto* texts = new QVBoxLayout;
+      texts->setSpacing(6);
       const QJsonObject param = QJsonDocument::fromJson(body.jumpParam.value_or(QString()).toUtf8()).object();
       texts->addWidget(
-          plainLabel(param.value(QStringLiteral("title")).toString(), QStringLiteral("font-size: 14px;"), box));
-      auto* line =
-          plainLabel(body.content.value_or(QString()), QStringLiteral("font-size: 13px; color: #757575;"), box);
-      line->setMaximumWidth(220);
-      texts->addWidget(line);
+          oneLine(param.value(QStringLiteral("title")).toString(), QStringLiteral("font-size: 14px;"), box));
+      texts->addWidget(
+          oneLine(body.content.value_or(QString()), QStringLiteral("font-size: 13px; color: #757575;"), box));
       texts->addStretch();
       h->addLayout(texts, 1);
       inner->addWidget(box);

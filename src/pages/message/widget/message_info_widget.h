@@ -4,6 +4,7 @@
 
 #include "data/modle/local_message_body.h"
 
+#include <QSize>
 #include <QWidget>
 
 #include <vector>
@@ -12,6 +13,8 @@ class MessageInfoWidget : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr QSize kCoverSize{70, 90};
+
   MessageInfoWidget(std::vector<LocalMessageBody> bodies, const QString& title, QWidget* parent = nullptr);
 
   // Runs the notice's jump: its book's chapter, a comment list or one comment.

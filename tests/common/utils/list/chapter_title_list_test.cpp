@@ -1,13 +1,18 @@
 #include "common/utils/list/chapter_title_list.h"
 
+#include "common/services/book_info_state.h"
+#include "common/services/storage_service.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/panel/chapter_info_widget.h"
 #include "platform/scroll_view.h"
+#include "support/async.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -76,19 +81,26 @@ TEST(ChapterTitleListRules, RowsAndMoves) {
   }
 }
 
-QList<ChapterInfo> chapters(int n) {
-  QList<ChapterInfo> list;
+// A book of `n` chapters as its shared state.
+std::shared_ptr<BookInfoState> chapters(int n) {
+  BookDetailResponse book{.bookId = QStringLiteral("1")};
   for (int i = 0; i < n; ++i)
-    list << ChapterInfo{.chapterId = QString::number(i), .chapterName = QStringLiteral("第%1章").arg(i + 1)};
-  return list;
+    book.chapterInfos << ChapterInfo{.chapterId = QString::number(i),
+                                     .chapterName = QStringLiteral("第%1章").arg(i + 1)};
+  return BookInfoCache::put(book);
 }
 
-TEST(ChapterInfoWidget, CountsMovesAndTapsInEitherOrder) {
+// The book's state reads its current chapter from the preferences.
+class ChapterInfoWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::await(StorageService::init()); }
+};
+
+TEST_F(ChapterInfoWidgetTest, CountsMovesAndTapsInEitherOrder) {
   platform::ScrollController scroll;
   ChapterTitleListControllor controllor;
   std::vector<int> tapped;
-  ChapterInfoWidget sheet(&scroll, nullptr, &controllor, chapters(40), QStringLiteral("1"),
-                          [&](int index) { tapped.push_back(index); });
+  ChapterInfoWidget sheet(&scroll, nullptr, &controllor, chapters(40), [&](int index) { tapped.push_back(index); });
   sheet.resize(375, 850);
   sheet.show();
   EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("数量:40"));
@@ -112,12 +124,68 @@ TEST(ChapterInfoWidget, CountsMovesAndTapsInEitherOrder) {
   EXPECT_DOUBLE_EQ(scroll.offset(), 0);
 }
 
-TEST(ChapterInfoWidget, ABookWithoutChapters) {
+TEST_F(ChapterInfoWidgetTest, ABookWithoutChapters) {
   platform::ScrollController scroll;
   ChapterTitleListControllor controllor;
-  ChapterInfoWidget sheet(&scroll, nullptr, &controllor, {}, QStringLiteral("1"), [](int) {});
+  ChapterInfoWidget sheet(&scroll, nullptr, &controllor, chapters(0), [](int) {});
   EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("数量:0"));
   EXPECT_EQ(sheet.titleList()->chapterAtPoint({10, 10}), -1);
+}
+
+// The sheet shows the book's state as it is now: a purchase or a reload made elsewhere while it
+// is open redraws its rows and its count.
+TEST_F(ChapterInfoWidgetTest, FollowsTheBooksStateWhileOpen) {
+  platform::ScrollController scroll;
+  ChapterTitleListControllor controllor;
+  const std::shared_ptr<BookInfoState> book = chapters(3);
+  book->updateChapter(1, [](ChapterInfo& c) { c.lockIconStatus = 3; });
+  ChapterInfoWidget sheet(&scroll, nullptr, &controllor, book, [](int) {});
+  sheet.resize(375, 400);
+  sheet.show();
+  ChapterTitleList* list = sheet.titleList();
+  const QRect row(0, int(ChapterTitleList::kItemExtent), list->width(), int(ChapterTitleList::kItemExtent));
+  const QImage locked = list->grab(row).toImage();
+  EXPECT_EQ(Rules::mark(list->list()[1]), Mark::lock);
+
+  book->updateChapter(1, [](ChapterInfo& c) { c.lockIconStatus = 2; });
+  EXPECT_EQ(Rules::mark(list->list()[1]), Mark::owned);
+  QCoreApplication::processEvents();
+  EXPECT_NE(list->grab(row).toImage(), locked) << "the row is drawn again with its new mark";
+
+  BookDetailResponse more = book->book();
+  more.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("3")};
+  BookInfoCache::put(more);
+  EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("数量:4"));
+  EXPECT_DOUBLE_EQ(list->maxScrollExtent(), 0);
+  EXPECT_EQ(list->chapterAtPoint({10, 3 * ChapterTitleList::kItemExtent + 10}), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Each row's tile shows the book's cover (an imported book's cover file here), not an empty box.
+TEST_F(ChapterInfoWidgetTest, TheTilesShowTheBooksCover) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString coverFile = folder.filePath(QStringLiteral("cover.png"));
+  QImage blue(120, 160, QImage::Format_RGB32);
+  blue.fill(QColor(0x20, 0x40, 0xC0));
+  ASSERT_TRUE(blue.save(coverFile));
+  BookDetailResponse book{.bookId = QStringLiteral("i_book_7"), .bookCover = coverFile};
+  book.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("1"), .chapterName = QStringLiteral("第1章"),
+                                   .lockIconStatus = 1};
+  platform::ScrollController scroll;
+  ChapterTitleListControllor controllor;
+  ChapterInfoWidget sheet(&scroll, nullptr, &controllor, BookInfoCache::put(book), [](int) {});
+  sheet.resize(375, 400);
+  sheet.show();
+  ChapterTitleList* list = sheet.titleList();
+  ASSERT_FALSE(list->cover().isNull());
+  const QImage row = list->grab(QRect(0, 0, list->width(), int(ChapterTitleList::kItemExtent))).toImage();
+  // The middle of the first tile (8 in from the row's edge, the row 8 in from the list's).
+  const QColor middle = row.pixelColor(QPoint(16 + ChapterTitleList::kTile / 2, 20) * row.devicePixelRatio());
+  EXPECT_EQ(middle, QColor(0x20, 0x40, 0xC0));
 }
 
 }  // namespace

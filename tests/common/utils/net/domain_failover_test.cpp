@@ -42,7 +42,7 @@ class FailoverTest : public NetTest {
   void failRequests(std::vector<qint64> waitsMs) {
     for (const qint64 wait : waitsMs) {
       platform::Clock::advance(wait);
-      const Outcome outcome = run(HttpUtil::instance().get(QStringLiteral("portal/pageConfig")));
+      const RequestOutcome outcome = run(HttpUtil::instance().get(QStringLiteral("portal/pageConfig")));
       ASSERT_TRUE(outcome.failure);
       ASSERT_TRUE(outcome.failure->isConnectionFailure()) << outcome.failure->what();
     }

@@ -139,7 +139,7 @@ TEST_P(FaultTableTest, FailureKindCodeCountAndEvent) {
   ASSERT_EQ(manager->failureCount(), 1);
   c.arrange(service);
 
-  const Outcome outcome = run(HttpUtil::instance().get(QStringLiteral("portal/ping"), {}, c.options));
+  const RequestOutcome outcome = run(HttpUtil::instance().get(QStringLiteral("portal/ping"), {}, c.options));
   deliverEvents();
 
   if (c.answerCode) {

@@ -99,7 +99,7 @@ TEST_P(BusinessCodeTest, ReportedCodesFireOneEventAndEveryEnvelopeReachesTheCall
   service.setAnswer("/portal/doCollect",
                     {200, kJson, sample::SampleService::envelope(c.code, "x", R"({"bookId":"7"})")});
   const QList<ErrorEntity> tips{HttpError::all(), CommonError::all()};
-  const Outcome outcome =
+  const RequestOutcome outcome =
       run(HttpUtil::instance().get(QStringLiteral("portal/doCollect"), {{"bookId", "7"}}, std::nullopt, tips));
   deliverEvents();
   ASSERT_TRUE(outcome.info);
@@ -133,8 +133,8 @@ TEST_F(InterceptorTest, TransportFailuresCarryTheirTipListWhichIsEmptyByDefault)
   service.setFault("api0", "/portal/hotWords", {sample::FaultKind::Status, 503});
   HttpOptions options;
   options.extra = RequestExtra{{CommonError::all()}, std::nullopt};
-  const Outcome silent = run(HttpUtil::instance().get(QStringLiteral("portal/hotWords"), {}, options));
-  const Outcome tipped =
+  const RequestOutcome silent = run(HttpUtil::instance().get(QStringLiteral("portal/hotWords"), {}, options));
+  const RequestOutcome tipped =
       run(HttpUtil::instance().get(QStringLiteral("portal/hotWords"), {}, std::nullopt, {HttpError::all()}));
   deliverEvents();
   ASSERT_TRUE(silent.failure);
@@ -156,7 +156,7 @@ class EnvelopeTest : public InterceptorTest, public ::testing::WithParamInterfac
 
 TEST_P(EnvelopeTest, BodyBecomesTheEnvelope) {
   service.setAnswer("/portal/body", GetParam().answer);
-  const Outcome outcome = run(HttpUtil::instance().get(QStringLiteral("portal/body")));
+  const RequestOutcome outcome = run(HttpUtil::instance().get(QStringLiteral("portal/body")));
   deliverEvents();
   ASSERT_TRUE(outcome.info) << outcome.failure->what();
   EXPECT_EQ(*outcome.info, GetParam().expected) << outcome.info->toString().toStdString();
@@ -238,8 +238,8 @@ TEST_F(InterceptorTest, EachRequestGoesToTheRootCurrentWhenItIsSent) {
 TEST_F(InterceptorTest, OnlyAnswersUnderTheCurrentRootCountForTheFailover) {
   service.setFault("static", "", {sample::FaultKind::Refuse});
   service.setFault("api1", "", {sample::FaultKind::Refuse});
-  const Outcome file = run(HttpUtil::instance().get(root("static") + QStringLiteral("book/1/1.txt")));
-  const Outcome other = run(HttpUtil::instance().get(root("api1") + QStringLiteral("portal/pageConfig")));
+  const RequestOutcome file = run(HttpUtil::instance().get(root("static") + QStringLiteral("book/1/1.txt")));
+  const RequestOutcome other = run(HttpUtil::instance().get(root("api1") + QStringLiteral("portal/pageConfig")));
   deliverEvents();
   ASSERT_TRUE(file.failure);
   ASSERT_TRUE(other.failure);
@@ -255,7 +255,7 @@ TEST_F(InterceptorTest, OnlyAnswersUnderTheCurrentRootCountForTheFailover) {
 }
 
 TEST_F(InterceptorTest, TextFilesByAbsoluteUrlComeBackAsText) {
-  const Outcome outcome = run(HttpUtil::instance().get(root("static") + QStringLiteral("download/user.html")));
+  const RequestOutcome outcome = run(HttpUtil::instance().get(root("static") + QStringLiteral("download/user.html")));
   ASSERT_TRUE(outcome.info);
   EXPECT_EQ(outcome.info->code, 200);
   ASSERT_TRUE(outcome.info->data.is_string());

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "sample_service.h"
 #include "support/async.h"
+#include "support/qt_text.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include <vector>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace net_testing {
 
@@ -33,7 +33,7 @@ namespace net_testing {
 inline constexpr double kScale = 8;
 inline int realMs(int virtualMs) { return static_cast<int>(virtualMs / kScale); }
 
-inline QString q(const std::string& text) { return QString::fromStdString(text); }
+using testing_support::q;
 
 // The answer of a call, or the failure it threw. Waiting on a task that throws
 // would never return, so the failure is caught inside a coroutine first.
@@ -55,12 +55,12 @@ QCoro::Task<Caught<T>> caught(QCoro::Task<T> task) {
   co_return outcome;
 }
 
-struct Outcome {
+struct RequestOutcome {
   std::optional<ResponseInfo> info;
   std::optional<HttpFailure> failure;
 };
 
-inline Outcome run(QCoro::Task<ResponseInfo>&& task) {
+inline RequestOutcome run(QCoro::Task<ResponseInfo>&& task) {
   Caught<ResponseInfo> outcome = testing_support::await(caught(std::move(task)));
   return {std::move(outcome.value), std::move(outcome.failure)};
 }

@@ -5,10 +5,14 @@
 #include "common/utils/list/read_controller.h"
 #include "common/utils/list/text_cache_item.h"
 #include "common/utils/panel/jump_text.h"
+#include "common/utils/panel/page_contorl_button.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "platform/system_ui.h"
 
 #include <gtest/gtest.h>
+
+#include <QSlider>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +57,7 @@ TEST(PanelControl, TapRuleByZone) {
     FakeJump jump;
     jump.underWay = c.underWay;
     panel.jump = &jump;
-    panel.operate(true);  // shown, so that hiding shows
+    panel.togglePanel();  // shown, so that hiding shows
     panel.onPointerDown(c.down);
     panel.onPointerUp(c.up, W, H);
     switch (c.effect) {
@@ -89,8 +93,8 @@ TEST(PanelControl, NoDownNoTapAndTheBarsFollowThePanel) {
   panel.onPointerDown({100, 450});
   panel.onPointerUp({100, 450}, 375, 900);
   EXPECT_TRUE(panel.panelVisible.value());
-  panel.operate(false);
-  panel.operate(false);
+  panel.hidePanel();
+  panel.hidePanel();
   EXPECT_FALSE(panel.panelVisible.value());
 }
 
@@ -118,7 +122,7 @@ class StubReader final : public ReadController {
   QCoro::Task<bool> loadChapter(int, RefreshType) override { co_return true; }
 };
 
-std::unique_ptr<TextCacheItem> chapter(int index, int start, int count) {
+std::unique_ptr<TextCacheItem> chapterItem(int index, int start, int count) {
   auto item =
       std::make_unique<TextCacheItem>(index, QStringLiteral("c"), QString::number(index), QStringLiteral("1"), 0);
   item->start = start;
@@ -142,8 +146,8 @@ TEST(JumpTextPage, PercentGoesToItsPageOfTheCurrentChapter) {
   };
   for (Case c : {Case{100, 10}, {1, 0}, {0, 0}, {50, 5}, {99, 9}}) {
     StubReader reader;
-    reader.cache.add(chapter(2, 0, 4));
-    reader.cache.add(chapter(3, 4, 11));  // entries 4..14, its tag at 15
+    reader.cache.add(chapterItem(2, 0, 4));
+    reader.cache.add(chapterItem(3, 4, 11));  // entries 4..14, its tag at 15
     reader.currentChapterIndex = 3;
     BodyEntitys body;
     TurnController turn;
@@ -171,6 +175,35 @@ TEST(JumpTextPage, CharacterGoesToTheFirstEntryHoldingIt) {
   jump.jumpToCharacter(5000);
   EXPECT_EQ(turn.targetIndex(), 1) << "an offset past every entry moves nothing";
   EXPECT_DOUBLE_EQ(panel.percent.value(), 200.0 / 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A tap on the bar's track goes to the value under the finger, at either end and between.
+TEST(PageContorlButton, ATapOnTheTrackGoesToTheValueTapped) {
+  PanelControl panel;
+  FakeJump jump;
+  panel.jump = &jump;
+  PageContorlButton row(&panel, nullptr);
+  row.resize(335, 40);
+  row.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+  QSlider* slider = row.slider();
+  struct Case {
+    double share;  // of the track
+    double low, high;
+  };
+  const Case cases[] = {{0.98, 95, 100}, {0.5, 40, 60}, {0.03, 1, 6}};
+  for (const Case& c : cases) {
+    jump.percents.clear();
+    const QPoint at(static_cast<int>(slider->width() * c.share), slider->height() / 2);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, at);
+    ASSERT_FALSE(jump.percents.empty()) << c.share;
+    EXPECT_GE(jump.percents.back(), c.low) << c.share;
+    EXPECT_LE(jump.percents.back(), c.high) << c.share;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "common/utils/turn/text/listen_formatter.h"
 #include "fake_players.h"
 #include "pages/global/page_details_opener.h"
+#include "support/tips.h"
 
 #include "data/service/database/local_database.h"
 
@@ -187,16 +188,35 @@ TEST_F(PlayerManagerTest, ATransportFailureSendsThePlayIndexBackToThePlayingChap
   EXPECT_TRUE(manager->hasNext());
 }
 
-TEST_F(PlayerManagerTest, AFileThatDoesNotDecodeLeavesThePlayerStill) {
+// A chapter whose audio does not open (missing or not decodable) says so, and play
+// goes on with the next chapter as at a chapter's end; a second one in a row stops there.
+TEST_F(PlayerManagerTest, AChapterThatDoesNotPlayIsToldAndPlayMovesOn) {
+  signIn();
   const BookDetailResponse book = bookOf("4001");
-  audio->broken << QUrl(chapterUrl("4001", "400101", "wav"));
+  const QString first = book.chapterInfos.value(0).chapterName.value_or(QString());
+  audio->broken << QUrl(chapterUrl("4001", "400101", "wav")) << QUrl(chapterUrl("4001", "400102", "wav"));
   DetailsService::to().play(0, book);
-  ASSERT_TRUE(spinUntil([&] { return !audio->sources.isEmpty(); }, kWaitMs));
+  ASSERT_TRUE(spinUntil([&] { return audio->sources.size() == 2; }, kWaitMs)) << "on to the next chapter";
+  ASSERT_TRUE(spinUntil([&] { return !handler().playbackState().value().errorMessage.isEmpty(); }, kWaitMs));
+  settleRequests();
   QCoreApplication::processEvents();
+  EXPECT_EQ(audio->sources.size(), 2) << "two chapters in a row that do not play stop the walk";
+  EXPECT_EQ(handler().playbackState().value().errorMessage, QStringLiteral("本章音频无法播放"));
   EXPECT_FALSE(audio->playing());
   EXPECT_FALSE(handler().playbackState().value().playing);
-  EXPECT_EQ(manager->playIndex(), 0);
-  EXPECT_EQ(audio->sources.size(), 1);
+  EXPECT_EQ(manager->playIndex(), 1);
+
+  // Started again by the listener: the first chapter is passed over and the second plays.
+  audio->broken.removeLast();
+  DetailsService::to().play(0, book);
+  ASSERT_TRUE(waitForSources(4));
+  EXPECT_EQ(audio->sources[3].toString(), chapterUrl("4001", "400102", "wav"));
+  EXPECT_EQ(manager->playIndex(), 1);
+  EXPECT_TRUE(handler().playbackState().value().errorMessage.isEmpty()) << "the chapter that plays shows no error";
+  const auto tip = testing_support::latestTip(window.get());
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->first, QStringLiteral("提示"));
+  EXPECT_EQ(tip->second, first + QStringLiteral("：音频无法播放"));
 }
 
 TEST_F(PlayerManagerTest, ATimedTextChapterKeepsACharacterOffsetUnderTheReadersKey) {

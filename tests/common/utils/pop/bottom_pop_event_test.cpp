@@ -1,4 +1,7 @@
 #include "common/utils/pop/bottom_pop_event.h"
+#include "common/services/book_info_state.h"
+#include "common/services/storage_service.h"
+#include "support/async.h"
 
 #include "common/utils/tools/event_bus.h"
 #include "data/entities/book_detail.h"
@@ -12,22 +15,26 @@
 
 namespace {
 
-void runPendingSteps() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+using testing_support::runPendingSteps;
 
-std::shared_ptr<BookDetailResponse> book(const QString& id) {
-  auto pb = std::make_shared<BookDetailResponse>();
-  pb->bookId = id;
-  pb->chapterInfos = {ChapterInfo{.chapterId = QStringLiteral("c1"), .lockIconStatus = 3}};
-  return pb;
+std::shared_ptr<BookInfoState> book(const QString& id) {
+  BookDetailResponse pb;
+  pb.bookId = id;
+  pb.chapterInfos = {ChapterInfo{.chapterId = QStringLiteral("c1"), .lockIconStatus = 3}};
+  return BookInfoCache::put(pb);
 }
 
 CommentsObject comments(const QString& sign) {
   return {QStringLiteral("b9"), QStringLiteral("c7"), std::make_shared<SectionSign>(SectionSign{sign, 0})};
 }
 
-TEST(BottomPopEvent, TextForms) {
+// The book's state reads its current chapter from the preferences.
+class BottomPopEventTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::await(StorageService::init()); }
+};
+
+TEST_F(BottomPopEventTest, TextForms) {
   struct Case {
     BottomPopEvent event;
     const char* text;
@@ -52,7 +59,7 @@ TEST(BottomPopEvent, TextForms) {
   for (const Case& c : cases) EXPECT_EQ(c.event.toString(), QString::fromUtf8(c.text));
 }
 
-TEST(BottomPopEvent, EachKindCarriesOnlyItsOwnPayload) {
+TEST_F(BottomPopEventTest, EachKindCarriesOnlyItsOwnPayload) {
   const BottomPopEvent pay = BottomPopEvent::payLimiting({book(QStringLiteral("1")), 0});
   ASSERT_NE(pay.purchase(), nullptr);
   EXPECT_EQ(pay.comments(), nullptr);
@@ -64,7 +71,7 @@ TEST(BottomPopEvent, EachKindCarriesOnlyItsOwnPayload) {
 
 // The listeners get the very book and sign of the firing side: a lock lifted or a
 // count raised by one is seen by the other.
-TEST(BottomPopEvent, TravelsTheBusWithItsSharedPayloadToTheListenersOfTheMoment) {
+TEST_F(BottomPopEventTest, TravelsTheBusWithItsSharedPayloadToTheListenersOfTheMoment) {
   QObject reader;
   QObject player;
   QList<BottomPopEvent> atReader;
@@ -84,8 +91,8 @@ TEST(BottomPopEvent, TravelsTheBusWithItsSharedPayloadToTheListenersOfTheMoment)
   EXPECT_EQ(atReader[0].type, BottomPopEventType::payLimiting);
   EXPECT_EQ(atReader[1].type, BottomPopEventType::sectionInfoComment);
   ASSERT_EQ(atPlayer.size(), 1);
-  atPlayer[0].purchase()->pb->chapterInfos[0].lockIconStatus = 2;
-  EXPECT_EQ(pb->chapterInfos[0].lockIconStatus, 2);
+  atPlayer[0].purchase()->pb->updateChapter(0, [](ChapterInfo& c) { c.lockIconStatus = 2; });
+  EXPECT_EQ(pb->book().chapterInfos[0].lockIconStatus, 2);
   atReader[1].comments()->sign->num += 1;
   EXPECT_EQ(paragraph.sign->num, 1);
 

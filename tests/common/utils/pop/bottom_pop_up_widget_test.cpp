@@ -1,6 +1,9 @@
 #include "common/utils/pop/bottom_pop_up_widget.h"
 
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
+#include "common/services/book_info_state.h"
+#include "common/services/storage_service.h"
+#include "common/utils/panel/read_header.h"
 #include "common/utils/tools/event_bus.h"
 #include "data/entities/book_detail.h"
 #include "platform/animation_controller.h"
@@ -13,6 +16,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -80,13 +84,16 @@ ReadController* const kReader = reinterpret_cast<ReadController*>(&readerMarker)
 class BottomPopUpWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    testing_support::await(StorageService::init());  // the book's state reads its current chapter there
     platform::Clock::setScale(25);
     platform::SystemUi::instance().setBars(platform::SystemBars::none);
     page = new QWidget;
     page->resize(375, 812);
-    popUp = new BottomPopUpWidget(kReader, page);
+    popUp = new BottomPopUpWidget(BottomPopUpHost{&asker, kReader, &title, {}}, page);
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page));
   }
   void TearDown() override {
     delete page;
@@ -119,29 +126,28 @@ class BottomPopUpWidgetTest : public ::testing::Test {
       view->setObjectName(QStringLiteral("comments"));
       return view;
     });
-    BottomPopUpSheets::setReadHeader([](ReadController*, QWidget* parent) {
-      auto* header = new QLabel(QStringLiteral("第3章 夜雨"), parent);
-      header->setObjectName(QStringLiteral("header"));
-      return header;
-    });
     BottomPopUpSheets::setChapterReloader([this](ReadController* reader, int chapterIndex) {
       EXPECT_EQ(reader, kReader);
       reloaded.append(chapterIndex);
     });
   }
 
-  static std::shared_ptr<BookDetailResponse> lockedBook() {
-    auto pb = std::make_shared<BookDetailResponse>();
-    pb->bookId = QStringLiteral("42");
+  static std::shared_ptr<BookInfoState> lockedBook() {
+    BookDetailResponse pb;
+    pb.bookId = QStringLiteral("42");
     for (int i = 0; i < 5; ++i) {
-      pb->chapterInfos.append(ChapterInfo{.chapterId = QString::number(i), .lockIconStatus = i >= 3 ? 3 : 2});
+      pb.chapterInfos.append(ChapterInfo{.chapterId = QString::number(i), .lockIconStatus = i >= 3 ? 3 : 2});
     }
-    return pb;
+    return BookInfoCache::put(pb);
   }
-  static BottomPopEvent pay(int chapterIndex) { return BottomPopEvent::payLimiting({lockedBook(), chapterIndex}); }
-  static BottomPopEvent comment(BottomPopEventType type) {
+  // Requests of the page's reader (or of `from`).
+  BottomPopEvent pay(int chapterIndex, QObject* from = nullptr) {
+    return BottomPopEvent::payLimiting({lockedBook(), chapterIndex, from ? from : &asker});
+  }
+  BottomPopEvent comment(BottomPopEventType type, QObject* from = nullptr) {
     return BottomPopEvent::comment(
-        type, {QStringLiteral("42"), QStringLiteral("7"), std::make_shared<SectionSign>(SectionSign{"42_7_ab", 2})});
+        type, {QStringLiteral("42"), QStringLiteral("7"), std::make_shared<SectionSign>(SectionSign{"42_7_ab", 2}),
+               from ? from : &asker});
   }
 
   // Fires, waits until the pop-up has heard it, and lets the sheet come to rest.
@@ -166,6 +172,8 @@ class BottomPopUpWidgetTest : public ::testing::Test {
 
   QString contentName() const { return popUp->content() ? popUp->content()->objectName() : QStringLiteral("none"); }
 
+  QObject asker;  // the page's reader
+  platform::Observable<QString> title{QStringLiteral("第3章 夜雨")};
   QWidget* page = nullptr;
   BottomPopUpWidget* popUp = nullptr;
   FakeComments* comments = nullptr;
@@ -205,9 +213,10 @@ TEST_F(BottomPopUpWidgetTest, EachEventBuildsItsSheet) {
     EXPECT_FALSE(popUp->options().renderPanelSheet) << what;
     ASSERT_EQ(popUp->bar() != nullptr, step.bar) << what;
     if (step.bar) {
-      EXPECT_EQ(popUp->bar()->objectName(), QStringLiteral("header"));
+      ASSERT_NE(popUp->header(), nullptr) << what;
+      EXPECT_EQ(popUp->header()->titleLabel()->text(), QStringLiteral("第3章 夜雨"));
       EXPECT_TRUE(popUp->bar()->isVisible());
-      EXPECT_EQ(popUp->bar()->y(), 0);
+      EXPECT_EQ(popUp->bar()->geometry(), QRect(0, 0, 375, ReadHeader::kHeight)) << "across the top of the page";
     }
   }
   EXPECT_EQ(platform::SystemUi::instance().bars(), platform::SystemBars::top);
@@ -299,6 +308,73 @@ TEST_F(BottomPopUpWidgetTest, ClosingThePageDisposesTheCommentControllerAndStops
   BUS().fire(comment(BottomPopEventType::chapterComment));
   QCoreApplication::processEvents();
   EXPECT_EQ(controllersMade, 1) << "a closed pop-up must not hear the bus";
+}
+
+// Requests go to the page that asked: its reader, or a widget inside it. Another page's
+// requests, and requests of nobody, open nothing here.
+TEST_F(BottomPopUpWidgetTest, OnlyThePagesOwnRequestsOpen) {
+  registerAll();
+  QObject otherReader;
+  QWidget otherPage;
+  auto* otherTile = new QWidget(&otherPage);
+  auto* ownTile = new QWidget(page);
+  struct Case {
+    const char* name;
+    BottomPopEvent event;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"another reader's purchase", pay(3, &otherReader), false},
+      {"a tile of another page", comment(BottomPopEventType::chapterComment, otherTile), false},
+      {"nobody's purchase", BottomPopEvent::payLimiting({lockedBook(), 3, nullptr}), false},
+      {"a tile of this page", comment(BottomPopEventType::chapterComment, ownTile), true},
+      {"this reader's purchase", pay(4), true},
+  };
+  for (const Case& c : cases) {
+    const std::optional<BottomPopEvent> before = popUp->lastEvent();
+    fire(c.event);
+    EXPECT_EQ(popUp->lastEvent().has_value() && popUp->lastEvent()->asker() == c.event.asker() &&
+                  popUp->lastEvent()->type == c.event.type,
+              c.opens)
+        << c.name;
+    EXPECT_EQ(popUp->openFraction() == 1.0, c.opens || (before.has_value())) << c.name;
+  }
+}
+
+// The purchase sheet cannot be dragged or tapped away; its bar's back arrow, and Escape, leave the page.
+TEST_F(BottomPopUpWidgetTest, TheBarAboveThePurchaseSheetIsTheWayOut) {
+  registerAll();
+  int left = 0;
+  struct Way {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Way ways[] = {
+      {"the back arrow",
+       [&] {
+         QToolButton* back = popUp->header()->backButton();
+         const QPoint at = back->mapTo(page, back->rect().center());
+         EXPECT_EQ(page->childAt(at), back) << "nothing over the arrow";
+         QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, at);
+       }},
+      {"Escape", [&] { QTest::keyClick(page->windowHandle(), Qt::Key_Escape); }},
+  };
+  for (const Way& way : ways) {
+    fire(pay(3));
+    ASSERT_NE(popUp->header(), nullptr);
+    // The arrow pops the route; here the page only counts.
+    QObject::disconnect(popUp->header()->backButton(), nullptr, nullptr, nullptr);
+    const QMetaObject::Connection counting =
+        QObject::connect(popUp->header()->backButton(), &QToolButton::clicked, [&left] { ++left; });
+    // The backdrop does nothing.
+    QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, QPoint(187, 200));
+    settle();
+    EXPECT_DOUBLE_EQ(popUp->openFraction(), 1.0) << way.name;
+    const int before = left;
+    way.leave();
+    EXPECT_EQ(left, before + 1) << way.name;
+    QObject::disconnect(counting);
+  }
 }
 
 TEST_F(BottomPopUpWidgetTest, RendersTheOpenPurchaseSheetAtDesignSizeWithoutWarnings) {

@@ -1,4 +1,5 @@
 #include "common/utils/tools/event_bus.h"
+#include "support/async.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,7 @@ struct Pong {
   QString text;
 };
 
-void runPendingSteps() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+using testing_support::runPendingSteps;
 
 TEST(EventBus, DeliversAfterTheFiringStepInFiringOrderToEveryListenerOfTheType) {
   EventBus bus;

@@ -1,4 +1,5 @@
 #include "common/utils/tools/file_utils.h"
+#include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -169,6 +172,43 @@ TEST(FileUtils, FoldersSavingAndCopies) {
   EXPECT_TRUE(QFile::exists(source.path)) << "the user's file stays where it was";
   EXPECT_NO_THROW(FileUtils::moveFile(source, copy.path)) << "importing twice finds it again";
   EXPECT_THROW(FileUtils::moveFile(MyFile::fromPath(dir.path() + QStringLiteral("/none")), copy.path), FileError);
+}
+
+// Each write of an imported or saved file, when the disk fills under it: the
+// file it replaces keeps its content, nothing is left beside it, and the failure
+// says the disk is full.
+TEST(FileUtils, AFullDiskLeavesEveryFileAsItWasAndSaysSo) {
+  QTemporaryDir dir;
+  const QString target = dir.path() + QStringLiteral("/out/page.png");
+  const QString source = dir.path() + QStringLiteral("/in/song.mp3");
+  write(source, QByteArray(3 << 20, 'm'));
+  write(dir.path() + QStringLiteral("/in/book.txt"), QString(250'000, QChar(0x6C34)).toUtf8());
+  const QString parts = dir.path() + QStringLiteral("/parts");
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"saving bytes", [&] { FileUtils::saveFileByPath(QByteArray(100'000, 'n'), target); }},
+      {"copying a chosen file", [&] { FileUtils::copyFile(source, target); }},
+      {"cutting a text into parts",
+       [&] { FileUtils::splitTxt(dir.path() + QStringLiteral("/in/book.txt"), QStringLiteral("book.txt"), parts); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(target, "the old page");
+    testing_support::InjectedDiskFull full(QStringList{dir.path() + QStringLiteral("/out"), parts});
+    try {
+      c.write();
+      ADD_FAILURE() << "wrote on a full disk";
+    } catch (const FileError& error) {
+      EXPECT_TRUE(error.diskFull());
+      EXPECT_TRUE(error.message().startsWith(QStringLiteral("磁盘空间不足"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(read(target), QByteArray("the old page"));
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/out")).entryList(QDir::Files), QStringList{"page.png"});
+    EXPECT_TRUE(QDir(parts).entryList(QDir::Files).isEmpty()) << "no part of half a book";
+  }
 }
 
 TEST(FileUtils, FormatsSizes) {

@@ -23,19 +23,19 @@ using testing_support::await;
 
 namespace {
 
-constexpr qint64 kHour = 3'600'000;
+constexpr qint64 kOneHourMs = 3'600'000;
 const QString kClassPage = QStringLiteral("portal/classPage");
 const std::string kClassPagePath = "/portal/classPage";
 
 // Every value a stream delivered, and the failure it ended with.
-struct Streamed {
+struct StreamedAnswers {
   std::vector<ResponseInfo> values;
   std::optional<HttpFailure> failure;
 };
 
 // Reads to the end, or leaves after `atMost` values (0: never).
-QCoro::Task<Streamed> collect(QCoro::AsyncGenerator<ResponseInfo> stream, size_t atMost) {
-  Streamed out;
+QCoro::Task<StreamedAnswers> collectAnswers(QCoro::AsyncGenerator<ResponseInfo> stream, size_t atMost) {
+  StreamedAnswers out;
   try {
     auto it = co_await stream.begin();
     for (; it != stream.end(); co_await ++it) {
@@ -48,9 +48,9 @@ QCoro::Task<Streamed> collect(QCoro::AsyncGenerator<ResponseInfo> stream, size_t
   co_return out;
 }
 
-Streamed stream(QString path, std::optional<wire::Json> parameters, size_t atMost = 0) {
+StreamedAnswers stream(QString path, std::optional<wire::Json> parameters, size_t atMost = 0) {
   return await(
-      collect(ProxyInterfaceService::streamOffline(std::move(path), std::move(parameters), QString()), atMost));
+      collectAnswers(ProxyInterfaceService::streamOffline(std::move(path), std::move(parameters), QString()), atMost));
 }
 
 // An answer that tells its version apart.
@@ -95,10 +95,10 @@ class CacheTest : public NetTest {
                              const QString& method = {}) {
     return await(ProxyInterfaceService::online(path, std::move(parameters), method));
   }
-  static Outcome tryOnline(const QString& path, std::optional<wire::Json> parameters = std::nullopt) {
+  static RequestOutcome tryOnline(const QString& path, std::optional<wire::Json> parameters = std::nullopt) {
     return run(ProxyInterfaceService::online(path, std::move(parameters)));
   }
-  static Outcome tryOffline(const wire::Json& parameters, qint64 lifetimeMs = kHour) {
+  static RequestOutcome tryOffline(const wire::Json& parameters, qint64 lifetimeMs = kOneHourMs) {
     return run(ProxyInterfaceService::offline(kClassPage, parameters, QStringLiteral("GET"), lifetimeMs));
   }
 
@@ -117,7 +117,7 @@ TEST_F(CacheTest, OnlineAsksTheNetworkEveryTimeAndKeepsTheRowsCreationTime) {
   EXPECT_EQ(wire::parse(row.body->toStdString()).value(),
             wire::Json::parse(R"({"data":{"title":"v1","list":[],"total":"0"},"code":200,"message":"success"})"));
   EXPECT_GE(*row.createTime, first);
-  EXPECT_EQ(*row.expirTime, *row.createTime + kHour);
+  EXPECT_EQ(*row.expirTime, *row.createTime + kOneHourMs);
 
   platform::Clock::advance(10'000);
   service.setAnswer(kClassPagePath, page("v2"));
@@ -145,12 +145,12 @@ TEST_F(CacheTest, OnlineFallsBackToTheRowWhenOfflineOrFailingAndRethrowsWithoutO
   // Online and failing: the row of any age.
   goOnline();
   failNetwork();
-  platform::Clock::advance(2 * kHour);
+  platform::Clock::advance(2 * kOneHourMs);
   EXPECT_EQ(titleOf(online(kClassPage, request)), "v1");
   EXPECT_EQ(hits(), 2u);
 
   // Other parameters have no row: the failure reaches the caller as the client threw it.
-  const Outcome outcome = tryOnline(kClassPage, wire::Json{{"pageNum", 2}, {"pageSize", 20}, {"bookType", "1"}});
+  const RequestOutcome outcome = tryOnline(kClassPage, wire::Json{{"pageNum", 2}, {"pageSize", 20}, {"bookType", "1"}});
   ASSERT_TRUE(outcome.failure);
   EXPECT_EQ(outcome.failure->kind(), TransportFailure::badResponse);
   EXPECT_EQ(outcome.failure->status(), 500);
@@ -199,7 +199,7 @@ TEST_F(CacheTest, MethodsParametersTipsAndHeadersReachTheNetwork) {
   options.headers.insert(QStringLiteral("device"), QStringLiteral(R"({"mobileId":"m1"})"));
   failNetwork("/portal/allLabel");
   const QList<ErrorEntity> tips{HttpError::all()};
-  const Outcome failed = run(ProxyInterfaceService::online(
+  const RequestOutcome failed = run(ProxyInterfaceService::online(
       QStringLiteral("portal/allLabel"), wire::Json{{"pageSize", 10}, {"pageNum", 1}}, QString(), tips, options));
   deliverEvents();
   ASSERT_TRUE(failed.failure);
@@ -229,7 +229,7 @@ TEST_F(CacheTest, OfflineAnswersAFreshRowWithoutTheNetworkUntilItsLifetimeEnds) 
   const qint64 stored = platform::Clock::nowMs();
   EXPECT_EQ(titleOf(*tryOffline(request).info), "v1");
   const InterfaceCache row = onlyRow();
-  EXPECT_GE(*row.expirTime, stored + kHour);
+  EXPECT_GE(*row.expirTime, stored + kOneHourMs);
 
   service.setAnswer(kClassPagePath, page("v2"));
   EXPECT_EQ(titleOf(*tryOffline(request).info), "v1");
@@ -254,13 +254,13 @@ TEST_F(CacheTest, OfflineAnswersAFreshRowWithoutTheNetworkUntilItsLifetimeEnds) 
       await(DatabaseService::selectOne(InterfaceCache{.key = QStringLiteral("portal/subjectPage")}));
   ASSERT_TRUE(subjectRow);
   EXPECT_GE(*subjectRow->expirTime, now + 600'000);
-  EXPECT_LT(*subjectRow->expirTime, now + kHour);
+  EXPECT_LT(*subjectRow->expirTime, now + kOneHourMs);
 }
 
 TEST_F(CacheTest, OfflineFallsBackToAStaleRowAndFailsOnlyWithoutOne) {
   service.setAnswer(kClassPagePath, page("v1"));
   ASSERT_TRUE(tryOffline(request).info);
-  platform::Clock::advance(2 * kHour);
+  platform::Clock::advance(2 * kOneHourMs);
   service.setAnswer(kClassPagePath, page("v2"));
 
   // A stale row while offline: no request.
@@ -277,7 +277,7 @@ TEST_F(CacheTest, OfflineFallsBackToAStaleRowAndFailsOnlyWithoutOne) {
   EXPECT_EQ(onlyRow().expirTime, before.expirTime);
 
   // No row: the failure goes to the caller, without tips.
-  const Outcome failed = tryOffline(wire::Json{{"pageNum", 9}});
+  const RequestOutcome failed = tryOffline(wire::Json{{"pageNum", 9}});
   deliverEvents();
   ASSERT_TRUE(failed.failure);
   EXPECT_EQ(failed.failure->status(), 500);
@@ -293,7 +293,7 @@ TEST_F(CacheTest, StreamDeliversTheRowAndThenAFreshAnswerWhenStaleOrMissing) {
   // No row: the fresh answer only, kept for 3 s from the stream's start.
   service.setAnswer(kClassPagePath, page("v1"));
   const qint64 start = platform::Clock::nowMs();
-  Streamed first = stream(kClassPage, request);
+  StreamedAnswers first = stream(kClassPage, request);
   ASSERT_EQ(first.values.size(), 1u);
   EXPECT_EQ(titleOf(first.values[0]), "v1");
   const InterfaceCache row = onlyRow();
@@ -302,7 +302,7 @@ TEST_F(CacheTest, StreamDeliversTheRowAndThenAFreshAnswerWhenStaleOrMissing) {
 
   // Fresh: the row only, no request.
   service.setAnswer(kClassPagePath, page("v2"));
-  Streamed fresh = stream(kClassPage, request);
+  StreamedAnswers fresh = stream(kClassPage, request);
   ASSERT_EQ(fresh.values.size(), 1u);
   EXPECT_EQ(titleOf(fresh.values[0]), "v1");
   EXPECT_EQ(hits(), 1u);
@@ -310,13 +310,13 @@ TEST_F(CacheTest, StreamDeliversTheRowAndThenAFreshAnswerWhenStaleOrMissing) {
   // Stale and offline: the row only.
   platform::Clock::advance(3'000);
   goOffline();
-  Streamed offline = stream(kClassPage, request);
+  StreamedAnswers offline = stream(kClassPage, request);
   ASSERT_EQ(offline.values.size(), 1u);
   EXPECT_EQ(hits(), 1u);
 
   // Stale (now at its expiry) and online: the row, then the fresh answer, which replaces it.
   goOnline();
-  Streamed both = stream(kClassPage, request);
+  StreamedAnswers both = stream(kClassPage, request);
   ASSERT_EQ(both.values.size(), 2u);
   EXPECT_EQ(titleOf(both.values[0]), "v1");
   EXPECT_EQ(titleOf(both.values[1]), "v2");
@@ -329,7 +329,7 @@ TEST_F(CacheTest, StreamDeliversTheRowAndThenAFreshAnswerWhenStaleOrMissing) {
 
 TEST_F(CacheTest, StreamFailuresEndWithTheRowTwiceOrWithTheFailure) {
   failNetwork();
-  Streamed none = stream(kClassPage, request);
+  StreamedAnswers none = stream(kClassPage, request);
   EXPECT_TRUE(none.values.empty());
   ASSERT_TRUE(none.failure);
   EXPECT_EQ(none.failure->status(), 500);
@@ -341,7 +341,7 @@ TEST_F(CacheTest, StreamFailuresEndWithTheRowTwiceOrWithTheFailure) {
   platform::Clock::advance(5'000);
   failNetwork();
   const InterfaceCache before = onlyRow();
-  Streamed twice = stream(kClassPage, request);
+  StreamedAnswers twice = stream(kClassPage, request);
   ASSERT_EQ(twice.values.size(), 2u);
   EXPECT_EQ(twice.values[0], twice.values[1]);
   EXPECT_EQ(titleOf(twice.values[1]), "v1");
@@ -353,7 +353,7 @@ TEST_F(CacheTest, StreamFailuresEndWithTheRowTwiceOrWithTheFailure) {
 
 TEST_F(CacheTest, StreamStoresTheFreshAnswerOnlyForAListenerThatStayed) {
   service.setAnswer(kClassPagePath, page("v1"));
-  Streamed left = stream(kClassPage, request, 1);
+  StreamedAnswers left = stream(kClassPage, request, 1);
   ASSERT_EQ(left.values.size(), 1u);
   EXPECT_EQ(hits(), 1u);
   EXPECT_TRUE(rows().empty());
@@ -364,9 +364,9 @@ TEST_F(CacheTest, AnOnlineDetailServesALaterStreamOfTheSameBookWithinTheHour) {
   const wire::Json book{{"bookId", "1001"}};
   const ResponseInfo detail = online(path, book);
   ASSERT_EQ(detail.code, 200);
-  platform::Clock::advance(kHour - 1);
+  platform::Clock::advance(kOneHourMs - 1);
 
-  Streamed later = stream(path, book);
+  StreamedAnswers later = stream(path, book);
   ASSERT_EQ(later.values.size(), 1u);
   EXPECT_EQ(later.values[0], detail);
   EXPECT_EQ(hits("/portal/bookDetail"), 1u);
@@ -376,7 +376,7 @@ TEST_F(CacheTest, AnUnreadableRowCountsAsNoneAndIsReplaced) {
   await(DatabaseService::insert(InterfaceCache{.key = kClassPage,
                                                .param = QString::fromStdString(request.dump()),
                                                .body = QStringLiteral("{not json"),
-                                               .expirTime = platform::Clock::nowMs() + kHour,
+                                               .expirTime = platform::Clock::nowMs() + kOneHourMs,
                                                .createTime = 1}));
   service.setAnswer(kClassPagePath, page("v1"));
   EXPECT_EQ(titleOf(*tryOffline(request).info), "v1");

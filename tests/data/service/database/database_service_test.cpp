@@ -131,6 +131,40 @@ TEST_F(DatabaseTest, AnExistingFileIsOpenedAsItIs) {
   EXPECT_EQ(await(DatabaseService::count(LocalBook{})), 1);
 }
 
+// A file made before chapters kept the reason of their failure gets the column and
+// keeps its rows.
+TEST_F(DatabaseTest, AFileOfTheFirstSchemaGetsTheLaterColumnsAndKeepsItsRows) {
+  await(LocalDatabase::close());
+  const QString earlier = dir.path() + QStringLiteral("/earlier.db");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(earlier.toUtf8().constData(), &db), SQLITE_OK);
+    const char* made =
+        R"(CREATE TABLE "local_chapter" ("id" integer NOT NULL PRIMARY KEY AUTOINCREMENT, )"
+        R"("chapter_id" text NOT NULL DEFAULT '', "chatper_name" text NOT NULL DEFAULT '', )"
+        R"("chapter_cover" text NOT NULL DEFAULT '', "book_id" text NOT NULL DEFAULT '', "base_path" text NOT NULL, )"
+        R"("status" integer NOT NULL DEFAULT 0, "num" integer NOT NULL DEFAULT 0, "size" integer NOT NULL DEFAULT 0, )"
+        R"("completed_size" integer NOT NULL DEFAULT 0, "completed_num" integer NOT NULL DEFAULT 0, )"
+        R"("sort" integer NOT NULL DEFAULT 0, "create_time" integer NOT NULL DEFAULT 0);)"
+        R"(INSERT INTO "local_chapter" ("chapter_id", "book_id", "base_path", "status") VALUES ('c1', 'b1', '/d', 4);)"
+        R"(PRAGMA user_version = 1;)";
+    ASSERT_EQ(sqlite3_exec(db, made, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  await(LocalDatabase::init(earlier));
+  const std::optional<LocalChatper> kept =
+      await(DatabaseService::selectOne(LocalChatper{.chapterId = QStringLiteral("c1")}));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->status, 4);
+  EXPECT_EQ(kept->failure, QString());
+  await(DatabaseService::update(LocalChatper{.chapterId = QStringLiteral("c1")},
+                                LocalChatper{.failure = QStringLiteral("不是 EPUB")}));
+  await(LocalDatabase::close());
+  await(LocalDatabase::init(earlier));
+  EXPECT_EQ(await(DatabaseService::selectOne(LocalChatper{.chapterId = QStringLiteral("c1")}))->failure,
+            QStringLiteral("不是 EPUB"));
+}
+
 TEST_F(DatabaseTest, AFailedCreationLeavesNothingHalfMade) {
   await(LocalDatabase::close());
   const QString other = dir.path() + QStringLiteral("/other.db");

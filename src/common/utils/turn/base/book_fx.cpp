@@ -95,7 +95,6 @@ void BookFx::sync() {
       if (view != live_ || !view->isVisible() || view->geometry() != page) liveJustShown_ = true;
       view->setGeometry(page);
       view->show();
-      view->raise();
     } else if (!rest && view->isVisible()) {
       view->setGeometry(page.translated(-2 * page.width(), 0));
     } else {
@@ -145,9 +144,10 @@ void BookFx::prepareSnapshots() {
         return;
       case PageSnapshots::Prepared::waitingForMemory:
         // Once its memory has been written on the pool, in the next frame.
-        connect(&PixelBuffers::instance(), &PixelBuffers::ready, this,
-                [this] { snapshotTimer_->start(platform::Clock::timerMs(kFrameMs)); },
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        connect(
+            &PixelBuffers::instance(), &PixelBuffers::ready, this,
+            [this] { snapshotTimer_->start(platform::Clock::timerMs(kFrameMs)); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         return;
     }
   }

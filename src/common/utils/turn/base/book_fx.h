@@ -33,6 +33,7 @@ class BookFx : public QWidget {
   void rebuild(QSizeF size, int curl);
 
   BookFxState& state() const { return *state_; }
+  const PageSnapshots& snapshots() const { return snapshots_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

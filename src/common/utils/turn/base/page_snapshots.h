@@ -36,6 +36,11 @@ class PageSnapshots {
 
   // A picture is being taken: the view's paint events are ours.
   bool taking() const { return taking_; }
+  // A picture of page `index` is kept and still shows its view as it is.
+  bool holds(int index) const {
+    const auto it = pictures_.find(index);
+    return it != pictures_.end() && !it->second.stale && !it->second.pixmap.isNull();
+  }
 
  private:
   struct Picture {

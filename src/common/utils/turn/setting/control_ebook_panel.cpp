@@ -52,7 +52,7 @@ ControlEbookPanel::ControlEbookPanel(PanelControl* panelControl, ReadController*
   upper_->addWidget(controls_);
   upper_->addWidget(menu_);
   buttons_ = new ReadControlEbookButton(
-      controller->bookId(), controller->book.title.value_or(QString()),
+      controller->bookId(), controller->book().title.value_or(QString()),
       [this] {
         if (controller_ && sheet_ && chapters_) {
           detached(DetailsService::to().popChapterListBottom(sheet_, chapters_, controller_->bookId(),

@@ -19,6 +19,7 @@ class SettingNotifierWidget : public QObject {
   QColor color() const { return QColor::fromRgba(values_.color); }
   double fontSize() const { return values_.fontSize; }
   int turnPagesWay() const { return values_.turnPagesWay; }
+  TurnPagesWay turnWay() const { return values_.way(); }
   const SettingStorage& values() const { return values_; }
 
   // Nothing happens unless a given value differs from the live one; else the

@@ -8,16 +8,21 @@
 
 #include <optional>
 
+// How the novel reader turns its pages, as "turnPagesWay" stores it.
+enum class TurnPagesWay { cover = 0, curl = 1, scroll = 2 };
+
 struct SettingStorage {
   static constexpr quint32 kDefaultColor = 0xFFFFE0B2;  // light orange
   static constexpr double kDefaultFontSize = 20;
-  static constexpr int kCover = 0;
-  static constexpr int kCurl = 1;
-  static constexpr int kVertical = 2;
+  static constexpr int kCover = static_cast<int>(TurnPagesWay::cover);
+  static constexpr int kCurl = static_cast<int>(TurnPagesWay::curl);
+  static constexpr int kVertical = static_cast<int>(TurnPagesWay::scroll);
 
   quint32 color = kDefaultColor;
   double fontSize = kDefaultFontSize;
-  int turnPagesWay = kVertical;
+  int turnPagesWay = kVertical;  // always one of TurnPagesWay
+
+  TurnPagesWay way() const { return static_cast<TurnPagesWay>(turnPagesWay); }
 
   // None when the text is not the whole object with its types, or names no turn way.
   static std::optional<SettingStorage> fromJson(const QString& text);

@@ -9,18 +9,20 @@
 #include <vector>
 
 #include "common/utils/turn/base/book_fx_state.h"
+
 #include "common/utils/turn/base/cover_book_way.h"
 #include "common/utils/turn/base/cover_position.h"
 #include "common/utils/turn/base/imitate_book_way.h"
 #include "common/utils/turn/base/imitate_position.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "platform/clock.h"
+#include "support/page_size.h"
 #include "turn_test_pages.h"
 
 namespace {
 
-constexpr double W = 375;
-constexpr double H = 812;
+using testing_support::H;
+using testing_support::W;
 
 std::unique_ptr<TurnWay> makeWay(TurnWay::Kind kind, TurnController* controller, QSizeF size = QSizeF(W, H)) {
   if (kind == TurnWay::Kind::curl) return std::make_unique<ImitateBookWay>(size, controller);

@@ -9,20 +9,22 @@
 #include <QVariantAnimation>
 
 #include "common/utils/turn/base/area_listener.h"
+
 #include "common/utils/turn/base/area_pointer.h"
 #include "common/utils/turn/base/book_fx.h"
 #include "common/utils/turn/base/book_fx_state.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "platform/clock.h"
 #include "support/async.h"
+#include "support/page_size.h"
 #include "turn_test_pages.h"
 
 namespace {
 
 using testing_support::spinUntil;
 
-constexpr double W = 375;
-constexpr double H = 812;
+using testing_support::H;
+using testing_support::W;
 
 class BookFxWidgetTest : public ::testing::TestWithParam<int> {
  protected:
@@ -116,14 +118,15 @@ TEST_P(BookFxWidgetTest, DuringATurnThePagesArePaintedFromSnapshots) {
 // The pictures are taken ahead; a page that changed at rest must not turn
 // with its old look.
 TEST_P(BookFxWidgetTest, ATurnShowsThePageAsItLooksNow) {
-  QTest::qWait(20);
+  ASSERT_TRUE(spinUntil([this] { return view->snapshots().holds(2); }));
   QWidget* page = livePage();
   ASSERT_NE(page, nullptr);
   QPalette palette = page->palette();
   palette.setColor(QPalette::Window, Qt::black);
   page->setPalette(palette);
-  page->update();
-  QTest::qWait(20);
+  // The page paints its new look, as an update at rest would.
+  page->repaint();
+  EXPECT_FALSE(view->snapshots().holds(2)) << "the picture taken ahead still shows the old look";
 
   QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(300, 100));
   QTest::mouseMove(window(), QPoint(250, 100));

@@ -7,13 +7,15 @@
 #include <cmath>
 
 #include "common/utils/turn/base/cover_position.h"
+
 #include "common/utils/turn/base/imitate_position.h"
 #include "common/utils/turn/base/side_c_clip.h"
+#include "support/page_size.h"
 
 namespace {
 
-constexpr double W = 375;
-constexpr double H = 812;
+using testing_support::H;
+using testing_support::W;
 
 struct CurlCase {
   const char* name;

@@ -9,15 +9,17 @@
 #include <QPixmap>
 
 #include "common/utils/turn/base/cover_book_way.h"
+
 #include "common/utils/turn/base/cover_position.h"
 #include "common/utils/turn/base/imitate_book_way.h"
 #include "common/utils/turn/base/imitate_position.h"
 #include "common/utils/turn/base/side_b_painter.h"
+#include "support/page_size.h"
 
 namespace {
 
-constexpr double W = 375;
-constexpr double H = 812;
+using testing_support::H;
+using testing_support::W;
 const QRgb kCurrent = 0xFFFF0000;
 const QRgb kNext = 0xFF0000FF;
 const QRgb kBack = 0xFF00C000;

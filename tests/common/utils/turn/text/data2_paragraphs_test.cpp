@@ -10,13 +10,13 @@ namespace {
 // Font size 20 and leading 1: pages after the first start 10 down. The fake
 // gives lines of 10 units (advance 10, width 100) and 40 high; a page of 200
 // holds five.
-const TextStyle kStyle{.fontSize = 20.0, .letterSpacing = 1.5};
-const StrutStyle kStrut{.fontSize = 20.0, .height = 1.0, .leading = 1.0, .forceStrutHeight = true};
+const TextStyle kColumnStyle{.fontSize = 20.0, .letterSpacing = 1.5};
+const StrutStyle kColumnStrut{.fontSize = 20.0, .height = 1.0, .leading = 1.0, .forceStrutHeight = true};
 const FakeTextLayouter kFake;
-constexpr double W = 100;
-constexpr double H = 200;
+constexpr double kColumnW = 100;
+constexpr double kColumnH = 200;
 
-std::unique_ptr<TextCacheItem> chapter(const QString& text) {
+std::unique_ptr<TextCacheItem> chapterOf(const QString& text) {
   auto item =
       std::make_unique<TextCacheItem>(0, QStringLiteral("第一章"), QStringLiteral("12"), QStringLiteral("7"), 0);
   item->data = text;
@@ -26,8 +26,8 @@ std::unique_ptr<TextCacheItem> chapter(const QString& text) {
 
 QString units(int n, char16_t c = u'字') { return QString(n, QChar(c)); }
 
-std::vector<std::unique_ptr<Paragraphs>> paginate(TextCacheItem& item, double height = H) {
-  return Data2Paragraphs::getSplittedText(item, {W, height}, kStyle, kStrut, kFake);
+std::vector<std::unique_ptr<Paragraphs>> paginate(TextCacheItem& item, double height = kColumnH) {
+  return Data2Paragraphs::getSplittedText(item, {kColumnW, height}, kColumnStyle, kColumnStrut, kFake);
 }
 
 bool isCommentSection(const Section& s) {
@@ -40,13 +40,13 @@ bool isCommentSection(const Section& s) {
 // paragraph runs from page 1 onto page 2; the last line ends exactly at page
 // 2's limit, so the comments tile needs a page of its own.
 TEST(Data2Paragraphs, CutsLinesIntoPages) {
-  const auto item = chapter(units(25) + u'\n' + units(45) + u'\n' + units(5) + u'\n' + units(10));
+  const auto item = chapterOf(units(25) + u'\n' + units(45) + u'\n' + units(5) + u'\n' + units(10));
   const auto pages = paginate(*item);
   ASSERT_EQ(pages.size(), 3u);
 
   const Paragraphs& p1 = *pages[0];
   EXPECT_EQ(p1.top, 0);
-  EXPECT_EQ(p1.bottom, H);
+  EXPECT_EQ(p1.bottom, kColumnH);
   ASSERT_EQ(p1.sections.size(), 2u);
   const Section& s1 = *p1.sections[0];
   EXPECT_EQ(s1.begin, QPointF(0, 0));
@@ -56,7 +56,7 @@ TEST(Data2Paragraphs, CutsLinesIntoPages) {
   EXPECT_EQ(s1.sign, item->signs.signAt(25));
   const Section& s2 = *p1.sections[1];
   EXPECT_EQ(s2.begin, QPointF(0, 120));
-  EXPECT_EQ(s2.end, QPointF(W, H));
+  EXPECT_EQ(s2.end, QPointF(kColumnW, kColumnH));
   EXPECT_FALSE(s2.complete);
   EXPECT_EQ(s2.lines.size(), 2u);
   EXPECT_EQ(p1.charBeginOffset(), 0);
@@ -65,7 +65,7 @@ TEST(Data2Paragraphs, CutsLinesIntoPages) {
   // Page 2 starts half a leading down; its limit is counted from its first line.
   const Paragraphs& p2 = *pages[1];
   EXPECT_EQ(p2.top, 10);
-  EXPECT_EQ(p2.bottom, H);
+  EXPECT_EQ(p2.bottom, kColumnH);
   ASSERT_EQ(p2.sections.size(), 3u);
   const Section& s2b = *p2.sections[0];
   EXPECT_EQ(s2b.begin, QPointF(0, 10));
@@ -78,13 +78,13 @@ TEST(Data2Paragraphs, CutsLinesIntoPages) {
   ASSERT_NE(s2b.sign, nullptr);
   EXPECT_EQ(s2b.sign, item->signs.signAt(71));
   EXPECT_EQ(s2.sign, s2b.sign);
-  EXPECT_EQ(p2.sections[2]->end, QPointF(100, 210));  // below H by the half leading
+  EXPECT_EQ(p2.sections[2]->end, QPointF(100, 210));  // below kColumnH by the half leading
   EXPECT_EQ(p2.charBeginOffset(), 46);
   EXPECT_EQ(p2.charEndOffset(), 88);
 
   const Paragraphs& p3 = *pages[2];
   EXPECT_EQ(p3.top, 0);
-  EXPECT_EQ(p3.bottom, H);
+  EXPECT_EQ(p3.bottom, kColumnH);
   ASSERT_EQ(p3.sections.size(), 1u);
   EXPECT_TRUE(isCommentSection(*p3.sections[0]));
   EXPECT_EQ(p3.sections[0]->sign, item->signs.signAt(-1));
@@ -105,7 +105,7 @@ TEST(Data2Paragraphs, CutsLinesIntoPages) {
 
 TEST(Data2Paragraphs, AParagraphOverSeveralPagesKeepsOneSign) {
   // 160 units: 16 lines over four pages (5, 5, 5, 1).
-  const auto item = chapter(units(160) + u'\n' + units(3));
+  const auto item = chapterOf(units(160) + u'\n' + units(3));
   const auto pages = paginate(*item);
   ASSERT_EQ(pages.size(), 4u);
   const SectionSignPtr sign = item->signs.signAt(160);
@@ -113,7 +113,7 @@ TEST(Data2Paragraphs, AParagraphOverSeveralPagesKeepsOneSign) {
   for (int i = 0; i < 3; ++i) {
     const Section& part = *pages[i]->sections[0];
     EXPECT_FALSE(part.complete) << i;
-    EXPECT_EQ(part.end, QPointF(W, H)) << i;
+    EXPECT_EQ(part.end, QPointF(kColumnW, kColumnH)) << i;
     EXPECT_EQ(part.sign, sign) << i;
   }
   EXPECT_TRUE(pages[3]->sections[0]->complete);
@@ -125,14 +125,14 @@ TEST(Data2Paragraphs, AParagraphOverSeveralPagesKeepsOneSign) {
 TEST(Data2Paragraphs, AParagraphThatDoesNotStartOnAPageLeavesAnEmptyPart) {
   // The first paragraph fills page 1 exactly; the second opens its section
   // there before its first line is found not to fit.
-  const auto item = chapter(units(50) + u'\n' + units(5));
+  const auto item = chapterOf(units(50) + u'\n' + units(5));
   const auto pages = paginate(*item);
   ASSERT_EQ(pages.size(), 2u);
   ASSERT_EQ(pages[0]->sections.size(), 2u);
   const Section& empty = *pages[0]->sections[1];
   EXPECT_TRUE(empty.lines.empty());
   EXPECT_EQ(empty.begin, QPointF(0, 200));
-  EXPECT_EQ(empty.end, QPointF(W, H));
+  EXPECT_EQ(empty.end, QPointF(kColumnW, kColumnH));
   EXPECT_EQ(empty.charBeginOffset(), -1);
   EXPECT_EQ(empty.sign, item->signs.signAt(56));
   EXPECT_EQ(pages[1]->sections[0]->sign, empty.sign);
@@ -141,7 +141,7 @@ TEST(Data2Paragraphs, AParagraphThatDoesNotStartOnAPageLeavesAnEmptyPart) {
 
 TEST(Data2Paragraphs, BreaksOnlyALineAtLeastTheToleranceOverTheLimit) {
   // Five lines end at 200; the page is a hair shorter.
-  const auto item = chapter(units(50));
+  const auto item = chapterOf(units(50));
   struct Case {
     double height;
     std::size_t linesOnFirstPage;
@@ -161,30 +161,30 @@ TEST(Data2Paragraphs, TheCommentsTileTakesANewPageOnlyWhenItDoesNotFit) {
   // 30 units end at 120 (+50 fits), 40 at 160 (+50 does not), 50 fill the page.
   const Case cases[] = {{30, 1}, {40, 2}, {50, 2}};
   for (const Case& c : cases) {
-    const auto item = chapter(units(c.units));
+    const auto item = chapterOf(units(c.units));
     const auto pages = paginate(*item);
     ASSERT_EQ(pages.size(), c.pages) << c.units;
     EXPECT_TRUE(isCommentSection(*pages.back()->sections.back())) << c.units;
     EXPECT_EQ(pages.back()->top, 0) << c.units;
-    EXPECT_EQ(pages.back()->bottom, H) << c.units;
+    EXPECT_EQ(pages.back()->bottom, kColumnH) << c.units;
   }
   // A last line ending 50 above the limit exactly still fits the tile.
-  const auto exact = chapter(units(30));
-  EXPECT_EQ(Data2Paragraphs::getSplittedText(*exact, {W, 170}, kStyle, kStrut, kFake).size(), 1u);
+  const auto exact = chapterOf(units(30));
+  EXPECT_EQ(Data2Paragraphs::getSplittedText(*exact, {kColumnW, 170}, kColumnStyle, kColumnStrut, kFake).size(), 1u);
 }
 
 TEST(Data2Paragraphs, EmptyText) {
-  const auto item = chapter(QString());
+  const auto item = chapterOf(QString());
   const auto pages = paginate(*item);
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0]->sections.size(), 1u);
   EXPECT_TRUE(isCommentSection(*pages[0]->sections[0]));
   EXPECT_EQ(pages[0]->sections[0]->sign->sign, QStringLiteral("7_12"));
   EXPECT_EQ(pages[0]->charBeginOffset(), -1);
-  EXPECT_EQ(pages[0]->bottom, H);
+  EXPECT_EQ(pages[0]->bottom, kColumnH);
 
   // A page lower than the tile: the first page stays empty.
-  const auto low = Data2Paragraphs::getSplittedText(*item, {W, 40}, kStyle, kStrut, kFake);
+  const auto low = Data2Paragraphs::getSplittedText(*item, {kColumnW, 40}, kColumnStyle, kColumnStrut, kFake);
   ASSERT_EQ(low.size(), 2u);
   EXPECT_TRUE(low[0]->sections.empty());
   EXPECT_EQ(low[0]->bottom, 40);
@@ -194,7 +194,7 @@ TEST(Data2Paragraphs, EmptyText) {
 TEST(Data2Paragraphs, MarksFullLines) {
   // Hard-break lines 9 units (10 short of the width) and 8 units (20 short);
   // a wrapped line fills the width but ends no paragraph.
-  const auto item = chapter(units(9) + u'\n' + units(8) + u'\n' + units(12));
+  const auto item = chapterOf(units(9) + u'\n' + units(8) + u'\n' + units(12));
   const auto pages = paginate(*item);
   const std::vector<Line*> lines = pages[0]->lines();
   ASSERT_EQ(lines.size(), 4u);  // 9 | 8 | 10 + 2; the tile goes to a page of its own
@@ -209,7 +209,7 @@ TEST(Data2Paragraphs, MarksFullLines) {
 
 TEST(Data2Paragraphs, HardBreakWithoutSignLeavesTheSectionUnsigned) {
   // A text without a line feed has no paragraph signs at all.
-  const auto item = chapter(units(5));
+  const auto item = chapterOf(units(5));
   const auto pages = paginate(*item);
   EXPECT_TRUE(pages[0]->sections[0]->complete);
   EXPECT_EQ(pages[0]->sections[0]->sign, nullptr);
@@ -217,8 +217,9 @@ TEST(Data2Paragraphs, HardBreakWithoutSignLeavesTheSectionUnsigned) {
 }
 
 TEST(Data2Paragraphs, ScrollBlock) {
-  const auto item = chapter(units(15) + u'\n' + units(4));
-  const auto block = Data2Paragraphs::getOneParagraphsSplittedText(*item, {W, H}, kStyle, kStrut, 300, 45, kFake);
+  const auto item = chapterOf(units(15) + u'\n' + units(4));
+  const auto block = Data2Paragraphs::getOneParagraphsSplittedText(*item, {kColumnW, kColumnH}, kColumnStyle,
+                                                                   kColumnStrut, 300, 45, kFake);
   EXPECT_EQ(block->top, 300);
   EXPECT_EQ(block->bottom, 300 + 3 * 45 + 45);
   ASSERT_EQ(block->sections.size(), 3u);
@@ -238,11 +239,11 @@ TEST(Data2Paragraphs, ScrollBlock) {
 }
 
 TEST(Data2Paragraphs, LineHeightIsTheProbeHeight) {
-  EXPECT_EQ(Data2Paragraphs::getHeight({W, H}, kStrut, kStyle, kFake), 40);
+  EXPECT_EQ(Data2Paragraphs::getHeight({kColumnW, kColumnH}, kColumnStrut, kColumnStyle, kFake), 40);
 }
 
 TEST(Paragraphs, LookupsAreStrictAtTheEdges) {
-  const auto item = chapter(units(25) + u'\n' + units(45) + u'\n' + units(5) + u'\n' + units(10));
+  const auto item = chapterOf(units(25) + u'\n' + units(45) + u'\n' + units(5) + u'\n' + units(10));
   const auto pages = paginate(*item);
   const std::vector<Paragraphs*> all = pagePointers(pages);
 
@@ -278,12 +279,12 @@ TEST(Paragraphs, LookupsAreStrictAtTheEdges) {
 }
 
 TEST(StyleReander, UnderlinesASelectionOverSeveralLines) {
-  const auto item = chapter(units(25) + u'\n' + units(45));
+  const auto item = chapterOf(units(25) + u'\n' + units(45));
   const auto pages = paginate(*item);
   // The page view looks up its own page only: pages share page coordinates.
   const std::vector<Paragraphs*> all{pages[0].get()};
   // From x 30 on line 0 to x 40 on line 3 (the second paragraph's first line).
-  StyleReander::reanderUnderline(all, kStyle, kStrut, W, {30, 20}, {40, 130}, kFake);
+  StyleReander::reanderUnderline(all, kColumnStyle, kColumnStrut, kColumnW, {30, 20}, {40, 130}, kFake);
   const std::vector<Line*> lines = pages[0]->lines();
   EXPECT_EQ(lines[0]->inLineStyle, (std::vector<InLineStyle>{{3, 10, InLineStyle::underline}}));
   EXPECT_EQ(lines[1]->inLineStyle, (std::vector<InLineStyle>{{0, 10, InLineStyle::underline}}));
@@ -292,10 +293,10 @@ TEST(StyleReander, UnderlinesASelectionOverSeveralLines) {
   EXPECT_TRUE(lines[4]->inLineStyle.empty());
 
   // Within one line.
-  StyleReander::reanderUnderline(all, kStyle, kStrut, W, {20, 170}, {70, 175}, kFake);
+  StyleReander::reanderUnderline(all, kColumnStyle, kColumnStrut, kColumnW, {20, 170}, {70, 175}, kFake);
   EXPECT_EQ(lines[4]->inLineStyle, (std::vector<InLineStyle>{{2, 7, InLineStyle::underline}}));
   // Nowhere: nothing changes.
-  StyleReander::reanderUnderline(all, kStyle, kStrut, W, {0, 900}, {0, 950}, kFake);
+  StyleReander::reanderUnderline(all, kColumnStyle, kColumnStrut, kColumnW, {0, 900}, {0, 950}, kFake);
   EXPECT_EQ(lines[4]->inLineStyle.size(), 1u);
 }
 
@@ -331,7 +332,7 @@ TEST(StyleReander, SpansKeepBlanksPlainAndShowTheLastJoinedStyle) {
 }
 
 TEST(Line, BuildsSpansWithTheCommentBubbleOfACommentedParagraph) {
-  const auto item = chapter(units(12) + u'\n' + units(3));
+  const auto item = chapterOf(units(12) + u'\n' + units(3));
   const auto pages = paginate(*item);
   const std::vector<Line*> lines = pages[0]->lines();
   Line& last = *lines[1];
@@ -354,7 +355,7 @@ TEST(Line, BuildsSpansWithTheCommentBubbleOfACommentedParagraph) {
 }
 
 TEST(Paragraphs, TextForms) {
-  const auto item = chapter(units(3) + u'\n' + units(2));
+  const auto item = chapterOf(units(3) + u'\n' + units(2));
   const auto pages = paginate(*item);
   Line& line = *pages[0]->sections[0]->lines[0];
   line.inLineStyle.push_back({0, 2, InLineStyle::underline});
@@ -370,12 +371,12 @@ TEST(Paragraphs, TextForms) {
 }
 
 TEST(TextCacheItem, BottomAndReset) {
-  const auto item = chapter(units(80));
+  const auto item = chapterOf(units(80));
   EXPECT_EQ(item->bottom(), 0);
   item->pages = paginate(*item);
   item->count = 3;
   item->start = 9;
-  EXPECT_EQ(item->bottom(), H);
+  EXPECT_EQ(item->bottom(), kColumnH);
   item->reset();
   EXPECT_TRUE(item->pages.empty());
   EXPECT_EQ(item->count, 0);

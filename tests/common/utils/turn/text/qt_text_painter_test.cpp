@@ -9,12 +9,12 @@
 
 namespace {
 
-const TextStyle kStyle{.fontFamily = QStringLiteral("Noto Sans CJK SC"),
-                       .fontSize = 20.0,
-                       .fontWeight = 400,
-                       .letterSpacing = 1.5,
-                       .color = QColor(Qt::black)};
-const StrutStyle kStrut{.fontSize = 20.0, .height = 1.0, .leading = 1.0, .forceStrutHeight = true};
+const TextStyle kPainterStyle{.fontFamily = QStringLiteral("Noto Sans CJK SC"),
+                              .fontSize = 20.0,
+                              .fontWeight = 400,
+                              .letterSpacing = 1.5,
+                              .color = QColor(Qt::black)};
+const StrutStyle kPainterStrut{.fontSize = 20.0, .height = 1.0, .leading = 1.0, .forceStrutHeight = true};
 constexpr double kWidth = 355;
 
 bool blank(QStringView text) { return WhiteSpace::trimmedEnd(text, 0, text.size()) == 0; }
@@ -49,7 +49,7 @@ std::vector<Sample> samples() {
 TEST(QtTextPainter, LinesCoverTheTextExactlyOnce) {
   for (const Sample& s : samples()) {
     const QString& text = s.text;
-    const auto painter = TextLayouter::standard().layout(text, kStyle, kStrut, kWidth);
+    const auto painter = TextLayouter::standard().layout(text, kPainterStyle, kPainterStrut, kWidth);
     const std::vector<LineMetrics>& lines = painter->computeLineMetrics();
     ASSERT_FALSE(lines.empty()) << s.name;
     EXPECT_EQ(lines.front().charBeginOffset, 0) << s.name;
@@ -90,7 +90,7 @@ TEST(QtTextPainter, ParagraphEndsMatchTheSignKeys) {
     TextCacheItem item(0, QStringLiteral("章"), QStringLiteral("5"), QStringLiteral("3"), 0);
     item.data = s.text;
     item.signs = SectionMd5Utils::getSectionSig(item.data, item.bookId, item.chapterId);
-    item.pages = Data2Paragraphs::getSplittedText(item, {kWidth, 740}, kStyle, kStrut);
+    item.pages = Data2Paragraphs::getSplittedText(item, {kWidth, 740}, kPainterStyle, kPainterStrut);
 
     std::set<int> keys;
     for (const auto& [key, sign] : item.signs.indexMapping)
@@ -120,11 +120,11 @@ TEST(QtTextPainter, ParagraphEndsMatchTheSignKeys) {
 }
 
 TEST(QtTextPainter, ForcedStrutGivesEveryLineTheSameHeight) {
-  const double height = Data2Paragraphs::getHeight({kWidth, 740}, kStrut, kStyle);
+  const double height = Data2Paragraphs::getHeight({kWidth, 740}, kPainterStrut, kPainterStyle);
   EXPECT_DOUBLE_EQ(height, 40);
   QString text;
   for (int i = 0; i < 30; ++i) text += QStringLiteral("一二三四五六七八九十\n");
-  const auto painter = TextLayouter::standard().layout(text, kStyle, kStrut, kWidth);
+  const auto painter = TextLayouter::standard().layout(text, kPainterStyle, kPainterStrut, kWidth);
   const auto& lines = painter->computeLineMetrics();
   ASSERT_EQ(lines.size(), 31u);
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -134,7 +134,7 @@ TEST(QtTextPainter, ForcedStrutGivesEveryLineTheSameHeight) {
   // 18 lines of 40 fill a page of 740; pages after the first start at 10.
   TextCacheItem item;
   item.data = text;
-  const auto pages = Data2Paragraphs::getSplittedText(item, {kWidth, 740}, kStyle, kStrut);
+  const auto pages = Data2Paragraphs::getSplittedText(item, {kWidth, 740}, kPainterStyle, kPainterStrut);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0]->lines().size(), 18u);
   EXPECT_EQ(pages[1]->top, 10);
@@ -142,12 +142,13 @@ TEST(QtTextPainter, ForcedStrutGivesEveryLineTheSameHeight) {
 
 TEST(QtTextPainter, HitTestsInTheParagraphOfThePoint) {
   const QString text = QStringLiteral("abc\ndefgh");
-  const auto painter = TextLayouter::standard().layout(text, kStyle, kStrut, kWidth);
+  const auto painter = TextLayouter::standard().layout(text, kPainterStyle, kPainterStrut, kWidth);
   EXPECT_EQ(painter->getPositionForOffset({0, 10}), 0);
   EXPECT_EQ(painter->getPositionForOffset({1000, 10}), 3);
   EXPECT_EQ(painter->getPositionForOffset({0, 50}), 4);
   EXPECT_EQ(painter->getPositionForOffset({1000, 500}), 9);
-  EXPECT_TRUE(TextLayouter::standard().layout(QString(), kStyle, kStrut, kWidth)->computeLineMetrics().empty());
+  EXPECT_TRUE(
+      TextLayouter::standard().layout(QString(), kPainterStyle, kPainterStrut, kWidth)->computeLineMetrics().empty());
 }
 
 namespace {
@@ -185,9 +186,9 @@ TEST(QtTextPainter, LayingOutInPartsGivesTheLinesOfOneLayout) {
     for (const Sample& s : samples()) text += s.text + u'\n';
   }
   const StrutStyle natural{.fontSize = 20.0, .leading = 0.7};
-  for (const auto& [name, strut] : {std::pair{"forced strut", kStrut}, std::pair{"natural heights", natural}}) {
-    const QtTextPainter parted(text, kStyle, strut, kWidth);
-    const QtTextPainter whole(text, kStyle, strut, kWidth, 1);
+  for (const auto& [name, strut] : {std::pair{"forced strut", kPainterStrut}, std::pair{"natural heights", natural}}) {
+    const QtTextPainter parted(text, kPainterStyle, strut, kWidth);
+    const QtTextPainter whole(text, kPainterStyle, strut, kWidth, 1);
     EXPECT_EQ(parted.parts(), 2) << name;
     EXPECT_EQ(whole.parts(), 1) << name;
     expectSameLines(parted, whole, name);
@@ -199,8 +200,9 @@ TEST(QtTextPainter, LayingOutInPartsGivesTheLinesOfOneLayout) {
   TextCacheItem b;
   b.data = text;
   b.signs = a.signs;
-  const auto parted = Data2Paragraphs::getSplittedText(a, {kWidth, 740}, kStyle, kStrut);
-  const auto whole = Data2Paragraphs::getSplittedText(b, {kWidth, 740}, kStyle, kStrut, QtTextLayouter(1));
+  const auto parted = Data2Paragraphs::getSplittedText(a, {kWidth, 740}, kPainterStyle, kPainterStrut);
+  const auto whole =
+      Data2Paragraphs::getSplittedText(b, {kWidth, 740}, kPainterStyle, kPainterStrut, QtTextLayouter(1));
   ASSERT_EQ(parted.size(), whole.size());
   for (std::size_t i = 0; i < parted.size(); ++i) {
     EXPECT_EQ(parted[i]->charBeginOffset(), whole[i]->charBeginOffset()) << "page " << i;
@@ -219,12 +221,14 @@ TEST(QtTextPainter, ATextWithoutALaterParagraphIsLaidOutInOneRun) {
       {"short", QString(QtTextPainter::kPartedFrom - 3, QChar(u'字')) + QStringLiteral("\n字"), 1},
       {"one paragraph", QString(QtTextPainter::kPartedFrom + 10, QChar(u'字')), 1},
       {"ending in its only line feed", QString(QtTextPainter::kPartedFrom, QChar(u'字')) + u'\n', 1},
-      {"two paragraphs", QString(QtTextPainter::kPartedFrom / 2 + 10, QChar(u'字')) + u'\n' +
-                             QString(QtTextPainter::kPartedFrom / 2, QChar(u'字')), 2},
+      {"two paragraphs",
+       QString(QtTextPainter::kPartedFrom / 2 + 10, QChar(u'字')) + u'\n' +
+           QString(QtTextPainter::kPartedFrom / 2, QChar(u'字')),
+       2},
   };
   for (const auto& c : cases) {
-    const QtTextPainter parted(c.text, kStyle, kStrut, kWidth);
+    const QtTextPainter parted(c.text, kPainterStyle, kPainterStrut, kWidth);
     EXPECT_EQ(parted.parts(), c.parts) << c.name;
-    expectSameLines(parted, QtTextPainter(c.text, kStyle, kStrut, kWidth, 1), c.name);
+    expectSameLines(parted, QtTextPainter(c.text, kPainterStyle, kPainterStrut, kWidth, 1), c.name);
   }
 }

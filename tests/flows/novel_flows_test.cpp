@@ -1,0 +1,217 @@
+// The novel reader as a person meets it: opened from home, read across a chapter's
+// end in each turn way, its panel, settings and chapter list, a locked chapter's
+// purchase sheet left by its back arrow, and the comments at a chapter's end.
+
+#include "book_steps.h"
+#include "catalogue.h"
+#include "common/services/storage_service.h"
+#include "common/utils/panel/page_contorl_button.h"
+#include "common/utils/panel/panel_control.h"
+#include "common/utils/panel/read_header.h"
+#include "pages/text/content_text_widget.h"
+#include "pages/text/side_view.h"
+#include "support/async.h"
+#include "support/flow/flow_fixture.h"
+
+#include <QLabel>
+#include <QSlider>
+
+#include <functional>
+
+namespace {
+
+using flow::containing;
+using flow::icon;
+using flow::named;
+
+constexpr QPoint kMiddle(187, 480);  // the middle third, below a chapter-end tile: the panel comes and goes
+
+class NovelFlow : public flow::FlowTest {
+ protected:
+  // The reader's turn way as an earlier run stored it (0 cover, 1 curl, 2 scroll).
+  static void readWith(int turnPagesWay) {
+    testing_support::await(StorageService::to().setString(
+        QStringLiteral("turn_storage"),
+        QStringLiteral(R"({"color":4294959282,"fontSize":20,"turnPagesWay":%1})").arg(turnPagesWay)));
+  }
+
+  // Presses the middle of a widget the person sees, through the window.
+  ::testing::AssertionResult press(QWidget* widget) {
+    if (!widget) return ::testing::AssertionFailure() << "nothing to press";
+    const QPoint at = widget->mapTo(me().window(), widget->rect().center());
+    ::testing::AssertionResult aimed = me().aimsAt(at, widget);
+    if (aimed) me().clickAt(at);
+    return aimed;
+  }
+
+  ::testing::AssertionResult openNovelFromHome() {
+    ::testing::AssertionResult step = flow::openBookFromHome(me(), QStringLiteral("青石记"));
+    if (step) step = me().waitForRoute("/read_book");
+    if (step) step = me().waitFor(containing("山雨"));
+    return step;
+  }
+
+  // A tap while the pages still turn or scroll is no tap: the reader comes to rest first.
+  ::testing::AssertionResult atRest() {
+    return me().waitUntil(
+        [this] {
+          auto* body = me().window()->findChild<SideView*>();
+          return body && body->panelControl()->jump && !body->panelControl()->jump->ifUnderWay();
+        },
+        "the reader at rest");
+  }
+
+  ::testing::AssertionResult openPanel() {
+    ::testing::AssertionResult still = atRest();
+    if (!still) return still;
+    me().clickAt(kMiddle);
+    return me().waitFor(icon("settings"));
+  }
+
+  // A tap at the end of the panel's progress bar: the end of the chapter.
+  ::testing::AssertionResult toChapterEnd() {
+    auto* bar = me().window()->findChild<PageContorlButton*>();
+    if (!bar) return ::testing::AssertionFailure() << "no progress bar";
+    QSlider* slider = bar->slider();
+    const QPoint end = slider->mapTo(me().window(), QPoint(slider->width() - 4, slider->height() / 2));
+    ::testing::AssertionResult aimed = me().aimsAt(end, slider);
+    if (!aimed) return aimed;
+    me().clickAt(end);
+    // Far past one page step; the scroll mode shows where the top of the view is.
+    return me().waitUntil([slider] { return slider->value() >= 80; }, "the bar near the chapter's end");
+  }
+
+  ::testing::AssertionResult closePanel() {
+    ::testing::AssertionResult still = atRest();
+    if (!still) return still;
+    me().clickAt(kMiddle);
+    return me().waitUntilGone(icon("settings"));
+  }
+};
+
+// Each way reads the first chapter to its end and goes on into the second.
+TEST_F(NovelFlow, ReadsAcrossAChapterEndInEachTurnWay) {
+  struct Way {
+    const char* name;
+    int turnPagesWay;
+    std::function<void(flow::Person&)> forward;
+  };
+  // Signed in: the chapters read ahead past the second are the reader's own.
+  const auto turn = [](flow::Person& me) { me.clickAt(QPoint(340, 406)); };
+  const Way ways[] = {
+      {"cover", 0, turn},
+      {"curl", 1, turn},
+      {"scroll", 2, [](flow::Person& me) { me.wheel(kMiddle, -240); }},
+  };
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    readWith(way.turnPagesWay);
+    ASSERT_TRUE(openNovelFromHome());
+    ASSERT_TRUE(openPanel());
+    ASSERT_TRUE(toChapterEnd());
+    ASSERT_TRUE(closePanel());
+    me().shot(QStringLiteral("%1-chapter-end").arg(way.name));
+    // The next chapter follows the last page.
+    way.forward(me());
+    ASSERT_TRUE(me().waitFor(containing("第二章 青石")));
+    me().shot(QStringLiteral("%1-next-chapter").arg(way.name));
+    EXPECT_EQ(me().routeOnTop(), QStringLiteral("/read_book"));
+    ASSERT_TRUE(openPanel());
+    ASSERT_TRUE(me().click(icon("arrow_back")));
+    ASSERT_TRUE(me().waitForRoute("/application"));
+  }
+}
+
+// The panel's settings turn the scroll into pages, and the chapter list, which lies over the
+// panel that opened it, jumps to the chapter tapped.
+TEST_F(NovelFlow, PanelSettingsAndChapterListJumpToAChapter) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  readWith(2);
+  ASSERT_TRUE(openNovelFromHome());
+  ASSERT_TRUE(openPanel());
+  // The header's title stands clear of the body's chapter title beneath it: on a dark ground.
+  auto* header = me().window()->findChild<AnimatedReadHeader*>()->header();
+  ASSERT_TRUE(me().waitUntil([header] { return header->mapTo(header->window(), QPoint(0, 0)).y() == 0; },
+                             "the header in place"));
+  const QRect title(header->titleLabel()->mapTo(me().window(), QPoint(0, 0)), header->titleLabel()->size());
+  ASSERT_TRUE(me().shows(flow::Target("第一章 山雨").within(header)));
+  const QImage screen = me().window()->grab().toImage();
+  for (const QPoint& beside :
+       {QPoint(title.left() - 6, title.center().y()), QPoint(300, title.top() + 2), QPoint(300, title.bottom() - 2)}) {
+    EXPECT_LT(qGray(screen.pixel(beside * screen.devicePixelRatio())), 80) << beside.x() << "," << beside.y();
+  }
+  me().shot("scroll-panel");
+  ASSERT_TRUE(me().click(icon("settings")));
+  ASSERT_TRUE(me().click("覆盖"));
+  ASSERT_TRUE(me().waitUntil(
+      [] {
+        return StorageService::to()
+            .getString(QStringLiteral("turn_storage"))
+            .contains(QLatin1String("\"turnPagesWay\":0"));
+      },
+      "the cover way stored"));
+  ASSERT_TRUE(flow::sheetsAtRest(me()));
+  me().shot("settings");
+  ASSERT_TRUE(me().click(icon("menu")));
+  ASSERT_TRUE(me().click(containing("第二章 青石")));
+  ASSERT_TRUE(me().waitUntilGone(containing("数量:")));
+  ASSERT_TRUE(me().waitFor(containing("第二章 青石")));
+  me().shot("second-chapter");
+}
+
+// A locked chapter brings the purchase sheet under its title; the back arrow above the sheet
+// leaves the reader. The last rows of the chapter list take their taps while the panel is open.
+TEST_F(NovelFlow, ALockedChapterIsLeftByTheBackArrowAboveThePurchaseSheet) {
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  readWith(0);
+  ASSERT_TRUE(openNovelFromHome());
+  ASSERT_TRUE(openPanel());
+  ASSERT_TRUE(me().click(icon("menu")));
+  ASSERT_TRUE(me().waitFor(containing("数量:5")));
+  ASSERT_TRUE(me().click(containing("第四章 远行")));
+  ASSERT_TRUE(me().waitFor(containing("需支付")));
+  ASSERT_TRUE(flow::sheetsAtRest(me()));
+  me().shot("purchase-sheet");
+  const std::optional<flow::Seen> title = me().find(flow::Target("第四章 远行"));
+  EXPECT_TRUE(title.has_value()) << "the locked chapter's title above the sheet";
+  ASSERT_TRUE(me().click(icon("arrow_back")));
+  ASSERT_TRUE(me().waitUntil([this] { return me().routeOnTop() != QStringLiteral("/read_book"); }, "leaving"));
+  EXPECT_FALSE(me().shows(containing("需支付")));
+}
+
+// The comments tile at the end of a chapter opens that chapter's comments.
+TEST_F(NovelFlow, TheChapterEndTileOpensTheChaptersComments) {
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));  // the chapters read ahead are owned
+  readWith(2);
+  ASSERT_TRUE(openNovelFromHome());
+  ASSERT_TRUE(openPanel());
+  ASSERT_TRUE(toChapterEnd());
+  ASSERT_TRUE(closePanel());
+  ASSERT_TRUE(me().click(containing("章节评论")));
+  ASSERT_TRUE(me().waitFor(containing("第一章读完了")));
+  ASSERT_TRUE(flow::sheetsAtRest(me()));
+  me().shot("chapter-comments");
+}
+
+// In scroll mode a commented paragraph shows its bubble, which opens the paragraph's comments.
+TEST_F(NovelFlow, AParagraphBubbleInScrollModeOpensItsComments) {
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  readWith(2);
+  ASSERT_TRUE(openNovelFromHome());
+  // The first paragraph has two comments: its bubble shows after it.
+  CommentBubble* bubble = nullptr;
+  ASSERT_TRUE(me().waitUntil(
+      [&] {
+        for (CommentBubble* b : me().window()->findChildren<CommentBubble*>())
+          if (me().sees(b) && b->label() == QStringLiteral("2")) bubble = b;
+        return bubble != nullptr;
+      },
+      "the first paragraph's bubble"));
+  ASSERT_TRUE(press(bubble));
+  ASSERT_TRUE(me().waitFor(containing("这句写得好")));
+  ASSERT_TRUE(flow::sheetsAtRest(me()));
+  me().shot("paragraph-comments");
+}
+
+}  // namespace
