@@ -79,7 +79,9 @@ void AnimationController::animateWith(std::unique_ptr<Simulation> simulation) {
 void AnimationController::startTicking() {
   ++runId_;
   startMs_ = Clock::monotonicMs();
-  frames_.start(std::max(1, Clock::timerMs(kFrameMs)));
+  // Frames come at the display's pace in real time; only the progress of a run
+  // follows the clock, so a test that holds the clock holds the run where it is.
+  frames_.start(kFrameMs);
 }
 
 void AnimationController::tick() {

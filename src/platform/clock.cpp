@@ -17,6 +17,7 @@ struct ClockState {
   qint64 monotonicBaseMs = 0;
   qint64 anchorRealMs = 0;
   double scale = 1.0;
+  double peerScale = 1.0;
   qint64 offsetMs = 0;
 
   ClockState() {
@@ -51,15 +52,40 @@ qint64 Clock::nowMs() {
 
 QDateTime Clock::now() { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
 
-int Clock::timerMs(qint64 virtualMs) {
+namespace {
+
+int realIntervalMs(qint64 virtualMs, double virtualPerReal) {
   if (virtualMs <= 0) return 0;
-  const double realMs = static_cast<double>(virtualMs) / scale();
+  const double realMs = static_cast<double>(virtualMs) / virtualPerReal;
   const double clamped = std::clamp(std::ceil(realMs), 1.0, static_cast<double>(std::numeric_limits<int>::max()));
   return static_cast<int>(clamped);
 }
 
+}  // namespace
+
+int Clock::timerMs(qint64 virtualMs) { return realIntervalMs(virtualMs, scale()); }
+
 std::chrono::milliseconds Clock::timer(std::chrono::milliseconds virtualDuration) {
   return std::chrono::milliseconds(timerMs(virtualDuration.count()));
+}
+
+int Clock::peerTimerMs(qint64 virtualMs) { return realIntervalMs(virtualMs, peerScale()); }
+
+std::chrono::milliseconds Clock::peerTimer(std::chrono::milliseconds virtualDuration) {
+  return std::chrono::milliseconds(peerTimerMs(virtualDuration.count()));
+}
+
+void Clock::setPeerScale(double virtualPerReal) {
+  if (!(virtualPerReal > 0)) return;
+  ClockState& s = state();
+  QMutexLocker lock(&s.mutex);
+  s.peerScale = virtualPerReal;
+}
+
+double Clock::peerScale() {
+  ClockState& s = state();
+  QMutexLocker lock(&s.mutex);
+  return s.peerScale;
 }
 
 void Clock::setScale(double virtualPerReal) {
@@ -91,6 +117,7 @@ void Clock::reset() {
   s.anchorRealMs = s.real.elapsed();
   s.offsetMs = 0;
   s.scale = 1.0;
+  s.peerScale = 1.0;
   s.wallBaseMs = QDateTime::currentMSecsSinceEpoch();
 }
 

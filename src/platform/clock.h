@@ -27,12 +27,21 @@ class Clock {
   static int timerMs(qint64 virtualMs);
   static std::chrono::milliseconds timer(std::chrono::milliseconds virtualDuration);
 
-  // Tests: 100 makes a 7 s time-out fire after 70 ms of real time.
+  // Tests: 100 makes a 7 s debounce end after 70 ms of real time.
   static void setScale(double virtualPerReal);
   static double scale();
+
+  // The real interval for a guard against a peer that stopped answering (a
+  // server's connect and receive time-outs, a worker's handshake). Such guards
+  // follow their own scale, 1 unless a test of the time-out itself sets it, so a
+  // test that speeds the program up does not also cut a busy server short.
+  static int peerTimerMs(qint64 virtualMs);
+  static std::chrono::milliseconds peerTimer(std::chrono::milliseconds virtualDuration);
+  static void setPeerScale(double virtualPerReal);
+  static double peerScale();
   // Tests: moves virtual time on at once (cache expiry, the 180 s dead window...).
   static void advance(qint64 ms);
-  // Back to real time at scale 1.
+  // Back to real time at scale 1, peer guards included.
   static void reset();
 };
 

@@ -23,6 +23,16 @@ TEST(Clock, ScaleShortensTimersAndSpeedsUpVirtualTime) {
   EXPECT_GE(virtualElapsed, 1900);
 }
 
+TEST(Clock, GuardsAgainstASilentPeerFollowOnlyTheirOwnScale) {
+  Clock::setScale(100);
+  EXPECT_EQ(Clock::peerTimerMs(7000), 7000) << "a faster program still gives a busy server its time";
+  Clock::setPeerScale(8);
+  EXPECT_EQ(Clock::peerTimerMs(7000), 875);
+  EXPECT_EQ(Clock::timerMs(7000), 70);
+  Clock::reset();
+  EXPECT_EQ(Clock::peerTimerMs(7000), 7000);
+}
+
 TEST(Clock, AdvanceJumpsWallAndMonotonicTime) {
   const qint64 wall = Clock::nowMs();
   const qint64 mono = Clock::monotonicMs();

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   QStringList arguments = QCoreApplication::arguments().mid(1);
   if (arguments.value(0) == QLatin1String("--clock-scale")) {
     platform::Clock::setScale(arguments.value(1).toDouble());
+    platform::Clock::setPeerScale(arguments.value(1).toDouble());
     arguments = arguments.mid(2);
   }
   const int code = QCoro::waitFor(run(arguments));

@@ -82,23 +82,26 @@ void FadeBox::forward(QMouseEvent* event) {
   // the same point of the content.
   const QPoint point = event->position().toPoint();
   QWidget* target = pressed_;
+  if (target && target != content_ && !content_->isAncestorOf(target)) target = nullptr;  // moved away meanwhile
   if (!target) {
     target = content_->childAt(point);
     if (!target) target = content_;
   }
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) pressed_ = target;
-  bool accepted = false;
-  for (QWidget* w = target; w; w = w == content_ ? nullptr : w->parentWidget()) {
-    const QPointF local = w == content_ ? QPointF(point) : QPointF(w->mapFrom(content_.data(), point));
-    QMouseEvent handed(event->type(), local, event->scenePosition(), event->globalPosition(), event->button(),
-                       event->buttons(), event->modifiers(), event->pointingDevice());
-    handed.setAccepted(true);
-    QCoreApplication::sendEvent(w, &handed);
-    accepted = handed.isAccepted();
-    if (accepted || event->type() == QEvent::MouseMove) break;
-  }
+  const QPointF local = target == content_ ? QPointF(point) : QPointF(target->mapFrom(content_.data(), point));
+  QMouseEvent handed(event->type(), local, event->scenePosition(), event->globalPosition(), event->button(),
+                     event->buttons(), event->modifiers(), event->pointingDevice());
+  handed.setAccepted(true);
+  // Qt hands an ignored press on to the parents itself; it stops at the content, since
+  // the next parent is this box, which would hand it back down without end. What the
+  // content leaves goes on from the box as the press it received.
+  const QPointer<QWidget> content = content_;
+  const bool stopped = content->testAttribute(Qt::WA_NoMousePropagation);
+  content->setAttribute(Qt::WA_NoMousePropagation, true);
+  QCoreApplication::sendEvent(target, &handed);
+  if (content) content->setAttribute(Qt::WA_NoMousePropagation, stopped);
   if (event->type() == QEvent::MouseButtonRelease && event->buttons() == Qt::NoButton) pressed_ = nullptr;
-  event->setAccepted(accepted);
+  event->setAccepted(handed.isAccepted());
 }
 
 void FadeBox::paintEvent(QPaintEvent*) {

@@ -38,7 +38,7 @@ class PictureFetchWorker : public QObject {
     auto* timeout = new QTimer(reply);
     timeout->setSingleShot(true);
     QObject::connect(timeout, &QTimer::timeout, reply, &QNetworkReply::abort);
-    timeout->start(platform::Clock::timerMs(timeoutMs_));
+    timeout->start(platform::Clock::peerTimerMs(timeoutMs_));
     QObject::connect(reply, &QNetworkReply::finished, this, [this, id, reply, pixels, promise] {
       replies_.remove(id);
       QByteArray bytes;

@@ -22,7 +22,7 @@ QCoro::Task<bool> finished(QKeychain::Job* job) {
   job->setAutoDelete(true);
   job->start();
   const auto ended = co_await qCoro(job, &QKeychain::Job::finished,
-                                    std::chrono::milliseconds(Clock::timerMs(SecureKeyring::kAnswerTimeoutMs)));
+                                    std::chrono::milliseconds(Clock::peerTimerMs(SecureKeyring::kAnswerTimeoutMs)));
   if (!ended) {
     g_unanswered = true;
     qInfo().noquote() << "keyring: no answer in time; using the key file for this run";

@@ -5,6 +5,8 @@
 
 #include <QGraphicsEffect>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -69,6 +71,38 @@ TEST(FadeBox, AFadedTreeOfShadowedButtonsPaintsThemAtItsOpacityAndKeepsItsFocus)
     EXPECT_TRUE(field->hasFocus());
   }
   EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// Presses on the picture of a fading box: a button under the point takes its click; a
+// press that nothing in the content takes goes on to the box's parent once, as it would
+// at rest, and never back into the box.
+TEST(FadeBox, APressOnThePictureReachesTheContentOrGoesOnToTheParentOnce) {
+  struct Parent : QWidget {
+    int presses = 0;
+    void mousePressEvent(QMouseEvent* e) override {
+      ++presses;
+      e->accept();
+    }
+  } window;
+  window.resize(300, 200);
+  auto* box = new FadeBox(&window);
+  box->setGeometry(0, 0, 300, 200);
+  auto* face = new QWidget;
+  auto* button = new QPushButton(QStringLiteral("发送"), face);
+  button->setGeometry(10, 10, 100, 40);
+  box->setContent(face);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  box->setOpacity(0.5);
+
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 30));
+  EXPECT_EQ(clicks, 1) << "the button under the picture's point takes the click";
+  EXPECT_EQ(window.presses, 0);
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+  EXPECT_EQ(window.presses, 1) << "a press the content leaves reaches the parent once";
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(PaintedShadow, FallsBelowItsSurfaceInsideTheWidget) {

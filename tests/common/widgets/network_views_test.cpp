@@ -290,7 +290,7 @@ TEST_F(NetworkViewsTest, AnAvatarShowsItsStandInUntilItsPictureComesAndKeepsItWh
 
 TEST_F(NetworkViewsTest, TheLoaderGivesUpOnAStalledHost) {
   service.setFault("static", "/pictures/red.png", {sample::FaultKind::Stall, 0});
-  platform::Clock::setScale(200);  // the 15 s limit passes in 75 ms
+  platform::Clock::setPeerScale(200);  // the 15 s limit passes in 75 ms
   EXPECT_FALSE(await(NetworkImageLoader::instance().load(url("pictures/red.png"))));
   service.clearFaults();
 }

@@ -424,6 +424,7 @@ TEST_F(PlainEndpointsTest, PreparePayHasItsOwnTimeOuts) {
   // 2 virtual ms a real ms leaves a second of margin on a busy machine; the service's delays are real.
   constexpr int kScale = 2;
   platform::Clock::setScale(kScale);
+  platform::Clock::setPeerScale(kScale);
   service.setFault("api0", "/portal/preparePay", {sample::FaultKind::Delay, 7000 / kScale});
   const auto slow = run(Recharge::preparePay(q("DIRECT"), q("r6"), q("WX")));
   ASSERT_TRUE(slow.value) << (slow.transport ? slow.transport->detail().toStdString() : "");

@@ -100,7 +100,7 @@ class WorkerProtocolTest : public ::testing::Test {
 };
 
 TEST_F(WorkerProtocolTest, AWorkerThatNeverSendsItsPortFailsTheStartAndALaterStartSpawnsAfresh) {
-  platform::Clock::setScale(1000);  // the 10 s wait passes in 10 ms
+  platform::Clock::setPeerScale(1000);  // the 10 s wait passes in 10 ms
   bool quiet = true;
   IsolateMain host(
       QStringLiteral("TestWorker"), [&quiet](SendPort h, SendPort e) { return quiet ? silent()(h, e) : echo()(h, e); },

@@ -210,7 +210,7 @@ class PhaseTimer : public QObject {
   void arm() {
     const std::chrono::milliseconds wait = duration(phase_);
     if (wait.count() > 0) {
-      timer_.start(platform::Clock::timer(wait));
+      timer_.start(platform::Clock::peerTimer(wait));
     } else {
       timer_.stop();
     }

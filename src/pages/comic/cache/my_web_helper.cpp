@@ -196,7 +196,7 @@ QCoro::Task<> MyWebHelper::updateFile(Waiting job, DownloadSubject* subject) {
   QObject::connect(&stall, &QTimer::timeout, sent, [reply] {
     if (reply) reply->abort();
   });
-  const int stallMs = platform::Clock::timerMs(kStallTimeoutMs);
+  const int stallMs = platform::Clock::peerTimerMs(kStallTimeoutMs);
   stall.start(stallMs);
 
   const auto drain = [&] {

@@ -44,7 +44,7 @@ QCoro::Task<std::shared_ptr<PdfDocumentWrap>> PdfDocumentWrap::openUri(QString u
   QTimer timeout;
   timeout.setSingleShot(true);
   QObject::connect(&timeout, &QTimer::timeout, reply, &QNetworkReply::abort);
-  timeout.start(platform::Clock::timerMs(kFetchTimeoutMs));
+  timeout.start(platform::Clock::peerTimerMs(kFetchTimeoutMs));
   co_await reply;
   timeout.stop();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -82,7 +82,7 @@ QCoro::Task<> IsolateMain::start() {
   connect(timer, &QTimer::timeout, this, [this, generation] {
     if (handshakeOpen_ && generation == generation_) settleHandshake(QStringLiteral("等待 SendPort 超时"));
   });
-  timer->start(platform::Clock::timerMs(kHandshakeTimeoutMs));
+  timer->start(platform::Clock::peerTimerMs(kHandshakeTimeoutMs));
   while (self && handshakeOpen_ && generation == generation_) co_await qCoro(this, &IsolateMain::handshakeSettled);
   if (!self) co_return;
   timer->deleteLater();

@@ -50,9 +50,9 @@ void FileTransfer::start() {
   get_ = new HttpGet(connections_, QUrl(url_), std::move(headers), this);
   get_->onHead([this] { return onHeaders(); });
   get_->onBody([this](QByteArrayView bytes) { return onData(bytes); });
-  connect(get_, &HttpGet::received, this, [this] { idle_.start(platform::Clock::timerMs(kReceiveTimeoutMs)); });
+  connect(get_, &HttpGet::received, this, [this] { idle_.start(platform::Clock::peerTimerMs(kReceiveTimeoutMs)); });
   connect(get_, &HttpGet::finished, this, &FileTransfer::onFinished);
-  idle_.start(platform::Clock::timerMs(kReceiveTimeoutMs));
+  idle_.start(platform::Clock::peerTimerMs(kReceiveTimeoutMs));
   get_->start();
 }
 

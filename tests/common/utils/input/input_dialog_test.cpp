@@ -46,10 +46,13 @@ class InputDialogTest : public ::testing::Test {
   void pressAt(QPoint at) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at); }
   void click(const QWidget* target) { pressAt(target->mapTo(window, target->rect().center())); }
 
-  // Types `text` into the open input and presses "发送".
+  // Types `text` into the open input and presses "发送". While it fades in, the input is
+  // a picture and its button not yet where it shows: the press waits for it, as the
+  // eye of a person does.
   void send(const QString& text) {
     InputOverlay* open = overlay();
     ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return open->opacity() == 1.0; }));
     open->input()->field()->setPlainText(text);
     click(open->input()->sendButton());
   }

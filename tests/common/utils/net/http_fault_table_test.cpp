@@ -128,7 +128,13 @@ std::vector<FaultCase> faultCases() {
   };
 }
 
-class FaultTableTest : public NetTest, public ::testing::WithParamInterface<FaultCase> {};
+class FaultTableTest : public NetTest, public ::testing::WithParamInterface<FaultCase> {
+ protected:
+  void SetUp() override {
+    NetTest::SetUp();
+    platform::Clock::setPeerScale(kScale);  // these cases are the time-outs
+  }
+};
 
 TEST_P(FaultTableTest, FailureKindCodeCountAndEvent) {
   const FaultCase& c = GetParam();

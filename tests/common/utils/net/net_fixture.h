@@ -27,9 +27,11 @@
 
 namespace net_testing {
 
-// 8 virtual ms per real ms: the 7 s connect time-out fires after 875 ms, the
-// 5 s receive time-out after 625 ms, well above a loopback answer on a busy
-// machine. Fault delays of the service are real ms.
+// 8 virtual ms per real ms for the client's debounces and windows. The guards
+// against a silent peer (connect and receive time-outs) stay real unless a case
+// of those time-outs sets the same scale for them with setPeerScale(kScale): then
+// the 7 s connect time-out fires after 875 ms, the 5 s receive time-out after
+// 625 ms. Fault delays of the service are real ms.
 inline constexpr double kScale = 8;
 inline int realMs(int virtualMs) { return static_cast<int>(virtualMs / kScale); }
 

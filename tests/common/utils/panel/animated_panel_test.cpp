@@ -78,7 +78,11 @@ TEST_F(AnimatedPanelTest, TheBackdropIsTheBlurredPageBehindTakenOncePerOpening) 
 
   // Opened while it still slides out: the picture is taken without the panel.
   ASSERT_TRUE(testing_support::spinUntil([&] { return settled(shownTop); }));
+  // The clock all but stands still and is moved to the middle of the slide by hand,
+  // so the panel is caught half-way however slow the machine is.
+  platform::Clock::setScale(1e-6);
   visible.set(false);
+  platform::Clock::advance(AnimatedPanel::kSlideMs / 2);
   ASSERT_TRUE(testing_support::spinUntil([&] { return panel->y() > shownTop + 40 && panel->isVisible(); }));
   visible.set(true);
   EXPECT_GT(grey({panel->backdropRect().width() - 30, 110}), 245);
