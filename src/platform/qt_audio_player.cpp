@@ -22,12 +22,17 @@ namespace {
 // on the finished awaiter; a one-shot connection finishing a future has no such race.
 template <typename Sender, typename Signal>
 QCoro::Task<> nextEmission(Sender* sender, Signal signal) {
-  auto promise = std::make_shared<QPromise<void>>();
-  promise->start();
-  QFuture<void> emitted = promise->future();
-  // The connection holds the promise: if the sender goes first, the promise ends with it.
-  QObject::connect(
-      sender, signal, sender, [promise] { promise->finish(); }, Qt::SingleShotConnection);
+  QFuture<void> emitted;
+  {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    emitted = promise->future();
+    // Only the connection holds the promise, not this frame: if the sender goes first,
+    // the promise ends with it and the wait ends cancelled. Held here as well, it would
+    // wait for ever, and the frames waiting on it would never be freed.
+    QObject::connect(
+        sender, signal, sender, [promise = std::move(promise)] { promise->finish(); }, Qt::SingleShotConnection);
+  }
   co_await emitted;
 }
 
