@@ -251,6 +251,9 @@ class Sight final : public QObject {
     }
     return texts_;
   }
+  // The next look reads the widgets afresh, whether or not they have painted since: a
+  // list scrolled by a step whose paint is still due shows its rows elsewhere already.
+  void forget() { changed_ = true; }
   // The window's picture of `rect`.
   QImage picture(const QRect& rect) {
     looking_ = true;
@@ -478,6 +481,9 @@ QString Person::describeScreen() const {
   QRect before;
   const bool settled = testing_support::spinUntil(
       [&] {
+        // Where things are now, not where they were last painted: the press lands on
+        // what is there at this moment.
+        sight_->forget();
         seen = find(target);
         const bool still = seen && seen->rect == before && !moving(seen->widget);
         before = seen ? seen->rect : QRect();
