@@ -3,9 +3,9 @@
 #include "common/values/i18n/translation.h"
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
+#include "common/widgets/painted_shadow.h"
 #include "platform/page_layers.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -17,6 +17,38 @@ const std::array<QColor, 20> CanvasWithGesture::palette = {
     QColor(0x00, 0x96, 0x88), QColor(0x4C, 0xAF, 0x50), QColor(0x8B, 0xC3, 0x4A), QColor(0xCD, 0xDC, 0x39),
     QColor(0xFF, 0xEB, 0x3B), QColor(0xFF, 0xC1, 0x07), QColor(0xFF, 0x98, 0x00), QColor(0xFF, 0x57, 0x22),
     QColor(0x79, 0x55, 0x48), QColor(0x9E, 0x9E, 0x9E), QColor(0x60, 0x7D, 0x8B), QColor(Qt::black)};
+
+namespace {
+
+// Each swatch sits on a grey shadow, spread 5 past its edge, 3 below it.
+constexpr int kSwatchSize = 30;
+constexpr int kSwatchShadowSpread = 5;
+const ShadowLook kSwatchShadow{.blur = 7,
+                               .offset = {0, 3},
+                               .colour = QColor(0x9E, 0x9E, 0x9E, 128),
+                               .radius = kSwatchSize / 2.0 + kSwatchShadowSpread};
+
+// The white drawer of swatches: it paints the swatches' shadows under them, so that
+// the swatches keep their size and spacing and no button is drawn through an effect.
+class PaletteDrawer : public QWidget {
+ public:
+  explicit PaletteDrawer(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("PaletteDrawer")); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    for (QWidget* swatch : findChildren<QWidget*>(QStringLiteral("Swatch"), Qt::FindDirectChildrenOnly)) {
+      if (swatch->isHidden()) continue;
+      const QRectF spread =
+          QRectF(swatch->geometry())
+              .adjusted(-kSwatchShadowSpread, -kSwatchShadowSpread, kSwatchShadowSpread, kSwatchShadowSpread);
+      PaintedShadow::paint(p, spread, kSwatchShadow);
+    }
+  }
+};
+
+}  // namespace
 
 void Drawers::paintSegment(QPainter& painter, const DrawPoint& from, const DrawPoint& to) {
   painter.setPen(QPen(to.color, kStrokeWidth, Qt::SolidLine, Qt::RoundCap));
@@ -112,22 +144,14 @@ CanvasWithGesture::CanvasWithGesture(QWidget* parent) : QWidget(parent) {
   connect(penButton_, &QToolButton::clicked, this, [this] { drawer_->setVisible(!drawer_->isVisible()); });
   connect(clearButton_, &QToolButton::clicked, board_, &DrawingBoard::clear);
 
-  drawer_ = new QWidget(this);
-  drawer_->setObjectName(QStringLiteral("PaletteDrawer"));
-  drawer_->setAttribute(Qt::WA_StyledBackground);
-  drawer_->setStyleSheet(QStringLiteral("#PaletteDrawer { background: white; }"));
+  drawer_ = new PaletteDrawer(this);
   auto* swatchColumn = new QVBoxLayout(drawer_);
   swatchColumn->setContentsMargins(0, 50, 0, 8);
   swatchColumn->setSpacing(8);
   for (int i = 0; i < int(palette.size()); ++i) {
     auto* swatch = new QToolButton(drawer_);
     swatch->setObjectName(QStringLiteral("Swatch"));
-    swatch->setFixedSize(30, 30);
-    auto* shadow = new QGraphicsDropShadowEffect(swatch);
-    shadow->setColor(QColor(0x9E, 0x9E, 0x9E, 128));
-    shadow->setBlurRadius(7);
-    shadow->setOffset(0, 3);
-    swatch->setGraphicsEffect(shadow);
+    swatch->setFixedSize(kSwatchSize, kSwatchSize);
     connect(swatch, &QToolButton::clicked, this, [this, i] { chooseColor(i); });
     swatchColumn->addWidget(swatch, 0, Qt::AlignHCenter);
     swatches_ << swatch;
@@ -152,8 +176,9 @@ void CanvasWithGesture::paintSwatches() {
     const QColor color = palette[std::size_t(i)];
     const bool current = color == board_->penColor();
     swatches_[i]->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: 15px; }")
-            .arg(color.name(), current ? color.name() : QStringLiteral("white")));
+        QStringLiteral("QToolButton { background: %1; border: 2px solid %2; border-radius: %3px; }")
+            .arg(color.name(), current ? color.name() : QStringLiteral("white"))
+            .arg(kSwatchSize / 2));
   }
 }
 

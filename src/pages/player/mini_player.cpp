@@ -4,17 +4,25 @@
 #include "common/utils/player/extend_audio_handler.h"
 #include "common/utils/tools/detached.h"
 #include "common/widgets/material_icon.h"
+#include "common/widgets/painted_shadow.h"
 #include "pages/player/player_style.h"
 #include "pages/player/player_views.h"
 #include "platform/navigator.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 
 using namespace player_style;
+
+namespace {
+
+// The pill floats over the pages on a soft grey shadow below it.
+const ShadowLook kMiniShadow{
+    .blur = 8, .offset = {0, 2}, .colour = QColor(0x9E, 0x9E, 0x9E, 0x80), .radius = kMiniHeight / 2.0};
+
+}  // namespace
 
 QPointF DragHoverRules::start(QSizeF screen) {
   return {screen.width() - kMiniWidth - kMiniEdge, screen.height() - kMiniHeight - kMiniBottom};
@@ -37,9 +45,10 @@ QPointF DragHoverRules::release(QPointF place, QSizeF screen) {
   return {left, top};
 }
 
-DragHoverBothSidesWidget::DragHoverBothSidesWidget(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
+DragHoverBothSidesWidget::DragHoverBothSidesWidget(QWidget* child, QMargins room, QWidget* parent)
+    : QWidget(parent), child_(child), room_(room) {
   child_->setParent(this);
-  child_->setFixedSize(kMiniWidth, kMiniHeight);
+  child_->setFixedSize(QSize(kMiniWidth, kMiniHeight).grownBy(room_));
   child_->installEventFilter(this);
   for (QWidget* inner : child_->findChildren<QWidget*>()) {
     if (!qobject_cast<QToolButton*>(inner)) inner->installEventFilter(this);
@@ -48,7 +57,7 @@ DragHoverBothSidesWidget::DragHoverBothSidesWidget(QWidget* child, QWidget* pare
 
 void DragHoverBothSidesWidget::put(QPointF place) {
   place_ = place;
-  child_->move(place.toPoint());
+  child_->move(place.toPoint() - QPoint(room_.left(), room_.top()));
 }
 
 void DragHoverBothSidesWidget::resizeEvent(QResizeEvent* event) {
@@ -95,14 +104,12 @@ bool DragHoverBothSidesWidget::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
+QMargins MiniPlayer::shadowRoom() { return PaintedShadow::margins(kMiniShadow); }
+
 MiniPlayer::MiniPlayer(BaseAudioHandler* handler, QWidget* parent) : QWidget(parent), handler_(handler) {
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setBlurRadius(8);
-  shadow->setOffset(0, 2);
-  shadow->setColor(QColor(0x9E, 0x9E, 0x9E, 0x80));
-  setGraphicsEffect(shadow);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(4, 0, 2, 0);
+  const QMargins room = shadowRoom();
+  row->setContentsMargins(4 + room.left(), room.top(), 2 + room.right(), room.bottom());
   row->setSpacing(0);
   close_ = new QToolButton(this);
   close_->setAutoRaise(true);
@@ -158,12 +165,16 @@ void MiniPlayer::openPlayer() {
 
 void MiniPlayer::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  const QRectF pill = QRectF(rect()).marginsRemoved(shadowRoom());
+  PaintedShadow::paint(p, pill, kMiniShadow);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   QColor white(Qt::white);
   white.setAlphaF(kMiniOpacity);
   p.setBrush(white);
-  p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+  p.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
 }
 
-QWidget* makeMiniPlayer(BaseAudioHandler* handler) { return new DragHoverBothSidesWidget(new MiniPlayer(handler)); }
+QWidget* makeMiniPlayer(BaseAudioHandler* handler) {
+  return new DragHoverBothSidesWidget(new MiniPlayer(handler), MiniPlayer::shadowRoom());
+}

@@ -5,6 +5,7 @@
 
 #include "common/utils/player/base_audio_handler.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -30,7 +31,8 @@ class DragHoverBothSidesWidget final : public QWidget {
   Q_OBJECT
 
  public:
-  DragHoverBothSidesWidget(QWidget* child, QWidget* parent = nullptr);
+  // `room`: the part of the child around its box that only its shadow paints.
+  DragHoverBothSidesWidget(QWidget* child, QMargins room = {}, QWidget* parent = nullptr);
   QPointF place() const { return place_; }
   QWidget* child() const { return child_; }
 
@@ -42,6 +44,7 @@ class DragHoverBothSidesWidget final : public QWidget {
   void put(QPointF place);
 
   QWidget* child_;
+  QMargins room_;
   QPointF place_;
   QSize screen_;
   std::optional<QPointF> pressedAt_;
@@ -54,6 +57,8 @@ class MiniPlayer final : public QWidget {
 
  public:
   explicit MiniPlayer(BaseAudioHandler* handler, QWidget* parent = nullptr);
+  // Room around the pill, inside the widget, where its shadow falls.
+  static QMargins shadowRoom();
   QToolButton* closeButton() const { return close_; }
   CirclePercentProgress* ring() const { return ring_; }
   QWidget* coverPart() const { return coverPart_; }

@@ -21,10 +21,12 @@
 #include "pages/payment/recharge_widget.h"
 #include "platform/clock.h"
 #include "support/pointer_input.h"
+#include "support/rendering.h"
 #include "support/tips.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +94,26 @@ TEST(DrawingBoardTest, StrokesAreNotJoinedAndKeepTheirColoursUntilCleared) {
   EXPECT_EQ(pixel(70, 20), QColor(Qt::white));
   stroke({20, 300}, {120, 300});
   EXPECT_EQ(pixel(70, 300), CanvasWithGesture::palette[5]);
+}
+
+// The palette drawer paints its swatches' shadows itself: no swatch, nor any other
+// button of the page, is drawn through a graphics effect.
+TEST(DrawingBoardTest, TheSwatchesStandOnPaintedShadowsWithoutGraphicsEffects) {
+  CanvasWithGesture page;
+  page.resize(375, 812);
+  page.show();
+  page.penButton()->click();
+  ASSERT_TRUE(page.drawer()->isVisible());
+  for (QWidget* widget : page.findChildren<QWidget*>()) EXPECT_EQ(widget->graphicsEffect(), nullptr) << widget;
+  const QImage picture = testing_support::renderView(page.drawer(), 1);
+  auto* first = page.drawer()->findChild<QToolButton*>(QStringLiteral("Swatch"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->size(), QSize(30, 30));
+  const QRect swatch = first->geometry();
+  const QColor below = picture.pixelColor(swatch.center().x(), swatch.bottom() + 2);
+  EXPECT_LT(below.red(), 240) << "a grey shadow falls under the swatch";
+  EXPECT_EQ(below.red(), below.blue()) << "the shadow is grey";
+  EXPECT_EQ(picture.pixelColor(4, swatch.center().y()), QColor(Qt::white)) << "the drawer is white beside it";
 }
 
 class MinePageTest : public store_testing::StoreTest {

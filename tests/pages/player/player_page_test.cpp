@@ -27,10 +27,12 @@
 #include "platform/navigator.h"
 #include "platform/services.h"
 #include "support/async.h"
+#include "support/rendering.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
@@ -384,6 +386,29 @@ TEST_F(PlayerPageTest, TheChapterSheetFollowsTheLocksOfTheBookWhileOpen) {
   EXPECT_EQ(page->findChild<ChapterInfoWidget*>(), sheet) << "the same sheet, not one made again";
   EXPECT_EQ(ChapterTitleListRules::mark(sheet->titleList()->list()[1]), ChapterTitleListRules::Mark::owned);
   EXPECT_EQ(manager->bookState(), BookInfoCache::find(QStringLiteral("b1")));
+}
+
+// The pill's shadow is painted under it, in room the box keeps around the pill: no
+// button of the mini player is drawn through a graphics effect, and the pill keeps its
+// size and place.
+TEST_F(PlayerPageTest, TheMiniPlayerStandsOnAPaintedShadowWithoutGraphicsEffects) {
+  detached(manager->initPlaylistAndPlay(0, 0, playlist("2"), QStringLiteral("一二三四"), 0), QStringLiteral("listen"));
+  ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }));
+  OverlayManager::injectOverlay(makeMiniPlayer(manager->audioHandler()), OverlayKey::music);
+  window->show();
+  auto* mini = window->findChild<MiniPlayer*>();
+  ASSERT_NE(mini, nullptr);
+  EXPECT_EQ(mini->graphicsEffect(), nullptr);
+  for (QWidget* widget : mini->findChildren<QWidget*>()) EXPECT_EQ(widget->graphicsEffect(), nullptr) << widget;
+  const QMargins room = MiniPlayer::shadowRoom();
+  EXPECT_GT(room.bottom(), room.top()) << "the shadow falls below";
+  const QRect pill = mini->rect().marginsRemoved(room);
+  EXPECT_EQ(pill.size(), QSize(100, 40));
+  EXPECT_EQ(mini->mapTo(mini->parentWidget(), pill.topLeft()), QPoint(270, 672));
+  const QImage picture = testing_support::renderView(mini, 1, Qt::transparent, QWidget::DrawChildren);
+  EXPECT_GT(picture.pixelColor(pill.center().x(), pill.bottom() + 2).alpha(), 0) << "a shadow under the pill";
+  EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << "nothing beyond the shadow's corner";
+  EXPECT_GT(picture.pixelColor(pill.center()).alpha(), 0) << "the pill itself";
 }
 
 TEST_F(PlayerPageTest, TheMiniPlayersCloseButtonStopsPlayback) {

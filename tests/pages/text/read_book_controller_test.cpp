@@ -13,6 +13,8 @@
 
 #include <regex>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace reader_testing;
@@ -296,6 +298,12 @@ TEST_F(ChapterTextAddressTest, OnlyWebAddressesThatAnswerTextAreRead) {
   service.onStatic("GET", "/plain-envelope/*", [envelope](const httplib::Request&, httplib::Response& res) {
     res.set_content(envelope, "text/plain; charset=utf-8");
   });
+  // A pipe that no one writes: opening it to read would hold the window still.
+  const QString pipe = folder.filePath(QStringLiteral("pipe.txt"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const std::string localUrl = QUrl::fromLocalFile(local).toString().toStdString();
+  service.onStatic("GET", "/moved/*",
+                   [localUrl](const httplib::Request&, httplib::Response& res) { res.set_redirect(localUrl); });
   const std::string web = service.root("static");
   struct Case {
     const char* what;
@@ -303,7 +311,9 @@ TEST_F(ChapterTextAddressTest, OnlyWebAddressesThatAnswerTextAreRead) {
     bool read;
   };
   const Case cases[] = {
-      {"a local file", QUrl::fromLocalFile(local).toString().toStdString(), false},
+      {"a local file", localUrl, false},
+      {"a local pipe", QUrl::fromLocalFile(pipe).toString().toStdString(), false},
+      {"a web address sent on to a local file", web + "moved/200101.txt", false},
       {"a data address", "data:text/plain;charset=utf-8,abc", false},
       {"another scheme", "ftp://127.0.0.1/200101.txt", false},
       {"a JSON envelope", web + "envelope/200101.txt", false},

@@ -15,6 +15,7 @@
 #include "common/utils/turn/text/listen_formatter.h"
 #include "fake_players.h"
 #include "pages/global/page_details_opener.h"
+#include "platform/audio_player.h"
 #include "support/tips.h"
 
 #include "data/service/database/local_database.h"
@@ -41,7 +42,7 @@ class PlayerManagerTest : public AccountTest {
   }
   void putServices() override {
     AccountTest::putServices();
-    manager = &platform::Services::put(std::make_unique<PlayerManager>(player_testing::fakeBackends(&audio, &speech)));
+    manager = &platform::Services::put(std::make_unique<PlayerManager>(backends()));
     await(manager->initAudio());
     platform::Services::put(std::make_unique<DetailsService>());
     DetailsOpener::install(std::make_unique<PageDetailsOpener>());
@@ -55,6 +56,9 @@ class PlayerManagerTest : public AccountTest {
     await(LocalDatabase::close());
     AccountTest::TearDown();
   }
+
+  // What the handlers play through: fakes, unless a suite wants the real player.
+  virtual PlayerBackends backends() { return player_testing::fakeBackends(&audio, &speech); }
 
   BookDetailResponse bookOf(const char* bookId) {
     std::optional<BookDetailResponse> book = await(DetailsService::to().refreshBook(QString::fromUtf8(bookId)));
@@ -217,6 +221,55 @@ TEST_F(PlayerManagerTest, AChapterThatDoesNotPlayIsToldAndPlayMovesOn) {
   ASSERT_TRUE(tip);
   EXPECT_EQ(tip->first, QStringLiteral("提示"));
   EXPECT_EQ(tip->second, first + QStringLiteral("：音频无法播放"));
+}
+
+// The real audio player over the sample service: what the media framework makes of
+// a chapter's audio that is missing or is no audio reaches the listener as a tip, and
+// play goes on with the next chapter.
+class RealAudioPlayerTest : public PlayerManagerTest {
+ protected:
+  PlayerBackends backends() override {
+    PlayerBackends made = player_testing::fakeBackends(nullptr, &speech);
+    made.audioPlayer = platform::makeAudioPlayer;
+    return made;
+  }
+};
+
+TEST_F(RealAudioPlayerTest, AChapterWhoseAudioIsMissingOrNoAudioIsToldAndTheNextOnePlays) {
+  const std::string firstAudio = "/files/4001/400101/400101.wav";
+  struct Case {
+    const char* what;
+    sample::FaultMode fault;
+  };
+  const Case cases[] = {
+      {"missing", {sample::FaultKind::Status, 404}},
+      {"an answer that is no audio", {sample::FaultKind::Status, 200}},
+  };
+  signIn();
+  const BookDetailResponse book = bookOf("4001");
+  const QString first = book.chapterInfos.value(0).chapterName.value_or(QString());
+  for (const Case& k : cases) {
+    service.clearFaults();
+    service.clearLog();
+    service.setFault("static", firstAudio, k.fault);
+    DetailsService::to().play(0, book);
+    ASSERT_TRUE(spinUntil([&] { return !service.requestsTo(firstAudio).empty(); }, kWaitMs)) << k.what;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+          const std::optional<MediaItem>& item = handler().mediaItem().value();
+          return item && item->id == QStringLiteral("400102") && handler().playbackState().value().playing;
+        },
+        kWaitMs))
+        << k.what << ": on to the next chapter";
+    EXPECT_EQ(manager->playIndex(), 1) << k.what;
+    EXPECT_TRUE(handler().playbackState().value().errorMessage.isEmpty()) << k.what;
+    const auto tip = testing_support::latestTip(window.get());
+    ASSERT_TRUE(tip) << k.what;
+    EXPECT_EQ(tip->first, QStringLiteral("提示")) << k.what;
+    EXPECT_EQ(tip->second, first + QStringLiteral("：音频无法播放")) << k.what;
+    delete platform::SnackBar::current(window.get());
+    await(handler().stop());
+  }
 }
 
 TEST_F(PlayerManagerTest, ATimedTextChapterKeepsACharacterOffsetUnderTheReadersKey) {
