@@ -476,7 +476,8 @@ QString Person::describeScreen() const {
 }
 
 ::testing::AssertionResult Person::click(const Target& target) {
-  // Shown, and in the same place as at the look before: not sliding or fading in.
+  // Shown, in the same place as at the look before (not sliding or fading in), and
+  // uncovered: a person waits for a sheet that is still sliding away above it.
   std::optional<Seen> seen;
   QRect before;
   const bool settled = testing_support::spinUntil(
@@ -487,17 +488,18 @@ QString Person::describeScreen() const {
         seen = find(target);
         const bool still = seen && seen->rect == before && !moving(seen->widget);
         before = seen ? seen->rect : QRect();
-        return still;
+        return still && seen->widget && aimsAt(seen->centre(), seen->widget);
       },
       kWaitMs);
   if (!settled) {
     ::testing::AssertionResult shown = waitFor(target);
     if (!shown) return shown;
+    if (seen && seen->widget) {
+      ::testing::AssertionResult aimed = aimsAt(seen->centre(), seen->widget);
+      if (!aimed) return aimed;
+    }
     return failure(target.describe() + QStringLiteral(" never holds still"));
   }
-  if (!seen->widget) return click(target);  // made anew since it was seen
-  ::testing::AssertionResult aimed = aimsAt(seen->centre(), seen->widget);
-  if (!aimed) return aimed;
   clickAt(seen->centre());
   return ::testing::AssertionSuccess();
 }

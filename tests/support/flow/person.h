@@ -13,8 +13,9 @@
 // widget under its centre, `window->childAt`, is the one that painted it, or paints
 // little there: a flat icon button lets the badge under it show).
 //
-// Acting: click(target) waits until the target is shown and holds still, asserts that
-// the press at its centre reaches it (else says what lies on top), and then presses and
+// Acting: click(target) waits until the target is shown, holds still and lies uncovered
+// (a sheet still sliding away above it is waited for; a layer that stays over it fails
+// the step, saying what lies on top), and then presses and
 // releases there through the window, where Qt delivers it to whatever lies under the
 // point, as on screen. clickAt, drag, wheel and type do the same without a target.
 // Every wait is for events, bounded only against a hang. Steps answer an

@@ -49,6 +49,10 @@ SqliteConnection::SqliteConnection(const QString& path) : m_path(path) {
     throw DatabaseError(code, message);
   }
   sqlite3_extended_result_codes(m_db, 1);
+  // Another connection may hold the file for a moment: a second copy of the client
+  // starting, or one recovering the log of a copy that was killed. Waiting for it
+  // beats failing the start-up or the user's write.
+  sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
   sqlite3_commit_hook(
       m_db,
       [](void* self) {

@@ -15,6 +15,9 @@ struct sqlite3_stmt;
 
 class SqliteConnection {
  public:
+  // How long a statement waits for another connection's lock before it fails busy.
+  static constexpr int kBusyTimeoutMs = 5000;
+
   // Opens (creating when missing) the file; throws DatabaseError.
   explicit SqliteConnection(const QString& path);
   ~SqliteConnection();
