@@ -5,6 +5,7 @@
 
 #include "platform/animation_controller.h"
 #include "platform/easing.h"
+#include "platform/page_layers.h"
 
 namespace platform {
 
@@ -31,7 +32,11 @@ ContainerTransition::ContainerTransition(QWidget* parent, QRectF closedRect, QPi
       closedRadius_(closedRadius),
       animation_(new AnimationController(this, durationMs)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  if (parent) setGeometry(parent->rect());
+  if (parent) {
+    setGeometry(parent->rect());
+    // Over the pages of its parent, also over one pushed while it runs.
+    PageLayers::place(this, PageLayer::sheet);
+  }
   connect(animation_, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
   connect(animation_, &AnimationController::ended, this, &ContainerTransition::finished);
 }
@@ -43,14 +48,12 @@ void ContainerTransition::setBackdrop(QPixmap backdrop) {
 
 void ContainerTransition::open() {
   show();
-  raise();
   animation_->forward();
 }
 
 void ContainerTransition::close() {
   animation_->setValue(1.0);
   show();
-  raise();
   animation_->reverse();
 }
 

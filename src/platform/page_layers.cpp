@@ -11,6 +11,9 @@ namespace platform {
 PageLayers::PageLayers(QWidget* page) : QObject(page) {
   setObjectName(QStringLiteral("PageLayers"));
   page->installEventFilter(this);
+  for (QObject* o : page->children()) {
+    if (o->isWidgetType()) o->installEventFilter(this);
+  }
 }
 
 PageLayers* PageLayers::of(QWidget* page) {
@@ -85,10 +88,16 @@ void PageLayers::restack() {
 bool PageLayers::eventFilter(QObject* watched, QEvent* event) {
   // A child added later (a face, a sheet made on demand) lands on top of every
   // other: put it back in its layer at once, before anything paints.
-  if (watched == parent() && event->type() == QEvent::ChildAdded &&
-      static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
-    restack();
+  if (watched == parent() && event->type() == QEvent::ChildAdded) {
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (child->isWidgetType()) {
+      child->installEventFilter(this);
+      restack();
+    }
   }
+  // Qt raises a child of its own accord (a stacked layout raises the page it
+  // shows): the child goes back into its layer.
+  if (event->type() == QEvent::ZOrderChange && watched != parent() && watched->parent() == parent()) restack();
   return QObject::eventFilter(watched, event);
 }
 

@@ -2,8 +2,9 @@
 // The stacking order of one page's children, declared once. Every child that
 // lies over another is placed in a named layer when it is made; the page's
 // layers keep the children stacked by layer, bottom to top, whenever a child is
-// added or placed again. Nothing else orders a page's children: no widget calls
-// raise() or lower() on itself or a sibling. Dialogs, snack bars and the mini
+// added, placed again or raised by Qt itself (a stacked layout raising the page it
+// shows). Nothing else orders a page's children: no widget calls raise() or
+// lower() on itself or a sibling. Dialogs, snack bars and the mini
 // player lie above every page, in the window's OverlayHost.
 //
 // A child never placed counts as content. Within a layer, the child placed last

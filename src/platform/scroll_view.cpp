@@ -50,7 +50,6 @@ void ScrollView::layoutContent() {
   double preceding = 0;
   double cacheOrigin = -cacheExtent_;
   double remainingCache = viewport + 2 * cacheExtent_;
-  double raisedCount = 0;
   for (auto& sliver : slivers_) {
     const double sliverScrollOffset = std::max(0.0, scrollOffset);
     const double correctedCacheOrigin = std::max(cacheOrigin, -sliverScrollOffset);
@@ -75,19 +74,8 @@ void ScrollView::layoutContent() {
       remainingCache -= g.cacheExtent - cacheCorrection;
       cacheOrigin = std::min(correctedCacheOrigin + g.cacheExtent, 0.0);
     }
-    if (sliver->paintsOnTop()) ++raisedCount;
   }
   setScrollRange(preceding - viewport);
-  if (raisedCount > 0) {
-    // Headers paint over the items that scroll beneath them.
-    for (auto& sliver : slivers_) {
-      if (!sliver->paintsOnTop()) continue;
-      for (QObject* o : children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && w->property("orvelleSliverOwner").value<void*>() == sliver.get()) w->raise();
-      }
-    }
-  }
 }
 
 SingleChildScrollView::SingleChildScrollView(Qt::Orientation axis, QWidget* parent) : Scrollable(axis, parent) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/page_layers.h"
 #include "platform/scroll_view.h"
 
 namespace platform {
@@ -56,7 +57,8 @@ void Sliver::markNeedsLayout() {
 
 void Sliver::adopt(QWidget* widget, bool shown) {
   widget->setParent(host());
-  widget->setProperty("orvelleSliverOwner", QVariant::fromValue<void*>(this));
+  // Headers lie over the items that scroll beneath them, also over items made later.
+  if (paintsOnTop()) PageLayers::place(widget, PageLayer::chrome);
   if (shown) {
     widget->show();
   } else {

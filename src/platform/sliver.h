@@ -63,7 +63,8 @@ class Sliver {
   ScrollView* viewport() const { return viewport_; }
   // Moves an already placed piece (a sticky header pushed up by the next one).
   void movePaintOffset(double mainOffset);
-  // Pieces that paint over the ones after them (headers) are raised above them.
+  // Pieces that paint over the ones after them (headers): their widgets lie in the
+  // view's chrome layer.
   virtual bool paintsOnTop() const { return false; }
 
  protected:

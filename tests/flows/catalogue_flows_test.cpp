@@ -70,21 +70,26 @@ class CatalogueFlow : public flow::FlowTest {
     if (!step) return step;
     step = me().waitUntil([this] { return searchPage() != nullptr; }, QStringLiteral("the search page"));
     if (!step) return step;
+    searched_ = searchPage();
     step = me().type(text);
     if (!step) return step;
-    if (searchPage()->field()->text() != text)
+    if (searched_->field()->text() != text)
       return ::testing::AssertionFailure() << "typed into something else than the search field";
     me().key(Qt::Key_Return);
     return ::testing::AssertionSuccess();
   }
 
-  // The columns of the result cards shown.
+  // The columns of the result cards shown by the page of the last search.
   int resultColumns() {
     QSet<int> lefts;
-    for (OpenContainerWrapper* card : searchPage()->results()->findChildren<OpenContainerWrapper*>())
+    if (!searched_) return 0;
+    for (OpenContainerWrapper* card : searched_->results()->findChildren<OpenContainerWrapper*>())
       if (me().sees(card)) lefts.insert(card->mapTo(window(), QPoint()).x());
     return int(lefts.size());
   }
+
+  // The page of the last search: its field may lie under the snack bar of a failure.
+  QPointer<ComicSearchPage> searched_;
 };
 
 TEST_F(CatalogueFlow, TheDetailsBottomBarShowsItsCardsOpensTheChapterSheetAndAChapter) {
@@ -138,10 +143,7 @@ TEST_F(CatalogueFlow, TheDetailsBottomBarShowsItsCardsOpensTheChapterSheetAndACh
   EXPECT_TRUE(me().waitFor("第二章 青石"));
 }
 
-// Passes alone, but on a loaded machine the filter panel is laid out shorter than its
-// chips need (the chips squeezed to a few pixels, or gone after a choice): the panel's
-// height for its width is wrong while the chips are made again.
-TEST_F(CatalogueFlow, DISABLED_ClassificationKeepsItsPanelOpenOverTheReloadedGridWithTwoFilters) {
+TEST_F(CatalogueFlow, ClassificationKeepsItsPanelOpenOverTheReloadedGridWithTwoFilters) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(me().click(icon("window")));
   ASSERT_TRUE(me().waitForRoute(QStringLiteral("/classify")));
@@ -209,7 +211,7 @@ TEST_F(CatalogueFlow, SearchClosedAndOpenedAgainKeepsTwoColumnsAndTakesTypingAtO
   }
 }
 
-TEST_F(CatalogueFlow, AFailedFirstSearchPageShowsTheErrorFace) {
+TEST_F(CatalogueFlow, AFailedFirstSearchPageShowsTheErrorFaceWhichAPullLoadsAgain) {
   // The search controller lives for the process, past one client run: a run starts with no cards.
   ScoutController::to().pullRefresherOrdinaryController()->reset();
   ASSERT_NO_FATAL_FAILURE(start());
@@ -220,6 +222,22 @@ TEST_F(CatalogueFlow, AFailedFirstSearchPageShowsTheErrorFace) {
   ASSERT_TRUE(me().waitUntil([this] { return me().showsFace(ViewState::error); }, "the error face"));
   EXPECT_FALSE(me().showsFace(ViewState::loading));
   me().shot("search-failed");
+
+  // Pulled down while the service still fails: asked again, and the error face stays.
+  const auto asked = [this] { return service.requestsTo("/portal/searchNew").size(); };
+  const size_t failed = asked();
+  me().drag(QPoint(187, 250), QPoint(187, 650), 20, 16);
+  ASSERT_TRUE(me().waitUntil([&] { return asked() > failed; }, "the search asked again"));
+  ASSERT_TRUE(
+      me().waitUntil([&] { return searched_ && !searched_->results()->indicator()->isRefreshing(); }, "the pull done"));
+  EXPECT_TRUE(me().showsFace(ViewState::error));
+  EXPECT_FALSE(me().showsFace(ViewState::loading));
+
+  // Pulled down once the service answers: the cards.
+  service.clearFaults();
+  me().drag(QPoint(187, 250), QPoint(187, 650), 20, 16);
+  ASSERT_TRUE(me().waitUntil([this] { return resultColumns() == 2; }, QStringLiteral("the result cards")));
+  EXPECT_FALSE(me().showsFace(ViewState::error));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QStackedLayout>
 #include <QTest>
 #include <QWidget>
 
@@ -78,6 +79,22 @@ TEST_F(PageLayersTest, TheWidgetUnderAPointIsTheOneOfTheTopLayer) {
   EXPECT_EQ(page.childAt(QPoint(10, 10)), sheet);
   sheet->hide();
   EXPECT_EQ(page.childAt(QPoint(10, 10)), bar);
+}
+
+// A stacked layout raises the page it shows: the page stays under what lies over
+// the pages, in a layer above them.
+TEST_F(PageLayersTest, APageRaisedByItsStackedLayoutStaysInItsLayer) {
+  auto* pages = new QStackedLayout(&page);
+  QWidget* first = layeredChild(&page, "first");
+  pages->addWidget(first);
+  PageLayers::place(layeredChild(&page, "transform"), PageLayer::sheet);
+  QWidget* second = layeredChild(&page, "second");
+  pages->addWidget(second);
+  layeredChild(&page, "list");
+  pages->setCurrentWidget(second);
+  EXPECT_EQ(order(), (QStringList{"first", "list", "second", "transform"}));
+  pages->setCurrentWidget(first);
+  EXPECT_EQ(order(), (QStringList{"list", "second", "first", "transform"}));
 }
 
 TEST_F(PageLayersTest, GoneAndMovedChildrenAreForgotten) {

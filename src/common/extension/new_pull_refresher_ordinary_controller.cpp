@@ -82,7 +82,9 @@ void NewPullRefresherOrdinaryController::showSuccess(int pageSize, Refresh) {
 }
 
 void NewPullRefresherOrdinaryController::showError(Refresh reason) {
-  if (reason == Refresh::first && data_->isEmpty()) setViewState(ViewState::error);
+  // A first page that failed with nothing to show ends on the error face, which a pull
+  // loads again: after a reset too, where the loading face would otherwise spin for ever.
+  if (reason != Refresh::down && data_->isEmpty()) setViewState(ViewState::error);
   footerTimer_.stop();
   setLoadStatus(LoadStatus::failed);
 }

@@ -173,6 +173,9 @@ void DropDownMenu::placePanel() {
 }
 
 bool DropDownMenu::eventFilter(QObject* watched, QEvent* event) {
+  // The panel's content changed (chips made again, shown or hidden): its height
+  // follows the chips' height for its width.
+  if (watched == filter_ && event->type() == QEvent::LayoutRequest) placePanel();
   if (watched == panel_) {
     if (event->type() == QEvent::Paint) {
       QPainter p(panel_);
@@ -207,6 +210,7 @@ QWidget* DropDownMenu::buildFilterWidget(int menu, QWidget* parent) {
   pal.setColor(QPalette::Window, Qt::white);
   filter->setPalette(pal);
   new QVBoxLayout(filter);
+  filter->installEventFilter(this);
   Q_UNUSED(menu)
   fillFilterWidget();
   return filter;
@@ -267,5 +271,8 @@ void DropDownMenu::fillFilterWidget() {
     column->addLayout(chips);
   }
   column->addStretch(0);
+  // Shown at once, not on Qt's next turn: a hidden chip takes no room in the column,
+  // which would give the panel the height of the titles alone.
+  for (QWidget* child : filter->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->show();
   if (panel_) placePanel();
 }

@@ -54,13 +54,7 @@ QCoro::Task<std::optional<QList<ClassPage>>> ScoutController::getGrid(int pageNu
 
 QCoro::Task<> ScoutController::rest(QString text) {
   searchText_ = text;
-  QPointer<ScoutController> self(this);
   co_await pager_->onLoadRefresh();
-  // A first page that failed with nothing shown ends on the list's error face (which
-  // a pull reloads), not on its loading face for ever.
-  if (self && pager_->loadStatus() == LoadStatus::failed && pager_->data()->isEmpty() &&
-      pager_->viewState() == ViewState::loading)
-    pager_->showError(Refresh::first);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "common/widgets/scroll_out_of_bounds_listener.h"
 #include "platform/animation_controller.h"
 #include "platform/clock.h"
+#include "platform/page_layers.h"
 #include "platform/scroll_view.h"
 #include "support/async.h"
 #include "support/pointer_input.h"
@@ -201,6 +202,32 @@ TEST(NewPullRefresherOrdinaryController, FirstFailureShowsErrorAndEmptyPageShows
   c.showSuccess({QStringLiteral("a new comment")}, Refresh::first);
   EXPECT_EQ(c.viewState(), ViewState::content);
   ASSERT_TRUE(spinUntil([&] { return c.loadStatus() == LoadStatus::idle; }));
+}
+
+// A reload of page 1 that fails: with nothing shown (after a reset) the error face,
+// not the loading face for ever; with cards shown they stay and only the footer fails.
+TEST(NewPullRefresherOrdinaryController, AFailedReloadOfAnEmptyListShowsTheErrorFace) {
+  platform::Clock::setScale(50);
+  bool fail = false;
+  NewPullListController<QVariant> c([&](int) -> QCoro::Task<std::optional<QVariantList>> {
+    if (fail) throw std::runtime_error("down");
+    co_return QVariantList{QStringLiteral("a card")};
+  });
+  testing_support::await(c.onLoadRefresh());
+  ASSERT_EQ(c.viewState(), ViewState::content);
+  fail = true;
+  testing_support::await(c.onLoadRefresh());
+  EXPECT_EQ(c.viewState(), ViewState::content);
+  EXPECT_EQ(c.items()->list().size(), 1);
+  EXPECT_EQ(c.loadStatus(), LoadStatus::failed);
+  c.reset();
+  ASSERT_EQ(c.viewState(), ViewState::loading);
+  testing_support::await(c.onLoadRefresh());
+  EXPECT_EQ(c.viewState(), ViewState::error);
+  EXPECT_EQ(c.loadStatus(), LoadStatus::failed);
+  fail = false;
+  testing_support::await(c.onLoadRefresh());
+  EXPECT_EQ(c.viewState(), ViewState::content);
 }
 
 TEST(NewPullRefresherOrdinaryController, AnswerOfAnOlderRequestIsDropped) {
@@ -448,6 +475,32 @@ TEST(StickySliverToBoxAdapter, PinsUnderTheAppBarAndHandsOver) {
   EXPECT_EQ(first->y(), 26);
   view.jumpTo(2000);
   EXPECT_EQ(second->y(), 46);
+}
+
+// A pinned header lies over the items scrolling beneath it, items made later included,
+// and under what the view's owner lays over the view in a higher layer.
+TEST(StickySliverToBoxAdapter, LiesOverTheItemsBeneathAndUnderAHigherLayerOfItsView) {
+  platform::ScrollView view;
+  view.resize(375, 812);
+  auto* header = new QLabel(QStringLiteral("header"));
+  header->setFixedHeight(40);
+  std::vector<std::unique_ptr<platform::Sliver>> s;
+  s.push_back(std::make_unique<StickySliverToBoxAdapter>(header));
+  s.push_back(std::make_unique<platform::ListSliver>(
+      300, [](int i, QWidget* parent) { return new QLabel(QString::number(i), parent); }, 60.0));
+  view.setSlivers(std::move(s));
+  auto* sheet = new QLabel(QStringLiteral("sheet"), &view);
+  sheet->setGeometry(0, 0, 100, 812);
+  platform::PageLayers::place(sheet, platform::PageLayer::sheet);
+  view.show();
+  for (const double offset : {300.0, 3000.0, 9000.0, 600.0}) {
+    SCOPED_TRACE(offset);
+    view.jumpTo(offset);
+    view.layoutNow();
+    ASSERT_GT(header->y(), 0) << "pinned, with items beneath it";
+    EXPECT_EQ(view.childAt(QPoint(200, header->y() + 20)), header);
+    EXPECT_EQ(view.childAt(QPoint(50, header->y() + 20)), sheet);
+  }
 }
 
 TEST(CacheablePageView, KeepsFivePagesBuiltOnEachSideAndRendersSteadily) {

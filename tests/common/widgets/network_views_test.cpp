@@ -638,6 +638,30 @@ TEST_F(BookCardTest, ATapGrowsTheCardIntoTheDetailsPageAndBack) {
   EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join("\n").toStdString();
 }
 
+// A page pushed while the card grows (the details page asking for a sign-in at once)
+// opens under the transform, which keeps running over it.
+TEST_F(BookCardTest, APagePushedWhileTheCardGrowsOpensUnderTheTransform) {
+  OpenContainerWrapper::setDetailsPageFactory(
+      [](const QString&, const QString&) -> QWidget* { return new QLabel(QStringLiteral("详情")); });
+  tapCard();
+  QPointer<platform::ContainerTransition> opening = card->transition();
+  ASSERT_TRUE(opening);
+  navigator->push({QStringLiteral("/login"),
+                   [](const platform::Route&) -> QWidget* {
+                     auto* page = new QWidget;
+                     page->setAutoFillBackground(true);
+                     QPalette look;
+                     look.setColor(QPalette::Window, kDetailsColour);
+                     page->setPalette(look);
+                     return page;
+                   },
+                   nullptr});
+  EXPECT_EQ(navigator->grab().toImage().pixelColor(5, 790).rgb(), kPageColour.rgb())
+      << "the pushed page covers the transform";
+  ASSERT_TRUE(spinUntil([&] { return !opening; }));
+  EXPECT_EQ(navigator->grab().toImage().pixelColor(5, 790).rgb(), kDetailsColour.rgb());
+}
+
 TEST_F(BookCardTest, NoFactoryOrADragOpensNothing) {
   tapCard();  // the details page has not been plugged in yet
   EXPECT_EQ(navigator->current()->name(), "/application");

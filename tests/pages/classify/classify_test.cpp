@@ -198,4 +198,47 @@ TEST_F(ClassifyTest, ThePanelShowsLimitedChipsAndClosesOnTheScrim) {
   ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
 }
 
+// A choice makes the chips again while the panel stands open: the panel keeps the
+// height its chips need for its width from that moment, not from Qt's next turn.
+TEST_F(ClassifyTest, ThePanelKeepsItsChipsHeightWhenAChoiceMakesThemAgain) {
+  QWidget window;
+  window.resize(390, 812);
+  auto* page = new ClassifyPage(new ClassifyController({}), &window);
+  page->resize(window.size());
+  window.show();
+  ClassifyController& controller = page->controller();
+  ASSERT_TRUE(
+      spinUntil([&] { return !controller.findSelectBookTypeModel().menus[1].categories[1].options.isEmpty(); }));
+  DropDownMenu* menu = page->dropDownMenu();
+  menu->toggle(1);
+  ASSERT_TRUE(spinUntil([&] { return menu->panel() && !menu->animation()->isAnimating(); }));
+  const auto chipsFit = [&]() -> ::testing::AssertionResult {
+    QWidget* filter = menu->filterWidget();
+    if (!filter) return ::testing::AssertionFailure() << "no filter panel";
+    if (filter->height() != filter->heightForWidth(filter->width()))
+      return ::testing::AssertionFailure()
+             << "panel " << filter->height() << " high, its chips need " << filter->heightForWidth(filter->width());
+    const auto chips = filter->findChildren<QPushButton*>(QStringLiteral("FilterChip"));
+    if (chips.isEmpty()) return ::testing::AssertionFailure() << "no chips";
+    for (QPushButton* chip : chips) {
+      if (!chip->isVisibleTo(filter) || !filter->rect().contains(chip->geometry()) ||
+          chip->size() != QSize(KeyWordRules::kChipWidth, KeyWordRules::kChipHeight))
+        return ::testing::AssertionFailure()
+               << "chip " << chip->text().toStdString() << " at " << chip->geometry().y() << " outside its panel";
+    }
+    return ::testing::AssertionSuccess();
+  };
+  ASSERT_TRUE(chipsFit());
+  QPushButton* area = nullptr;
+  for (QPushButton* chip : menu->filterWidget()->findChildren<QPushButton*>(QStringLiteral("FilterChip")))
+    if (chip->text() == QStringLiteral("日漫")) area = chip;
+  ASSERT_NE(area, nullptr);
+  QTest::mouseClick(area, Qt::LeftButton);
+  EXPECT_TRUE(chipsFit()) << "at once";
+  ASSERT_TRUE(
+      spinUntil([&] { return controller.pullRefresherOrdinaryController()->viewState() != ViewState::loading; }));
+  EXPECT_TRUE(chipsFit()) << "once the grid is in";
+  ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
+}
+
 }  // namespace
