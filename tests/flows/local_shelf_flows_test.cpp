@@ -59,11 +59,17 @@ class LocalShelfFlow : public flow::FlowTest {
         },
         QStringLiteral("the file listed"));
     if (!step) return step;
-    dialog->selectFile(QFileInfo(path).fileName());
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     QAbstractButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
     if (!open) return ::testing::AssertionFailure() << "the dialog has no open button";
-    step = me().waitUntil([&] { return open->isEnabled(); }, QStringLiteral("the dialog has found the file"));
+    // Chosen again at each look: the dialog may still be taking in the folder it was sent
+    // to, and clears its name field when it has.
+    step = me().waitUntil(
+        [&] {
+          if (!open->isEnabled()) dialog->selectFile(QFileInfo(path).fileName());
+          return open->isEnabled();
+        },
+        QStringLiteral("the dialog has found the file"));
     if (step) QTest::mouseClick(open, Qt::LeftButton);
     return step;
   }
