@@ -65,6 +65,18 @@ bool PointerRouter::isClaimedBy(int pointer, const PointerHandler* handler) cons
   return false;
 }
 
+void PointerRouter::claimPress(int pointer, QWidget* control) {
+  Track* t = track(pointer);
+  if (t && !t->pressOwner) t->pressOwner = control;
+}
+
+QWidget* PointerRouter::pressOwner(int pointer) const {
+  for (const Track& t : tracks_) {
+    if (t.pointer == pointer) return t.pressOwner;
+  }
+  return nullptr;
+}
+
 void PointerRouter::claim(int pointer, PointerHandler* handler) {
   Track* t = track(pointer);
   if (!t || t->claimedBy) return;
@@ -237,6 +249,10 @@ bool PointerRouter::handleMouse(QWidget* receiver, QEvent* event) {
       if (Track* nt = track(0)) nt->mouseReceiver = receiver;
       return false;
     case QEvent::MouseButtonDblClick:
+      // The second press of a double click, where it comes without a press of its own.
+      if (me->button() != Qt::LeftButton || t) return false;
+      down(0, false, receiver, me->globalPosition(), time, me->modifiers());
+      if (Track* nt = track(0)) nt->mouseReceiver = receiver;
       return false;
     case QEvent::MouseMove:
       if (!t) return false;

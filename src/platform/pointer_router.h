@@ -10,6 +10,11 @@
 // Qt's own mouse events still reach ordinary widgets, so buttons keep working;
 // once a competitor has claimed the mouse, the widget under it gets no more moves
 // and its release lands outside it, so that it does not click.
+//
+// Apart from that contest, a press has one owner: an inner control (a button, a
+// bubble, a tile, a retry) takes the press as it goes down, and the page's own
+// press handling (page turns, panel taps) leaves a pointer owned by a control
+// alone. The ownership ends with the pointer or with the control.
 
 #include <QObject>
 #include <QPointF>
@@ -65,6 +70,11 @@ class PointerRouter : public QObject {
   bool isClaimed(int pointer) const;
   bool isClaimedBy(int pointer, const PointerHandler* handler) const;
 
+  // The control `control` owns the press of `pointer`, unless an inner control took it first.
+  void claimPress(int pointer, QWidget* control);
+  // The control that owns the press of `pointer`: none once the pointer is up or the control is gone.
+  QWidget* pressOwner(int pointer) const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -82,6 +92,7 @@ class PointerRouter : public QObject {
     bool touch = false;
     std::vector<Participant> participants;
     PointerHandler* claimedBy = nullptr;
+    QPointer<QWidget> pressOwner;
     QPointer<QWidget> mouseReceiver;
   };
   struct Portal {

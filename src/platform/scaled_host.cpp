@@ -1,6 +1,7 @@
 #include "platform/scaled_host.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
@@ -44,6 +45,7 @@ ScaledHost::ScaledHost(QWidget* owner) : QObject(owner), owner_(owner), host_(st
   host_->setAttribute(Qt::WA_AcceptTouchEvents);
   host_->installEventFilter(this);
   host_->show();
+  owner->installEventFilter(this);
   setPortalOwner(host_.get(), owner);
   PointerRouter::setPortal(owner, host_.get(), [this](QPointF p) { return ownerToHost_.map(p); });
 }
@@ -84,7 +86,53 @@ bool ScaledHost::forwardWheel(QWheelEvent* event) {
   return false;
 }
 
+bool ScaledHost::forwardMouse(QMouseEvent* event) {
+  const QPointF at = ownerToHost_.map(event->position());
+  const auto send = [&](QWidget* w, bool ignored) {
+    const QPointF local = w->mapFrom(host_.get(), at);
+    QMouseEvent copy(event->type(), local, local, event->globalPosition(), event->button(), event->buttons(),
+                     event->modifiers());
+    // The router knows a delivery of the same event by its time stamp.
+    copy.setTimestamp(event->timestamp());
+    if (ignored) copy.ignore();
+    QCoreApplication::sendEvent(w, &copy);
+    return copy.isAccepted();
+  };
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+    mouseTarget_ = nullptr;
+    QWidget* target = host_->childAt(at.toPoint());
+    // Qt hands a press that a widget ignores on to its parents: walk up as a real one would.
+    for (QWidget* w = target; w && w != host_.get(); w = w->parentWidget()) {
+      QPointer<QWidget> alive = w;
+      const bool taken = send(w, true);
+      if (!alive) return true;
+      if (taken) {
+        mouseTarget_ = w;
+        return true;
+      }
+      if (w->testAttribute(Qt::WA_NoMousePropagation)) break;
+    }
+    return false;
+  }
+  if (!mouseTarget_) return false;
+  QPointer<QWidget> target = mouseTarget_;
+  if (event->type() == QEvent::MouseButtonRelease && event->buttons() == Qt::NoButton) mouseTarget_ = nullptr;
+  send(target, false);
+  return true;
+}
+
 bool ScaledHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == owner_ && owner_) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonRelease:
+        return forwardMouse(static_cast<QMouseEvent*>(event));
+      default:
+        return false;
+    }
+  }
   if (watched != host_.get() || event->type() != QEvent::UpdateRequest) return false;
   // Anything in the tree asked to be repainted: the owner paints it again.
   if (owner_) owner_->update();

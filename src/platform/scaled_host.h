@@ -1,7 +1,8 @@
 #pragma once
 // Shows a widget tree scaled and shifted inside another widget. Qt widgets cannot be
 // transformed, so the tree lives in a hidden window at its own layout size; the owner
-// paints it through a transform and hands it the pointers and wheel steps that land on it.
+// paints it through a transform and hands it the pointers, mouse presses and wheel steps
+// that land on it, so that the buttons inside it take their clicks.
 
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include <memory>
 
+class QMouseEvent;
 class QPainter;
 class QWheelEvent;
 class QWidget;
@@ -30,6 +32,9 @@ class ScaledHost : public QObject {
   void paint(QPainter& painter) const;
   // Passes a wheel step on the owner to the widget under it in the host; answers whether it was taken.
   bool forwardWheel(QWheelEvent* event);
+  // Passes a mouse press on the owner to the widget under it in the host that takes it, and
+  // the moves and release after it to that same widget; answers whether the host took it.
+  bool forwardMouse(QMouseEvent* event);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +43,7 @@ class ScaledHost : public QObject {
   QPointer<QWidget> owner_;
   std::unique_ptr<QWidget> host_;
   QTransform ownerToHost_;
+  QPointer<QWidget> mouseTarget_;  // the widget inside that took the press, until its release
 };
 
 }  // namespace platform

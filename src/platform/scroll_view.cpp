@@ -10,19 +10,54 @@ ScrollView::ScrollView(QWidget* parent, Qt::Orientation axis) : Scrollable(axis,
 ScrollView::~ScrollView() {
   // The pieces delete their widgets while the view still stands.
   slivers_.clear();
+  pendingSlivers_.reset();
+  pendingAdded_.clear();
 }
 
 void ScrollView::setSlivers(std::vector<std::unique_ptr<Sliver>> slivers) {
+  if (inLayout_) {
+    // The running layout still walks the old pieces (and the item being built is one of theirs).
+    pendingSlivers_ = std::move(slivers);
+    pendingAdded_.clear();
+    return;
+  }
   slivers_ = std::move(slivers);
   for (auto& s : slivers_) s->attachTo(this);
   relayout();
 }
 
 Sliver* ScrollView::addSliver(std::unique_ptr<Sliver> sliver) {
+  Sliver* added = sliver.get();
+  if (inLayout_) {
+    if (pendingSlivers_) {
+      pendingSlivers_->push_back(std::move(sliver));
+    } else {
+      pendingAdded_.push_back(std::move(sliver));
+    }
+    return added;
+  }
   sliver->attachTo(this);
   slivers_.push_back(std::move(sliver));
   scheduleLayout();
-  return slivers_.back().get();
+  return added;
+}
+
+bool ScrollView::takePending() {
+  if (!pendingSlivers_ && pendingAdded_.empty()) return false;
+  std::vector<std::unique_ptr<Sliver>> old;
+  if (pendingSlivers_) {
+    old.swap(slivers_);
+    slivers_ = std::move(*pendingSlivers_);
+    pendingSlivers_.reset();
+    for (auto& s : slivers_) s->attachTo(this);
+  }
+  for (auto& s : pendingAdded_) {
+    s->attachTo(this);
+    slivers_.push_back(std::move(s));
+  }
+  pendingAdded_.clear();
+  // `old` goes here, once no layout walks it any more.
+  return true;
 }
 
 void ScrollView::setCacheExtent(double pixels) {
@@ -40,6 +75,21 @@ void ScrollView::scheduleLayout() {
 }
 
 void ScrollView::layoutContent() {
+  inLayout_ = true;
+  layoutPass();
+  int swaps = 0;
+  while (takePending()) {
+    if (++swaps > kMaxSwapsPerLayout) {
+      inLayout_ = false;
+      scheduleLayout();
+      return;
+    }
+    layoutPass();
+  }
+  inLayout_ = false;
+}
+
+void ScrollView::layoutPass() {
   const double viewport = viewportExtent();
   const double cross = axis() == Qt::Vertical ? width() : height();
   double scrollOffset = pixels();

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/scrollable.h"
@@ -22,8 +23,11 @@ class ScrollView : public Scrollable {
   explicit ScrollView(QWidget* parent = nullptr, Qt::Orientation axis = Qt::Vertical);
   ~ScrollView() override;
 
-  // Replaces the pieces; the offset stays where it is, within the new range.
+  // Replaces the pieces; the offset stays where it is, within the new range. Asked
+  // while the view lays itself out (an item's build changed the list), the swap
+  // waits for the end of that layout, which then runs again over the new pieces.
   void setSlivers(std::vector<std::unique_ptr<Sliver>> slivers);
+  // Likewise deferred while the view lays itself out.
   Sliver* addSliver(std::unique_ptr<Sliver> sliver);
   const std::vector<std::unique_ptr<Sliver>>& slivers() const { return slivers_; }
   void setCacheExtent(double pixels);
@@ -36,9 +40,20 @@ class ScrollView : public Scrollable {
   void layoutContent() override;
 
  private:
+  // Pieces built in a rebuild that goes on rebuilding are laid out at most this often in one layout;
+  // the rest waits for the next turn of the event loop.
+  static constexpr int kMaxSwapsPerLayout = 8;
+
+  void layoutPass();
+  // Puts the pieces asked for during a layout in place; false when none were.
+  bool takePending();
+
   std::vector<std::unique_ptr<Sliver>> slivers_;
+  std::optional<std::vector<std::unique_ptr<Sliver>>> pendingSlivers_;
+  std::vector<std::unique_ptr<Sliver>> pendingAdded_;
   double cacheExtent_ = kDefaultCacheExtent;
   bool layoutScheduled_ = false;
+  bool inLayout_ = false;
 };
 
 // One child scrolled along the axis; the child takes the cross extent of the view.

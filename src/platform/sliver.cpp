@@ -174,6 +174,11 @@ void LazySliver::realize(double from, double to, const std::function<Slot(int)>&
       slots_[i] = s;
     }
   }
+  dropUnslotted();
+  for (int i : wanted) build(i);
+}
+
+void LazySliver::dropUnslotted() {
   for (auto it = items_.begin(); it != items_.end();) {
     if (!slots_.count(it->first)) {
       delete it->second;
@@ -182,7 +187,6 @@ void LazySliver::realize(double from, double to, const std::function<Slot(int)>&
       ++it;
     }
   }
-  for (int i : wanted) build(i);
 }
 
 void LazySliver::place(double mainOffset, double crossOffset) {
@@ -306,6 +310,7 @@ SliverGeometry ListSliver::layout(const SliverConstraints& c) {
   measured_.resize(static_cast<size_t>(count()), -1.0);
   const double from = c.scrollOffset + c.cacheOrigin;
   const double to = from + c.remainingCacheExtent;
+  const Qt::Orientation axis = vertical() ? Qt::Vertical : Qt::Horizontal;
   std::vector<double> starts(static_cast<size_t>(count()) + 1, 0.0);
   const auto computeStarts = [&] {
     // The guess once per pass: per item it would make a long list quadratic.
@@ -313,33 +318,38 @@ SliverGeometry ListSliver::layout(const SliverConstraints& c) {
     for (int i = 0; i < count(); ++i) starts[i + 1] = starts[i] + extentOf(i, guess);
   };
   computeStarts();
-  // Building measures items, which moves the ones after them: settle in a few passes.
+  // From the first item that meets the cached area on, each item is built and measured
+  // before the next is placed after it: an item past the area is never built on a
+  // guess (a list's last item may load more when it is built).
+  const auto firstIndex = [&] {
+    auto it = std::upper_bound(starts.begin(), starts.end() - 1, from);
+    return std::max(0, static_cast<int>(std::distance(starts.begin(), it)) - 1);
+  };
+  std::vector<int> wanted;
   for (int pass = 0; pass < 3; ++pass) {
-    realize(
-        from, to,
-        [&](int i) {
-          return Slot{starts[i], starts[i + 1] - starts[i], 0, c.crossAxisExtent};
-        },
-        [&](double position) {
-          auto it = std::upper_bound(starts.begin(), starts.end() - 1, position);
-          return static_cast<int>(std::distance(starts.begin(), it)) - 1;
-        });
+    wanted.clear();
+    const double guess = itemExtent_ ? 0.0 : guessedExtent();
+    double at = starts[firstIndex()];
     bool changed = false;
-    if (!itemExtent_) {
-      for (const auto& [index, widget] : items_) {
-        double& m = measured_[static_cast<size_t>(index)];
-        if (m < 0) {
-          m = boxExtent(widget, c.crossAxisExtent, vertical() ? Qt::Vertical : Qt::Horizontal);
-          changed = true;
-        }
+    for (int i = firstIndex(); i < count() && at < to; ++i) {
+      QWidget* item = build(i);
+      double& m = measured_[static_cast<size_t>(i)];
+      if (!itemExtent_ && m < 0) {
+        m = boxExtent(item, c.crossAxisExtent, axis);
+        changed = true;
       }
+      const double extent = extentOf(i, guess);
+      if (at + extent > from || (extent == 0 && at >= from)) wanted.push_back(i);
+      at += extent;
     }
     if (!changed) break;
+    // What was measured moves the guess, and with it where the first item stands.
     computeStarts();
   }
-  // Slots from the final extents.
-  for (auto& [index, slot] : slots_)
-    slot = Slot{starts[index], starts[index + 1] - starts[index], 0, c.crossAxisExtent};
+  computeStarts();
+  slots_.clear();
+  for (int i : wanted) slots_[i] = Slot{starts[i], starts[i + 1] - starts[i], 0, c.crossAxisExtent};
+  dropUnslotted();
   const double total = starts[static_cast<size_t>(count())];
   return extentGeometry(c, total);
 }

@@ -158,6 +158,8 @@ class LazySliver : public Sliver {
   // Builds and drops items so that exactly those meeting [from, to) exist.
   void realize(double from, double to, const std::function<Slot(int)>& slot, const std::function<int(double)>& firstAt);
   QWidget* build(int index);
+  // Destroys the items that have no slot.
+  void dropUnslotted();
   std::map<int, QWidget*> items_;
   std::map<int, Slot> slots_;
 

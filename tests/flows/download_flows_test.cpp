@@ -22,7 +22,7 @@ class DownloadFlow : public flow::FlowTest {
 
   // A page of the chapter read from its file is on screen.
   bool localPageShown() {
-    for (const LocalImage* page : me().window()->findChildren<LocalImage*>())
+    for (const LocalImage* page : me().widgets<LocalImage>())
       if (page->face() == PagePicture::Face::image && me().sees(page)) return true;
     return false;
   }
@@ -46,9 +46,7 @@ TEST_F(DownloadFlow, FreeNovelChaptersDownloadSignedInAndOpenFromTheRecords) {
                              "the chapter's text read from its file"));
 }
 
-// Opening the downloaded comic chapter crashes (heap-use-after-free in
-// LazySliver::build under ComicVerticalView::rebuild) or never shows its page.
-TEST_F(DownloadFlow, DISABLED_FreeComicChaptersDownloadSignedInAndOpenFromTheRecords) {
+TEST_F(DownloadFlow, FreeComicChaptersDownloadSignedInAndOpenFromTheRecords) {
   ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
   ASSERT_TRUE(openDownloadPage(sample::ids::kComicBook));
   ASSERT_TRUE(downloadFreeChapters());

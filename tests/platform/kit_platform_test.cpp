@@ -15,6 +15,7 @@
 #include "platform/velocity_tracker.h"
 #include "support/async.h"
 
+#include <functional>
 #include <map>
 
 using namespace platform;
@@ -131,6 +132,45 @@ TEST(ScrollView, BuildsListItemsOnlyWithinTheCacheExtent) {
   EXPECT_EQ(raw->builtIndexes().front(), 497);  // 250 px above: from 47.5 rows up
   EXPECT_EQ(raw->builtIndexes().back(), 510);
   EXPECT_EQ(raw->itemAt(500)->geometry().top(), 0);
+}
+
+// A list whose item, as it is built, grows the list and so rebuilds the view (a
+// reader's load tag whose next chapter is at hand): the layout that built the item
+// goes on over the old pieces, and the new ones are laid out right after it.
+TEST(ScrollView, PiecesReplacedFromInsideAnItemsBuildTakeOverAfterThatLayout) {
+  ScrollView view;
+  view.resize(375, 812);
+  int count = 3;
+  std::vector<int> builtCounts;
+  std::function<std::unique_ptr<Sliver>()> makeList;
+  makeList = [&] {
+    const int n = count;
+    return std::make_unique<ListSliver>(
+        n,
+        [&, n](int i, QWidget* parent) {
+          auto* item = new QLabel(QString::number(i), parent);
+          item->setFixedHeight(100);
+          if (i == n - 1 && n < 9) {
+            count = n + 3;
+            std::vector<std::unique_ptr<Sliver>> grown;
+            grown.push_back(makeList());
+            view.setSlivers(std::move(grown));
+            builtCounts.push_back(n);
+          }
+          return item;
+        },
+        100.0);
+  };
+  std::vector<std::unique_ptr<Sliver>> first;
+  first.push_back(makeList());
+  view.setSlivers(std::move(first));
+  EXPECT_EQ(builtCounts, (std::vector<int>{3, 6}));
+  ASSERT_EQ(view.slivers().size(), 1u);
+  auto* list = static_cast<ListSliver*>(view.slivers().front().get());
+  EXPECT_EQ(list->count(), 9);
+  EXPECT_EQ(list->builtIndexes().size(), 9u);
+  EXPECT_DOUBLE_EQ(view.maxScrollExtent(), 900 - 812);
+  EXPECT_EQ(list->itemAt(8)->geometry().top(), 800);
 }
 
 namespace {

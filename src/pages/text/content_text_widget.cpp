@@ -4,7 +4,7 @@
 #include "common/utils/list/text_cache_item.h"
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/tools/event_bus.h"
-#include "common/utils/turn/base/area_listener.h"
+#include "common/utils/turn/base/press_area.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/text/paragraphs.h"
 #include "common/widgets/material_icon.h"
@@ -24,7 +24,7 @@ CommentBubble::CommentBubble(QString bookId, QString chapterId, SectionSignPtr s
                                        CommentsObject{bookId_, chapterId_, sign_, this}));
   });
   // A tap on the bubble never turns the page.
-  AreaListener::builder(this, 0, {});
+  PressArea::attach(this, PressOwner::control);
 }
 
 QString CommentBubble::label() const { return TextLinePainter::bubbleText(sign_ ? sign_->num : 0); }

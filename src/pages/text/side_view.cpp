@@ -4,7 +4,6 @@
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/panel/read_botton.h"
 #include "common/utils/panel/read_header.h"
-#include "common/utils/turn/base/area_pointer.h"
 #include "common/utils/turn/setting/control_ebook_panel.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
 #include "common/utils/turn/text/paragraphs.h"
@@ -51,7 +50,6 @@ SideView::SideView(ReadBookController* controller, SettingNotifierWidget* settin
 SideView::~SideView() {
   delete manager_;
   manager_ = nullptr;
-  AreaPointer::clean();
 }
 
 void SideView::apply() {

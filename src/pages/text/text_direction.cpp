@@ -5,8 +5,8 @@
 #include "common/utils/list/loading_or_network_error.h"
 #include "common/utils/panel/jump_text.h"
 #include "common/utils/panel/panel_control.h"
-#include "common/utils/turn/base/area_listener.h"
 #include "common/utils/turn/base/book_fx.h"
+#include "common/utils/turn/base/press_area.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/base/turn_item_builder.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
@@ -201,15 +201,15 @@ class VerticalView final : public QWidget {
     setObjectName(QStringLiteral("VerticalView"));
     setAttribute(Qt::WA_OpaquePaintEvent);  // it fills itself with the page colour
     platform::PageLayers::place(captions_, platform::PageLayer::chrome);
-    AreaListener::builder(this, 1,
-                          {[panel = QPointer<PanelControl>(context.panelControl)](const AreaPointerEvent& e) {
-                             if (panel) panel->onPointerDown(e.localPosition);
-                           },
-                           {},
-                           [this, lc = QPointer<ListTextController>(listController)](const AreaPointerEvent& e) {
-                             if (!lc || lc->disabled || !context_.panelControl) return;
-                             context_.panelControl->onPointerUp(e.localPosition, width(), height());
-                           }});
+    PressArea::attach(this, PressOwner::readingArea,
+                      {[panel = QPointer<PanelControl>(context.panelControl)](const PressEvent& e) {
+                         if (panel) panel->onPointerDown(e.localPosition);
+                       },
+                       {},
+                       [this, lc = QPointer<ListTextController>(listController)](const PressEvent& e) {
+                         if (!lc || lc->disabled || !context_.panelControl) return;
+                         context_.panelControl->onPointerUp(e.localPosition, width(), height());
+                       }});
     // A new page colour repaints it through the body; other settings change the entries.
     connect(toBuilder, &TextToBuilder::converted, this, &VerticalView::sync);
     connect(toBuilder, &TextToBuilder::relaying, this, [this](bool on) { holdStill(this, on); });

@@ -4,6 +4,8 @@
 #include "common/widgets/state_stack.h"
 #include "platform/animation_controller.h"
 #include "platform/navigator.h"
+#include "platform/scaled_host.h"
+#include "platform/scroll_notification.h"
 #include "support/async.h"
 
 #include <QAbstractAnimation>
@@ -129,6 +131,24 @@ QString declaredText(const QWidget* w) {
   if (const auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
   if (const auto* label = qobject_cast<const QLabel*>(w)) return label->text();
   return {};
+}
+
+// A widget of a hidden tree that a widget of the window paints scaled in its place (a
+// zoomable list, a photo view): the owner, and the part of the widget it shows, in
+// window coordinates. No owner for a widget of no such tree.
+std::pair<QWidget*, QRect> shownThroughOwner(const QWidget* w, const QWidget* window) {
+  QWidget* host = w->window();
+  QWidget* owner = platform::logicalParent(host);
+  if (!owner || owner->window() != window) return {nullptr, {}};
+  const auto* scaled = owner->findChild<platform::ScaledHost*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!scaled || scaled->host() != host) return {nullptr, {}};
+  // The hidden window has no visible region of its own: clip by the parents' boxes.
+  QRect inHost(w->mapTo(host, QPoint()), w->size());
+  for (const QWidget* p = w->parentWidget(); p && p != host; p = p->parentWidget())
+    inHost &= QRect(p->mapTo(host, QPoint()), p->size());
+  const QRect inOwner = scaled->ownerToHost().inverted().mapRect(QRectF(inHost)).toAlignedRect() & owner->rect();
+  if (inOwner.isEmpty()) return {owner, {}};
+  return {owner, QRect(owner->mapTo(window, inOwner.topLeft()), inOwner.size()) & shownRect(owner, window)};
 }
 
 // Every text the visible widgets paint, each widget painted alone so that its texts
@@ -416,8 +436,26 @@ QWidget* Person::widgetAt(QPoint point) const {
                      .arg(describeWidget(control), describeWidget(under)));
 }
 
+QList<QWidget*> Person::widgets() const {
+  QList<QWidget*> out;
+  for (QWidget* w : QApplication::allWidgets()) {
+    for (QWidget* x = w; x; x = platform::logicalParent(x)) {
+      if (x == window_) {
+        out << w;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 bool Person::sees(const QWidget* widget) const {
-  if (!widget || !widget->isVisible() || widget->window() != window_) return false;
+  if (!widget || !widget->isVisible()) return false;
+  if (widget->window() != window_) {
+    // Painted by another widget: seen where that one shows it and nothing lies over it.
+    const auto [owner, rect] = shownThroughOwner(widget, window_);
+    return owner && !rect.isEmpty() && reaches(widgetAt(rect.center()), owner);
+  }
   const QRect rect = shownRect(widget, window_);
   return !rect.isEmpty() && reaches(widgetAt(rect.center()), widget);
 }

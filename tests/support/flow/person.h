@@ -98,10 +98,21 @@ class Person {
   // failure names what lies on top instead.
   ::testing::AssertionResult aimsAt(QPoint point, const QWidget* control) const;
   // The widget is on screen: visible, partly inside what its parents show, and the
-  // widget under the centre of that part is it or inside it.
+  // widget under the centre of that part is it or inside it. A widget of a hidden tree
+  // that another widget paints scaled (a zoomable list) is seen through that widget.
   bool sees(const QWidget* widget) const;
   // A screen's face of `state` (the loading ring, the error face) shown and uncovered.
   bool showsFace(ViewState state) const;
+  // Every widget of the window, with those of the hidden trees that its widgets paint in
+  // their place (the items of a zoomable list, the page of a photo view).
+  QList<QWidget*> widgets() const;
+  template <typename T>
+  QList<T*> widgets() const {
+    QList<T*> out;
+    for (QWidget* w : widgets())
+      if (auto* t = qobject_cast<T*>(w)) out << t;
+    return out;
+  }
   // Every text shown, one "text @ x,y ClassName" a line: for failure messages and exploring.
   QString describeScreen() const;
 

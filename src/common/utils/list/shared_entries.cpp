@@ -2,7 +2,7 @@
 
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/tools/event_bus.h"
-#include "common/utils/turn/base/area_listener.h"
+#include "common/utils/turn/base/press_area.h"
 #include "common/values/book_type.h"
 
 #include <QHBoxLayout>
@@ -43,7 +43,7 @@ CommentsTile::CommentsTile(QString bookId, QString chapterId, SectionSignPtr sig
   setCursor(Qt::PointingHandCursor);
   connect(this, &QAbstractButton::clicked, this, &CommentsTile::open);
   // Its taps never reach the page beneath.
-  AreaListener::builder(this, 0, {});
+  PressArea::attach(this, PressOwner::control);
 }
 
 QSize CommentsTile::sizeHint() const { return {static_cast<int>(kWidth), static_cast<int>(height_)}; }

@@ -7,6 +7,7 @@
 #include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/system_status_utils.h"
 #include "common/values/logger.h"
+#include "platform/scroll_notification.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -121,7 +122,8 @@ bool BottomPopUpWidget::isForThisPage(const BottomPopEvent& event) const {
   if (!asker) return false;
   if (asker == host_.asker) return true;
   const auto* widget = qobject_cast<const QWidget*>(asker);
-  return widget && parentWidget() && parentWidget()->isAncestorOf(widget);
+  // A widget of a zoomable list lives in the hidden tree that the list's view paints.
+  return widget && platform::holdsInViewTree(parentWidget(), widget);
 }
 
 QCoro::Task<> BottomPopUpWidget::handle(BottomPopEvent event) {

@@ -5,12 +5,12 @@
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/panel/read_botton.h"
 #include "common/utils/panel/read_header.h"
-#include "common/utils/turn/base/area_listener.h"
-#include "common/utils/turn/base/area_pointer.h"
+#include "common/utils/turn/base/press_area.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/setting/comic_control_panel.h"
 #include "pages/comic/setting/setting_notifier_widget.h"
 #include "pages/comic/slide/comic_direction_manager.h"
+#include "platform/page_layers.h"
 
 #include <QPainter>
 
@@ -34,10 +34,7 @@ SlideView::SlideView(ComicReadController* controller, comic::SettingNotifierWidg
   applySettings();
 }
 
-SlideView::~SlideView() {
-  manager_->dispose();
-  AreaPointer::clean();
-}
+SlideView::~SlideView() { manager_->dispose(); }
 
 ComicMode SlideView::mode() const {
   return settings_ ? comicModeOf(settings_->turnPagesWay(), settings_->single()) : ComicMode::vertical;
@@ -57,17 +54,18 @@ void SlideView::applySettings() {
   modeView_ = manager_->activeDirection()->builder(this, emptyFace());
   QPointer<PanelControl> panel = panelControl_;
   QPointer<QWidget> view = modeView_;
-  AreaListener::builder(modeView_, 0,
-                        {[panel](const AreaPointerEvent& e) {
-                           if (panel) panel->onPointerDown(e.localPosition);
-                         },
-                         {},
-                         [panel, view](const AreaPointerEvent& e) {
-                           if (panel && view && panel->jump)
-                             panel->onPointerUp(e.localPosition, view->width(), view->height());
-                         }});
+  // The reading area: presses that no control inside (a retry, the comment tile) owns.
+  PressArea::attach(modeView_, PressOwner::readingArea,
+                    {[panel](const PressEvent& e) {
+                       if (panel) panel->onPointerDown(e.localPosition);
+                     },
+                     {},
+                     [panel, view](const PressEvent& e) {
+                       if (panel && view && panel->jump)
+                         panel->onPointerUp(e.localPosition, view->width(), view->height());
+                     }});
+  platform::PageLayers::place(modeView_, platform::PageLayer::content);
   modeView_->show();
-  modeView_->lower();
   place();
   update();
 }

@@ -4,6 +4,7 @@
 #include "common/utils/list/body_entitys.h"
 #include "common/utils/tools/zoom_view.h"
 #include "platform/page_view.h"
+#include "platform/screen_adaptation.h"
 #include "platform/scroll_view.h"
 #include "platform/sliver.h"
 
@@ -12,10 +13,6 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kDesignHeight = 812;
-}
 
 MyScrollbar::MyScrollbar(platform::ScrollController* controller, QWidget* parent)
     : QWidget(parent), controller_(controller) {
@@ -72,11 +69,13 @@ void MyScrollbar::mouseReleaseEvent(QMouseEvent*) {
 
 ComicVerticalView::ComicVerticalView(BodyEntitys* body, platform::ScrollController* controller, QWidget* emptyFace,
                                      QWidget* parent)
-    : QWidget(parent), body_(body), stack_(new QStackedLayout(this)) {
+    : QWidget(parent), body_(body), faces_(new QWidget(this)), stack_(new QStackedLayout(faces_)) {
   stack_->setContentsMargins(0, 0, 0, 0);
   if (emptyFace) stack_->addWidget(emptyFace);
   list_ = new platform::ScrollView(nullptr, Qt::Vertical);
   list_->setPhysics(platform::Scrollable::Physics::bouncing);
+  // Entries are built up to two screen heights beyond the view, so pictures come before they are reached.
+  list_->setCacheExtent(2.0 * platform::ScreenAdaptation::kDesignSize.height());
   controller->attach(list_);
   auto* zoom = new ZoomView(list_, controller);
   stack_->addWidget(zoom);
@@ -87,9 +86,8 @@ ComicVerticalView::ComicVerticalView(BodyEntitys* body, platform::ScrollControll
 
 void ComicVerticalView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  faces_->setGeometry(rect());
   scrollbar_->setGeometry(rect().adjusted(width() - 20, 0, 0, 0));
-  scrollbar_->raise();
-  list_->setCacheExtent(2.0 * std::max(height(), kDesignHeight));
 }
 
 void ComicVerticalView::rebuild() {

@@ -56,6 +56,9 @@ class ComicVerticalView : public QWidget {
   void rebuild();
 
   QPointer<BodyEntitys> body_;
+  // The faces (empty or list) in a box of their own, so that the stack's switching
+  // never stacks one over the scrollbar, made after the box and so above it.
+  QWidget* faces_;
   QStackedLayout* stack_;
   platform::ScrollView* list_;
   MyScrollbar* scrollbar_;

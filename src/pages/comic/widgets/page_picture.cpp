@@ -1,5 +1,6 @@
 #include "pages/comic/widgets/page_picture.h"
 
+#include "common/utils/turn/base/press_area.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/material_icon.h"
 
@@ -46,6 +47,8 @@ void PagePicture::setRetryVisible(bool visible) {
         QStringLiteral("QPushButton{background:#2196F3;color:white;border:none;border-radius:4px;"
                        "padding:6px 14px;font-size:14px;}"));
     connect(retry_, &QPushButton::clicked, this, &PagePicture::retryClicked);
+    // A press on it retries; it is no tap on the page.
+    PressArea::attach(retry_, PressOwner::control);
   }
   retry_->show();
   placeChildren();

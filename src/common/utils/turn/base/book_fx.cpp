@@ -10,11 +10,11 @@
 
 #include <cmath>
 
-#include "common/utils/turn/base/area_listener.h"
 #include "common/utils/turn/base/book_fx_state.h"
 #include "common/utils/turn/base/cover_book_way.h"
 #include "common/utils/turn/base/imitate_book_way.h"
 #include "common/utils/turn/base/position.h"
+#include "common/utils/turn/base/press_area.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/base/turn_item_builder.h"
 #include "platform/clock.h"
@@ -45,19 +45,19 @@ BookFx::BookFx(TurnController* controller, TurnItemBuilder* itemBuilder, std::fu
       std::make_unique<BookFxState>(controller, makeWay(size, curl, controller), itemBuilder,
                                     BookFxState::Callbacks{std::move(onPageChanged), std::move(panelCallback)}, this);
   connect(state_.get(), &BookFxState::changed, this, &BookFx::sync);
-  AreaListener::builder(this, 1,
-                        {[this](const AreaPointerEvent& e) {
-                           // A press may start a turn: the pages around are built and
-                           // pictured now, the pictures page by page.
-                           if (!picturesAhead_) {
-                             picturesAhead_ = true;
-                             if (controller_) state_->cache().builder(controller_->index());
-                             if (state_->atRest()) snapshotTimer_->start(0);
-                           }
-                           state_->onPointerDown(e.localPosition);
-                         },
-                         [this](const AreaPointerEvent& e) { state_->onPointerMove(e.localPosition); },
-                         [this](const AreaPointerEvent& e) { state_->onPointerUp(e.localPosition); }});
+  PressArea::attach(this, PressOwner::readingArea,
+                    {[this](const PressEvent& e) {
+                       // A press may start a turn: the pages around are built and
+                       // pictured now, the pictures page by page.
+                       if (!picturesAhead_) {
+                         picturesAhead_ = true;
+                         if (controller_) state_->cache().builder(controller_->index());
+                         if (state_->atRest()) snapshotTimer_->start(0);
+                       }
+                       state_->onPointerDown(e.localPosition);
+                     },
+                     [this](const PressEvent& e) { state_->onPointerMove(e.localPosition); },
+                     [this](const PressEvent& e) { state_->onPointerUp(e.localPosition); }});
   sync();
 }
 

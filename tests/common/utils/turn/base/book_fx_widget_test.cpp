@@ -1,20 +1,20 @@
 // The page-turn view on an offscreen window, driven by synthetic mouse events
-// as a user's presses, drags and releases; and the two-area touch arbitration.
+// as a user's presses, drags and releases; and the owners of presses inside a page.
 
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QVariantAnimation>
 
-#include "common/utils/turn/base/area_listener.h"
-
-#include "common/utils/turn/base/area_pointer.h"
 #include "common/utils/turn/base/book_fx.h"
 #include "common/utils/turn/base/book_fx_state.h"
+#include "common/utils/turn/base/press_area.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "platform/clock.h"
+#include "platform/pointer_router.h"
 #include "support/async.h"
 #include "support/page_size.h"
 #include "turn_test_pages.h"
@@ -29,7 +29,6 @@ using testing_support::W;
 class BookFxWidgetTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    AreaPointer::clean();
     platform::Clock::setScale(50);  // a 500 ms turn takes 10 ms
     controller.setTotal(6);
     controller.setIndex(2);
@@ -91,7 +90,7 @@ TEST_P(BookFxWidgetTest, TapsAndDragsTurnForwardAndBack) {
   ASSERT_NE(livePage(), nullptr);
   EXPECT_EQ(livePage()->objectName(), QStringLiteral("2"));
   EXPECT_EQ(livePage()->geometry(), QRect(0, 0, int(W), int(H)));
-  EXPECT_EQ(AreaPointer::sign, (std::array<int, 2>{0, 0}));
+  EXPECT_EQ(platform::PointerRouter::instance().pressOwner(0), nullptr);
 }
 
 TEST_P(BookFxWidgetTest, DuringATurnThePagesArePaintedFromSnapshots) {
@@ -187,7 +186,7 @@ TEST_P(BookFxWidgetTest, JumpShowsThePageAtOnce) {
   EXPECT_TRUE(pageChanged.empty());
 }
 
-// A small control inside the page claims area 0: its taps never turn the page.
+// A small control inside the page owns its presses: its taps never turn the page.
 TEST_P(BookFxWidgetTest, PressOnAControlInsideThePageIsNotAPageGesture) {
   QWidget* page = livePage();
   ASSERT_NE(page, nullptr);
@@ -196,12 +195,12 @@ TEST_P(BookFxWidgetTest, PressOnAControlInsideThePageIsNotAPageGesture) {
   control->show();
   int downs = 0;
   int ups = 0;
-  AreaListener::builder(control, 0,
-                        {[&](const AreaPointerEvent& e) {
-                           ++downs;
-                           EXPECT_EQ(e.localPosition, QPointF(20, 20));
-                         },
-                         nullptr, [&](const AreaPointerEvent&) { ++ups; }});
+  PressArea::attach(control, PressOwner::control,
+                    {[&](const PressEvent& e) {
+                       ++downs;
+                       EXPECT_EQ(e.localPosition, QPointF(20, 20));
+                     },
+                     nullptr, [&](const PressEvent&) { ++ups; }});
 
   tap(QPoint(320, 400));
   EXPECT_EQ(controller.index(), 2);
@@ -212,6 +211,29 @@ TEST_P(BookFxWidgetTest, PressOnAControlInsideThePageIsNotAPageGesture) {
   tap(QPoint(320, 300));  // beside the control: the page turns
   EXPECT_EQ(controller.index(), 3);
   EXPECT_EQ(downs, 1);
+}
+
+// A control that goes away while it is pressed (its page rebuilt) takes its claim
+// with it: the release ends the pointer, and the next tap is the page's again.
+TEST_P(BookFxWidgetTest, AControlDestroyedDuringItsPressLeavesThePageFree) {
+  QWidget* page = livePage();
+  ASSERT_NE(page, nullptr);
+  QPointer<QWidget> control = new QWidget(page);
+  control->setGeometry(300, 380, 60, 40);
+  control->show();
+  PressArea::attach(control, PressOwner::control);
+  platform::PointerRouter& router = platform::PointerRouter::instance();
+
+  QTest::mousePress(window(), Qt::LeftButton, {}, QPoint(320, 400));
+  EXPECT_EQ(router.pressOwner(0), control.data());
+  delete control.data();
+  EXPECT_EQ(router.pressOwner(0), nullptr);
+  QTest::mouseRelease(window(), Qt::LeftButton, {}, QPoint(320, 400));
+  ASSERT_TRUE(spinUntil([this] { return settled(); }));
+  EXPECT_EQ(controller.index(), 2);
+
+  tap(QPoint(320, 400));
+  EXPECT_EQ(controller.index(), 3);
 }
 
 TEST_P(BookFxWidgetTest, DisabledViewIgnoresEveryGesture) {
@@ -226,28 +248,9 @@ TEST_P(BookFxWidgetTest, DisabledViewIgnoresEveryGesture) {
 INSTANTIATE_TEST_SUITE_P(BothWays, BookFxWidgetTest, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param ? "curl" : "cover"; });
 
-TEST(AreaPointerTest, AnAreaIsClaimedOnlyWhileTheOtherIsFree) {
-  AreaPointer::clean();
-  AreaPointer::setUp(0);
-  EXPECT_TRUE(AreaPointer::can(0));
-  AreaPointer::setUp(1);
-  EXPECT_FALSE(AreaPointer::can(1));
-  AreaPointer::reset(1);
-  AreaPointer::reset(0);
-  AreaPointer::setUp(1);
-  EXPECT_TRUE(AreaPointer::can(1));
-  AreaPointer::setUp(0);
-  EXPECT_FALSE(AreaPointer::can(0));
-  AreaPointer::setUp(2);  // no such area
-  EXPECT_FALSE(AreaPointer::can(2));
-  AreaPointer::clean();
-  EXPECT_EQ(AreaPointer::sign, (std::array<int, 2>{0, 0}));
-}
-
-// Both listeners see an event once, innermost first, even when the inner
-// widget accepts it (a widget that handles presses itself).
-TEST(AreaListenerTest, EveryListenerOnTheWaySeesTheEventOnce) {
-  AreaPointer::clean();
+// The reading area sees a gesture once, even when the widget under it accepts
+// it (a widget that handles presses itself); a control inside it owns its presses.
+TEST(PressAreaTest, TheReadingAreaSeesOnlyWhatNoControlInsideOwns) {
   class Accepting : public QWidget {
    public:
     using QWidget::QWidget;
@@ -260,34 +263,40 @@ TEST(AreaListenerTest, EveryListenerOnTheWaySeesTheEventOnce) {
   auto* inner = new Accepting(middle);
   inner->setGeometry(50, 50, 50, 50);
   std::vector<std::string> order;
-  AreaListener::builder(&outer, 1,
-                        {[&](const AreaPointerEvent& e) {
-                           order.push_back("outer down");
-                           EXPECT_EQ(e.localPosition, QPointF(60, 70));
-                         },
-                         [&](const AreaPointerEvent&) { order.push_back("outer move"); },
-                         [&](const AreaPointerEvent&) { order.push_back("outer up"); }});
+  std::vector<QPointF> outerDowns;
+  PressArea::attach(&outer, PressOwner::readingArea,
+                    {[&](const PressEvent& e) {
+                       order.push_back("outer down");
+                       outerDowns.push_back(e.localPosition);
+                     },
+                     [&](const PressEvent&) { order.push_back("outer move"); },
+                     [&](const PressEvent&) { order.push_back("outer up"); }});
   outer.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&outer));
 
-  // Area 1 alone: the outer listener gets the whole gesture on the plain middle widget.
+  // No control: the reading area gets the whole gesture on the plain middle widget.
   QTest::mousePress(outer.windowHandle(), Qt::LeftButton, {}, QPoint(60, 70));
   QTest::mouseMove(outer.windowHandle(), QPoint(70, 70));
   QTest::mouseRelease(outer.windowHandle(), Qt::LeftButton, {}, QPoint(70, 70));
   EXPECT_EQ(order, (std::vector<std::string>{"outer down", "outer move", "outer up"}));
 
   order.clear();
-  AreaListener::builder(inner, 0,
-                        {[&](const AreaPointerEvent& e) {
-                           order.push_back("inner down");
-                           EXPECT_EQ(e.localPosition, QPointF(10, 20));
-                         },
-                         nullptr, [&](const AreaPointerEvent&) { order.push_back("inner up"); }});
+  PressArea::attach(inner, PressOwner::control,
+                    {[&](const PressEvent& e) {
+                       order.push_back("inner down");
+                       EXPECT_EQ(e.localPosition, QPointF(10, 20));
+                     },
+                     nullptr, [&](const PressEvent&) { order.push_back("inner up"); }});
   QTest::mousePress(outer.windowHandle(), Qt::LeftButton, {}, QPoint(60, 70));
   QTest::mouseMove(outer.windowHandle(), QPoint(65, 70));
   QTest::mouseRelease(outer.windowHandle(), Qt::LeftButton, {}, QPoint(65, 70));
   EXPECT_EQ(order, (std::vector<std::string>{"inner down", "inner up"}));
-  EXPECT_EQ(AreaPointer::sign, (std::array<int, 2>{0, 0}));
+
+  // Beside the control the reading area has the press again.
+  order.clear();
+  QTest::mouseClick(outer.windowHandle(), Qt::LeftButton, {}, QPoint(150, 150));
+  EXPECT_EQ(order, (std::vector<std::string>{"outer down", "outer up"}));
+  EXPECT_EQ(outerDowns, (std::vector<QPointF>{QPointF(60, 70), QPointF(150, 150)}));
 
   // The right button is no touch.
   order.clear();

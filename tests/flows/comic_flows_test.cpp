@@ -1,0 +1,205 @@
+// The comic reader as a person meets it: opened from home and read in each of its
+// modes, a page that fails and comes back by its retry button (a press that is no tap
+// on the page), the comments at a chapter's end, and a signed-out reader that asks
+// only for the chapters it reaches.
+
+#include "book_steps.h"
+#include "catalogue.h"
+#include "common/utils/list/load_tag_builder.h"
+#include "common/utils/panel/panel_control.h"
+#include "pages/comic/cache/my_cache_manager.h"
+#include "pages/comic/controller/comic_read_controller.h"
+#include "pages/comic/read_page.h"
+#include "pages/comic/setting/comic_setting_storage.h"
+#include "pages/comic/slide/comic_direction_manager.h"
+#include "pages/comic/slide/comic_to_builder.h"
+#include "pages/comic/slide/slide_view.h"
+#include "pages/comic/widgets/image_with_retry.h"
+#include "support/async.h"
+#include "support/flow/flow_fixture.h"
+
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+using flow::containing;
+using flow::icon;
+
+constexpr QPoint kComicMiddle(187, 406);  // the middle third: the panel comes and goes
+
+class ComicFlow : public flow::FlowTest {
+ protected:
+  // The mode as an earlier run stored it: turnPagesWay 0 scrolls, 1 pages; single 1 shows spreads.
+  static void readWith(int turnPagesWay, int single) {
+    testing_support::await(comic::ComicSettingStorage::set(std::nullopt, single, turnPagesWay));
+  }
+
+  ::testing::AssertionResult openComicFromHome() {
+    ::testing::AssertionResult step = flow::openBookFromHome(me(), QStringLiteral("星港漫游"));
+    if (step) step = me().waitForRoute("/read");
+    return step;
+  }
+
+  SlideView* reader() { return me().window()->findChild<SlideView*>(); }
+
+  // The picture of file `sort` of the chapter (1 the first page) on screen.
+  ImageWithRetry* pageOnScreen(const QString& chapterId, int sort) {
+    const QString key = QStringLiteral("%1-%2-%3").arg(QString::fromUtf8(sample::ids::kComicBook), chapterId).arg(sort);
+    for (ImageWithRetry* page : me().widgets<ImageWithRetry>())
+      if (page->cacheKey() == key && me().sees(page)) return page;
+    return nullptr;
+  }
+
+  ::testing::AssertionResult seesPicture(const QString& chapterId, int sort) {
+    ::testing::AssertionResult seen = me().waitUntil(
+        [&] {
+          ImageWithRetry* page = pageOnScreen(chapterId, sort);
+          return page && page->face() == PagePicture::Face::image;
+        },
+        QStringLiteral("page %1 of chapter %2 shown").arg(sort).arg(chapterId));
+    if (!seen) {
+      for (ImageWithRetry* page : me().widgets<ImageWithRetry>())
+        seen << "\n  " << page->cacheKey().toStdString() << " face " << int(page->face()) << " visible "
+             << page->isVisible() << " seen " << me().sees(page);
+    }
+    return seen;
+  }
+
+  // A tap while the view still moves is no tap: the reader comes to rest first.
+  ::testing::AssertionResult atRest() {
+    return me().waitUntil(
+        [this] {
+          SlideView* body = reader();
+          return body && body->panelControl()->jump && !body->panelControl()->jump->ifUnderWay();
+        },
+        "the reader at rest");
+  }
+
+  bool panelShown() {
+    SlideView* body = reader();
+    return body && body->panelControl()->panelVisible.value();
+  }
+
+  ::testing::AssertionResult leaveReader() {
+    ::testing::AssertionResult step = atRest();
+    if (step) me().clickAt(kComicMiddle);
+    if (step) step = me().click(icon("arrow_back"));
+    if (step) step = me().waitForRoute("/application");
+    return step;
+  }
+
+  QStringList chaptersAsked() const {
+    QStringList ids;
+    for (const auto& request : service.requestsTo("/portal/obtainingResources")) {
+      const QString body = QString::fromStdString(request.body);
+      for (const char* id : {"100101", "100102", "100103", "100104", "100105", "100106"})
+        if (body.contains(QLatin1String(id)) && !ids.contains(QLatin1String(id))) ids << QString::fromLatin1(id);
+    }
+    return ids;
+  }
+};
+
+// Each mode shows the first chapter's first page and goes on to its second.
+TEST_F(ComicFlow, ReadsTheFirstChapterInEachMode) {
+  struct Mode {
+    const char* name;
+    int turnPagesWay;
+    int single;
+    int next;  // the file shown after the first
+    std::function<void(flow::Person&)> forward;
+  };
+  const auto swipe = [](flow::Person& me) { me.drag(QPoint(320, 400), QPoint(40, 400), 10, 8); };
+  const Mode modes[] = {
+      {"vertical", 0, 0, 3, [](flow::Person& me) { me.drag(QPoint(187, 700), QPoint(187, 200), 10, 60); }},
+      {"single", 1, 0, 2, swipe},
+      {"two", 1, 1, 3, swipe},
+  };
+  ASSERT_NO_FATAL_FAILURE(start());
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    readWith(mode.turnPagesWay, mode.single);
+    ASSERT_TRUE(openComicFromHome());
+    ASSERT_TRUE(seesPicture("100101", 1));
+    me().shot(QStringLiteral("%1-first-page").arg(mode.name));
+    ASSERT_TRUE(atRest());
+    mode.forward(me());
+    ASSERT_TRUE(seesPicture("100101", mode.next));
+    me().shot(QStringLiteral("%1-next-page").arg(mode.name));
+    EXPECT_EQ(me().routeOnTop(), QStringLiteral("/read"));
+    ASSERT_TRUE(leaveReader());
+  }
+}
+
+// A page whose picture fails offers "点击重试"; pressing it brings the picture and
+// leaves the panel where it was, for the press belongs to the button, not the page.
+TEST_F(ComicFlow, AFailedPageComesBackByItsRetryButtonWithoutThePanel) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  readWith(0, 0);
+  // The first page comes from the service, not from what an earlier case left in the image cache.
+  CustomCacheManager::myInstance().removeFile(QStringLiteral("1001-100101-1"));
+  // A dropped connection, twice: the page gives up after its own one retry.
+  service.setFault("static", "/files/1001/100101/p01.png", {sample::FaultKind::Reset, 0});
+  ASSERT_TRUE(openComicFromHome());
+  ASSERT_TRUE(me().waitFor("点击重试"));
+  me().shot("failed-page");
+  service.clearFaults();
+  ASSERT_TRUE(atRest());
+  ASSERT_FALSE(panelShown());
+  ASSERT_TRUE(me().click("点击重试"));
+  ASSERT_TRUE(seesPicture("100101", 1));
+  EXPECT_FALSE(panelShown()) << "the retry's press toggled the panel";
+  me().shot("page-after-retry");
+}
+
+// The tile at the chapter's end opens the chapter's comments.
+TEST_F(ComicFlow, TheChapterEndTileOpensTheChaptersComments) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  readWith(0, 0);
+  ASSERT_TRUE(openComicFromHome());
+  ASSERT_TRUE(seesPicture("100101", 1));
+  ASSERT_TRUE(me().waitUntil(
+      [this] {
+        if (me().shows(containing("章节评论"))) return true;
+        if (atRest()) me().wheel(kComicMiddle, -240);
+        return false;
+      },
+      "the chapter-end tile"));
+  ASSERT_TRUE(atRest());
+  ASSERT_TRUE(me().click(containing("章节评论")));
+  ASSERT_TRUE(me().waitFor("登陆后发表评论"));
+  ASSERT_TRUE(flow::sheetsAtRest(me()));
+  EXPECT_FALSE(panelShown()) << "the tile's press toggled the panel";
+  me().shot("chapter-comments");
+}
+
+// Signed out, the free first chapter reads; the chapters beyond what the list has
+// built are not asked for, so the locked one ahead never sends to sign-in.
+TEST_F(ComicFlow, SignedOutTheReaderAsksOnlyForTheChaptersItReaches) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  readWith(0, 0);
+  ASSERT_TRUE(openComicFromHome());
+  ASSERT_TRUE(seesPicture("100101", 1));
+  // Every load that a built load tag started has ended.
+  ASSERT_TRUE(me().waitUntil(
+      [this] {
+        SlideView* body = reader();
+        if (!body) return false;
+        for (const auto& entry : body->manager()->toBuilder()->body.list())
+          if (auto* tag = dynamic_cast<LoadTagBuilder*>(entry.get());
+              tag && tag->phase() == LoadTagBuilder::Phase::loading)
+            return false;
+        return true;
+      },
+      "the loads at rest"));
+  me().shot("signed-out-first-chapter");
+  EXPECT_EQ(me().routeOnTop(), QStringLiteral("/read"));
+  auto* page = me().window()->findChild<ReadPage*>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_LE(page->readController()->loadIndex, 1) << "a chapter asked for before its tag came near";
+  EXPECT_FALSE(chaptersAsked().contains("100103")) << chaptersAsked().join(' ').toStdString();
+  EXPECT_EQ(chaptersAsked().value(0), QStringLiteral("100101"));
+}
+
+}  // namespace
