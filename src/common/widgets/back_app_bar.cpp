@@ -19,8 +19,6 @@ BackAppBar::BackAppBar(const QString& title, QWidget* parent) : QWidget(parent) 
   row->setContentsMargins(4, 0, 4, 0);
   back_ = new QToolButton(this);
   MaterialIcon::applyTo(back_, QStringLiteral("arrow_back"));
-  // A pointer's button: no focus frame left on it after a click elsewhere.
-  back_->setFocusPolicy(Qt::NoFocus);
   connect(back_, &QToolButton::clicked, this, [this] {
     if (auto* nav = platform::Navigator::of(this)) nav->maybePop();
   });
@@ -54,7 +52,6 @@ void BackAppBar::addAction(QWidget* action) {
 QToolButton* BackAppBar::addIconAction(const QString& icon, int pixelSize) {
   auto* button = new QToolButton(this);
   MaterialIcon::applyTo(button, icon, pixelSize);
-  button->setFocusPolicy(Qt::NoFocus);
   addAction(button);
   return button;
 }

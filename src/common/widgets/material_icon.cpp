@@ -26,6 +26,7 @@ void MaterialIcon::applyTo(QToolButton* button, const QString& name, int pixelSi
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   button->setFixedSize(kButtonSize, kButtonSize);
   button->setCursor(Qt::PointingHandCursor);
+  button->setFocusPolicy(Qt::NoFocus);
 }
 
 namespace {

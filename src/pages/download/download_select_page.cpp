@@ -78,7 +78,6 @@ DownloadSelectPage::DownloadSelectPage(DownloadController* controller, QWidget* 
   auto* records = new QToolButton;
   MaterialIcon::applyTo(records, QStringLiteral("download_for_offline"), 22);
   records->setObjectName(QStringLiteral("records"));
-  records->setFocusPolicy(Qt::NoFocus);
   appBar->addAction(new ShakeAnimation(records, &shake_, 3, 1000, appBar));
   connect(records, &QToolButton::clicked, this, [this] {
     if (!controller_) return;

@@ -35,7 +35,6 @@ CanEditedText::CanEditedText(const QString& text, std::function<void(QString)> o
         QStringLiteral("QToolButton { color: white; background: transparent; border: none; }"
                        " QToolButton:hover { background: rgba(255, 255, 255, 46); border-radius: 17px; }"
                        " QToolButton:pressed { background: rgba(255, 255, 255, 80); border-radius: 17px; }"));
-    b->setFocusPolicy(Qt::NoFocus);
   }
   row->addWidget(label_);
   row->addWidget(field_);

@@ -153,7 +153,6 @@ void MinePage::build() {
   copy_ = new QToolButton(band);
   MaterialIcon::applyTo(copy_, QStringLiteral("content_copy"), 20);
   copy_->setStyleSheet(kHeaderButtonStyle);
-  copy_->setFocusPolicy(Qt::NoFocus);
   connect(copy_, &QToolButton::clicked, this, &MinePage::copyAccount);
   accountRow->addWidget(copy_);
   accountRow->addStretch();
@@ -166,7 +165,6 @@ void MinePage::build() {
     message_ = new QToolButton(holder);
     MaterialIcon::applyTo(message_, QStringLiteral("chat_bubble_outline"));
     message_->setStyleSheet(kHeaderButtonStyle);
-    message_->setFocusPolicy(Qt::NoFocus);
     message_->setGeometry(0, 0, 50, 50);
     auto* mark = new CornerMarkListenableWidget(unread_, 25, holder);
     platform::PageLayers::place(mark, platform::PageLayer::chrome);

@@ -113,6 +113,8 @@ MiniPlayer::MiniPlayer(BaseAudioHandler* handler, QWidget* parent) : QWidget(par
   row->setSpacing(0);
   close_ = new QToolButton(this);
   close_->setAutoRaise(true);
+  // A pointer's button: focus moving on never leaves a frame drawn on it.
+  close_->setFocusPolicy(Qt::NoFocus);
   close_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
   close_->setIcon(MaterialIcon::icon(QStringLiteral("close"), Qt::black, kCloseSize));
   close_->setIconSize(QSize(kCloseSize, kCloseSize));

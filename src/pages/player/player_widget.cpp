@@ -34,9 +34,8 @@ PlayerWidget::PlayerWidget(PlayerManager& manager, QWidget* parent)
   title_ = bar_->titleLabel();
   list_ = new QToolButton(bar_);
   MaterialIcon::applyTo(list_, QStringLiteral("list"));
-  // A flat icon, as the bar's back arrow: no frame under the pointer, no focus box.
+  // A flat icon, as the bar's back arrow: no frame under the pointer.
   list_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-  list_->setFocusPolicy(Qt::NoFocus);
   connect(list_, &QToolButton::clicked, this, [this] {
     detached(DetailsService::to().popChapterListBottom(sheetController_, listController_,
                                                        manager_.playlist().value(QStringLiteral("bookId")).toString(),

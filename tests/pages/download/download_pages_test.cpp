@@ -6,6 +6,7 @@
 #include "common/services/book_info_state.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/utils/tools/file_utils.h"
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using testing_support::await;
 using testing_support::spinUntil;
@@ -284,6 +286,30 @@ class DownloadPageTest : public OfflinePagesTest {
   std::unique_ptr<DownloadController> controller;
   std::unique_ptr<DownloadSelectPage> page;
 };
+
+// Each offline page stands under the one shared bar, and a press on one of its icons
+// takes no focus, so no focus frame is left drawn around it.
+TEST_F(DownloadPageTest, TheOfflinePagesWearTheSharedBarWhoseIconsTakeNoFocus) {
+  open(bookOf(3));
+  DownloadBookView records;
+  LocalChapterView chapters(QStringLiteral("b1"), QStringLiteral("山水之间"), nullptr, {});
+  LocalBookPage imports(ImportPageConfig{});
+  const struct {
+    QWidget* page;
+    QString title;
+    int icons;  // the arrow's included, shown or not
+  } cases[] = {{page.get(), "选择下载章节", 2}, {&records, "下载记录", 2}, {&chapters, "山水之间", 2}, {&imports, "导入", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    const QList<BackAppBar*> bars = c.page->findChildren<BackAppBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_EQ(bars[0]->titleLabel()->text(), c.title);
+    const QList<QToolButton*> buttons = bars[0]->findChildren<QToolButton*>();
+    EXPECT_EQ(buttons.size(), c.icons);
+    for (const QToolButton* button : buttons)
+      EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
+  }
+}
 
 TEST_F(DownloadPageTest, TilesShowTheirMarksInEitherOrderAndOnlyFreeTilesCanBeChosen) {
   store("b1", "c0", 3, 100);

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -409,6 +411,40 @@ TEST_F(PlayerPageTest, TheMiniPlayerStandsOnAPaintedShadowWithoutGraphicsEffects
   EXPECT_GT(picture.pixelColor(pill.center().x(), pill.bottom() + 2).alpha(), 0) << "a shadow under the pill";
   EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0) << "nothing beyond the shadow's corner";
   EXPECT_GT(picture.pixelColor(pill.center()).alpha(), 0) << "the pill itself";
+}
+
+// The icon buttons of the player, of its chapter sheet and of the mini player are the
+// pointer's: the focus a sheet hands on when it opens never lands on one and leaves a
+// frame drawn around it.
+TEST_F(PlayerPageTest, NoIconButtonOfThePlayerItsSheetOrTheMiniPlayerTakesTheFocus) {
+  platform::Services::put(std::make_unique<DetailsService>());
+  DetailsOpener::install(std::make_unique<PageDetailsOpener>());
+  const auto uninstall = qScopeGuard([] { DetailsOpener::install(nullptr); });
+  detached(manager->initPlaylistAndPlay(0, 0, playlist("2"), QStringLiteral("一二三四"), 0), QStringLiteral("listen"));
+  ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }));
+  PlayerPage* page = openPlayer();
+  OverlayManager::injectOverlay(makeMiniPlayer(manager->audioHandler()), OverlayKey::music);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QToolButton* list = page->player()->listButton();
+  ASSERT_TRUE(spinUntil([&] { return list->isVisible(); }));
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, list->mapTo(window.get(), list->rect().center()));
+  ASSERT_TRUE(spinUntil([&] { return page->findChild<ChapterInfoWidget*>() != nullptr; }));
+  auto* opened = page->player()->findChild<SlidingSheet*>();
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return opened->openFraction() == 1.0 && !opened->animation()->isAnimating(); }));
+  QCoreApplication::processEvents();
+  auto* mini = window->findChild<MiniPlayer*>();
+  ASSERT_NE(mini, nullptr);
+  for (QWidget* holder : {static_cast<QWidget*>(page), static_cast<QWidget*>(mini)}) {
+    const QList<QAbstractButton*> buttons = holder->findChildren<QAbstractButton*>();
+    EXPECT_FALSE(buttons.isEmpty());
+    for (const QAbstractButton* button : buttons)
+      EXPECT_EQ(button->focusPolicy(), Qt::NoFocus)
+          << holder->metaObject()->className() << " " << button->parentWidget()->metaObject()->className() << " "
+          << button->text().toStdString();
+  }
+  EXPECT_EQ(qobject_cast<QAbstractButton*>(QApplication::focusWidget()), nullptr);
 }
 
 TEST_F(PlayerPageTest, TheMiniPlayersCloseButtonStopsPlayback) {
