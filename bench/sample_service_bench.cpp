@@ -21,7 +21,7 @@ static void BM_MakeChapterMedia(benchmark::State& state, const char* bookId, con
   const sample::CatalogueData data = sample::sampleCatalogue();
   const sample::Book& book = *data.book(bookId);
   for (auto _ : state) {
-    sample::MediaStore store(speech);
+    sample::MediaStore store(speech, std::string());  // in memory: each round makes them anew
     benchmark::DoNotOptimize(store.chapterFiles(book, *book.chapter(chapterId)));
   }
 }

@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -62,11 +63,13 @@ class LocalShelfFlow : public flow::FlowTest {
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     QAbstractButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
     if (!open) return ::testing::AssertionFailure() << "the dialog has no open button";
-    // Chosen again at each look: the dialog may still be taking in the folder it was sent
-    // to, and clears its name field when it has.
+    // The whole path typed into the name field, as a person may: it names the file
+    // whatever folder the dialog is still taking in.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name) return ::testing::AssertionFailure() << "the dialog has no name field";
     step = me().waitUntil(
         [&] {
-          if (!open->isEnabled()) dialog->selectFile(QFileInfo(path).fileName());
+          if (!open->isEnabled() || name->text() != path) name->setText(path);
           return open->isEnabled();
         },
         QStringLiteral("the dialog has found the file"));

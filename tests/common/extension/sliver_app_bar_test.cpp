@@ -87,14 +87,19 @@ TEST(SliverAppBar, CollapsesToItsTabBarFrameByFrameAndFloatsBack) {
   drag->update(30);
   EXPECT_EQ(h.header->appBar()->height(), 60);  // 94 − (94 − 60)
   EXPECT_GT(h.view.pixels(), 400);
-  // Let go there: it snaps open in 200 ms, frame by frame. Slowed to 800 ms of real
-  // time, so that a busy machine still gets several frames into it.
-  platform::Clock::setScale(0.25);
+  // Let go there: it snaps open in 200 ms, frame by frame. The clock all but stands and
+  // is moved on 40 ms a frame, so that every machine, however busy, sees the frames.
+  platform::Clock::setScale(1e-6);
   h.fractions.clear();
   drag->end(0);
   drag.reset();
-  ASSERT_TRUE(spinUntil([&] { return !h.header->isSnapping() && h.header->appBar()->height() == 94; }, 8000));
-  EXPECT_GE(h.fractions.size(), 2u);
+  for (int step = 0; step < 20 && h.header->isSnapping(); ++step) {
+    const size_t frames = h.fractions.size();
+    platform::Clock::advance(40);
+    ASSERT_TRUE(spinUntil([&] { return h.fractions.size() > frames || !h.header->isSnapping(); }));
+  }
+  ASSERT_TRUE(spinUntil([&] { return !h.header->isSnapping() && h.header->appBar()->height() == 94; }));
+  EXPECT_GE(h.fractions.size(), 4u);
   EXPECT_EQ(h.fractions.back(), 0.0);
   EXPECT_EQ(h.header->appBar()->toolbarOpacity(), 1.0);
 }

@@ -234,12 +234,15 @@ void PagePicture::paintEvent(QPaintEvent* event) {
   if (face_ == Face::error) {
     const QRectF icon(box.center().x() - kIconBox / 2.0,
                       box.center().y() - kIconBox / 2.0 - (errorText_.isEmpty() ? 0 : 10), kIconBox, kIconBox);
-    MaterialIcon::paint(p, icon, QStringLiteral("broken_image"), QColor(0x75, 0x75, 0x75), kIconBox);
+    // Paged, the pictures lie on the reader's dark ground; scrolled, on white.
+    const bool darkGround = axis_ == Axis::horizontal;
+    MaterialIcon::paint(p, icon, QStringLiteral("broken_image"),
+                        darkGround ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x75, 0x75, 0x75), kIconBox);
     if (!errorText_.isEmpty()) {
       QFont font = p.font();
       font.setPixelSize(kErrorFontSize);
       p.setFont(font);
-      p.setPen(QColor(0x61, 0x61, 0x61));
+      p.setPen(darkGround ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x61, 0x61, 0x61));
       p.drawText(QRectF(0, icon.bottom() + 4, box.width(), 20), Qt::AlignHCenter | Qt::AlignTop, errorText_);
     }
   }

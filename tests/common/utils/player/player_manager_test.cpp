@@ -254,16 +254,19 @@ TEST_F(RealAudioPlayerTest, AChapterWhoseAudioIsMissingOrNoAudioIsToldAndTheNext
     service.setFault("static", firstAudio, k.fault);
     DetailsService::to().play(0, book);
     ASSERT_TRUE(spinUntil([&] { return !service.requestsTo(firstAudio).empty(); }, kWaitMs)) << k.what;
+    // The tip is read while it shows: on a loaded machine it may be gone by the time the
+    // next chapter plays.
+    std::optional<std::pair<QString, QString>> tip;
     ASSERT_TRUE(spinUntil(
         [&] {
+          if (!tip) tip = testing_support::latestTip(window.get());
           const std::optional<MediaItem>& item = handler().mediaItem().value();
-          return item && item->id == QStringLiteral("400102") && handler().playbackState().value().playing;
+          return tip && item && item->id == QStringLiteral("400102") && handler().playbackState().value().playing;
         },
         kWaitMs))
-        << k.what << ": on to the next chapter";
+        << k.what << ": told, and on to the next chapter";
     EXPECT_EQ(manager->playIndex(), 1) << k.what;
     EXPECT_TRUE(handler().playbackState().value().errorMessage.isEmpty()) << k.what;
-    const auto tip = testing_support::latestTip(window.get());
     ASSERT_TRUE(tip) << k.what;
     EXPECT_EQ(tip->first, QStringLiteral("提示")) << k.what;
     EXPECT_EQ(tip->second, first + QStringLiteral("：音频无法播放")) << k.what;
