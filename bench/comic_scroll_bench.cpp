@@ -14,6 +14,7 @@
 #include "sample_service.h"
 #include "support/frame_timing.h"
 #include "support/resident_memory.h"
+#include "platform/scroll_controller.h"
 
 #include <benchmark/benchmark.h>
 

@@ -22,6 +22,7 @@
 #include "platform/easing.h"
 #include "platform/scroll_view.h"
 #include "platform/simulation.h"
+#include "platform/scroll_controller.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "support/frame_timing.h"
 #include "support/resident_memory.h"
 #include "support/sample_roots.h"
+#include "platform/scroll_controller.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,6 +16,7 @@
 
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 class StateStack;
 

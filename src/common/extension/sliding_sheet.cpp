@@ -8,6 +8,7 @@
 
 #include "platform/animation_controller.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 SlidingSheetRules::ReleaseDecision SlidingSheetRules::onRelease(double fraction, double vy, double openHeight,
                                                                 bool animating, bool scrolling) {

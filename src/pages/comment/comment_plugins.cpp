@@ -10,6 +10,7 @@
 #include "pages/comment/controller/info_comment_controller.h"
 #include "pages/comment/controller/section_comments_controller.h"
 #include "pages/comment/section/comments_section_widget.h"
+#include "platform/scroll_controller.h"
 
 void CommentPlugins::install() {
   AppPages::setPageBuilder(AppRoutes::comment, [](const platform::Route& route) -> QWidget* {

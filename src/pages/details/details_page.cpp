@@ -28,6 +28,7 @@
 #include "platform/navigator.h"
 #include "platform/page_layers.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -15,6 +15,7 @@
 #include "platform/navigator.h"
 #include "platform/page_layers.h"
 #include "platform/screen_adaptation.h"
+#include "platform/scroll_controller.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>

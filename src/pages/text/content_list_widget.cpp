@@ -13,6 +13,7 @@
 #include "pages/text/text_line_painter.h"
 #include "pages/text/text_selection.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 #include <QPainter>
 

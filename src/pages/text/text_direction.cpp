@@ -20,6 +20,7 @@
 #include "pages/text/text_to_builder.h"
 #include "platform/page_layers.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -26,6 +26,7 @@
 #include "support/async.h"
 #include "support/pointer_input.h"
 #include "support/rendering.h"
+#include "platform/scroll_controller.h"
 
 using testing_support::drag;
 using testing_support::spinUntil;

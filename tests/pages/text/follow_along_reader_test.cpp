@@ -17,6 +17,7 @@
 #include "pages/text/text_entries.h"
 #include "pages/text/text_to_builder.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "pages/text/text_to_builder.h"
 #include "platform/animation_controller.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 #include <QLabel>
 #include <QLineEdit>

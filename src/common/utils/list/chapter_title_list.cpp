@@ -7,6 +7,7 @@
 #include "common/widgets/material_icon.h"
 #include "common/widgets/network_picture.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 #include <QImageReader>
 #include <QMouseEvent>

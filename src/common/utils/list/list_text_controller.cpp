@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/scroll_view.h"
 #include "platform/scrollable.h"
+#include "platform/scroll_controller.h"
 
 #include <algorithm>
 #include <cmath>

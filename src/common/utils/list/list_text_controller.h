@@ -4,7 +4,7 @@
 // the current chapter. It is also the scroll mode's Roll.
 
 #include "common/utils/turn/base/roll.h"
-#include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,6 +5,7 @@
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/rotating_widget.h"
+#include "platform/scroll_controller.h"
 
 #include <QLabel>
 #include <QMouseEvent>

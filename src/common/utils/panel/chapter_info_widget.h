@@ -4,6 +4,7 @@
 // player show it over the book's shared state, each with its own tap action.
 
 #include "common/utils/list/chapter_title_list.h"
+#include "platform/scroll_controller.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -8,6 +8,7 @@
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 int JumpTextContext::findCharacter(int offset) const {
   for (int i = 0; i < body->length(); ++i) {

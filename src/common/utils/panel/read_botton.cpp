@@ -6,6 +6,7 @@
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/tools/detached.h"
 #include "platform/page_layers.h"
+#include "platform/scroll_controller.h"
 
 #include <QEvent>
 

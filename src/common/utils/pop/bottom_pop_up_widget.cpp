@@ -8,6 +8,7 @@
 #include "common/utils/tools/system_status_utils.h"
 #include "common/values/logger.h"
 #include "platform/scroll_notification.h"
+#include "platform/scroll_controller.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

@@ -8,6 +8,7 @@
 
 #include "platform/scaled_host.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 bool ZoomRules::pinchSpanQualified(const std::vector<QPointF>& pointersInDownOrder) {
   if (pointersInDownOrder.size() < 2) return false;

@@ -5,7 +5,7 @@
 #include "common/utils/tools/screen_orientation.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "platform/clock.h"
-#include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 #include <algorithm>
 

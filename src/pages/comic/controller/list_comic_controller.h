@@ -8,12 +8,12 @@
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/turn/base/roll.h"
 #include "platform/scroll_notification.h"
-#include "platform/scroll_view.h"
 #include "platform/system_ui.h"
 
 #include <QPointer>
 
 #include "pages/comic/controller/comic_read_controller.h"
+#include "platform/scroll_controller.h"
 
 class ListComicController final : public Roll {
  public:

@@ -6,7 +6,7 @@
 #include "common/utils/panel/jump.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/turn/base/roll.h"
-#include "platform/page_view.h"
+#include "platform/page_controller.h"
 
 #include <QObject>
 #include <QPointer>

@@ -11,6 +11,7 @@
 #include "platform/page_view.h"
 #include "platform/scroll_notification.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 ComicDirection::ComicDirection(ComicMode mode, ComicReadController* controller, PanelControl* panelControl,
                                ComicEntryParts parts, ComicEntryContext context)

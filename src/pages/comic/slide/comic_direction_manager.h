@@ -9,6 +9,7 @@
 #include "pages/comic/list/comic_entry_sequence.h"
 #include "platform/page_view.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -7,6 +7,7 @@
 #include "platform/screen_adaptation.h"
 #include "platform/scroll_view.h"
 #include "platform/sliver.h"
+#include "platform/scroll_controller.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include "platform/page_view.h"
 #include "platform/scroll_view.h"
+#include "platform/scroll_controller.h"
 
 class BodyEntitys;
 class MyPhotoViewGallery;

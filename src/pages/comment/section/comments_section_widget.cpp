@@ -4,6 +4,7 @@
 #include "pages/comment/controller/section_comments_controller.h"
 #include "pages/comment/widget/comment_rows.h"
 #include "pages/comment/widget/write_bottom_widget.h"
+#include "platform/scroll_controller.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -6,6 +6,7 @@
 #include "common/utils/panel/chapter_info_widget.h"
 #include "platform/scroll_view.h"
 #include "support/async.h"
+#include "platform/scroll_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "platform/system_ui.h"
 #include "support/async.h"
 #include "support/warning_catcher.h"
+#include "platform/scroll_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "platform/scroll_view.h"
 #include "support/async.h"
 #include "support/pointer_input.h"
+#include "platform/scroll_controller.h"
 
 using testing_support::ctrlWheel;
 using testing_support::Fingers;
