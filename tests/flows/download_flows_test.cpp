@@ -20,6 +20,21 @@ class DownloadFlow : public flow::FlowTest {
     return ids;
   }
 
+  // `free`: the chapters that are free to whoever is signed in (or to nobody).
+  void downloadTheComicAndOpenItsFirstChapter(const QStringList& free) {
+    ASSERT_TRUE(openDownloadPage(sample::ids::kComicBook));
+    ASSERT_TRUE(downloadFreeChapters());
+    ASSERT_TRUE(me().waitUntil([&] { return downloadedChapters(sample::ids::kComicBook) == free; },
+                               "the free chapters downloaded"));
+    ASSERT_TRUE(openDownloadRecords());
+    ASSERT_TRUE(me().waitFor(containing(QStringLiteral("已缓存%1章").arg(free.size()))));
+    ASSERT_TRUE(me().click("星港漫游"));
+    ASSERT_TRUE(me().click("第1章"));
+    ASSERT_TRUE(me().waitForRoute("/read"));
+    EXPECT_TRUE(me().waitFor("第1话 启航"));
+    EXPECT_TRUE(me().waitUntil([this] { return localPageShown(); }, "the chapter's first page from its file"));
+  }
+
   // A page of the chapter read from its file is on screen.
   bool localPageShown() {
     for (const LocalImage* page : me().widgets<LocalImage>())
@@ -46,22 +61,18 @@ TEST_F(DownloadFlow, FreeNovelChaptersDownloadSignedInAndOpenFromTheRecords) {
                              "the chapter's text read from its file"));
 }
 
+// A downloaded comic chapter opens from its files, signed in or not (signed out, the
+// reader's rebuild while it laid itself out once freed the list under it).
 TEST_F(DownloadFlow, FreeComicChaptersDownloadSignedInAndOpenFromTheRecords) {
   ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
-  ASSERT_TRUE(openDownloadPage(sample::ids::kComicBook));
-  ASSERT_TRUE(downloadFreeChapters());
-  const QStringList free{"100101", "100102", "100103", "100106"};
-  ASSERT_TRUE(me().waitUntil([&] { return downloadedChapters(sample::ids::kComicBook) == free; },
-                             "the four free chapters downloaded"));
-
-  ASSERT_TRUE(openDownloadRecords());
-  ASSERT_TRUE(me().waitFor(containing("已缓存4章")));
-  ASSERT_TRUE(me().click("星港漫游"));
-  ASSERT_TRUE(me().click("第1章"));
-  ASSERT_TRUE(me().waitForRoute("/read"));
-  EXPECT_TRUE(me().waitFor("第1话 启航"));
-  EXPECT_TRUE(me().waitUntil([this] { return localPageShown(); }, "the chapter's first page from its file"));
+  ASSERT_NO_FATAL_FAILURE(downloadTheComicAndOpenItsFirstChapter({"100101", "100102", "100103", "100106"}));
   me().shot("offline-page");
+}
+
+TEST_F(DownloadFlow, FreeComicChaptersDownloadSignedOutAndOpenFromTheRecords) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  // Signed out, chapter 3 is one to buy.
+  ASSERT_NO_FATAL_FAILURE(downloadTheComicAndOpenItsFirstChapter({"100101", "100102", "100106"}));
 }
 
 }  // namespace
