@@ -67,6 +67,14 @@ class ComicFlow : public flow::FlowTest {
     return seen;
   }
 
+  // The comic opened from home in the scrolled mode, its first page shown.
+  ::testing::AssertionResult openScrolledAtItsFirstPage() {
+    readWith(0, 0);
+    ::testing::AssertionResult step = openComicFromHome();
+    if (step) step = seesPicture("100101", 1);
+    return step;
+  }
+
   // A tap while the view still moves is no tap: the reader comes to rest first.
   ::testing::AssertionResult atRest() {
     return me().waitUntil(
@@ -170,9 +178,7 @@ TEST_F(ComicFlow, AFailedPageComesBackByItsRetryButtonWithoutThePanel) {
 // The tile at the chapter's end opens the chapter's comments.
 TEST_F(ComicFlow, TheChapterEndTileOpensTheChaptersComments) {
   ASSERT_NO_FATAL_FAILURE(start());
-  readWith(0, 0);
-  ASSERT_TRUE(openComicFromHome());
-  ASSERT_TRUE(seesPicture("100101", 1));
+  ASSERT_TRUE(openScrolledAtItsFirstPage());
   ASSERT_TRUE(me().waitUntil(
       [this] {
         if (me().shows(containing("章节评论"))) return true;
@@ -192,9 +198,7 @@ TEST_F(ComicFlow, TheChapterEndTileOpensTheChaptersComments) {
 // built are not asked for, so the locked one ahead never sends to sign-in.
 TEST_F(ComicFlow, SignedOutTheReaderAsksOnlyForTheChaptersItReaches) {
   ASSERT_NO_FATAL_FAILURE(start());
-  readWith(0, 0);
-  ASSERT_TRUE(openComicFromHome());
-  ASSERT_TRUE(seesPicture("100101", 1));
+  ASSERT_TRUE(openScrolledAtItsFirstPage());
   // Every load that a built load tag started has ended.
   ASSERT_TRUE(me().waitUntil(
       [this] {
