@@ -2,6 +2,7 @@
 // written, against the sample service's message threads and canned pulls.
 
 #include "data/repositories/site_message_repository.h"
+#include "common/utils/tools/easy_debounce.h"
 #include "data/modle/local_message_body.h"
 #include "data/modle/local_message_subject.h"
 #include "data/repositories/unawaited_post.h"
@@ -62,6 +63,9 @@ class SiteMessageTest : public RepositoryTest {
   void signInWithProfile() {
     signIn();
     platform::Services::put(std::make_unique<UserService>());
+    // The profile the cases set stands: the refresh a new user service plans for a few
+    // seconds later would put the service's profile back in the middle of a case.
+    EasyDebounce::cancel(UserService::kRefreshProfileTag);
     QvUser user;
     user.userId = q(sample::ids::kUserId);
     UserService::to().saveProfile(user);
