@@ -1,5 +1,6 @@
 #pragma once
-// A handle on one pager and the pager's rules, apart from the pager widget's header.
+// A handle on one pager, and the pager's rules; in a header of its own, so that a
+// controller needs no view widget's header.
 
 #include <QObject>
 #include <QPointer>

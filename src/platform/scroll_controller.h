@@ -1,6 +1,6 @@
 #pragma once
-// A handle on one scrolling view, apart from the view's own header: a controller
-// that moves a list or watches its offset needs no view widget.
+// A handle on one scrolling view, for the views and controllers that move it or watch
+// it; in a header of its own, so that a controller needs no view widget's header.
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +9,6 @@
 
 namespace platform {
 
-// A handle on one scrolling view, for the views that move it or watch it.
 class ScrollController : public QObject {
   Q_OBJECT
 
