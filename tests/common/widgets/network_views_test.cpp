@@ -541,6 +541,42 @@ TEST(TwoList, LabelsAndUpdateLines) {
   EXPECT_FALSE(TwoList::isNetworkCover("/home/u/Downloads/import/i_book_1/cover.png"));
 }
 
+// The card's lines at the sizes the grids give it (a home section's with its recommendation,
+// the search results' without): each a band of ink of its own, blank rows between, the
+// last whole inside the card.
+TEST(TwoList, ItsTextLinesStandApartInsideTheCard) {
+  const std::optional<QString> none;
+  const struct {
+    QSize size;
+    std::optional<QString> recommendation;
+    size_t lines;
+  } cards[] = {{QSize(172, 246), QStringLiteral("推荐语：好看gy"), 3}, {QSize(180, 240), none, 2}};
+  for (const auto& c : cards) {
+    TwoList card(TwoList::Fields{.cover = QString(),
+                                 .title = QStringLiteral("星河漫游记Qg"),
+                                 .recommendation = c.recommendation,
+                                 .updateTo = QStringLiteral("第12话")});
+    card.resize(c.size);
+    QImage face(c.size, QImage::Format_ARGB32_Premultiplied);
+    face.fill(Qt::white);
+    card.render(&face, QPoint(), QRegion(), QWidget::RenderFlags());
+    std::vector<std::pair<int, int>> bands;  // first and last inked row
+    for (int y = static_cast<int>(card.coverRect().bottom()); y < c.size.height(); ++y) {
+      bool inked = false;
+      for (int x = 0; x < c.size.width() && !inked; ++x) inked = qGray(face.pixel(x, y)) < 200;
+      if (!inked) continue;
+      if (!bands.empty() && bands.back().second == y - 1) {
+        bands.back().second = y;
+      } else {
+        bands.emplace_back(y, y);
+      }
+    }
+    const QString at = QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height());
+    ASSERT_EQ(bands.size(), c.lines) << at.toStdString() << ": lines that touch make one band, a line cut off none";
+    EXPECT_LT(bands.back().second, c.size.height() - 1) << at.toStdString() << ": the last line is cut";
+  }
+}
+
 const QColor kPageColour(250, 240, 200);
 const QColor kDetailsColour(20, 160, 60);
 
