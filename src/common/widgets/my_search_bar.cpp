@@ -42,7 +42,9 @@ class SearchField : public QWidget {
     const QRectF box = rect();
     const double radius = box.height() / 2;
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, 150));
+    // A translucent light grey rather than white: it shows over the rank channel's white
+    // header as over a banner's picture.
+    p.setBrush(QColor(0xE6, 0xE6, 0xE6, 180));
     p.drawRoundedRect(box, radius, radius);
     const int icon = 18;
     const QRectF iconBox(box.right() - radius / 2 - icon, (box.height() - icon) / 2, icon, icon);

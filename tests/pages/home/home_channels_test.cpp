@@ -13,6 +13,7 @@
 #include "common/services/account_fixture.h"
 #include "common/services/details_service.h"
 #include "common/utils/list/load_tag_builder.h"
+#include "common/widgets/my_search_bar.h"
 #include "common/widgets/network_image_loader.h"
 #include "common/widgets/open_container_wrapper.h"
 #include "data/repositories/home_repository.h"
@@ -458,6 +459,19 @@ TEST_F(HomePageTest, AnUnnamedChannelsTabTakesATapAndTheSearchPillShowsOverWhite
   pill->render(&over, QPoint(), QRegion(), QWidget::RenderFlags());
   const QColor fill = over.pixelColor(6, pill->height() / 2);
   EXPECT_GT(std::max({255 - fill.red(), 255 - fill.green(), 255 - fill.blue()}), 12) << "white on white";
+
+  // The expanded header's search field over the rank channel's white header.
+  home->homeTabBar()->setCollapseFraction(0.0);
+  home->tabBar()->setCurrentIndex(channels.size() - 1);
+  ASSERT_TRUE(settled(home->tabView()->pageView()));
+  auto* bar = qobject_cast<MySearchBar*>(home->searchBar());
+  ASSERT_NE(bar, nullptr);
+  QWidget* field = bar->field();
+  ASSERT_TRUE(field->isVisible());
+  const QImage header = home->grab(QRect(field->mapTo(home, QPoint(0, 0)), field->size())).toImage();
+  const QColor ground = header.pixelColor(field->height() / 2 + 2, 3);
+  EXPECT_GT(std::max({255 - ground.red(), 255 - ground.green(), 255 - ground.blue()}), 12)
+      << "the search field is white on white";
 }
 
 TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowardsTheStart) {
