@@ -124,10 +124,15 @@ void offerGzipOnly(httplib::Request& req) {
 
 void FaultServer::resetCurrentConnection() { t_resetRequested = true; }
 
-bool FaultServer::waitForNextRequest(int sock) const {
-  // In short slices, so that stop() does not wait for idle kept-alive connections.
-  const int slices = static_cast<int>(keep_alive_timeout_sec_ * 20);
-  for (int i = 0; i < slices && is_running(); ++i) {
+void FaultServer::stopServing() {
+  stopping_ = true;
+  stop();
+}
+
+bool FaultServer::waitForRequest(int sock, time_t seconds) const {
+  // In short slices, so that stop() does not wait for idle connections.
+  const int slices = static_cast<int>(seconds * 20);
+  for (int i = 0; i < slices && serving(); ++i) {
     if (waitFor(sock, POLLIN, 0, 50 * 1000)) return true;
   }
   return false;
@@ -143,9 +148,13 @@ bool FaultServer::process_and_close_socket(socket_t sock) {
   SocketStream stream(sock, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
   bool ok = false;
   size_t remaining = keep_alive_max_count_;
-  while (remaining > 0 && is_running()) {
-    // Between requests on a kept-alive connection, wait at most the keep-alive time.
-    if (remaining != keep_alive_max_count_ && stream.bufferedBytes() == 0 && !waitForNextRequest(sock)) break;
+  while (remaining > 0 && serving()) {
+    // A new connection's first request comes within the read time-out; between requests on
+    // a kept-alive connection, wait at most the keep-alive time. A client may open a
+    // connection and send nothing on it.
+    const bool first = remaining == keep_alive_max_count_;
+    if (stream.bufferedBytes() == 0 && !waitForRequest(sock, first ? read_timeout_sec_ : keep_alive_timeout_sec_))
+      break;
     bool closed = false;
     ok = process_request(stream, remaining == 1, closed, offerGzipOnly);
     if (!ok || closed || t_resetRequested) break;

@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+
 namespace sample {
 
 class FaultServer : public httplib::Server {
@@ -12,9 +14,17 @@ class FaultServer : public httplib::Server {
   // before anything of the answer is written. Call only from a handler thread.
   static void resetCurrentConnection();
 
+  // Stops accepting and ends idle connections at once: httplib's own stop() leaves its
+  // running flag up until every worker has returned, so a worker waiting for a kept-alive
+  // connection's next request would hold the stop for the whole keep-alive time.
+  void stopServing();
+
  private:
+  bool serving() const { return is_running() && !stopping_.load(); }
   bool process_and_close_socket(socket_t sock) override;
-  bool waitForNextRequest(int sock) const;
+  bool waitForRequest(int sock, time_t seconds) const;
+
+  std::atomic<bool> stopping_{false};
 };
 
 // A listening socket that is never accepted from and whose backlog is full, so

@@ -204,7 +204,7 @@ bool SampleService::startListener(Listener& l, std::string* error) {
 
 void SampleService::stopListener(Listener& l) {
   if (!l.server) return;
-  l.server->stop();
+  l.server->stopServing();
   if (l.thread.joinable()) l.thread.join();
   l.server.reset();
 }
