@@ -6,6 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 #   -D PROGRAM=<test program> -D OUTPUT=<ctest file> -D NAME=<program name>
 #   -D CASE_PER_PROCESS=<suite;suite> -D SUITE_TIMEOUT=<s> -D CASE_TIMEOUT=<s>
 #   -D SAMPLE_MEDIA=<the folder of the sample service's made media>
+#   -D COST=<how long a suite of the program takes, relative: ctest starts the costly first>
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} --gtest_list_tests
   OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)
@@ -19,7 +20,7 @@ set(body "# Generated from ${PROGRAM} --gtest_list_tests\n")
 macro(add_entry test_name filter timeout)
   string(APPEND body
     "add_test([=[${test_name}]=] [==[${PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
-    "set_tests_properties([=[${test_name}]=] PROPERTIES ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;ORVELLE_SAMPLE_MEDIA=${SAMPLE_MEDIA}]==] TIMEOUT ${timeout} LABELS ${NAME})\n")
+    "set_tests_properties([=[${test_name}]=] PROPERTIES ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;ORVELLE_SAMPLE_MEDIA=${SAMPLE_MEDIA}]==] TIMEOUT ${timeout} LABELS ${NAME} COST ${COST})\n")
 endmacro()
 foreach(line IN LISTS lines)
   # Listing lines: "Suite." (or "Prefix/Suite.  # TypeParam = ..."), then "  Case" (or "  Case/0  # GetParam() = ...").
