@@ -1,11 +1,13 @@
 // The comic reader as a person meets it: opened from home and read in each of its
 // modes, a page that fails and comes back by its retry button (a press that is no tap
-// on the page), the comments at a chapter's end, and a signed-out reader that asks
-// only for the chapters it reaches.
+// on the page), the comments at a chapter's end, a signed-out reader that asks
+// only for the chapters it reaches, and the end of a chapter whose successor is
+// refused or cannot come for the network.
 
 #include "book_steps.h"
 #include "catalogue.h"
 #include "common/utils/list/load_tag_builder.h"
+#include "common/utils/list/locked_chapter_face.h"
 #include "common/utils/panel/panel_control.h"
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/controller/comic_read_controller.h"
@@ -20,6 +22,7 @@
 
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -98,6 +101,39 @@ class ComicFlow : public flow::FlowTest {
     return step;
   }
 
+  // Every load that a built load tag started has ended.
+  ::testing::AssertionResult loadsAtRest() {
+    return me().waitUntil(
+        [this] {
+          SlideView* body = reader();
+          if (!body) return false;
+          for (const auto& entry : body->manager()->toBuilder()->body.list())
+            if (auto* tag = dynamic_cast<LoadTagBuilder*>(entry.get());
+                tag && tag->phase() == LoadTagBuilder::Phase::loading)
+              return false;
+          return true;
+        },
+        "the loads at rest");
+  }
+
+  // Scrolls down, a wheel turn at a time with the list at rest, until `reached`.
+  ::testing::AssertionResult scrollUntil(const std::function<bool()>& reached, const QString& what) {
+    return me().waitUntil(
+        [&] {
+          if (reached()) return true;
+          if (atRest()) me().wheel(kComicMiddle, -240);
+          return false;
+        },
+        what);
+  }
+
+  int requestsFor(const char* chapterId) const {
+    int n = 0;
+    for (const auto& request : service.requestsTo("/portal/obtainingResources"))
+      n += QString::fromStdString(request.body).contains(QLatin1String(chapterId));
+    return n;
+  }
+
   QStringList chaptersAsked() const {
     QStringList ids;
     for (const auto& request : service.requestsTo("/portal/obtainingResources")) {
@@ -155,8 +191,8 @@ TEST_F(ComicFlow, AFailedPageComesBackByItsRetryButtonWithoutThePanel) {
   // built after that, failed in turn, is the one to press.
   ReadPage* page = me().window()->findChild<ReadPage*>();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(me().waitUntil([&] { return page->readController()->dataCache().size() >= 2; },
-                             "the next chapter loaded ahead"));
+  ASSERT_TRUE(
+      me().waitUntil([&] { return page->readController()->dataCache().size() >= 2; }, "the next chapter loaded ahead"));
   testing_support::runPendingSteps();
   ASSERT_TRUE(me().waitUntil(
       [&] {
@@ -199,18 +235,7 @@ TEST_F(ComicFlow, TheChapterEndTileOpensTheChaptersComments) {
 TEST_F(ComicFlow, SignedOutTheReaderAsksOnlyForTheChaptersItReaches) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(openScrolledAtItsFirstPage());
-  // Every load that a built load tag started has ended.
-  ASSERT_TRUE(me().waitUntil(
-      [this] {
-        SlideView* body = reader();
-        if (!body) return false;
-        for (const auto& entry : body->manager()->toBuilder()->body.list())
-          if (auto* tag = dynamic_cast<LoadTagBuilder*>(entry.get());
-              tag && tag->phase() == LoadTagBuilder::Phase::loading)
-            return false;
-        return true;
-      },
-      "the loads at rest"));
+  ASSERT_TRUE(loadsAtRest());
   me().shot("signed-out-first-chapter");
   EXPECT_EQ(me().routeOnTop(), QStringLiteral("/read"));
   auto* page = me().window()->findChild<ReadPage*>();
@@ -218,6 +243,72 @@ TEST_F(ComicFlow, SignedOutTheReaderAsksOnlyForTheChaptersItReaches) {
   EXPECT_LE(page->readController()->loadIndex, 1) << "a chapter asked for before its tag came near";
   EXPECT_FALSE(chaptersAsked().contains("100103")) << chaptersAsked().join(' ').toStdString();
   EXPECT_EQ(chaptersAsked().value(0), QStringLiteral("100101"));
+}
+
+// Signed in, a chapter not bought is refused without its pages. The end of the free
+// chapter before it shows the chapter's lock instead of a spinner; reading on to it
+// raises the purchase sheet, and paying there brings the chapter's pages.
+TEST_F(ComicFlow, AFreeChapterEndsAtTheLockOfARefusedOneWhoseSheetBuysIt) {
+  service.catalogue().with([](sample::CatalogueData& d) {
+    for (sample::Chapter& chapter : d.book(sample::ids::kComicBook)->chapters)
+      if (chapter.chapterId == "100102") chapter.price = 20;
+  });
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  ASSERT_TRUE(openScrolledAtItsFirstPage());
+  // Read on: the lock comes at the free chapter's end, and the sheet once the refused chapter is the one read.
+  const auto lockSeen = [this] {
+    const QList<LockedChapterFace*> faces = me().widgets<LockedChapterFace>();
+    return std::any_of(faces.begin(), faces.end(), [this](LockedChapterFace* face) { return me().sees(face); });
+  };
+  ASSERT_TRUE(scrollUntil(lockSeen, "the lock of the refused chapter"));
+  me().shot("refused-chapter-lock");
+  ASSERT_TRUE(scrollUntil([this] { return me().shows(containing("需支付")); }, "the purchase sheet"));
+  ASSERT_TRUE(flow::sheetsAtRest(me()));
+  me().shot("refused-chapter-purchase");
+  auto* page = me().window()->findChild<ReadPage*>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->readController()->chapterName.value(), QStringLiteral("第2话 暗流"));
+  EXPECT_EQ(requestsFor("100102"), 1);
+
+  ASSERT_TRUE(me().click("支付"));
+  ASSERT_TRUE(seesPicture("100102", 1));
+  EXPECT_FALSE(me().shows(containing("需支付")));
+  me().shot("refused-chapter-bought");
+}
+
+// Signed in, the owned third chapter cannot come for the network when the second one
+// ends: the end shows the network-error face with its retry instead of a spinner, built
+// again it asks nothing more, and once the service answers the retry brings the chapter.
+TEST_F(ComicFlow, AChapterThatCannotComeOfflineComesByTheRetryAtTheEnd) {
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  ASSERT_TRUE(openScrolledAtItsFirstPage());
+  ASSERT_TRUE(loadsAtRest());
+  auto* page = me().window()->findChild<ReadPage*>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->readController()->loadIndex, 1) << "the third chapter is asked for only at the second's end";
+  for (const std::string& listener : service.listeners())
+    if (listener.rfind("api", 0) == 0)
+      service.setFault(listener, "/portal/obtainingResources", {sample::FaultKind::Reset, 0});
+
+  ASSERT_TRUE(scrollUntil([this] { return me().shows(flow::Target("网络错误")); }, "the network-error face"));
+  ASSERT_TRUE(atRest());
+  me().shot("offline-chapter-end");
+  const int asked = requestsFor("100103");
+  EXPECT_GE(asked, 1);
+  testing_support::runPendingSteps();
+  EXPECT_EQ(requestsFor("100103"), asked) << "the failed tag asks again only by its retry";
+
+  service.clearFaults();
+  ASSERT_TRUE(me().click("点击重试"));
+  ASSERT_TRUE(me().waitUntil(
+      [&] {
+        const auto& items = page->readController()->dataCache().items();
+        return !items.empty() && items.back()->chapterIndex == 2;
+      },
+      "the third chapter loaded"));
+  ASSERT_TRUE(me().waitUntilGone(flow::Target("网络错误")));
+  EXPECT_EQ(requestsFor("100103"), asked + 1);
+  me().shot("offline-chapter-after-retry");
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(p
   settings_ = new comic::SettingNotifierWidget(stored.single, way, stored.direction, this);
   ComicEntryParts parts;
   ComicReadController* owner = controller;
-  parts.loadTag = [owner] { return std::make_shared<LoadTagBuilder>(owner); };
+  parts.loadTag = [owner] { return std::make_shared<LoadTagBuilder>(owner, LoadTagBuilder::OnFailure::offerRetry); };
+  parts.purchase = [owner](int chapterIndex) { owner->offerPurchase(chapterIndex); };
   parts.title = [](const CacheItem& item) { return std::make_shared<TitleBuilder>(item.chapterName, kTitleHeight); };
   // The tile of the chapter it closes: its book, its chapter and its sign.
   parts.comments = [owner](const CacheItem& item) {

@@ -1,5 +1,6 @@
 #include "pages/text/content_text_widget.h"
 
+#include "common/utils/list/locked_chapter_face.h"
 #include "common/utils/list/shared_entries.h"
 #include "common/utils/list/text_cache_item.h"
 #include "common/utils/pop/bottom_pop_event.h"
@@ -7,7 +8,6 @@
 #include "common/utils/turn/base/press_area.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/text/paragraphs.h"
-#include "common/widgets/material_icon.h"
 #include "pages/text/audio_page_bridge.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/text_line_painter.h"
@@ -141,7 +141,7 @@ void ContentTextWidget::paintEvent(QPaintEvent*) {
   const TextCacheItem* item = page_->cacheItem;
   if (item && item->lockIconStatus == 3 && item->data.isEmpty()) {
     // A chapter the service refused without its text: it must be bought first.
-    const QRectF lock(width() / 2.0 - 24, height() / 3.0, 48, 48);
-    MaterialIcon::paint(painter, lock, QStringLiteral("lock"), QColor(0x66, 0x66, 0x66), 48);
+    const double size = LockedChapterFace::kLockSize;
+    LockedChapterFace::paintLock(painter, QRectF(width() / 2.0 - size / 2, height() / 3.0, size, size));
   }
 }

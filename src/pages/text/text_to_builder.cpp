@@ -192,7 +192,7 @@ std::vector<BodyEntitys::Entry> HorizontallyToWidget::entriesOf(TextCacheItem& c
     entries.push_back(
         std::make_shared<FxItemBuilder>(context_, turnController_, item->pages[size_t(i)].get(), n, i + 1, item));
   }
-  entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller));
+  entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller, LoadTagBuilder::OnFailure::offerRetry));
   return entries;
 }
 
@@ -250,6 +250,7 @@ std::vector<BodyEntitys::Entry> VerticalToBuilder::entriesOf(TextCacheItem& chap
       }
     }
   }
-  if (item->lockIconStatus != kMustBeBought) entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller));
+  if (item->lockIconStatus != kMustBeBought)
+    entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller, LoadTagBuilder::OnFailure::offerRetry));
   return entries;
 }

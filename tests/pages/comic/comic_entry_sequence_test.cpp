@@ -1,5 +1,6 @@
 // What one comic chapter becomes in each mode: the order of pages, spreads read
-// right to left, the comment tile, the load tag and the locked chapter's end.
+// right to left, the comment tile, the load tag, the locked chapter's end and the
+// face of a chapter refused without its files.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ QStringList describe(const std::vector<BodyEntitys::Entry>& entries) {
       out << "(" + std::visit(element, p2->pair[0]) + "," + std::visit(element, p2->pair[1]) + ")";
     else if (auto* ph = dynamic_cast<PdfHorizontallyBuilder*>(entry.get()))
       out << QString("ph:%1").arg(ph->page);
+    else if (dynamic_cast<LockedChapterBuilder*>(entry.get()))
+      out << "locked";
     else
       out << "?";
   }
@@ -101,6 +104,10 @@ TEST(ComicEntrySequence, ImageChaptersInEachMode) {
       {ComicMode::two, 0, 2, false, {"tag"}},
       {ComicMode::vertical, 2, 3, false, {"title", "v:p0", "v:p1*", "tile"}},  // locked: no tag
       {ComicMode::two, 1, 3, false, {"(p0,tile)"}},
+      // Refused without files: the locked face stands for the pages.
+      {ComicMode::vertical, 0, 3, false, {"title", "locked", "tile"}},
+      {ComicMode::single, 0, 3, false, {"locked", "tile"}},
+      {ComicMode::two, 0, 3, false, {"locked"}},
   };
   for (const Case& c : cases) {
     ComicEntrySequence seq{c.mode, c.local, nullptr, {}, markers()};

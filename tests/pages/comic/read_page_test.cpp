@@ -10,6 +10,7 @@
 #include "common/services/history_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/list/locked_chapter_face.h"
 #include "common/utils/list/shared_entries.h"
 #include "common/utils/net/http_util.h"
 #include "common/utils/panel/panel_control.h"
@@ -43,6 +44,7 @@
 
 #include <QApplication>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 
 namespace {
 
@@ -135,6 +137,8 @@ class ReadPageTest : public ::testing::Test {
         out << "title:" + t->title;
       else if (dynamic_cast<Comments*>(e.get()))
         out << "tile";
+      else if (dynamic_cast<LockedChapterBuilder*>(e.get()))
+        out << "locked";
       else
         out << "tag";
     }
@@ -245,6 +249,8 @@ TEST_F(ReadPageTest, APagedPlaceIsRestoredFromItsSavedPercent) {
 }
 
 TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
+  app->resize(375, 812);
+  app->show();
   const std::string root = service.root("static");
   const std::string files =
       R"([{"url":")" + root +
@@ -263,10 +269,26 @@ TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
   ASSERT_NE(popUp, nullptr);
   EXPECT_TRUE(spinUntil([&] { return popUp->sheetController()->isPanelOpen(); }));
 
-  // The same refusal without files adds nothing: the view keeps what it shows.
+  // The same refusal without files shows the next chapter's locked face in place of its pages.
   service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, "[]"));
-  EXPECT_FALSE(await(page->readController()->skipNext(RefreshType::refresh)));
-  EXPECT_EQ(describe(page), QStringList({"title:第1话 启航", "p01", "p02", "tile"}));
+  EXPECT_TRUE(await(page->readController()->skipNext(RefreshType::refresh)));
+  EXPECT_EQ(describe(page), QStringList({"title:第2话 暗流", "locked", "tile"}));
+  EXPECT_EQ(page->readController()->currentChapterIndex, 1);
+  // Its button offers the purchase again once the sheet is gone.
+  ASSERT_TRUE(spinUntil([&] { return popUp->sheetController()->isPanelOpen(); }));
+  await(popUp->sheetController()->hide());
+  ASSERT_FALSE(popUp->sheetController()->isPanelOpen());
+  LockedChapterFace* face = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* shown = qobject_cast<LockedChapterFace*>(w); shown && shown->isVisible()) face = shown;
+    return face != nullptr;
+  }));
+  QPushButton* purchase = face->findChild<QPushButton*>();
+  ASSERT_NE(purchase, nullptr);
+  EXPECT_EQ(purchase->text(), QStringLiteral("购买"));
+  purchase->click();
+  EXPECT_TRUE(spinUntil([&] { return popUp->sheetController()->isPanelOpen(); }));
 }
 
 TEST_F(ReadPageTest, TapsInTheLowerThirdScrollForwardAndInTheMiddleToggleThePanel) {

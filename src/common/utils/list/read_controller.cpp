@@ -97,6 +97,10 @@ void ReadController::setCurrentChapterId(int index) {
   DetailsService::to().setCurrentChapterId(bookId(), chapterId, index);
   currentChapterIndex = index;
   chapterName.set(chapter.chapterName.value_or(QString()));
+  offerPurchase(index);
+}
+
+void ReadController::offerPurchase(int index) {
   detached(DetailsService::to().popUpPayWidget(bookId(), index, state_, this), QStringLiteral("purchase pop-up"));
 }
 

@@ -62,6 +62,8 @@ class ReadController : public QObject, public ListRefresh {
   // Makes chapter `index` the current one: stored as the book's current chapter,
   // named in the header, and offered for purchase when it must be bought.
   void setCurrentChapterId(int index);
+  // Raises the purchase sheet for chapter `index` when it must be bought.
+  void offerPurchase(int index);
 
   bool isLast() const override;
   // Never throws: a failed load answers false with the counters put back.

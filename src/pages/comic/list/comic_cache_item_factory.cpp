@@ -7,12 +7,13 @@
 QCoro::Task<std::unique_ptr<CacheItem>> ComicCacheItemFactory::create(int chapterIndex, ChapterInfo chapter,
                                                                       QList<ObtainingResourcesResponse> files,
                                                                       QString chapterFolder) {
-  if (files.isEmpty()) throw ComicItemError("The chapter has no files");
   if (!chapter.chapterName || !chapter.chapterId || !chapter.bookId || !chapter.lockIconStatus)
     throw ComicItemError("The chapter lacks its id, name, book or lock state");
   const int lock = static_cast<int>(*chapter.lockIconStatus);
-  const ObtainingResourcesResponse& first = files.first();
-  if (first.mediaType && *first.mediaType == 0) {
+  // Refused without its files, a chapter must be bought first: it is shown locked and empty, as the novel does.
+  if (files.isEmpty() && lock != ChapterInfo::kMustBeBought) throw ComicItemError("The chapter has no files");
+  const ObtainingResourcesResponse* first = files.isEmpty() ? nullptr : &files.first();
+  if (!first || (first->mediaType && *first->mediaType == 0)) {
     auto item =
         std::make_unique<ImageCacheItem>(chapterIndex, *chapter.chapterName, *chapter.chapterId, *chapter.bookId, lock);
     item->data = std::move(files);
@@ -20,8 +21,8 @@ QCoro::Task<std::unique_ptr<CacheItem>> ComicCacheItemFactory::create(int chapte
   }
   // Anything but an image: the chapter is one PDF document, its first file.
   std::shared_ptr<PdfDocumentWrap> document;
-  const QString url = first.url.value_or(QString());
-  if (first.ifDownloaded) {
+  const QString url = first->url.value_or(QString());
+  if (first->ifDownloaded) {
     if (!chapterFolder.isEmpty() && !LocalImage::isInside(url, chapterFolder))
       throw PdfOpenError("The document is outside its chapter's folder");
     document = PdfDocumentWrap::openFile(url);

@@ -19,7 +19,8 @@ class ComicItemError : public std::runtime_error {
 
 class ComicCacheItemFactory {
  public:
-  // ComicItemError for a chapter without files or without its id, name, book id
+  // A locked chapter (lock 3) without files becomes an empty image item.
+  // ComicItemError for any other chapter without files or without its id, name, book id
   // or lock state; PdfOpenError for a document that does not open. A downloaded
   // PDF is opened only from inside `chapterFolder` ("" accepts any path).
   static QCoro::Task<std::unique_ptr<CacheItem>> create(int chapterIndex, ChapterInfo chapter,

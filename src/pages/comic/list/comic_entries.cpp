@@ -1,5 +1,6 @@
 #include "pages/comic/list/comic_entries.h"
 
+#include "common/utils/list/locked_chapter_face.h"
 #include "common/utils/list/monitor_viewport.h"
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/pdf/pdf_page_view.h"
@@ -103,4 +104,17 @@ QWidget* PdfHorizontallyTwoBuilder::builder(QWidget* parent, int index, double s
   return pairRow(parent, index, screenWidth, pair, [this](const ComicPairPage& element, QWidget* row) -> QWidget* {
     return new PdfPageView(document, std::get<int>(element), PagePicture::Axis::horizontal, row);
   });
+}
+
+QWidget* LockedChapterBuilder::builder(QWidget* parent, int index, double) {
+  auto* face = new LockedChapterFace(parent);
+  if (purchase) {
+    QObject::connect(face, &LockedChapterFace::purchaseClicked, face,
+                     [offer = purchase, chapter = chapterIndex] { offer(chapter); });
+  }
+  if (monitor) {
+    face->setFixedHeight(kVerticalHeight);
+    monitor->put(index, ContextCache{index, QPointer<QWidget>(face), chapterIndex, true});
+  }
+  return face;
 }

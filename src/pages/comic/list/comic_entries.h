@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -111,4 +112,21 @@ class PdfHorizontallyTwoBuilder final : public ItemBuilder {
 
   std::shared_ptr<PdfDocumentWrap> document;
   std::vector<ComicPairPage> pair;
+};
+
+// A chapter refused without its files: the locked face, whose button offers the
+// chapter's purchase. In the vertical list it counts as the chapter's last entry,
+// so that scrolling onto it makes the chapter current (which raises the sheet).
+class LockedChapterBuilder final : public ItemBuilder {
+ public:
+  static constexpr int kVerticalHeight = 400;
+
+  LockedChapterBuilder(int chapterIndex, MonitorViewport* monitor, std::function<void(int)> purchase)
+      : chapterIndex(chapterIndex), monitor(monitor), purchase(std::move(purchase)) {}
+
+  QWidget* builder(QWidget* parent, int index, double screenWidth) override;
+
+  int chapterIndex;
+  MonitorViewport* monitor;  // the vertical list's; none in the paged modes
+  std::function<void(int)> purchase;
 };

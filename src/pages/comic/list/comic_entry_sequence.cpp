@@ -31,7 +31,13 @@ std::vector<BodyEntitys::Entry> ComicEntrySequence::entriesOf(const CacheItem& i
     if (e) out.push_back(std::move(e));
   };
 
-  if (const auto* images = dynamic_cast<const ImageCacheItem*>(&item)) {
+  if (const auto* images = dynamic_cast<const ImageCacheItem*>(&item); images && images->data.isEmpty() && locked) {
+    if (mode == ComicMode::vertical && parts.title) push(parts.title(item));
+    push(std::make_shared<LockedChapterBuilder>(item.chapterIndex, mode == ComicMode::vertical ? monitor : nullptr,
+                                                parts.purchase));
+    if (mode != ComicMode::two) push(tile());
+    return out;
+  } else if (images) {
     const auto& files = images->data;
     const int n = static_cast<int>(files.size());
     switch (mode) {

@@ -20,6 +20,7 @@ struct ComicEntryParts {
   std::function<BodyEntitys::Entry(const CacheItem&)> title;     // the chapter name, 60 high
   std::function<BodyEntitys::Entry(const CacheItem&)> comments;  // the chapter-end tile
   std::function<BodyEntitys::Entry()> loadTag;
+  std::function<void(int chapterIndex)> purchase;  // the locked face's offer
 };
 
 // One spread in reading order: two positions, -1 standing for the comment tile.
@@ -36,6 +37,7 @@ struct ComicEntrySequence {
   ComicEntryContext context;
   ComicEntryParts parts;
 
-  // The chapter's entries; a locked chapter (lock 3) ends without the load tag.
+  // The chapter's entries; a locked chapter (lock 3) ends without the load tag,
+  // and one refused without its files shows the locked face in their place.
   std::vector<BodyEntitys::Entry> entriesOf(const CacheItem& item) const;
 };

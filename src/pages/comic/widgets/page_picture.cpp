@@ -1,8 +1,8 @@
 #include "pages/comic/widgets/page_picture.h"
 
-#include "common/utils/turn/base/press_area.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/material_icon.h"
+#include "common/widgets/retry_button.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -40,15 +40,8 @@ void PagePicture::setRetryVisible(bool visible) {
   }
   if (!retry_) {
     // Made on first need: a styled button costs more than the rest of a page that shows fine.
-    retry_ = new QPushButton(this);
-    retry_->setText(QStringLiteral("点击重试"));
-    retry_->setIcon(MaterialIcon::icon(QStringLiteral("refresh"), Qt::white, 18));
-    retry_->setStyleSheet(
-        QStringLiteral("QPushButton{background:#2196F3;color:white;border:none;border-radius:4px;"
-                       "padding:6px 14px;font-size:14px;}"));
+    retry_ = new RetryButton(this);
     connect(retry_, &QPushButton::clicked, this, &PagePicture::retryClicked);
-    // A press on it retries; it is no tap on the page.
-    PressArea::attach(retry_, PressOwner::control);
   }
   retry_->show();
   placeChildren();

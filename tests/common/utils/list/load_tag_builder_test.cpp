@@ -3,6 +3,7 @@
 #include "common/utils/list/body_entitys.h"
 #include "common/utils/list/list_refresh.h"
 #include "common/widgets/circular_progress.h"
+#include "common/widgets/retry_button.h"
 #include "support/async.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,45 @@ TEST(LoadTagBuilder, AFailedLoadLetsTheNextBuildAskAgain) {
   tag.builder(&parent, 0, 0);
   tag.builder(&parent, 0, 0);
   EXPECT_EQ(list.started, 2);
+  emit list.finish(true);
+  EXPECT_TRUE(spinUntil([&] { return tag.phase() == LoadTagBuilder::Phase::done; }));
+}
+
+// A reader's tag: a failed load shows the network-error face on every view of the
+// tag, built before or after the failure, and only its retry loads again.
+TEST(LoadTagBuilder, WithARetryOfferedAFailureWaitsForTheRetry) {
+  GatedList list;
+  LoadTagBuilder tag(&list, LoadTagBuilder::OnFailure::offerRetry);
+  QWidget parent;
+  QWidget* before = tag.builder(&parent, 4, 0);
+  tag.builder(&parent, 4, 0);
+  EXPECT_EQ(list.started, 1);
+  const auto failedFace = [](QWidget* view) {
+    auto* retry = view->findChild<RetryButton*>();
+    auto* message = view->findChild<QLabel*>();
+    auto* spinner = view->findChild<CircularProgress*>();
+    return retry && message && spinner && retry->isVisibleTo(view) && message->isVisibleTo(view) &&
+           !spinner->isVisibleTo(view) && message->text() == QStringLiteral("网络错误") &&
+           retry->text() == QStringLiteral("点击重试");
+  };
+  EXPECT_FALSE(failedFace(before)) << "a spinner while the load runs";
+  const QSize loadingSize = before->sizeHint();
+
+  emit list.finish(false);
+  ASSERT_TRUE(spinUntil([&] { return tag.phase() == LoadTagBuilder::Phase::failed; }));
+  EXPECT_TRUE(failedFace(before));
+  EXPECT_EQ(before->sizeHint(), loadingSize) << "the list around the tag keeps its layout";
+  QWidget* after = tag.builder(&parent, 4, 0);
+  EXPECT_TRUE(failedFace(after));
+  EXPECT_EQ(list.started, 1) << "building the failed tag again loads nothing";
+
+  after->findChild<RetryButton*>()->click();
+  EXPECT_EQ(list.started, 2);
+  EXPECT_EQ(tag.phase(), LoadTagBuilder::Phase::loading);
+  EXPECT_FALSE(failedFace(before));
+  tag.retry();
+  tag.builder(&parent, 4, 0);
+  EXPECT_EQ(list.started, 2) << "one load at a time";
   emit list.finish(true);
   EXPECT_TRUE(spinUntil([&] { return tag.phase() == LoadTagBuilder::Phase::done; }));
 }
