@@ -8,6 +8,7 @@
 #include "pages/comic/cache/my_web_helper.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class CacheStore;
@@ -30,6 +31,11 @@ class MyCacheManager : public QObject {
   FileStream* getFileStream(const QString& url, const QString& key = {}, const CacheHeaders& headers = {});
   // Removes the record and file of `key`.
   void removeFile(const QString& key);
+  // The comic reader opens: what the network answers from now on is taken as
+  // fresh until it opens again, whatever the caching headers say, so that a page
+  // shown again while it reads (built again, at another width) takes its file
+  // without asking the server again, also when the answer was stale at once.
+  void beginOpening();
 
   CacheStore& store() { return *store_; }
   MyWebHelper& webHelper() { return *webHelper_; }
@@ -37,6 +43,8 @@ class MyCacheManager : public QObject {
  private:
   CacheStore* store_;
   MyWebHelper* webHelper_;
+  // Keys whose file the network gave (or confirmed) since the reader opened.
+  QSet<QString> answeredThisOpening_;
 };
 
 // The one comic image cache of the program, "customCacheKey" in the temporary folder.
