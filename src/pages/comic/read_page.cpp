@@ -44,7 +44,7 @@ ReadPage* ReadPage::build(const platform::Route& route) {
 ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(parent), readController_(controller) {
   controller->dataCache().clear();
   // Pictures are asked of the server once per opening, not per page view.
-  CustomCacheManager::myInstance().beginOpening();
+  cacheOpening_ = CustomCacheManager::myInstance().beginOpening();
   controller->loadData();
   const comic::SettingStorage stored = comic::ComicSettingStorage::load();
   // The book's own turn way stands in for the stored mode without being stored.
@@ -65,6 +65,7 @@ ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(p
 }
 
 ReadPage::~ReadPage() {
+  CustomCacheManager::myInstance().endOpening(cacheOpening_);
   // Every item disposed: image lists emptied, PDF documents let go.
   if (readController_) {
     readController_->dataCache().clear();

@@ -41,6 +41,7 @@ class ReadPage : public QWidget {
 
  private:
   QPointer<ComicReadController> readController_;
+  quint64 cacheOpening_ = 0;
   comic::SettingNotifierWidget* settings_;
   SlideView* body_;
   BottomPopUpWidget* popUp_;

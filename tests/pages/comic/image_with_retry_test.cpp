@@ -157,7 +157,7 @@ TEST_F(ImageViewTest, AnotherWidthGivesANewViewKeyAndTheCachedFile) {
 TEST_F(ImageViewTest, AnAnswerStaleAtOnceIsAskedForOncePerOpening) {
   const std::string path = "/comic/image/800x1200-4.png";
   const ObtainingResourcesResponse file = fileOf(url(path + "?maxAge=0"), 5, 0, 800, 1200);
-  cache->beginOpening();
+  const quint64 opening = cache->beginOpening();
   auto* view = online(file);
   ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }));
   host.resize(500, 812);
@@ -169,6 +169,7 @@ TEST_F(ImageViewTest, AnAnswerStaleAtOnceIsAskedForOncePerOpening) {
   EXPECT_EQ(service.requestsTo(path).size(), 1u);
   delete again;
 
+  cache->endOpening(opening);
   cache->beginOpening();
   auto* reopened = online(file);
   // The stored file at once, then its revalidation.

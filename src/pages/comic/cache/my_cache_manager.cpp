@@ -18,7 +18,17 @@ void MyCacheManager::removeFile(const QString& key) {
   store_->removeFile(key);
 }
 
-void MyCacheManager::beginOpening() { answeredThisOpening_.clear(); }
+quint64 MyCacheManager::beginOpening() {
+  answeredThisOpening_.clear();
+  opening_ = ++lastOpening_;
+  return opening_;
+}
+
+void MyCacheManager::endOpening(quint64 opening) {
+  if (opening != opening_) return;
+  answeredThisOpening_.clear();
+  opening_ = 0;
+}
 
 FileStream* MyCacheManager::getFileStream(const QString& url, const QString& givenKey, const CacheHeaders& headers) {
   const QString key = givenKey.isEmpty() ? url : givenKey;
@@ -41,7 +51,7 @@ FileStream* MyCacheManager::getFileStream(const QString& url, const QString& giv
   connect(subject, &DownloadSubject::file, stream, [stream](const CachedFileInfo& f) { stream->addFile(f); });
   // Kept also when the asking view has gone.
   connect(subject, &DownloadSubject::file, this, [this, key](const CachedFileInfo& f) {
-    if (f.fromNetwork) answeredThisOpening_.insert(key);
+    if (f.fromNetwork && opening_ != 0) answeredThisOpening_.insert(key);
   });
   connect(subject, &DownloadSubject::failed, stream, [this, stream, hadFile, key, url](const CacheFailure& e) {
     logger().error(QStringLiteral("CacheManager: Failed to download file from ") + url +

@@ -31,11 +31,14 @@ class MyCacheManager : public QObject {
   FileStream* getFileStream(const QString& url, const QString& key = {}, const CacheHeaders& headers = {});
   // Removes the record and file of `key`.
   void removeFile(const QString& key);
-  // The comic reader opens: what the network answers from now on is taken as
-  // fresh until it opens again, whatever the caching headers say, so that a page
-  // shown again while it reads (built again, at another width) takes its file
-  // without asking the server again, also when the answer was stale at once.
-  void beginOpening();
+  // While the comic reader is open, what the network gave (or confirmed) since it
+  // opened is taken as fresh, whatever the caching headers say: a page shown again
+  // while it reads (built again, at another width) takes its file without asking
+  // the server again, also when the answer was stale at once. The reader's next
+  // opening asks again. A newer opening takes over from an older one, whose end
+  // then changes nothing.
+  quint64 beginOpening();
+  void endOpening(quint64 opening);
 
   CacheStore& store() { return *store_; }
   MyWebHelper& webHelper() { return *webHelper_; }
@@ -43,7 +46,10 @@ class MyCacheManager : public QObject {
  private:
   CacheStore* store_;
   MyWebHelper* webHelper_;
-  // Keys whose file the network gave (or confirmed) since the reader opened.
+  // The open reader's opening, 0 while none is open, and the keys whose file the
+  // network gave (or confirmed) since it began.
+  quint64 opening_ = 0;
+  quint64 lastOpening_ = 0;
   QSet<QString> answeredThisOpening_;
 };
 
