@@ -44,7 +44,8 @@ ReadPage* ReadPage::build(const platform::Route& route) {
 ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(parent), readController_(controller) {
   controller->dataCache().clear();
   // Pictures are asked of the server once per opening, not per page view.
-  cacheOpening_ = CustomCacheManager::myInstance().beginOpening();
+  imageCache_ = &CustomCacheManager::myInstance();
+  cacheOpening_ = imageCache_->beginOpening();
   controller->loadData();
   const comic::SettingStorage stored = comic::ComicSettingStorage::load();
   // The book's own turn way stands in for the stored mode without being stored.
@@ -65,7 +66,7 @@ ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(p
 }
 
 ReadPage::~ReadPage() {
-  CustomCacheManager::myInstance().endOpening(cacheOpening_);
+  if (imageCache_) imageCache_->endOpening(cacheOpening_);
   // Every item disposed: image lists emptied, PDF documents let go.
   if (readController_) {
     readController_->dataCache().clear();
