@@ -11,7 +11,6 @@ namespace platform {
 PageView::PageView(PageController* controller, int count, ItemBuilder builder, double cachedPages, QWidget* parent)
     : ScrollView(parent, Qt::Horizontal),
       controller_(controller),
-      count_(count),
       builder_(std::move(builder)),
       cachedPages_(cachedPages) {
   setWheelEnabled(false);
@@ -20,7 +19,7 @@ PageView::PageView(PageController* controller, int count, ItemBuilder builder, d
     currentPage_ = controller_->initialPage();
   }
   setCacheExtent(0);
-  rebuild();
+  rebuild(count);
   // The snapping spring settles within a hair of the page: come to rest on it exactly,
   // so that the page reads as a whole number.
   connect(this, &Scrollable::becameIdle, this, [this] {
@@ -32,7 +31,7 @@ PageView::PageView(PageController* controller, int count, ItemBuilder builder, d
   connect(this, &Scrollable::scrolled, this, [this] {
     const double p = page();
     if (controller_) emit controller_->scrolled(p);
-    const int rounded = std::clamp(static_cast<int>(std::lround(p)), 0, std::max(0, count_ - 1));
+    const int rounded = std::clamp(static_cast<int>(std::lround(p)), 0, std::max(0, this->count() - 1));
     if (rounded != currentPage_) {
       currentPage_ = rounded;
       emit pageChanged(rounded);
@@ -45,9 +44,9 @@ PageView::~PageView() {
   if (controller_ && controller_->view_ == this && controller_->keepPage()) controller_->initialPage_ = currentPage_;
 }
 
-void PageView::rebuild() {
+void PageView::rebuild(int count) {
   std::vector<std::unique_ptr<Sliver>> slivers;
-  auto list = std::make_unique<ListSliver>(count_, builder_, pageExtent());
+  auto list = std::make_unique<ListSliver>(count, builder_, pageExtent());
   pages_ = list.get();
   slivers.push_back(std::move(list));
   setSlivers(std::move(slivers));
@@ -66,10 +65,10 @@ std::vector<int> PageView::builtPages() const { return pages_ ? pages_->builtInd
 
 QWidget* PageView::pageWidget(int index) const { return pages_ ? pages_->itemAt(index) : nullptr; }
 
-void PageView::jumpToPage(int page) { jumpTo(std::clamp(page, 0, std::max(0, count_ - 1)) * pageExtent()); }
+void PageView::jumpToPage(int page) { jumpTo(std::clamp(page, 0, std::max(0, count() - 1)) * pageExtent()); }
 
 void PageView::animateToPage(int page, int durationMs, Curve curve) {
-  animateTo(std::clamp(page, 0, std::max(0, count_ - 1)) * pageExtent(), durationMs, curve);
+  animateTo(std::clamp(page, 0, std::max(0, count() - 1)) * pageExtent(), durationMs, curve);
 }
 
 void PageView::resizeEvent(QResizeEvent* event) {
@@ -85,7 +84,7 @@ void PageView::resizeEvent(QResizeEvent* event) {
 std::unique_ptr<Simulation> PageView::ballisticSimulation(double velocity) const {
   const double extent = pageExtent();
   if (extent <= 0) return nullptr;
-  const double target = PagerMath::targetPage(pixels() / extent, velocity, count_) * extent;
+  const double target = PagerMath::targetPage(pixels() / extent, velocity, count()) * extent;
   if (std::abs(target - pixels()) < 0.01) return nullptr;
   return std::make_unique<SpringSimulation>(scrollSpring(), pixels(), target, velocity, 0.01, 1.0);
 }

@@ -20,7 +20,10 @@ class PageView : public ScrollView {
            QWidget* parent = nullptr);
   ~PageView() override;
   PageController* controller() const { return controller_; }
-  int count() const { return count_; }
+  // Follows the pages' rows as they are inserted and removed.
+  int count() const { return pages_ ? pages_->count() : 0; }
+  // The pages' rows, for ranged changes (pages added at the end keep the built ones).
+  ListSliver* pages() const { return pages_; }
   double page() const;
   int currentPage() const { return currentPage_; }
   double pageExtent() const;
@@ -38,9 +41,8 @@ class PageView : public ScrollView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void rebuild();
+  void rebuild(int count);
   QPointer<PageController> controller_;
-  int count_;
   ItemBuilder builder_;
   double cachedPages_;
   ListSliver* pages_ = nullptr;

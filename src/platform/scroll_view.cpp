@@ -9,6 +9,7 @@ ScrollView::ScrollView(QWidget* parent, Qt::Orientation axis) : Scrollable(axis,
 
 ScrollView::~ScrollView() {
   // The pieces delete their widgets while the view still stands.
+  pendingChanges_.clear();
   slivers_.clear();
   pendingSlivers_.reset();
   pendingAdded_.clear();
@@ -42,8 +43,22 @@ Sliver* ScrollView::addSliver(std::unique_ptr<Sliver> sliver) {
   return added;
 }
 
+bool ScrollView::deferWhileLaidOut(std::function<void()> change) {
+  if (!inLayout_) return false;
+  pendingChanges_.push_back(std::move(change));
+  return true;
+}
+
 bool ScrollView::takePending() {
-  if (!pendingSlivers_ && pendingAdded_.empty()) return false;
+  if (!pendingSlivers_ && pendingAdded_.empty() && pendingChanges_.empty()) return false;
+  if (!pendingChanges_.empty()) {
+    // Before any swap: the changes are of the pieces that the layout walked.
+    std::vector<std::function<void()>> changes;
+    changes.swap(pendingChanges_);
+    inLayout_ = false;
+    for (auto& change : changes) change();
+    inLayout_ = true;
+  }
   std::vector<std::unique_ptr<Sliver>> old;
   if (pendingSlivers_) {
     old.swap(slivers_);

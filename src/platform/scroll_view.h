@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +36,10 @@ class ScrollView : public Scrollable {
   // Lays out again on the next turn of the event loop (a piece changed).
   void scheduleLayout();
   void layoutNow() { relayout(); }
+  // Asked while the view lays itself out, a piece's change (rows inserted or removed
+  // by an item's build) waits for the end of that layout, which then runs again: the
+  // layout still walks the piece's items. True when it waits, false when it may run now.
+  bool deferWhileLaidOut(std::function<void()> change);
 
  protected:
   void layoutContent() override;
@@ -51,6 +56,7 @@ class ScrollView : public Scrollable {
   std::vector<std::unique_ptr<Sliver>> slivers_;
   std::optional<std::vector<std::unique_ptr<Sliver>>> pendingSlivers_;
   std::vector<std::unique_ptr<Sliver>> pendingAdded_;
+  std::vector<std::function<void()>> pendingChanges_;
   double cacheExtent_ = kDefaultCacheExtent;
   bool layoutScheduled_ = false;
   bool inLayout_ = false;

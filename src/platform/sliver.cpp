@@ -55,6 +55,10 @@ void Sliver::markNeedsLayout() {
   if (viewport_) viewport_->scheduleLayout();
 }
 
+bool Sliver::deferredWhileLaidOut(std::function<void()> change) {
+  return viewport_ && viewport_->deferWhileLaidOut(std::move(change));
+}
+
 void Sliver::adopt(QWidget* widget, bool shown) {
   widget->setParent(host());
   // Headers lie over the items that scroll beneath them, also over items made later.
@@ -212,6 +216,7 @@ void discard(QWidget* item) {
 }  // namespace
 
 void LazySliver::insertItems(int first, int n) {
+  if (deferredWhileLaidOut([this, first, n] { insertItems(first, n); })) return;
   first = std::clamp(first, 0, count_);
   if (n <= 0) return;
   std::map<int, QWidget*> moved;
@@ -224,6 +229,7 @@ void LazySliver::insertItems(int first, int n) {
 }
 
 void LazySliver::removeItems(int first, int n) {
+  if (deferredWhileLaidOut([this, first, n] { removeItems(first, n); })) return;
   first = std::clamp(first, 0, count_);
   n = std::min(n, count_ - first);
   if (n <= 0) return;
@@ -245,6 +251,7 @@ void LazySliver::removeItems(int first, int n) {
 }
 
 void LazySliver::changeItems(int first, int n) {
+  if (deferredWhileLaidOut([this, first, n] { changeItems(first, n); })) return;
   for (auto it = items_.lower_bound(first); it != items_.end() && it->first < first + n;) {
     discard(it->second);
     it = items_.erase(it);
@@ -254,6 +261,7 @@ void LazySliver::changeItems(int first, int n) {
 }
 
 void LazySliver::resetItems(int count) {
+  if (deferredWhileLaidOut([this, count] { resetItems(count); })) return;
   for (auto& [index, widget] : items_) discard(widget);
   items_.clear();
   slots_.clear();

@@ -72,6 +72,9 @@ class Sliver {
   QWidget* host() const;
   virtual void attach() {}
   void markNeedsLayout();
+  // True when the change must wait for the end of the view's layout under way (it
+  // then runs there).
+  bool deferredWhileLaidOut(std::function<void()> change);
   // Makes a widget one of this piece's: a child of the view, shown unless `shown`
   // is false (it is then shown where it is first placed).
   void adopt(QWidget* widget, bool shown = true);
@@ -135,6 +138,8 @@ class LazySliver : public Sliver {
   void place(double mainOffset, double crossOffset) override;
 
   // Ranged changes of the rows behind the items; built items of other rows are kept.
+  // Asked while the view lays itself out (an item's build changed the rows), a change
+  // applies at the end of that layout.
   // Rows [first, first + n) were inserted: built items after them move along.
   void insertItems(int first, int n);
   // Rows [first, first + n) were removed.

@@ -186,9 +186,9 @@ TEST_F(ComicFlow, AFailedPageComesBackByItsRetryButtonWithoutThePanel) {
   // A dropped connection, twice: the page gives up after its own one retry.
   service.setFault("static", "/files/1001/100101/p01.png", {sample::FaultKind::Reset, 0});
   ASSERT_TRUE(openComicFromHome());
-  // The next chapter lies within the cache extent of this short one: it comes in and the
-  // view builds its pages again, which asks the failing page once more. Only the page
-  // built after that, failed in turn, is the one to press.
+  // The next chapter lies within the cache extent of this short one: it comes in while
+  // the page fails, and joins the list after the pages already built, so the failed
+  // page keeps its face and its button.
   ReadPage* page = me().window()->findChild<ReadPage*>();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(

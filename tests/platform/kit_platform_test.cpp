@@ -173,6 +173,48 @@ TEST(ScrollView, PiecesReplacedFromInsideAnItemsBuildTakeOverAfterThatLayout) {
   EXPECT_EQ(list->itemAt(8)->geometry().top(), 800);
 }
 
+// A list whose last row, as it is built, gives way to more rows (a reader's load tag
+// whose next chapter is at hand): the rows change after the layout that built it, the
+// rows before it keep the items they had, and the new ones are laid out right after.
+TEST(ScrollView, RowsChangedFromInsideAnItemsBuildChangeAfterThatLayout) {
+  ScrollView view;
+  view.resize(375, 812);
+  int count = 3;
+  std::map<QString, int> builds;
+  ListSliver* rows = nullptr;
+  auto list = std::make_unique<ListSliver>(count, [&](int i, QWidget* parent) {
+    const bool tag = i == count - 1 && count < 9;
+    const QString name = tag ? QStringLiteral("tag%1").arg(i) : QString::number(i);
+    ++builds[name];
+    auto* item = new QLabel(name, parent);
+    item->setFixedHeight(100);
+    if (tag) {
+      count += 2;
+      rows->removeItems(i, 1);
+      rows->insertItems(i, 3);
+    }
+    return item;
+  });
+  rows = list.get();
+  std::vector<std::unique_ptr<Sliver>> slivers;
+  slivers.push_back(std::move(list));
+  view.setSlivers(std::move(slivers));
+  QPointer<QWidget> first = rows->itemAt(0);
+  testing_support::runPendingSteps();
+  EXPECT_EQ(rows->count(), 9);
+  ASSERT_EQ(rows->builtIndexes().size(), 9u);
+  EXPECT_EQ(rows->itemAt(0), first.data()) << "a row before the change was built again";
+  for (const auto& [name, n] : builds) EXPECT_EQ(n, 1) << name.toStdString();
+  EXPECT_EQ(builds.size(), 12u) << "rows 0 to 8 and the three tags, each built once";
+  for (int i = 0; i < 9; ++i) {
+    auto* item = qobject_cast<QLabel*>(rows->itemAt(i));
+    ASSERT_NE(item, nullptr) << i;
+    EXPECT_EQ(item->text(), QString::number(i));
+  }
+  EXPECT_DOUBLE_EQ(view.maxScrollExtent(), 900 - 812);
+  EXPECT_EQ(rows->itemAt(8)->geometry().top(), 800);
+}
+
 namespace {
 
 // Records every size it is given.

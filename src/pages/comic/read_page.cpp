@@ -6,6 +6,7 @@
 #include "common/utils/list/shared_entries.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/screen_orientation.h"
+#include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/setting/comic_setting_storage.h"
 #include "pages/comic/setting/setting_notifier_widget.h"
@@ -42,6 +43,9 @@ ReadPage* ReadPage::build(const platform::Route& route) {
 
 ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(parent), readController_(controller) {
   controller->dataCache().clear();
+  // Pictures are asked of the server once per opening, not per page view.
+  imageCache_ = &CustomCacheManager::myInstance();
+  cacheOpening_ = imageCache_->beginOpening();
   controller->loadData();
   const comic::SettingStorage stored = comic::ComicSettingStorage::load();
   // The book's own turn way stands in for the stored mode without being stored.
@@ -63,6 +67,7 @@ ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(p
 }
 
 ReadPage::~ReadPage() {
+  if (imageCache_) imageCache_->endOpening(cacheOpening_);
   // Every item disposed: image lists emptied, PDF documents let go.
   if (readController_) {
     readController_->dataCache().clear();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class BottomPopUpWidget;
+class MyCacheManager;
 #include "pages/comic/controller/comic_read_controller.h"
 class SlideView;
 
@@ -41,6 +42,9 @@ class ReadPage : public QWidget {
 
  private:
   QPointer<ComicReadController> readController_;
+  // The image cache's opening that this page began.
+  QPointer<MyCacheManager> imageCache_;
+  quint64 cacheOpening_ = 0;
   comic::SettingNotifierWidget* settings_;
   SlideView* body_;
   BottomPopUpWidget* popUp_;

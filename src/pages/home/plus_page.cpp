@@ -2,6 +2,7 @@
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/sticky_sliver_to_box_adapter.h"
+#include "common/utils/list/follow_entries.h"
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
 #include "common/utils/tools/rec_sys_exposure_manager.h"
 #include "common/widgets/back_app_bar.h"
@@ -217,28 +218,11 @@ void PlusPage::followEntries(int index) {
   // A further page of a shown subject goes into its grid as rows; the cards already
   // there stay as they are.
   std::shared_ptr<BodyEntitys> entitys = builder_->loadListHelper()->subjects()[std::size_t(index)].entitys;
-  const auto grid = [this, index]() -> platform::GridSliver* {
+  const auto grid = [this, index]() -> platform::LazySliver* {
     const auto it = grids_.find(index);
     return it == grids_.end() ? nullptr : it->second;
   };
-  connect(entitys.get(), &BodyEntitys::inserted, this, [this, grid](int first, int n) {
-    if (platform::GridSliver* g = grid()) {
-      g->insertItems(first, n);
-      scroll_->scheduleLayout();
-    }
-  });
-  connect(entitys.get(), &BodyEntitys::removed, this, [this, grid](int first, int n) {
-    if (platform::GridSliver* g = grid()) {
-      g->removeItems(first, n);
-      scroll_->scheduleLayout();
-    }
-  });
-  connect(entitys.get(), &BodyEntitys::refreshed, this, [this, grid] {
-    if (platform::GridSliver* g = grid()) {
-      g->changeItems(0, g->count());
-      scroll_->scheduleLayout();
-    }
-  });
+  ::followEntries(entitys.get(), this, grid);
 }
 
 MoreWidget::MoreWidget(QString title, QString callParam, QString callName, QString httpMethod, qint64 clientCacheType,

@@ -151,6 +151,36 @@ TEST_F(ImageViewTest, AnotherWidthGivesANewViewKeyAndTheCachedFile) {
   EXPECT_EQ(service.requestsTo("/comic/image/800x1200-1.png").size(), 1u);
 }
 
+// An answer that may not be kept (max-age=0) is stale as soon as it comes: while the
+// reader stays open, the page shown at another width or built again takes it from
+// the cache; the reader opened again asks the server again, with its entity tag.
+TEST_F(ImageViewTest, AnAnswerStaleAtOnceIsAskedForOncePerOpening) {
+  const std::string path = "/comic/image/800x1200-4.png";
+  const ObtainingResourcesResponse file = fileOf(url(path + "?maxAge=0"), 5, 0, 800, 1200);
+  const quint64 opening = cache->beginOpening();
+  auto* view = online(file);
+  ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }));
+  host.resize(500, 812);
+  ASSERT_TRUE(spinUntil([&] { return view->shownImage().width() == 500; }));
+  delete view;
+  auto* again = online(file);
+  ASSERT_TRUE(spinUntil([&] { return again->face() == Face::image; }));
+  testing_support::runPendingSteps();
+  EXPECT_EQ(service.requestsTo(path).size(), 1u);
+  delete again;
+
+  cache->endOpening(opening);
+  cache->beginOpening();
+  auto* reopened = online(file);
+  // The stored file at once, then its revalidation.
+  ASSERT_TRUE(spinUntil([&] {
+    return reopened->face() == Face::image && service.requestsTo(path).size() == 2 && cache->webHelper().running() == 0;
+  }));
+  testing_support::runPendingSteps();
+  const auto sent = service.requestsTo(path);
+  EXPECT_FALSE(sent[1].header("If-None-Match").empty());
+}
+
 TEST_F(ImageViewTest, ATallStripIsDecodedOnlyInTheBandsOnScreen) {
   // A window of 812 rows over the strip, as the list's viewport is.
   auto* viewport = new QWidget;

@@ -13,7 +13,22 @@ MyCacheManager::MyCacheManager(const QString& folder, QObject* parent, int maxOb
       store_(new CacheStore(folder, maxObjects, stalePeriodMs, this)),
       webHelper_(new MyWebHelper(store_, this)) {}
 
-void MyCacheManager::removeFile(const QString& key) { store_->removeFile(key); }
+void MyCacheManager::removeFile(const QString& key) {
+  answeredThisOpening_.remove(key);
+  store_->removeFile(key);
+}
+
+quint64 MyCacheManager::beginOpening() {
+  answeredThisOpening_.clear();
+  opening_ = ++lastOpening_;
+  return opening_;
+}
+
+void MyCacheManager::endOpening(quint64 opening) {
+  if (opening != opening_) return;
+  answeredThisOpening_.clear();
+  opening_ = 0;
+}
 
 FileStream* MyCacheManager::getFileStream(const QString& url, const QString& givenKey, const CacheHeaders& headers) {
   const QString key = givenKey.isEmpty() ? url : givenKey;
@@ -23,7 +38,7 @@ FileStream* MyCacheManager::getFileStream(const QString& url, const QString& giv
   if (cached) {
     stream->addFile(CachedFileInfo{store_->pathOf(cached->relativePath), cached->url, cached->validTillMs, false});
   }
-  if (cached && cached->validTillMs >= platform::Clock::nowMs()) {
+  if (cached && (cached->validTillMs >= platform::Clock::nowMs() || answeredThisOpening_.contains(key))) {
     stream->close();
     return stream;
   }
@@ -34,6 +49,10 @@ FileStream* MyCacheManager::getFileStream(const QString& url, const QString& giv
     if (!hadFile) stream->addProgress(p);
   });
   connect(subject, &DownloadSubject::file, stream, [stream](const CachedFileInfo& f) { stream->addFile(f); });
+  // Kept also when the asking view has gone.
+  connect(subject, &DownloadSubject::file, this, [this, key](const CachedFileInfo& f) {
+    if (f.fromNetwork && opening_ != 0) answeredThisOpening_.insert(key);
+  });
   connect(subject, &DownloadSubject::failed, stream, [this, stream, hadFile, key, url](const CacheFailure& e) {
     logger().error(QStringLiteral("CacheManager: Failed to download file from ") + url +
                    QStringLiteral(" with error:\n") + e.message);

@@ -8,6 +8,7 @@
 #include "pages/comic/cache/my_web_helper.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class CacheStore;
@@ -30,6 +31,14 @@ class MyCacheManager : public QObject {
   FileStream* getFileStream(const QString& url, const QString& key = {}, const CacheHeaders& headers = {});
   // Removes the record and file of `key`.
   void removeFile(const QString& key);
+  // While the comic reader is open, what the network gave (or confirmed) since it
+  // opened is taken as fresh, whatever the caching headers say: a page shown again
+  // while it reads (built again, at another width) takes its file without asking
+  // the server again, also when the answer was stale at once. The reader's next
+  // opening asks again. A newer opening takes over from an older one, whose end
+  // then changes nothing.
+  quint64 beginOpening();
+  void endOpening(quint64 opening);
 
   CacheStore& store() { return *store_; }
   MyWebHelper& webHelper() { return *webHelper_; }
@@ -37,6 +46,11 @@ class MyCacheManager : public QObject {
  private:
   CacheStore* store_;
   MyWebHelper* webHelper_;
+  // The open reader's opening, 0 while none is open, and the keys whose file the
+  // network gave (or confirmed) since it began.
+  quint64 opening_ = 0;
+  quint64 lastOpening_ = 0;
+  QSet<QString> answeredThisOpening_;
 };
 
 // The one comic image cache of the program, "customCacheKey" in the temporary folder.

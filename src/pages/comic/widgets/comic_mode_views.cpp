@@ -2,12 +2,13 @@
 
 #include "common/extension/my_photo_view_gallery.h"
 #include "common/utils/list/body_entitys.h"
+#include "common/utils/list/follow_entries.h"
 #include "common/utils/tools/zoom_view.h"
 #include "platform/page_view.h"
 #include "platform/screen_adaptation.h"
+#include "platform/scroll_controller.h"
 #include "platform/scroll_view.h"
 #include "platform/sliver.h"
-#include "platform/scroll_controller.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -81,8 +82,22 @@ ComicVerticalView::ComicVerticalView(BodyEntitys* body, platform::ScrollControll
   auto* zoom = new ZoomView(list_, controller);
   stack_->addWidget(zoom);
   scrollbar_ = new MyScrollbar(controller, this);
-  connect(body, &BodyEntitys::changed, this, &ComicVerticalView::rebuild);
-  rebuild();
+  // One list for the view's life: a chapter appended adds its rows after the pages
+  // already built, which keep their widgets and pictures; a chapter that replaces
+  // the list replaces every row.
+  QPointer<BodyEntitys> entries = body;
+  QPointer<platform::ScrollView> list = list_;
+  auto rows = std::make_unique<platform::ListSliver>(body->length(), [entries, list](int i, QWidget* parent) {
+    const double width = list ? list->width() : 0;
+    return entries ? entries->builder(parent, i, width) : new QWidget(parent);
+  });
+  platform::ListSliver* pages = rows.get();
+  std::vector<std::unique_ptr<platform::Sliver>> slivers;
+  slivers.push_back(std::move(rows));
+  list_->setSlivers(std::move(slivers));
+  followEntries(body, this, [list, pages]() -> platform::LazySliver* { return list ? pages : nullptr; });
+  connect(body, &BodyEntitys::changed, this, &ComicVerticalView::showFace);
+  showFace();
 }
 
 void ComicVerticalView::resizeEvent(QResizeEvent* event) {
@@ -91,20 +106,12 @@ void ComicVerticalView::resizeEvent(QResizeEvent* event) {
   scrollbar_->setGeometry(rect().adjusted(width() - 20, 0, 0, 0));
 }
 
-void ComicVerticalView::rebuild() {
+void ComicVerticalView::showFace() {
   if (!body_) return;
   const bool empty = body_->isEmpty();
   const bool hasFace = stack_->count() > 1;
   stack_->setCurrentIndex(hasFace && empty ? 0 : stack_->count() - 1);
   scrollbar_->setVisible(!empty);
-  QPointer<BodyEntitys> body = body_;
-  QPointer<platform::ScrollView> list = list_;
-  std::vector<std::unique_ptr<platform::Sliver>> slivers;
-  slivers.push_back(std::make_unique<platform::ListSliver>(body_->length(), [body, list](int i, QWidget* parent) {
-    const double width = list ? list->width() : 0;
-    return body ? body->builder(parent, i, width) : new QWidget(parent);
-  }));
-  list_->setSlivers(std::move(slivers));
   if (!empty && !shown_) {
     shown_ = true;
     // After the first frame, when the list knows its extent.
@@ -123,32 +130,31 @@ ComicPagedView::ComicPagedView(BodyEntitys* body, platform::PageController* cont
   auto* layout = new QVBoxLayout(content_);
   layout->setContentsMargins(0, 0, 0, 0);
   stack_->addWidget(content_);
-  connect(body, &BodyEntitys::changed, this, &ComicPagedView::rebuild);
-  rebuild();
-}
-
-void ComicPagedView::rebuild() {
-  if (!body_) return;
-  const bool empty = body_->isEmpty();
-  stack_->setCurrentWidget(empty && stack_->count() > 1 ? stack_->widget(0) : content_);
-  const int page = controller_ && controller_->hasClients() ? static_cast<int>(std::lround(controller_->page())) : 0;
-  if (gallery_) gallery_->deleteLater();
-  gallery_ = nullptr;
-  if (empty) return;
-  QPointer<BodyEntitys> body = body_;
+  QPointer<BodyEntitys> entries = body;
   gallery_ = new MyPhotoViewGallery(
-      [body](int i, QWidget* parent) {
+      [entries](int i, QWidget* parent) {
         auto* box = new QWidget(parent);
         box->setStyleSheet(QStringLiteral("background: rgba(255,255,255,26);"));
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, kPageMargin, 0, kPageMargin);
-        if (body) layout->addWidget(body->builder(box, i, parent ? parent->width() : 0), 1);
+        if (entries) layout->addWidget(entries->builder(box, i, parent ? parent->width() : 0), 1);
         return PhotoViewGalleryPageOptions{box};
       },
-      body_->length(), controller_, content_);
-  content_->layout()->addWidget(gallery_);
-  if (page > 0 && controller_) controller_->jumpToPage(std::min(page, body_->length() - 1));
-  if (!shown_) {
+      body->length(), controller_, content_);
+  layout->addWidget(gallery_);
+  // One gallery for the view's life, its pages following the entries (see the vertical view).
+  QPointer<MyPhotoViewGallery> gallery = gallery_;
+  followEntries(body, this,
+                [gallery]() -> platform::LazySliver* { return gallery ? gallery->pageView()->pages() : nullptr; });
+  connect(body, &BodyEntitys::changed, this, &ComicPagedView::showFace);
+  showFace();
+}
+
+void ComicPagedView::showFace() {
+  if (!body_) return;
+  const bool empty = body_->isEmpty();
+  stack_->setCurrentWidget(empty && stack_->count() > 1 ? stack_->widget(0) : content_);
+  if (!empty && !shown_) {
     shown_ = true;
     QTimer::singleShot(0, this, [this] { emit contentShown(); });
   }

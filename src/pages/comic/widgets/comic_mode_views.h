@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 #include "platform/page_view.h"
-#include "platform/scroll_view.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_view.h"
 
 class BodyEntitys;
 class MyPhotoViewGallery;
@@ -54,7 +54,8 @@ class ComicVerticalView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void rebuild();
+  // The empty face while there are no entries, the content otherwise.
+  void showFace();
 
   QPointer<BodyEntitys> body_;
   // The faces (empty or list) in a box of their own, so that the stack's switching
@@ -80,12 +81,13 @@ class ComicPagedView : public QWidget {
   void contentShown();
 
  private:
-  void rebuild();
+  // The empty face while there are no entries, the content otherwise.
+  void showFace();
 
   QPointer<BodyEntitys> body_;
   QPointer<platform::PageController> controller_;
   QStackedLayout* stack_;
   QWidget* content_;
-  MyPhotoViewGallery* gallery_ = nullptr;
+  MyPhotoViewGallery* gallery_;
   bool shown_ = false;
 };
