@@ -164,6 +164,25 @@ TEST_F(DecoderTest, TheBandsAndPreviewOfAStripAskedTogetherComeFromOneReadOfItsF
   }
 }
 
+TEST_F(DecoderTest, ADecodedPngStripCutsTheNeighboursOfABandFromTheSameRead) {
+  const QString path = page("400x6000-9.png");
+  int opens = 0;
+  decoder.setSourceOpener([&](const QString& file) {
+    ++opens;
+    return ComicImageDecoder::openFile(file);
+  });
+  // Bands of 1024 rows of the strip shown 300 wide (4500 rows), as a strip asks for them.
+  const auto band = [&](int i) {
+    return DecodeRequest{path, false, 300, QRect(0, i * 1024, 300, std::min(1024, 4500 - i * 1024))};
+  };
+  ASSERT_TRUE(await(decoder.decode(band(1))).ok());
+  // Scrolling on finds the next bands made already, above and below.
+  EXPECT_TRUE(testing_support::spinUntil([&] {
+    return decoder.cached(band(0)) && decoder.cached(band(2)) && decoder.cached(band(3)) && decoder.cached(band(4));
+  }));
+  EXPECT_EQ(opens, 1);
+}
+
 TEST_F(DecoderTest, AScrambledFileIsUndoneInMemoryAndLeftAsItIsOnDisk) {
   const QByteArray plain = QByteArray::fromStdString(sample::comicTestImage("300x400-6.png"));
   QByteArray scrambled = plain;

@@ -215,12 +215,8 @@ QFuture<StripSource> loadOnPool(QThreadPool* pool, ComicImageDecoder::SourceOpen
 }
 
 // The copy of the strip shares its pixels and bytes; nothing is duplicated.
-QFuture<std::vector<QImage>> cutOnPool(QThreadPool* pool, StripSource loaded, std::vector<DecodeRequest> parts) {
-  return QtConcurrent::run(pool, [loaded = std::move(loaded), parts = std::move(parts)] {
-    std::vector<QImage> images;
-    for (const DecodeRequest& part : parts) images.push_back(partOf(loaded, part));
-    return images;
-  });
+QFuture<QImage> cutOnPool(QThreadPool* pool, StripSource loaded, DecodeRequest part) {
+  return QtConcurrent::run(pool, [loaded = std::move(loaded), part = std::move(part)] { return partOf(loaded, part); });
 }
 
 bool isStripPart(const DecodeRequest& request) {
@@ -244,6 +240,8 @@ struct ComicImageDecoder::StripSession {
   std::optional<StripSource> loaded;
   bool busy = false;
   std::vector<Waiter> waiting;
+  // Bands cut for those waiting whose neighbours have not been cut yet.
+  std::vector<QRect> recent;
 
   static void answer(const Waiter& waiter, const DecodeResult& result) {
     waiter.answer->addResult(result);
@@ -326,13 +324,11 @@ void ComicImageDecoder::advance(const QString& stripKey) {
   if (found == strips_.end()) return;
   StripSession& session = *found->second;
   if (session.busy) return;
-  if (session.waiting.empty()) {
-    // Nothing more is asked of it: the decoded strip is let go.
-    strips_.erase(found);
-    return;
-  }
-  session.busy = true;
   if (!session.loaded) {
+    if (session.waiting.empty()) {
+      strips_.erase(found);
+      return;
+    }
     const bool withPreview = std::any_of(session.waiting.begin(), session.waiting.end(),
                                          [](const StripSession::Waiter& w) { return w.part.preview; });
     load(stripKey, session.strip, withPreview);
@@ -343,27 +339,33 @@ void ComicImageDecoder::advance(const QString& stripKey) {
     return std::any_of(parts.begin(), parts.end(),
                        [&](const DecodeRequest& p) { return p.cacheKey() == part.cacheKey(); });
   };
-  int step = 0;
-  for (const StripSession::Waiter& waiter : session.waiting) {
-    if (asked(waiter.part)) continue;
-    parts.push_back(waiter.part);
-    if (waiter.part.band) step = std::max(step, waiter.part.band->height());
-  }
-  if (!session.loaded->decoded.isNull() && step > 0) {
-    // Decoded already: its neighbours cost a scaling each, not another decode.
-    const QRect whole(QPoint(0, 0), session.loaded->target);
-    const std::vector<DecodeRequest> wanted = parts;
-    for (const DecodeRequest& part : wanted) {
-      if (!part.band) continue;
-      for (int k = 1; k <= kNeighbourBands; ++k)
-        for (const int side : {-1, 1}) {
-          DecodeRequest neighbour = session.strip;
-          neighbour.band =
-              QRect(part.band->x(), part.band->top() + side * k * step, part.band->width(), step).intersected(whole);
-          if (neighbour.band->isEmpty() || memory_.contains(neighbour.cacheKey()) || asked(neighbour)) continue;
-          parts.push_back(neighbour);
-        }
+  if (!session.waiting.empty()) {
+    for (const StripSession::Waiter& waiter : session.waiting) {
+      if (asked(waiter.part)) continue;
+      parts.push_back(waiter.part);
+      if (waiter.part.band && !session.loaded->decoded.isNull()) session.recent.push_back(*waiter.part.band);
     }
+    cut(stripKey, std::move(parts));
+    return;
+  }
+  // Nobody waits, and the strip is decoded: the neighbours of what was asked cost
+  // a scaling each now, where scrolling on would cost another decode later.
+  int step = 0;
+  for (const QRect& band : session.recent) step = std::max(step, band.height());
+  const QRect whole(QPoint(0, 0), session.loaded->target);
+  for (const QRect& band : session.recent)
+    for (int k = 1; k <= kNeighbourBands; ++k)
+      for (const int side : {-1, 1}) {
+        DecodeRequest neighbour = session.strip;
+        neighbour.band = QRect(band.x(), band.top() + side * k * step, band.width(), step).intersected(whole);
+        if (neighbour.band->isEmpty() || memory_.contains(neighbour.cacheKey()) || asked(neighbour)) continue;
+        parts.push_back(neighbour);
+      }
+  session.recent.clear();
+  if (parts.empty()) {
+    // Nothing more is asked of it: the decoded strip is let go.
+    strips_.erase(found);
+    return;
   }
   cut(stripKey, std::move(parts));
 }
@@ -371,6 +373,7 @@ void ComicImageDecoder::advance(const QString& stripKey) {
 QCoro::Task<> ComicImageDecoder::load(QString stripKey, DecodeRequest strip, bool withPreview) {
   QPointer<ComicImageDecoder> self = this;
   const std::shared_ptr<StripSession> session = strips_.at(stripKey);
+  session->busy = true;
   QFuture<StripSource> work = loadOnPool(&pool_, opener_, strip, withPreview);
   StripSource loaded = co_await work;
   if (!self) co_return;
@@ -404,21 +407,23 @@ QCoro::Task<> ComicImageDecoder::load(QString stripKey, DecodeRequest strip, boo
 QCoro::Task<> ComicImageDecoder::cut(QString stripKey, std::vector<DecodeRequest> parts) {
   QPointer<ComicImageDecoder> self = this;
   const std::shared_ptr<StripSession> session = strips_.at(stripKey);
-  QFuture<std::vector<QImage>> work = cutOnPool(&pool_, *session->loaded, parts);
-  const std::vector<QImage> images = co_await work;
-  if (!self) co_return;
-  session->busy = false;
+  session->busy = true;
+  // Side by side on the pool; each is handed out as soon as it is made.
+  std::vector<QFuture<QImage>> work;
+  for (const DecodeRequest& part : parts) work.push_back(cutOnPool(&pool_, *session->loaded, part));
   for (size_t i = 0; i < parts.size(); ++i) {
+    const QImage image = co_await work[i];
+    if (!self) co_return;
     const QString key = parts[i].cacheKey();
-    if (!images[i].isNull())
-      memory_.insert(key, new QImage(images[i]), std::max<qsizetype>(1, images[i].sizeInBytes()));
-    const DecodeResult result = resultOf(*session->loaded, images[i]);
+    if (!image.isNull()) memory_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+    const DecodeResult result = resultOf(*session->loaded, image);
     std::erase_if(session->waiting, [&](const StripSession::Waiter& waiter) {
       if (waiter.part.cacheKey() != key) return false;
       StripSession::answer(waiter, result);
       return true;
     });
   }
+  session->busy = false;
   advance(stripKey);
 }
 

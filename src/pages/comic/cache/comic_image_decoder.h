@@ -57,8 +57,8 @@ class ComicImageDecoder : public QObject {
   static constexpr qsizetype kMemoryCacheBytes = 64 * 1024 * 1024;
   // A strip's preview has at most this many pixels (4 MB), however tall the strip.
   static constexpr qint64 kPreviewPixels = 1'000'000;
-  // Bands cut on each side of those asked for while a decoded strip is at hand,
-  // so that scrolling on does not decode the strip again at once.
+  // Bands cut on each side of those asked for, once nobody waits, while a decoded
+  // strip is still at hand: scrolling on then does not decode the strip again at once.
   static constexpr int kNeighbourBands = 3;
 
   // Opens a file for reading; none when it cannot be read.
