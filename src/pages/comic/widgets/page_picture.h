@@ -50,7 +50,6 @@ class PagePicture : public QWidget {
   bool hasRetryButton() const;
   QImage shownImage() const { return image_; }  // all of it; none for a strip in bands
   bool isBanded() const { return banded_; }
-  QImage stripPreview() const { return preview_; }
   int decodedBandCount() const { return static_cast<int>(bands_.size()); }
   // Bands asked for by the paints so far and still wanted (decoded or on their way).
   int wantedBandCount() const { return static_cast<int>(bandsAsked_.size()); }
