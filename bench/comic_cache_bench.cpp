@@ -4,7 +4,9 @@
 //   fetching the same URLs;
 // - unscrambling while writing a body in chunks, against a plain write;
 // - decoding an 800 x 1200 page at its shown width through the decoder,
-//   against a bare QImageReader with the same scaled size.
+//   against a bare QImageReader with the same scaled size;
+// - a tall strip of 800 x 26000 shown 750 wide through the decoder: every band
+//   of it asked at once, two bands of its middle (a jump into it) and its preview.
 
 #include "comic_test_routes.h"
 #include "pages/comic/cache/cache_file_writer.h"
@@ -20,6 +22,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
+
+#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -158,5 +162,50 @@ void BM_StripWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_StripBand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// arg 0 PNG, 1 JPEG; a fresh decoder each round, so that nothing comes from its memory.
+QString tallStripFile(bool jpeg) {
+  static QTemporaryDir* dir = new QTemporaryDir;
+  const QString name = jpeg ? QStringLiteral("800x26000-6.jpg") : QStringLiteral("800x26000-6.png");
+  const QString path = dir->filePath(name);
+  if (!QFile::exists(path)) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray::fromStdString(sample::comicTestImage(name.toStdString())));
+  }
+  return path;
+}
+constexpr int kTallShownWidth = 750, kTallShownHeight = 24375, kTallBand = 1024;
+
+void awaitBands(benchmark::State& state, bool jpeg, int firstBand, int lastBand) {
+  const QString path = tallStripFile(jpeg);
+  for (auto _ : state) {
+    ComicImageDecoder decoder;
+    std::vector<QCoro::Task<DecodeResult>> bands;
+    for (int band = firstBand; band <= lastBand; ++band) {
+      const int top = band * kTallBand;
+      bands.push_back(decoder.decode(
+          {path, false, kTallShownWidth, QRect(0, top, kTallShownWidth, std::min(kTallBand, kTallShownHeight - top))}));
+    }
+    for (auto& band : bands)
+      if (!QCoro::waitFor(std::move(band)).ok()) state.SkipWithError("band failed");
+  }
+}
+void BM_TallStripAllBands(benchmark::State& state) {
+  awaitBands(state, state.range(0) == 1, 0, (kTallShownHeight - 1) / kTallBand);
+}
+void BM_TallStripJump(benchmark::State& state) { awaitBands(state, state.range(0) == 1, 11, 12); }
+BENCHMARK(BM_TallStripAllBands)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TallStripJump)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TallStripPreview(benchmark::State& state) {
+  const QString path = tallStripFile(state.range(0) == 1);
+  for (auto _ : state) {
+    ComicImageDecoder decoder;
+    if (!QCoro::waitFor(decoder.decode({path, false, kTallShownWidth, std::nullopt, true})).ok())
+      state.SkipWithError("preview failed");
+  }
+}
+BENCHMARK(BM_TallStripPreview)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

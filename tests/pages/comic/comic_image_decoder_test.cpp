@@ -8,16 +8,19 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include "comic_test_routes.h"
 #include "pages/comic/cache/comic_image_decoder.h"
 #include "pages/comic/cache/transport_unscrambler.h"
+#include "pages/comic/picture_match.h"
 #include "support/async.h"
 
 namespace {
 
+using comic_test::colourDistance;
 using testing_support::await;
 
 class DecoderTest : public ::testing::Test {
@@ -65,10 +68,6 @@ TEST_F(DecoderTest, BadFilesFailWithoutAllocatingTheirDeclaredSize) {
   }
 }
 
-int colourDistance(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
-
 // Sampled pixels of `part` that differ clearly from the rows of `whole` starting
 // at `top`, away from the edges between colours (where scaling blends a row).
 int farFromRows(const QImage& part, const QImage& whole, int top) {
@@ -106,6 +105,82 @@ TEST_F(DecoderTest, ABandOfATallStripHoldsOnlyItsRowsInEveryFormat) {
       }
     }
   }
+}
+
+// A file that counts the bytes read from it.
+class CountingFile : public QFile {
+ public:
+  CountingFile(const QString& path, qint64* read) : QFile(path), read_(read) {}
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    const qint64 n = QFile::readData(data, max);
+    if (n > 0) *read_ += n;
+    return n;
+  }
+
+ private:
+  qint64* read_;
+};
+
+TEST_F(DecoderTest, TheBandsAndPreviewOfAStripAskedTogetherComeFromOneReadOfItsFile) {
+  // As a strip asks when it is placed: its preview, then every band that one paint shows.
+  for (const char* name : {"400x6000-9.png", "400x6000-9.jpg"}) {
+    const QString path = page(name);
+    int opens = 0;
+    qint64 read = 0;
+    ComicImageDecoder counted;
+    counted.setSourceOpener([&](const QString& file) -> std::unique_ptr<QIODevice> {
+      ++opens;
+      auto device = std::make_unique<CountingFile>(file, &read);
+      if (!device->open(QIODevice::ReadOnly)) return nullptr;
+      return device;
+    });
+    const int width = 300, height = 4500, bandHeight = 1024;
+    QCoro::Task<DecodeResult> preview = counted.decode({path, false, width, std::nullopt, true});
+    std::vector<QRect> bands;
+    std::vector<QCoro::Task<DecodeResult>> parts;
+    for (int top = 0; top < height; top += bandHeight) {
+      bands.emplace_back(0, top, width, std::min(bandHeight, height - top));
+      parts.push_back(counted.decode({path, false, width, bands.back()}));
+    }
+    const DecodeResult whole = await(decoder.decode({path, false, width, std::nullopt}));
+    ASSERT_TRUE(whole.ok()) << name;
+
+    const DecodeResult small = await(std::move(preview));
+    ASSERT_TRUE(small.ok()) << name;
+    EXPECT_LE(qint64(small.image.width()) * small.image.height(), ComicImageDecoder::kPreviewPixels) << name;
+    EXPECT_NEAR(double(small.image.height()) / small.image.width(), 15.0, 0.1) << name;
+    // The whole strip, only smaller (a few samples on the edges between colours may blend).
+    EXPECT_LE(comic_test::farPixels(small.image, whole.image), 20) << name;
+    for (size_t i = 0; i < bands.size(); ++i) {
+      const DecodeResult part = await(std::move(parts[i]));
+      ASSERT_TRUE(part.ok()) << name << " band " << i;
+      EXPECT_EQ(part.image.size(), bands[i].size()) << name << " band " << i;
+      EXPECT_EQ(farFromRows(part.image, whole.image, bands[i].top()), 0) << name << " band " << i;
+    }
+    EXPECT_EQ(opens, 1) << name;
+    EXPECT_EQ(read, QFileInfo(path).size()) << name;
+  }
+}
+
+TEST_F(DecoderTest, ADecodedPngStripCutsTheNeighboursOfABandFromTheSameRead) {
+  const QString path = page("400x6000-9.png");
+  int opens = 0;
+  decoder.setSourceOpener([&](const QString& file) {
+    ++opens;
+    return ComicImageDecoder::openFile(file);
+  });
+  // Bands of 1024 rows of the strip shown 300 wide (4500 rows), as a strip asks for them.
+  const auto band = [&](int i) {
+    return DecodeRequest{path, false, 300, QRect(0, i * 1024, 300, std::min(1024, 4500 - i * 1024))};
+  };
+  ASSERT_TRUE(await(decoder.decode(band(1))).ok());
+  // Scrolling on finds the next bands made already, above and below.
+  EXPECT_TRUE(testing_support::spinUntil([&] {
+    return decoder.cached(band(0)) && decoder.cached(band(2)) && decoder.cached(band(3)) && decoder.cached(band(4));
+  }));
+  EXPECT_EQ(opens, 1);
 }
 
 TEST_F(DecoderTest, AScrambledFileIsUndoneInMemoryAndLeftAsItIsOnDisk) {

@@ -9,16 +9,18 @@
 
 namespace comic_test {
 
+inline int colourDistance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
 inline int farPixels(const QImage& shownImage, const QImage& file) {
   const QImage shown = shownImage.convertToFormat(QImage::Format_RGB32);
   const QImage expected =
       file.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
   int far = 0;
   for (int y = 5; y < shown.height(); y += 23)
-    for (int x = 5; x < shown.width(); x += 19) {
-      const QColor a = shown.pixelColor(x, y), b = expected.pixelColor(x, y);
-      if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60) ++far;
-    }
+    for (int x = 5; x < shown.width(); x += 19)
+      if (colourDistance(shown.pixelColor(x, y), expected.pixelColor(x, y)) > 60) ++far;
   return far;
 }
 

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QPointer>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -15,10 +17,242 @@
 #include <memory>
 
 QString DecodeRequest::cacheKey() const {
-  QString key =
-      path + QLatin1Char('|') + QString::number(targetWidth) + QLatin1Char('|') + QLatin1Char(unscramble ? '1' : '0');
+  QString key = stripKey();
   if (band) key += QStringLiteral("|%1,%2,%3,%4").arg(band->x()).arg(band->y()).arg(band->width()).arg(band->height());
+  if (preview) key += QStringLiteral("|preview");
   return key;
+}
+
+QString DecodeRequest::stripKey() const {
+  return path + QLatin1Char('|') + QString::number(targetWidth) + QLatin1Char('|') +
+         QLatin1Char(unscramble ? '1' : '0');
+}
+
+namespace {
+
+using Failure = DecodeResult::Failure;
+
+// What one read of a strip's file leaves for cutting its bands.
+struct StripSource {
+  Failure failure = Failure::none;
+  QSize source;      // natural size
+  QSize target;      // at the asked width
+  QByteArray bytes;  // formats that clip while decoding: each band is decoded from these
+  QImage decoded;    // other formats: the whole picture at its natural size, decoded once
+  QImage preview;
+};
+
+Failure headerFailure(QSize source) {
+  if (!source.isValid() || source.isEmpty()) return Failure::corrupt;
+  if (static_cast<qint64>(source.width()) * source.height() > ComicImageDecoder::kMaxSourcePixels)
+    return Failure::tooLarge;
+  return Failure::none;
+}
+
+QSize shownSizeOf(QSize source, int targetWidth) {
+  if (targetWidth <= 0 || targetWidth >= source.width()) return source;
+  return {targetWidth,
+          std::max(1, static_cast<int>(std::lround(double(source.height()) * targetWidth / source.width())))};
+}
+
+QSize previewSizeOf(QSize target) {
+  const double pixels = double(target.width()) * target.height();
+  const double f = std::min(1.0, std::sqrt(double(ComicImageDecoder::kPreviewPixels) / pixels));
+  return {std::max(1, static_cast<int>(std::lround(target.width() * f))),
+          std::max(1, static_cast<int>(std::lround(target.height() * f)))};
+}
+
+// Formats whose reader decodes only the rows of a clip (JPEG): a band then costs
+// about its share of the strip. Others decode the whole picture for any clip.
+bool readerClipsWhileDecoding(QImageReader& reader) {
+  return reader.supportsOption(QImageIOHandler::ClipRect) && reader.supportsOption(QImageIOHandler::ScaledSize) &&
+         reader.transformation() == QImageIOHandler::TransformationNone;
+}
+
+// The source rows behind the rows `clip` of the picture scaled to `target`,
+// widened to whole blocks of `block`, and their count at the target scale.
+struct SourceRows {
+  int top = 0;
+  int bottom = 0;
+  int scaledRows = 0;
+  double perShownRow = 1;
+};
+
+SourceRows sourceRowsOf(QSize source, QSize target, QRect clip, int block) {
+  SourceRows rows;
+  rows.perShownRow = double(source.height()) / target.height();
+  rows.top = static_cast<int>(std::floor(clip.top() * rows.perShownRow)) / block * block;
+  rows.bottom =
+      std::min(source.height(),
+               (static_cast<int>(std::ceil((clip.bottom() + 1) * rows.perShownRow)) + block - 1) / block * block);
+  rows.scaledRows = std::max(1, static_cast<int>(std::lround((rows.bottom - rows.top) / rows.perShownRow)));
+  return rows;
+}
+
+// `scaled`: the source rows `rows` at the target scale; the band is cut from them.
+QImage bandFromScaledRows(const QImage& scaled, const SourceRows& rows, QRect clip) {
+  const int offset = std::clamp(static_cast<int>(std::lround(clip.top() - rows.top / rows.perShownRow)), 0,
+                                std::max(0, scaled.height() - clip.height()));
+  return scaled.copy(QRect(clip.x(), offset, clip.width(), std::min(clip.height(), scaled.height())));
+}
+
+// Widened to blocks of 8 rows, so that the reader may decode at a reduced scale.
+QImage decodeBandClipped(const QByteArray& bytes, QSize source, QSize target, QRect clip) {
+  const SourceRows rows = sourceRowsOf(source, target, clip, 8);
+  if (rows.bottom <= rows.top) return {};
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setClipRect(QRect(0, rows.top, source.width(), rows.bottom - rows.top));
+  reader.setScaledSize(QSize(target.width(), rows.scaledRows));
+  const QImage decoded = reader.read();
+  if (decoded.isNull()) return {};
+  return bandFromScaledRows(decoded, rows, clip);
+}
+
+QImage cutBandFromDecoded(const QImage& decoded, QSize target, QRect clip) {
+  if (decoded.size() == target) return decoded.copy(clip);
+  const SourceRows rows = sourceRowsOf(decoded.size(), target, clip, 1);
+  if (rows.bottom <= rows.top) return {};
+  const QImage scaled = decoded.copy(0, rows.top, decoded.width(), rows.bottom - rows.top)
+                            .scaled(target.width(), rows.scaledRows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return bandFromScaledRows(scaled, rows, clip);
+}
+
+// The file's bytes, undone in memory when scrambled (the file stays as it is).
+std::optional<QByteArray> readSource(const ComicImageDecoder::SourceOpener& opener, const QString& path,
+                                     bool unscramble) {
+  std::unique_ptr<QIODevice> device = opener(path);
+  if (!device) return std::nullopt;
+  QByteArray bytes = device->readAll();
+  if (unscramble) TransportUnscrambler::applyWhole(bytes);
+  return bytes;
+}
+
+StripSource loadStrip(const ComicImageDecoder::SourceOpener& opener, const DecodeRequest& strip, bool withPreview) {
+  StripSource loaded;
+  const std::optional<QByteArray> bytes = readSource(opener, strip.path, strip.unscramble);
+  if (!bytes) {
+    loaded.failure = Failure::notFound;
+    return loaded;
+  }
+  QBuffer buffer;
+  buffer.setData(*bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  loaded.source = reader.size();
+  loaded.failure = headerFailure(loaded.source);
+  if (loaded.failure != Failure::none) return loaded;
+  loaded.target = shownSizeOf(loaded.source, strip.targetWidth);
+  if (readerClipsWhileDecoding(reader)) {
+    loaded.bytes = *bytes;
+    if (withPreview) {
+      // Decoded at a reduced scale by the reader itself: cheap however tall the strip.
+      reader.setScaledSize(previewSizeOf(loaded.target));
+      loaded.preview = reader.read();
+      if (loaded.preview.isNull()) loaded.failure = Failure::corrupt;
+    }
+    return loaded;
+  }
+  loaded.decoded = reader.read();
+  if (loaded.decoded.isNull()) {
+    loaded.failure = Failure::corrupt;
+    return loaded;
+  }
+  if (loaded.decoded.size() != loaded.source) {
+    // Turned by its orientation tag: the decoded picture is the truth.
+    loaded.source = loaded.decoded.size();
+    loaded.target = shownSizeOf(loaded.source, strip.targetWidth);
+  }
+  if (withPreview)
+    loaded.preview =
+        loaded.decoded.scaled(previewSizeOf(loaded.target), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return loaded;
+}
+
+// A band or the preview of a loaded strip; null when it cannot be made.
+QImage partOf(const StripSource& strip, const DecodeRequest& part) {
+  if (part.preview) {
+    if (!strip.preview.isNull()) return strip.preview;
+    if (!strip.decoded.isNull())
+      return strip.decoded.scaled(previewSizeOf(strip.target), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QBuffer buffer;
+    buffer.setData(strip.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setScaledSize(previewSizeOf(strip.target));
+    return reader.read();
+  }
+  const QRect clip = part.band.value_or(QRect()).intersected(QRect(QPoint(0, 0), strip.target));
+  if (clip.isEmpty()) return {};
+  if (!strip.decoded.isNull()) return cutBandFromDecoded(strip.decoded, strip.target, clip);
+  return decodeBandClipped(strip.bytes, strip.source, strip.target, clip);
+}
+
+DecodeResult resultOf(const StripSource& strip, QImage image) {
+  DecodeResult result;
+  result.sourceSize = strip.source;
+  result.failure = image.isNull() ? Failure::corrupt : Failure::none;
+  result.image = std::move(image);
+  return result;
+}
+
+// The work is handed to the pool from plain functions: GCC 12 miscompiles a lambda
+// that captures a coroutine's by-value parameter.
+QFuture<DecodeResult> decodeOnPool(QThreadPool* pool, ComicImageDecoder::SourceOpener opener, DecodeRequest request) {
+  return QtConcurrent::run(pool, [opener = std::move(opener), request = std::move(request)] {
+    return ComicImageDecoder::decodeNow(request, opener);
+  });
+}
+
+QFuture<StripSource> loadOnPool(QThreadPool* pool, ComicImageDecoder::SourceOpener opener, DecodeRequest strip,
+                                bool withPreview) {
+  return QtConcurrent::run(pool, [opener = std::move(opener), strip = std::move(strip), withPreview] {
+    return loadStrip(opener, strip, withPreview);
+  });
+}
+
+// The copy of the strip shares its pixels and bytes; nothing is duplicated.
+QFuture<QImage> cutOnPool(QThreadPool* pool, StripSource loaded, DecodeRequest part) {
+  return QtConcurrent::run(pool, [loaded = std::move(loaded), part = std::move(part)] { return partOf(loaded, part); });
+}
+
+bool isStripPart(const DecodeRequest& request) {
+  if (request.preview) return true;
+  // A band too large for one picture takes the whole-picture path, which scales it down.
+  return request.band &&
+         static_cast<qint64>(request.band->width()) * request.band->height() <= ComicImageDecoder::kMaxDecodedPixels;
+}
+
+}  // namespace
+
+// The requests for one strip (one file at one width) that wait, and while they
+// come the strip as it was read; at most one read or cut of it runs at a time.
+struct ComicImageDecoder::StripSession {
+  struct Waiter {
+    DecodeRequest part;
+    std::shared_ptr<QPromise<DecodeResult>> answer;
+  };
+
+  DecodeRequest strip;
+  std::optional<StripSource> loaded;
+  bool busy = false;
+  std::vector<Waiter> waiting;
+  // Bands cut for those waiting whose neighbours have not been cut yet.
+  std::vector<QRect> recent;
+
+  static void answer(const Waiter& waiter, const DecodeResult& result) {
+    waiter.answer->addResult(result);
+    waiter.answer->finish();
+  }
+};
+
+std::unique_ptr<QIODevice> ComicImageDecoder::openFile(const QString& path) {
+  auto file = std::make_unique<QFile>(path);
+  if (!file->exists() || !file->open(QIODevice::ReadOnly)) return nullptr;
+  return file;
 }
 
 ComicImageDecoder& ComicImageDecoder::instance() {
@@ -28,6 +262,15 @@ ComicImageDecoder& ComicImageDecoder::instance() {
 
 ComicImageDecoder::ComicImageDecoder(QObject* parent) : QObject(parent), memory_(kMemoryCacheBytes) {
   pool_.setMaxThreadCount(std::max(2, QThread::idealThreadCount() / 2));
+}
+
+ComicImageDecoder::~ComicImageDecoder() {
+  // Nobody is left to wait for: those waiting are told at once.
+  DecodeResult gone;
+  gone.failure = Failure::notFound;
+  for (const auto& [key, session] : strips_)
+    for (const StripSession::Waiter& waiter : session->waiting) StripSession::answer(waiter, gone);
+  strips_.clear();
 }
 
 std::optional<QImage> ComicImageDecoder::cached(const DecodeRequest& request) const {
@@ -47,12 +290,141 @@ QCoro::Task<DecodeResult> ComicImageDecoder::run(DecodeRequest request) {
     hit.image = std::move(*image);
     co_return hit;
   }
+  if (isStripPart(request)) {
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    QCoro::Task<DecodeResult> part = fromStrip(request);
+    DecodeResult result = co_await std::move(part);
+    co_return result;
+  }
   const QString key = request.cacheKey();
-  // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
-  QFuture<DecodeResult> work = QtConcurrent::run(&pool_, [request] { return decodeNow(request); });
+  QFuture<DecodeResult> work = decodeOnPool(&pool_, opener_, request);
   DecodeResult result = co_await work;
   if (result.ok()) memory_.insert(key, new QImage(result.image), std::max<qsizetype>(1, result.image.sizeInBytes()));
   co_return result;
+}
+
+QCoro::Task<DecodeResult> ComicImageDecoder::fromStrip(DecodeRequest request) {
+  const QString key = request.stripKey();
+  std::shared_ptr<StripSession>& session = strips_[key];
+  if (!session) {
+    session = std::make_shared<StripSession>();
+    session->strip = DecodeRequest{request.path, request.unscramble, request.targetWidth, std::nullopt, false};
+  }
+  auto answer = std::make_shared<QPromise<DecodeResult>>();
+  answer->start();
+  QFuture<DecodeResult> answered = answer->future();
+  session->waiting.push_back({request, answer});
+  advance(key);
+  DecodeResult result = co_await answered;
+  co_return result;
+}
+
+void ComicImageDecoder::advance(const QString& stripKey) {
+  const auto found = strips_.find(stripKey);
+  if (found == strips_.end()) return;
+  StripSession& session = *found->second;
+  if (session.busy) return;
+  if (!session.loaded) {
+    if (session.waiting.empty()) {
+      strips_.erase(found);
+      return;
+    }
+    const bool withPreview = std::any_of(session.waiting.begin(), session.waiting.end(),
+                                         [](const StripSession::Waiter& w) { return w.part.preview; });
+    load(stripKey, session.strip, withPreview);
+    return;
+  }
+  std::vector<DecodeRequest> parts;
+  const auto asked = [&](const DecodeRequest& part) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const DecodeRequest& p) { return p.cacheKey() == part.cacheKey(); });
+  };
+  if (!session.waiting.empty()) {
+    for (const StripSession::Waiter& waiter : session.waiting) {
+      if (asked(waiter.part)) continue;
+      parts.push_back(waiter.part);
+      if (waiter.part.band && !session.loaded->decoded.isNull()) session.recent.push_back(*waiter.part.band);
+    }
+    cut(stripKey, std::move(parts));
+    return;
+  }
+  // Nobody waits, and the strip is decoded: the neighbours of what was asked cost
+  // a scaling each now, where scrolling on would cost another decode later.
+  int step = 0;
+  for (const QRect& band : session.recent) step = std::max(step, band.height());
+  const QRect whole(QPoint(0, 0), session.loaded->target);
+  for (const QRect& band : session.recent)
+    for (int k = 1; k <= kNeighbourBands; ++k)
+      for (const int side : {-1, 1}) {
+        DecodeRequest neighbour = session.strip;
+        neighbour.band = QRect(band.x(), band.top() + side * k * step, band.width(), step).intersected(whole);
+        if (neighbour.band->isEmpty() || memory_.contains(neighbour.cacheKey()) || asked(neighbour)) continue;
+        parts.push_back(neighbour);
+      }
+  session.recent.clear();
+  if (parts.empty()) {
+    // Nothing more is asked of it: the decoded strip is let go.
+    strips_.erase(found);
+    return;
+  }
+  cut(stripKey, std::move(parts));
+}
+
+QCoro::Task<> ComicImageDecoder::load(QString stripKey, DecodeRequest strip, bool withPreview) {
+  QPointer<ComicImageDecoder> self = this;
+  const std::shared_ptr<StripSession> session = strips_.at(stripKey);
+  session->busy = true;
+  QFuture<StripSource> work = loadOnPool(&pool_, opener_, strip, withPreview);
+  StripSource loaded = co_await work;
+  if (!self) co_return;
+  session->busy = false;
+  if (loaded.failure != Failure::none) {
+    DecodeResult failed;
+    failed.failure = loaded.failure;
+    failed.sourceSize = loaded.source;
+    for (const StripSession::Waiter& waiter : session->waiting) StripSession::answer(waiter, failed);
+    session->waiting.clear();
+    advance(stripKey);
+    co_return;
+  }
+  if (!loaded.preview.isNull()) {
+    DecodeRequest preview = strip;
+    preview.preview = true;
+    memory_.insert(preview.cacheKey(), new QImage(loaded.preview),
+                   std::max<qsizetype>(1, loaded.preview.sizeInBytes()));
+    const DecodeResult shown = resultOf(loaded, loaded.preview);
+    std::erase_if(session->waiting, [&](const StripSession::Waiter& waiter) {
+      if (!waiter.part.preview) return false;
+      StripSession::answer(waiter, shown);
+      return true;
+    });
+    loaded.preview = QImage();
+  }
+  session->loaded = std::move(loaded);
+  advance(stripKey);
+}
+
+QCoro::Task<> ComicImageDecoder::cut(QString stripKey, std::vector<DecodeRequest> parts) {
+  QPointer<ComicImageDecoder> self = this;
+  const std::shared_ptr<StripSession> session = strips_.at(stripKey);
+  session->busy = true;
+  // Side by side on the pool; each is handed out as soon as it is made.
+  std::vector<QFuture<QImage>> work;
+  for (const DecodeRequest& part : parts) work.push_back(cutOnPool(&pool_, *session->loaded, part));
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const QImage image = co_await work[i];
+    if (!self) co_return;
+    const QString key = parts[i].cacheKey();
+    if (!image.isNull()) memory_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+    const DecodeResult result = resultOf(*session->loaded, image);
+    std::erase_if(session->waiting, [&](const StripSession::Waiter& waiter) {
+      if (waiter.part.cacheKey() != key) return false;
+      StripSession::answer(waiter, result);
+      return true;
+    });
+  }
+  session->busy = false;
+  advance(stripKey);
 }
 
 QSize ComicImageDecoder::sourceSizeOf(const QString& path) {
@@ -60,98 +432,46 @@ QSize ComicImageDecoder::sourceSizeOf(const QString& path) {
   return reader.size();
 }
 
-namespace {
-
-// Formats whose reader decodes only the rows of a clip (JPEG): a band then costs
-// about its share of the strip. Others decode the whole picture for any clip.
-bool canClipWhileDecoding(QImageReader& reader) {
-  return reader.supportsOption(QImageIOHandler::ClipRect) && reader.supportsOption(QImageIOHandler::ScaledSize) &&
-         reader.transformation() == QImageIOHandler::TransformationNone;
-}
-
-// The rows `clip` of the picture scaled to `target`: the source rows behind them,
-// widened to whole blocks of 8 so that the reader may decode at a reduced scale,
-// are decoded and scaled, then cut to the band.
-QImage decodeBandClipped(QImageReader& reader, QSize source, QSize target, QRect clip) {
-  constexpr int kBlock = 8;
-  const double sourceRowsPerRow = double(source.height()) / target.height();
-  const int top = static_cast<int>(std::floor(clip.top() * sourceRowsPerRow)) / kBlock * kBlock;
-  const int bottom =
-      std::min(source.height(),
-               (static_cast<int>(std::ceil((clip.bottom() + 1) * sourceRowsPerRow)) + kBlock - 1) / kBlock * kBlock);
-  if (bottom <= top) return {};
-  const int rows = std::max(1, static_cast<int>(std::lround((bottom - top) / sourceRowsPerRow)));
-  reader.setClipRect(QRect(0, top, source.width(), bottom - top));
-  reader.setScaledSize(QSize(target.width(), rows));
-  QImage decoded = reader.read();
-  if (decoded.isNull()) return {};
-  const int offset = std::clamp(static_cast<int>(std::lround(clip.top() - top / sourceRowsPerRow)), 0,
-                                std::max(0, decoded.height() - clip.height()));
-  return decoded.copy(QRect(clip.x(), offset, clip.width(), std::min(clip.height(), decoded.height())));
-}
-
-}  // namespace
-
-DecodeResult ComicImageDecoder::decodeNow(const DecodeRequest& request) {
+DecodeResult ComicImageDecoder::decodeNow(const DecodeRequest& request, const SourceOpener& opener) {
+  if (isStripPart(request)) {
+    DecodeRequest strip = request;
+    strip.band.reset();
+    strip.preview = false;
+    const StripSource loaded = loadStrip(opener, strip, request.preview);
+    if (loaded.failure != Failure::none) {
+      DecodeResult failed;
+      failed.failure = loaded.failure;
+      failed.sourceSize = loaded.source;
+      return failed;
+    }
+    return resultOf(loaded, partOf(loaded, request));
+  }
   DecodeResult result;
-  QFile file(request.path);
-  if (!file.exists()) {
-    result.failure = DecodeResult::Failure::notFound;
+  std::unique_ptr<QIODevice> device = opener(request.path);
+  if (!device) {
+    result.failure = Failure::notFound;
     return result;
   }
-  // A scrambled file is undone in memory; the file on disk stays as it is.
-  std::unique_ptr<QIODevice> device;
   if (request.unscramble) {
-    if (!file.open(QIODevice::ReadOnly)) {
-      result.failure = DecodeResult::Failure::notFound;
-      return result;
-    }
-    QByteArray bytes = file.readAll();
+    // A scrambled file is undone in memory; the file on disk stays as it is.
+    QByteArray bytes = device->readAll();
     TransportUnscrambler::applyWhole(bytes);
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
     device = std::move(buffer);
-  } else {
-    auto plain = std::make_unique<QFile>(request.path);
-    if (!plain->open(QIODevice::ReadOnly)) {
-      result.failure = DecodeResult::Failure::notFound;
-      return result;
-    }
-    device = std::move(plain);
   }
   QImageReader reader(device.get());
   reader.setAutoTransform(true);
   const QSize source = reader.size();
   result.sourceSize = source;
-  if (!source.isValid() || source.isEmpty()) {
-    result.failure = DecodeResult::Failure::corrupt;
-    return result;
-  }
-  if (static_cast<qint64>(source.width()) * source.height() > kMaxSourcePixels) {
-    result.failure = DecodeResult::Failure::tooLarge;
-    return result;
-  }
-  QSize target = source;
-  if (request.targetWidth > 0 && request.targetWidth < source.width()) {
-    target = QSize(
-        request.targetWidth,
-        std::max(1, static_cast<int>(std::lround(double(source.height()) * request.targetWidth / source.width()))));
-  }
+  result.failure = headerFailure(source);
+  if (result.failure != Failure::none) return result;
+  QSize target = shownSizeOf(source, request.targetWidth);
   QRect clip(QPoint(0, 0), target);
   if (request.band) clip = clip.intersected(*request.band);
   if (clip.isEmpty()) {
-    result.failure = DecodeResult::Failure::corrupt;
-    return result;
-  }
-  if (request.band && canClipWhileDecoding(reader) &&
-      static_cast<qint64>(clip.width()) * clip.height() <= kMaxDecodedPixels) {
-    QImage band = decodeBandClipped(reader, source, target, clip);
-    if (band.isNull()) {
-      result.failure = DecodeResult::Failure::corrupt;
-      return result;
-    }
-    result.image = std::move(band);
+    result.failure = Failure::corrupt;
     return result;
   }
   if (static_cast<qint64>(clip.width()) * clip.height() > kMaxDecodedPixels) {
@@ -165,7 +485,7 @@ DecodeResult ComicImageDecoder::decodeNow(const DecodeRequest& request) {
   if (clip != QRect(QPoint(0, 0), target)) reader.setScaledClipRect(clip);
   QImage image = reader.read();
   if (image.isNull()) {
-    result.failure = DecodeResult::Failure::corrupt;
+    result.failure = Failure::corrupt;
     return result;
   }
   result.image = std::move(image);

@@ -79,18 +79,21 @@ void PagePicture::placeChildren() {
 
 void PagePicture::showProgress(std::optional<double> value) {
   progress_ = value;
+  previewPending_ = false;
   setRetryVisible(false);
   setFace(Face::progress);
 }
 
 void PagePicture::showError(const QString& text, bool retry) {
   errorText_ = text;
+  previewPending_ = false;
   setRetryVisible(retry);
   progress_.reset();
   setFace(Face::error);
 }
 
 void PagePicture::showFile(const QString& path, bool unscramble) {
+  if (path != path_) preview_ = QImage();
   path_ = path;
   unscramble_ = unscramble;
   bands_.clear();
@@ -112,20 +115,54 @@ void PagePicture::showFile(const QString& path, bool unscramble) {
     if (!aspect_) aspect_ = double(source.height()) / source.width();
     updateGeometry();
     image_ = QImage();
-    setFace(Face::image);
-    emit imageShown();
+    placeBands(header);
+    // The preview of another width stays until this one comes: it is the same picture.
+    const DecodeRequest request{path, unscramble, width, std::nullopt, true};
+    if (auto preview = ComicImageDecoder::instance().cached(request)) {
+      takePreview(std::move(*preview));
+      return;
+    }
+    previewPending_ = true;
+    update();
+    decodePreview(request, generation);
     return;
   }
   const DecodeRequest request{path, unscramble, width, std::nullopt};
   decodeWhole(request, generation);
 }
 
+void PagePicture::placeBands(QSize source) {
+  QSize space(decodedWidth_, static_cast<int>(std::lround(decodedWidth_ * aspect_.value_or(1))));
+  if (source.isValid() && source.width() > 0) {
+    // As the decoder scales it: never wider than the file.
+    space = decodedWidth_ < source.width()
+                ? QSize(decodedWidth_, std::max(1, static_cast<int>(std::lround(double(source.height()) *
+                                                                                decodedWidth_ / source.width()))))
+                : source;
+  }
+  if (space == bandSpace_) return;
+  bandSpace_ = space;
+  bands_.clear();
+  bandsAsked_.clear();
+}
+
 void PagePicture::showImage(QImage image) {
   ++generation_;
   banded_ = false;
+  previewPending_ = false;
   bands_.clear();
+  preview_ = QImage();
   decodedWidth_ = image.width();
   takeImage(std::move(image));
+}
+
+void PagePicture::takePreview(QImage preview) {
+  preview_ = std::move(preview);
+  previewPending_ = false;
+  progress_.reset();
+  setRetryVisible(false);
+  setFace(Face::image);
+  emit imageShown();
 }
 
 void PagePicture::takeImage(QImage image) {
@@ -147,6 +184,19 @@ QCoro::Task<> PagePicture::decodeWhole(DecodeRequest request, quint64 generation
     co_return;
   }
   takeImage(result.image);
+}
+
+QCoro::Task<> PagePicture::decodePreview(DecodeRequest request, quint64 generation) {
+  QPointer<PagePicture> self = this;
+  const DecodeResult result = co_await ComicImageDecoder::instance().decode(request);
+  if (!self || generation != generation_) co_return;
+  if (!result.ok()) {
+    onDecodeFailed(result.failure);
+    co_return;
+  }
+  // A scrambled file's header was not read before: the real size places the bands.
+  if (unscramble_ && result.sourceSize.isValid()) placeBands(result.sourceSize);
+  takePreview(result.image);
 }
 
 QCoro::Task<> PagePicture::decodeBand(DecodeRequest request, int band, quint64 generation) {
@@ -176,31 +226,8 @@ void PagePicture::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF box = rect();
-  if (face_ == Face::image && banded_) {
-    // Only the bands that the exposed part needs are decoded and kept.
-    const double scale = width() > 0 ? double(decodedWidth_) / width() : 1;
-    const int fullHeightPx = static_cast<int>(std::lround(decodedWidth_ * aspect_.value_or(1)));
-    const int firstBand = std::max(0, static_cast<int>(event->rect().top() * scale) / kBandHeight);
-    const int lastBand = static_cast<int>(event->rect().bottom() * scale) / kBandHeight;
-    const auto outOfRange = [&](int band) { return band < firstBand - 1 || band > lastBand + 1; };
-    std::erase_if(bands_, [&](const auto& entry) { return outOfRange(entry.first); });
-    // A band still decoding that is no longer needed is dropped when it arrives.
-    std::erase_if(bandsAsked_, [&](const auto& entry) { return outOfRange(entry.first); });
-    for (int band = firstBand; band <= lastBand; ++band) {
-      const QRectF target(0, band * kBandHeight / scale, width(), kBandHeight / scale);
-      const auto found = bands_.find(band);
-      if (found != bands_.end()) {
-        p.drawImage(QRectF(target.topLeft(), QSizeF(width(), found->second.height() / scale)), found->second);
-      } else if (!bandsAsked_.contains(band)) {
-        bandsAsked_[band] = true;
-        const QRect rows(0, band * kBandHeight, decodedWidth_,
-                         std::min(kBandHeight, fullHeightPx - band * kBandHeight));
-        if (rows.height() > 0) {
-          const DecodeRequest request{path_, unscramble_, decodedWidth_, rows};
-          decodeBand(request, band, generation_);
-        }
-      }
-    }
+  if (banded_ && (face_ == Face::image || previewPending_)) {
+    paintBands(p, event->rect());
     return;
   }
   if (face_ == Face::image && !image_.isNull()) {
@@ -237,6 +264,42 @@ void PagePicture::paintEvent(QPaintEvent* event) {
       p.setFont(font);
       p.setPen(darkGround ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x61, 0x61, 0x61));
       p.drawText(QRectF(0, icon.bottom() + 4, box.width(), 20), Qt::AlignHCenter | Qt::AlignTop, errorText_);
+    }
+  }
+}
+
+void PagePicture::paintBands(QPainter& p, const QRect& exposed) {
+  if (bandSpace_.isEmpty() || height() <= 0) return;
+  // Only the bands that the exposed part needs are decoded and kept.
+  const double shownPerRow = double(height()) / bandSpace_.height();
+  const int bandCount = (bandSpace_.height() + kBandHeight - 1) / kBandHeight;
+  const int firstBand = std::max(0, static_cast<int>(exposed.top() / shownPerRow) / kBandHeight);
+  const int lastBand = std::min(bandCount - 1, static_cast<int>(exposed.bottom() / shownPerRow) / kBandHeight);
+  const auto outOfRange = [&](int band) { return band < firstBand - 1 || band > lastBand + 1; };
+  std::erase_if(bands_, [&](const auto& entry) { return outOfRange(entry.first); });
+  // A band still decoding that is no longer needed is dropped when it arrives.
+  std::erase_if(bandsAsked_, [&](const auto& entry) { return outOfRange(entry.first); });
+  for (int band = firstBand; band <= lastBand; ++band) {
+    const QRect rows(0, band * kBandHeight, bandSpace_.width(),
+                     std::min(kBandHeight, bandSpace_.height() - band * kBandHeight));
+    auto found = bands_.find(band);
+    if (found == bands_.end() && !bandsAsked_.contains(band)) {
+      bandsAsked_[band] = true;
+      const DecodeRequest request{path_, unscramble_, decodedWidth_, rows};
+      if (auto decoded = ComicImageDecoder::instance().cached(request)) {
+        found = bands_.emplace(band, std::move(*decoded)).first;
+      } else {
+        decodeBand(request, band, generation_);
+      }
+    }
+    const QRectF shown(0, rows.top() * shownPerRow, width(), rows.height() * shownPerRow);
+    if (found != bands_.end()) {
+      p.drawImage(QRectF(shown.topLeft(), QSizeF(width(), found->second.height() * shownPerRow)), found->second);
+    } else if (!preview_.isNull()) {
+      // Until the band comes, the preview's rows stand in for it.
+      const QRectF part = shown.intersected(QRectF(exposed));
+      const double sx = preview_.width() / double(width()), sy = preview_.height() / double(height());
+      p.drawImage(part, preview_, QRectF(part.x() * sx, part.y() * sy, part.width() * sx, part.height() * sy));
     }
   }
 }

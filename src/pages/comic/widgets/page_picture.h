@@ -1,8 +1,9 @@
 #pragma once
 // The face of one comic page: a progress ring while the picture comes, the
-// picture itself (decoded off the interface thread at the width it is shown at,
-// a tall strip in bands of what is on screen), or the error face with an
-// optional text and retry button. Subclasses say where the file comes from.
+// picture itself (decoded off the interface thread at the width it is shown at;
+// a tall strip as a small preview of all of it at once, replaced by full bands of
+// what is on screen as they come), or the error face with an optional text and
+// retry button. Subclasses say where the file comes from.
 
 #include "pages/comic/cache/comic_image_decoder.h"
 
@@ -15,6 +16,7 @@
 #include <optional>
 
 class CircularProgress;
+class QPainter;
 class QTimer;
 class QPushButton;
 
@@ -46,7 +48,7 @@ class PagePicture : public QWidget {
   Face face() const { return face_; }
   QString errorText() const { return errorText_; }
   bool hasRetryButton() const;
-  QImage shownImage() const { return image_; }  // all of it, or the top band
+  QImage shownImage() const { return image_; }  // all of it; none for a strip in bands
   bool isBanded() const { return banded_; }
   int decodedBandCount() const { return static_cast<int>(bands_.size()); }
   // Bands asked for by the paints so far and still wanted (decoded or on their way).
@@ -78,8 +80,13 @@ class PagePicture : public QWidget {
 
  private:
   QCoro::Task<> decodeWhole(DecodeRequest request, quint64 generation);
+  QCoro::Task<> decodePreview(DecodeRequest request, quint64 generation);
   QCoro::Task<> decodeBand(DecodeRequest request, int band, quint64 generation);
   void takeImage(QImage image);
+  void takePreview(QImage preview);
+  // The decoded strip's size in device pixels: the rows that the bands count in.
+  void placeBands(QSize source);
+  void paintBands(QPainter& p, const QRect& exposed);
   int targetWidthPx() const;
   void setFace(Face face);
   void setRetryVisible(bool visible);
@@ -92,6 +99,10 @@ class PagePicture : public QWidget {
   bool unscramble_ = false;
   QImage image_;
   bool banded_ = false;
+  // The strip's preview is on its way: its bands may be asked for meanwhile.
+  bool previewPending_ = false;
+  QImage preview_;
+  QSize bandSpace_;
   std::map<int, QImage> bands_;
   std::map<int, bool> bandsAsked_;
   int decodedWidth_ = 0;
