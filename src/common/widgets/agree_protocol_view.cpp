@@ -22,8 +22,8 @@ namespace {
 
 const QString kUserLink = QStringLiteral("user");
 const QString kPrivacyLink = QStringLiteral("privacy");
-constexpr int kCardRadius = 8;
-constexpr int kCardPadding = 20;
+constexpr int kProtocolCardRadius = 8;
+constexpr int kProtocolCardPadding = 20;
 const QColor kBarrier(0, 0, 0, 0x8A);
 const QColor kLinkColor(0x21, 0x96, 0xF3);
 
@@ -119,7 +119,7 @@ AgreeProtocolView::AgreeProtocolView(std::function<void()> agree, QWidget* paren
   setObjectName(QStringLiteral("AgreeProtocolView"));
   setFixedWidth(kCardWidth);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+  column->setContentsMargins(kProtocolCardPadding, kProtocolCardPadding, kProtocolCardPadding, kProtocolCardPadding);
   column->setSpacing(0);
 
   auto* title = new QLabel(QStringLiteral("温馨提示"), this);
@@ -171,7 +171,7 @@ void AgreeProtocolView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath card;
-  card.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+  card.addRoundedRect(QRectF(rect()), kProtocolCardRadius, kProtocolCardRadius);
   painter.fillPath(card, Qt::white);
 }
 
