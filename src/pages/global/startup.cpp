@@ -6,6 +6,7 @@
 #include "pages/global/global.h"
 #include "pages/global/global_sync.h"
 #include "pages/global/my_app.h"
+#include "platform/font_warm_up.h"
 #include "platform/overlay_host.h"
 
 #include <QAbstractButton>
@@ -61,6 +62,8 @@ QCoro::Task<> run(std::function<void(MyApp*)> shown) {
 }  // namespace
 
 QCoro::Task<MyApp*> Startup::start() {
+  // The tabs' first frame needs the fonts: they are found while the phases wait.
+  platform::FontWarmUp::start();
   co_await Global::init();
   co_await GlobalSync::init();
   auto* app = new MyApp;

@@ -115,8 +115,9 @@ PlusHomePage::PlusHomePage(PlusHomeController& controller, QList<VwChannelVO> vw
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
     if (tabController_ && index >= 0 && index != tabController_->index()) tabController_->animateTo(index);
   });
-  connect(&controller_, &PlusHomeController::buildersChanged, this, &PlusHomePage::rebuild);
+  // Built once below from the builders made here, not once more for their announcement.
   controller_.initData(vwChannelVOS_);
+  connect(&controller_, &PlusHomeController::buildersChanged, this, &PlusHomePage::rebuild);
   rebuild();
 }
 

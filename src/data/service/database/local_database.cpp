@@ -267,8 +267,15 @@ QString keepDamaged(const QString& path) {
 
 std::unique_ptr<SqliteConnection> openAt(const QString& path) {
   auto opening = std::make_unique<SqliteConnection>(path);
+  // A new file holds nothing to lose: it is turned to WAL and given its tables
+  // without waiting for the disk, which took tens of milliseconds of the first
+  // start. Torn by a power cut, it reads as damaged and is made again; its tables
+  // lost, it has no version and they are made again.
+  const DbRows pages = opening->query("PRAGMA page_count");
+  const bool fresh = pages.empty() || pages.front().integer("page_count").value_or(0) == 0;
+  if (fresh) opening->executeScript("PRAGMA synchronous=OFF;");
   // WAL: a killed process loses no committed transaction and readers never block the writer.
-  opening->executeScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  opening->executeScript("PRAGMA journal_mode=WAL;");
   const DbRows version = opening->query("PRAGMA user_version");
   if (version.empty() || version.front().integer("user_version").value_or(0) == 0) {
     opening->transaction([&] {
@@ -279,6 +286,7 @@ std::unique_ptr<SqliteConnection> openAt(const QString& path) {
     // The schema is read here, so a damaged one shows now rather than at the first page.
     opening->query("SELECT count(*) FROM sqlite_master");
   }
+  opening->executeScript("PRAGMA synchronous=NORMAL;");
   if (sqlite3_db_readonly(opening->handle(), "main") == 1) failUnwritable(SQLITE_READONLY, path);
   addLaterColumns(*opening);
   return opening;

@@ -7,6 +7,7 @@
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "data/service/database/sqlite_connection.h"
 #include "support/async.h"
 #include "support/small_disk.h"
 
@@ -180,4 +181,29 @@ TEST(DatabaseRecoveryTest, AFullDiskIsToldInTheUsersWordsAndNothingIsLost) {
   EXPECT_EQ(bytesOf(existing), before);
   EXPECT_TRUE(keptBeside(existing).isEmpty());
   EXPECT_FALSE(LocalDatabase::takeKeptDamaged());
+}
+
+// A new file is made without waiting for the disk; the database it becomes, and
+// every one opened later, logs ahead and syncs as the client's writes expect.
+TEST(DatabaseRecoveryTest, ANewFileAndAReopenedOneBothLogAheadWithNormalSyncing) {
+  QTemporaryDir home;
+  const QString path = home.path() + QStringLiteral("/databases/my_database.db");
+  auto settings = [] {
+    return await(LocalDatabase::run([](SqliteConnection& db) {
+      DbRows rows = db.query("PRAGMA journal_mode");
+      const DbRows sync = db.query("PRAGMA synchronous");
+      rows.insert(rows.end(), sync.begin(), sync.end());
+      return DbAnswer{rows};
+    }));
+  };
+  for (const char* opening : {"new", "reopened"}) {
+    SCOPED_TRACE(opening);
+    await(LocalDatabase::init(path));
+    const DbAnswer answer = settings();
+    ASSERT_EQ(answer.rows.size(), 2u);
+    EXPECT_EQ(answer.rows[0].text("journal_mode").value_or(QString()), QStringLiteral("wal"));
+    EXPECT_EQ(answer.rows[1].integer("synchronous"), 1) << "NORMAL";
+    await(DatabaseService::insert(LocalBook{.bookId = QString::fromLatin1(opening)}));
+    await(LocalDatabase::close());
+  }
 }
