@@ -134,9 +134,9 @@ BENCHMARK(BM_BareReaderScaled)->Unit(benchmark::kMillisecond);
 
 // One band of 1024 shown rows from the middle of an 800 x 15000 strip shown
 // 750 wide, against the whole strip at that width: arg 0 PNG, 1 JPEG.
-QString stripFile(bool jpeg) {
+// A sample comic picture of the given name, written once to a folder of the run.
+QString sampleFile(const QString& name) {
   static QTemporaryDir* dir = new QTemporaryDir;
-  const QString name = jpeg ? QStringLiteral("800x15000-4.jpg") : QStringLiteral("800x15000-4.png");
   const QString path = dir->filePath(name);
   if (!QFile::exists(path)) {
     QFile f(path);
@@ -144,6 +144,9 @@ QString stripFile(bool jpeg) {
     f.write(QByteArray::fromStdString(sample::comicTestImage(name.toStdString())));
   }
   return path;
+}
+QString stripFile(bool jpeg) {
+  return sampleFile(jpeg ? QStringLiteral("800x15000-4.jpg") : QStringLiteral("800x15000-4.png"));
 }
 void BM_StripBand(benchmark::State& state) {
   const QString path = stripFile(state.range(0) == 1);
@@ -165,15 +168,7 @@ BENCHMARK(BM_StripWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // arg 0 PNG, 1 JPEG; a fresh decoder each round, so that nothing comes from its memory.
 QString tallStripFile(bool jpeg) {
-  static QTemporaryDir* dir = new QTemporaryDir;
-  const QString name = jpeg ? QStringLiteral("800x26000-6.jpg") : QStringLiteral("800x26000-6.png");
-  const QString path = dir->filePath(name);
-  if (!QFile::exists(path)) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(QByteArray::fromStdString(sample::comicTestImage(name.toStdString())));
-  }
-  return path;
+  return sampleFile(jpeg ? QStringLiteral("800x26000-6.jpg") : QStringLiteral("800x26000-6.png"));
 }
 constexpr int kTallShownWidth = 750, kTallShownHeight = 24375, kTallBand = 1024;
 

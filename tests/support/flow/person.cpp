@@ -514,8 +514,9 @@ QString Person::describeScreen() const {
 }
 
 ::testing::AssertionResult Person::click(const Target& target) {
-  // Shown, in the same place as at the look before (not sliding or fading in), and
-  // uncovered: a person waits for a sheet that is still sliding away above it.
+  // Shown, in the same place as at the look before (not sliding or fading in), enabled
+  // and uncovered: a person waits for a sheet that is still sliding away above it, and
+  // for a greyed button (a price not come yet) to turn live.
   std::optional<Seen> seen;
   QRect before;
   const bool settled = testing_support::spinUntil(
@@ -526,7 +527,7 @@ QString Person::describeScreen() const {
         seen = find(target);
         const bool still = seen && seen->rect == before && !moving(seen->widget);
         before = seen ? seen->rect : QRect();
-        return still && seen->widget && aimsAt(seen->centre(), seen->widget);
+        return still && seen->widget && seen->widget->isEnabled() && aimsAt(seen->centre(), seen->widget);
       },
       kWaitMs);
   if (!settled) {
@@ -535,6 +536,7 @@ QString Person::describeScreen() const {
     if (seen && seen->widget) {
       ::testing::AssertionResult aimed = aimsAt(seen->centre(), seen->widget);
       if (!aimed) return aimed;
+      if (!seen->widget->isEnabled()) return failure(target.describe() + QStringLiteral(" stays disabled"));
     }
     return failure(target.describe() + QStringLiteral(" never holds still"));
   }

@@ -124,7 +124,7 @@ void PagePicture::showFile(const QString& path, bool unscramble) {
     }
     previewPending_ = true;
     update();
-    decodePreview(request, generation);
+    decodeWhole(request, generation);
     return;
   }
   const DecodeRequest request{path, unscramble, width, std::nullopt};
@@ -183,15 +183,8 @@ QCoro::Task<> PagePicture::decodeWhole(DecodeRequest request, quint64 generation
     onDecodeFailed(result.failure);
     co_return;
   }
-  takeImage(result.image);
-}
-
-QCoro::Task<> PagePicture::decodePreview(DecodeRequest request, quint64 generation) {
-  QPointer<PagePicture> self = this;
-  const DecodeResult result = co_await ComicImageDecoder::instance().decode(request);
-  if (!self || generation != generation_) co_return;
-  if (!result.ok()) {
-    onDecodeFailed(result.failure);
+  if (!request.preview) {
+    takeImage(result.image);
     co_return;
   }
   // A scrambled file's header was not read before: the real size places the bands.

@@ -79,8 +79,8 @@ class PagePicture : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The whole picture, or a strip's preview.
   QCoro::Task<> decodeWhole(DecodeRequest request, quint64 generation);
-  QCoro::Task<> decodePreview(DecodeRequest request, quint64 generation);
   QCoro::Task<> decodeBand(DecodeRequest request, int band, quint64 generation);
   void takeImage(QImage image);
   void takePreview(QImage preview);
