@@ -101,19 +101,22 @@ class WorkerProtocolTest : public ::testing::Test {
 
 TEST_F(WorkerProtocolTest, AWorkerThatNeverSendsItsPortFailsTheStartAndALaterStartSpawnsAfresh) {
   platform::Clock::setPeerScale(1000);  // the 10 s wait passes in 10 ms
-  bool quiet = true;
+  std::atomic<bool> quiet = true;  // read on the workers' threads
   IsolateMain host(
       QStringLiteral("TestWorker"), [&quiet](SendPort h, SendPort e) { return quiet ? silent()(h, e) : echo()(h, e); },
       QStringLiteral("结束:"));
   EXPECT_EQ(failureOf(host.start()), QStringLiteral("等待 SendPort 超时"));
   EXPECT_FALSE(host.isRunning());
-  // The worker that answers has the whole 10 s to send its port: a loaded machine
-  // may start its thread later than 10 ms of scaled time.
+  // On a loaded machine the silent worker's thread may not have run its entry before
+  // 10 ms of scaled time ran out: let it end first, so that it cannot become the echo.
+  host.waitForEndedWorkers();
+  const int spawnedBefore = g_spawned;
+  // The worker that answers has the whole 10 s to send its port.
   platform::Clock::reset();
   quiet = false;
   EXPECT_EQ(failureOf(host.start()), QString());
   EXPECT_TRUE(host.isRunning());
-  EXPECT_EQ(g_spawned, 2);
+  EXPECT_EQ(g_spawned, spawnedBefore + 1) << "a worker of its own";
   const HandlerResult answer = await(host.commit(add(QStringLiteral("c1"))));
   EXPECT_EQ(answer.chapter().status, 3);
   host.close();
