@@ -63,10 +63,12 @@ std::vector<LocalResources> resourceRows() {
 void BM_InsertBatch(benchmark::State& state) {
   await(LocalDatabase::init(home().path() + QStringLiteral("/ours.db")));
   const std::vector<LocalResources> rows = resourceRows();
+  std::vector<LocalResources> batch = rows;
   for (auto _ : state) {
-    await(DatabaseService::insertBatch(rows));
+    await(DatabaseService::insertBatch(std::move(batch)));
     state.PauseTiming();
     await(DatabaseService::remove(LocalResources{}));
+    batch = rows;  // the next batch's own rows, made outside the timing as the plain one's are
     state.ResumeTiming();
   }
   await(LocalDatabase::close());

@@ -38,10 +38,16 @@ class BaseModel {
   bool operator==(const BaseModel&) const = default;
 
   DbFields toDatabase() const {
-    const auto& self = static_cast<const Derived&>(*this);
     DbFields out;
-    std::apply([&](const auto&... c) { (put(out, c.name, self.*(c.member)), ...); }, Derived::fields());
+    out.reserve(std::tuple_size_v<std::decay_t<decltype(Derived::fields())>>);
+    toDatabase(out);
     return out;
+  }
+  // The same into `out`, emptied first: a batch reuses one list for all its rows.
+  void toDatabase(DbFields& out) const {
+    const auto& self = static_cast<const Derived&>(*this);
+    out.clear();
+    std::apply([&](const auto&... c) { (put(out, c.name, self.*(c.member)), ...); }, Derived::fields());
   }
 
   // A new model from one row; a column of the wrong type throws DatabaseError.

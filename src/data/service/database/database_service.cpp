@@ -237,17 +237,21 @@ QCoro::Task<qint64> DatabaseService::removeFields(const char* table, DbFields ex
       }));
 }
 
-QCoro::Task<> DatabaseService::insertBatchFields(const char* table, std::vector<DbFields> rows) {
-  return doneOf(LocalDatabase::run([table, rows = std::move(rows)](SqliteConnection& db) {
+QCoro::Task<> DatabaseService::insertBatchFields(const char* table, size_t count,
+                                                 std::function<void(size_t, DbFields&)> fieldsOfRow) {
+  return doneOf(LocalDatabase::run([table, count, fieldsOfRow = std::move(fieldsOfRow)](SqliteConnection& db) {
     db.transaction([&] {
-      // Runs of rows with the same columns share one statement.
-      std::vector<const DbFields*> run;
-      for (size_t i = 0; i < rows.size(); ++i) {
-        run.push_back(&rows[i]);
-        if (i + 1 == rows.size() || !sameColumns(rows[i], rows[i + 1])) {
-          db.executeEach(insertSql("INSERT INTO ", table, rows[i]), run);
-          run.clear();
+      // Rows with the same columns as the one before share its statement.
+      DbFields row;
+      DbFields shape;
+      std::optional<SqliteConnection::Statement> insert;
+      for (size_t i = 0; i < count; ++i) {
+        fieldsOfRow(i, row);
+        if (!insert || !sameColumns(row, shape)) {
+          insert = db.statement(insertSql("INSERT INTO ", table, row));
+          shape = row;
         }
+        insert->run(row);
       }
     });
     return DbAnswer{};

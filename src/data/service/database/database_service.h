@@ -132,10 +132,10 @@ class DatabaseService {
   // Plain inserts (no replace) of every row, committed once: all rows land or none.
   template <typename M>
   static QCoro::Task<> insertBatch(std::vector<M> rows) {
-    std::vector<DbFields> fields;
-    fields.reserve(rows.size());
-    for (const M& row : rows) fields.push_back(row.toDatabase());
-    return insertBatchFields(M::kTableName, std::move(fields));
+    const size_t count = rows.size();
+    // Each row becomes fields on the database thread, one at a time, as it is bound.
+    return insertBatchFields(M::kTableName, count,
+                             [rows = std::move(rows)](size_t i, DbFields& out) { rows[i].toDatabase(out); });
   }
 
   // A statement of the caller's own (a constant text) with bound values.
@@ -183,5 +183,6 @@ class DatabaseService {
                                                       bool updateFound, DbFields onInsert = {}, bool wholeRow = false);
   static QCoro::Task<qint64> countFields(const char* table, DbFields example);
   static QCoro::Task<qint64> removeFields(const char* table, DbFields example);
-  static QCoro::Task<> insertBatchFields(const char* table, std::vector<DbFields> rows);
+  static QCoro::Task<> insertBatchFields(const char* table, size_t count,
+                                         std::function<void(size_t, DbFields&)> fieldsOfRow);
 };

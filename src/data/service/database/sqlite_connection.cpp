@@ -119,7 +119,9 @@ DbRows SqliteConnection::query(std::string_view sql, const std::vector<DbValue>&
   return rows;
 }
 
-// Texts and blobs are bound without a copy: the values outlive the step.
+// Blobs are bound without a copy: the values outlive the step. Texts go to SQLite
+// as UTF-8, its storage encoding, through one reused buffer: bound as UTF-16, each
+// value would be converted again, into a fresh allocation, at every step.
 void SqliteConnection::bind(sqlite3_stmt* s, int at, const DbValue& value) {
   int rc = SQLITE_OK;
   std::visit(
@@ -132,7 +134,9 @@ void SqliteConnection::bind(sqlite3_stmt* s, int at, const DbValue& value) {
         } else if constexpr (std::is_same_v<T, double>) {
           rc = sqlite3_bind_double(s, at, v);
         } else if constexpr (std::is_same_v<T, QString>) {
-          rc = sqlite3_bind_text16(s, at, v.utf16(), static_cast<int>(v.size() * 2), SQLITE_STATIC);
+          m_utf8.resize(static_cast<size_t>(m_encoder.requiredSpace(v.size())));
+          char* end = m_encoder.appendToBuffer(m_utf8.data(), v);
+          rc = sqlite3_bind_text(s, at, m_utf8.data(), static_cast<int>(end - m_utf8.data()), SQLITE_TRANSIENT);
         } else {
           rc = sqlite3_bind_blob(s, at, v.constData(), static_cast<int>(v.size()), SQLITE_STATIC);
         }
@@ -141,17 +145,14 @@ void SqliteConnection::bind(sqlite3_stmt* s, int at, const DbValue& value) {
   if (rc != SQLITE_OK) fail(rc);
 }
 
-void SqliteConnection::executeEach(std::string_view sql, const std::vector<const DbFields*>& rows) {
-  sqlite3_stmt* s = prepared(sql);
-  for (const DbFields* row : rows) {
-    StatementUse use{s};
-    if (sqlite3_bind_parameter_count(s) != static_cast<int>(row->size())) {
-      throw DatabaseError(SQLITE_RANGE, QStringLiteral("values do not match the statement"));
-    }
-    for (size_t i = 0; i < row->size(); ++i) bind(s, static_cast<int>(i) + 1, (*row)[i].value);
-    const int rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(rc);
+void SqliteConnection::Statement::run(const DbFields& row) {
+  StatementUse use{m_statement};
+  if (sqlite3_bind_parameter_count(m_statement) != static_cast<int>(row.size())) {
+    throw DatabaseError(SQLITE_RANGE, QStringLiteral("values do not match the statement"));
   }
+  for (size_t i = 0; i < row.size(); ++i) m_db->bind(m_statement, static_cast<int>(i) + 1, row[i].value);
+  const int rc = sqlite3_step(m_statement);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) m_db->fail(rc);
 }
 
 qint64 SqliteConnection::execute(std::string_view sql, const std::vector<DbValue>& args) {

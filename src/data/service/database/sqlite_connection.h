@@ -5,6 +5,8 @@
 
 #include "data/service/database/database_types.h"
 
+#include <QStringEncoder>
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,9 +34,21 @@ class SqliteConnection {
   void executeScript(const std::string& sql);
   qint64 lastInsertRowId() const;
 
-  // Runs one statement per element of `rows` (each the values of one row, all of
-  // the same columns) through one prepared statement: the batch insert's path.
-  void executeEach(std::string_view sql, const std::vector<const DbFields*>& rows);
+  // A cached statement run again and again with new values: the batch insert's
+  // path, which looks it up once for thousands of rows. Valid until the next
+  // `statement`, `query` or `execute` of the connection.
+  class Statement {
+   public:
+    // Binds the row's values (one per parameter, in order) and steps once.
+    void run(const DbFields& row);
+
+   private:
+    friend class SqliteConnection;
+    Statement(SqliteConnection& db, sqlite3_stmt* s) : m_db(&db), m_statement(s) {}
+    SqliteConnection* m_db;
+    sqlite3_stmt* m_statement;
+  };
+  Statement statement(std::string_view sql) { return Statement(*this, prepared(sql)); }
 
   // Runs `work` inside one transaction: committed when it returns, rolled back when it throws.
   void transaction(const std::function<void()>& work);
@@ -52,4 +66,6 @@ class SqliteConnection {
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_statements;
   qint64 m_commits = 0;
+  QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+  std::string m_utf8;  // the text being bound; SQLite copies it
 };

@@ -449,6 +449,31 @@ TEST_F(DatabaseTest, ABatchIsCommittedOnceAndLandsWholeOrNotAtAll) {
   EXPECT_EQ(await(DatabaseService::count(LocalResources{})), 500);
 }
 
+// Rows of one batch need not set the same columns, and their texts come back as
+// they went in, whatever the script.
+TEST_F(DatabaseTest, ABatchTakesRowsOfDifferentColumnsAndAnyText) {
+  const QStringList names{QStringLiteral("第一章 风起.txt"), QStringLiteral("plain.jpg"),
+                          QStringLiteral("\U0001F4D6 ω.mp3"), QString()};
+  std::vector<LocalResources> rows;
+  for (int i = 0; i < 12; ++i) {
+    LocalResources row = file(QStringLiteral("mixed"), i);
+    if (i % 3 == 1) row.size.reset();  // a run of one row without a size between runs with one
+    row.fileName = names[i % names.size()];
+    if (row.fileName->isEmpty()) row.fileName.reset();
+    rows.push_back(row);
+  }
+  await(DatabaseService::insertBatch(rows));
+  const auto stored =
+      await(DatabaseService::selectList(LocalResources{.chapterId = QStringLiteral("mixed")}, {}, "ORDER BY sort"));
+  ASSERT_EQ(stored.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    // A column left out takes the table's default.
+    EXPECT_EQ(stored[i].fileName, rows[i].fileName.value_or(QString())) << i;
+    EXPECT_EQ(stored[i].size, rows[i].size.value_or(0)) << i;
+    EXPECT_EQ(stored[i].sort, rows[i].sort) << i;
+  }
+}
+
 TEST_F(DatabaseTest, WritesNobodyAwaitsRunInTheOrderTheyWereMade) {
   await(DatabaseService::insert(chapter(QStringLiteral("b1"), QStringLiteral("c1"))));
   for (int i = 1; i <= 300; ++i) {
