@@ -12,6 +12,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(Q_OS_LINUX)
+#include "platform/linux/font_file_pages.h"
+#endif
 
 namespace {
 
@@ -20,6 +23,10 @@ void returnFreedMemoryToSystem() {
 #if defined(__GLIBC__)
   // Every arena, not only the top of the main heap: free pages inside them too.
   malloc_trim(0);
+#endif
+#if defined(Q_OS_LINUX)
+  // The text drawn in the burst mapped pages of the font files; its glyphs are cached.
+  platform::linux_fonts::releaseReadFontPages();
 #endif
 }
 

@@ -14,9 +14,9 @@ void releaseLargeBlocksToSystem();
 // Small blocks freed after a burst of work (replies read, pictures decoded and
 // evicted) stay resident in the allocator's per-thread heaps: scrolling a long
 // list of covers left a dozen megabytes that were free yet counted against the
-// process. Handing them back costs several milliseconds and makes pages reused
-// soon after fault again, so it is done once the work has been quiet for a
-// while, on the pool.
+// process; so did the pages of font files mapped while its text was drawn.
+// Handing them back costs several milliseconds and makes pages reused soon after
+// fault again, so it is done once the work has been quiet for a while, on the pool.
 class FreedMemoryReturn : public QObject {
   Q_OBJECT
 

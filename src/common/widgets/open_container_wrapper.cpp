@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/routers/app_pages.h"
+#include "common/widgets/nine_slice_picture.h"
 #include "common/widgets/two_list.h"
 #include "platform/container_transform.h"
 #include "platform/navigator.h"
@@ -21,7 +22,6 @@ OpenContainerWrapper::DetailsPageFactory& detailsPageFactory() {
 
 // The shadow of elevation 1 takes the card's last pixel row.
 constexpr int kShadowRows = 1;
-constexpr qsizetype kSharedBackdrops = 32;
 
 }  // namespace
 
@@ -44,7 +44,6 @@ OpenContainerWrapper::OpenContainerWrapper(Card card, QWidget* parent) : QWidget
 QSize OpenContainerWrapper::sizeHint() const { return face_->sizeHint() + QSize(0, kShadowRows); }
 
 void OpenContainerWrapper::resizeEvent(QResizeEvent*) {
-  backdrop_ = QPixmap();
   face_->setGeometry(0, 0, width(), height() - kShadowRows);
   if (card_.radius > 0 && !qobject_cast<TwoList*>(face_)) {
     // A face of the caller's own cannot be clipped smoothly; its corners are cut.
@@ -62,49 +61,40 @@ void OpenContainerWrapper::moveEvent(QMoveEvent*) {
 
 void OpenContainerWrapper::paintEvent(QPaintEvent*) {
   const qreal ratio = devicePixelRatioF();
-  if (backdrop_.isNull() || backdrop_.devicePixelRatio() != ratio) {
-    // The cards of a grid share one size: their backdrop is drawn once and shared.
-    static QHash<QString, QPixmap> shared;
-    const QString key = QStringLiteral("%1x%2@%3r%4").arg(width()).arg(height()).arg(ratio).arg(card_.radius);
+  if (backdrop_.isNull() || backdropRatio_ != ratio) {
+    // Every card of a radius shares one small picture of its backdrop.
+    static QHash<QString, NineSlicePicture> shared;
+    const QString key = QStringLiteral("%1r%2").arg(ratio).arg(card_.radius);
     backdrop_ = shared.value(key);
     if (backdrop_.isNull()) {
-      backdrop_ = QPixmap(size() * ratio);
-      backdrop_.setDevicePixelRatio(ratio);
-      backdrop_.fill(Qt::transparent);
-      paintBackdrop(backdrop_);
-      if (shared.size() >= kSharedBackdrops) shared.clear();  // a window resized through many sizes
+      const int corner = int(std::ceil(card_.radius));
+      const QMargins margins(corner, corner, corner, corner + kShadowRows);
+      const QSize size = NineSlicePicture::sizeFor(margins);
+      QPixmap source(size * ratio);
+      source.setDevicePixelRatio(ratio);
+      source.fill(Qt::transparent);
+      QPainter onSource(&source);
+      paintBackdrop(onSource, size, card_.radius);
+      onSource.end();
+      backdrop_ = NineSlicePicture(std::move(source), margins);
       shared.insert(key, backdrop_);
     }
+    backdropRatio_ = ratio;
   }
   QPainter p(this);
-  if (!qobject_cast<TwoList*>(face_)) {
-    p.drawPixmap(0, 0, backdrop_);
-    return;
-  }
-  // The face is opaque inside its rounded corners: only the rim round it shows the
-  // backdrop, drawn as plain bands (a clip of that shape would cost more than it saves).
-  const int inset = int(std::ceil(card_.radius));
-  const QRect inner = face_->geometry().adjusted(inset, inset, -inset, -inset);
-  const QRect bands[] = {QRect(0, 0, width(), inner.top()),
-                         QRect(0, inner.bottom() + 1, width(), height() - inner.bottom() - 1),
-                         QRect(0, inner.top(), inner.left(), inner.height()),
-                         QRect(inner.right() + 1, inner.top(), width() - inner.right() - 1, inner.height())};
-  for (const QRect& band : bands) {
-    if (band.isEmpty()) continue;
-    const QRectF source(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio);
-    p.drawPixmap(QRectF(band), backdrop_, source);
-  }
+  // The book card's face is opaque inside its rounded corners: only the rim round it
+  // shows the backdrop.
+  backdrop_.paint(p, rect(), !qobject_cast<TwoList*>(face_));
 }
 
-void OpenContainerWrapper::paintBackdrop(QPaintDevice& device) const {
-  QPainter p(&device);
+void OpenContainerWrapper::paintBackdrop(QPainter& p, QSize size, qreal radius) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  const QRectF card = QRectF(rect()).adjusted(0, 0, 0, -kShadowRows);
+  const QRectF card = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0, 0, 0, -kShadowRows);
   p.setBrush(QColor(0, 0, 0, 40));
-  p.drawRoundedRect(card.translated(0, kShadowRows * kClosedElevation), card_.radius, card_.radius);
+  p.drawRoundedRect(card.translated(0, kShadowRows * kClosedElevation), radius, radius);
   p.setBrush(Qt::white);
-  p.drawRoundedRect(card, card_.radius, card_.radius);
+  p.drawRoundedRect(card, radius, radius);
 }
 
 void OpenContainerWrapper::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,8 @@
 // page closes. The details page belongs to the catalogue, above this layer: it is
 // built by a factory registered at start-up (no factory: a tap opens nothing).
 
+#include "common/widgets/nine_slice_picture.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -13,6 +15,8 @@
 
 #include <functional>
 #include <optional>
+
+class QPainter;
 
 namespace platform {
 class ContainerTransition;
@@ -56,6 +60,9 @@ class OpenContainerWrapper : public QWidget {
 
   QSize sizeHint() const override;
 
+  // The card's white and its shadow, for a card of `size` (its shadow's row included).
+  static void paintBackdrop(QPainter& p, QSize size, qreal radius);
+
  signals:
   void detailsOpened();
   void detailsClosed();
@@ -69,13 +76,13 @@ class OpenContainerWrapper : public QWidget {
 
  private:
   QCoro::Task<> runOpen();
-  void paintBackdrop(QPaintDevice& device) const;
   platform::ContainerTransition* startTransition(platform::Navigator* navigator, const QPixmap& openFace);
 
   Card card_;
   QWidget* face_ = nullptr;
   QPointer<platform::ContainerTransition> transition_;
   bool pressed_ = false;
-  // The card's white and its shadow for its size: scrolling repaints them every frame.
-  QPixmap backdrop_;
+  // The card's white and its shadow: scrolling repaints them every frame.
+  NineSlicePicture backdrop_;
+  qreal backdropRatio_ = 0;
 };
