@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -233,6 +234,27 @@ TEST_F(ReadPageTest, AModeChangeRebuildsFromTheCurrentChapterAndStoresTheSetting
   EXPECT_EQ(app->size(), QSize(812, 375));  // the window turned to landscape
   ASSERT_TRUE(page->settings()->update(0, std::nullopt, std::nullopt));
   EXPECT_EQ(app->size(), QSize(375, 812));
+}
+
+// The next chapter asked for before a change of mode lands after it, beside the
+// same chapter asked for again by the new mode: it is listed once.
+TEST_F(ReadPageTest, AChapterAskedForAcrossAModeChangeIsListedOnce) {
+  ReadPage* page = open("100101");
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  ReadController* reader = page->readController();
+  for (const std::string& listener : service.listeners())
+    if (listener.rfind("api", 0) == 0) service.setFault(listener, "/portal/obtainingResources", {sample::FaultKind::Stall});
+  QCoro::Task<bool> before = reader->skipNext(RefreshType::append);
+  ASSERT_TRUE(page->settings()->update(std::nullopt, std::nullopt, 1));
+  QCoro::Task<bool> after = reader->skipNext(RefreshType::append);
+  service.clearFaults();
+  EXPECT_TRUE(await(std::move(before)));
+  EXPECT_TRUE(await(std::move(after)));
+  // The new mode's own load tag may have gone on to the chapter after: each chapter once.
+  QList<int> chapters;
+  for (int i = 0; i < reader->dataCache().size(); ++i) chapters << reader->dataCache().itemAt(i)->chapterIndex;
+  EXPECT_EQ(chapters.mid(0, 2), QList<int>({0, 1}));
+  EXPECT_EQ(QSet<int>(chapters.begin(), chapters.end()).size(), chapters.size()) << chapters.size();
 }
 
 TEST_F(ReadPageTest, APagedPlaceIsRestoredFromItsSavedPercent) {

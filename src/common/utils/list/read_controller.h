@@ -85,6 +85,12 @@ class ReadController : public QObject, public ListRefresh {
   // A full refresh starts: every load begun before it is stale from now on.
   quint64 beginLoad(RefreshType type);
   bool isStale(quint64 generation) const { return generation != refreshGeneration_; }
+  // An appended chapter that the cache holds already: a change of mode or font size
+  // keeps the current chapter and asks for the next one again, while the ask made
+  // before the change may still land.
+  bool isListedAlready(int index, RefreshType type) {
+    return type == RefreshType::append && !dataCache().findDataCacheByChapterIndexId(index).empty();
+  }
   void setLockIconStatus(int index, qint64 status);
   // Replaces the reader by the sign-in page.
   virtual void toSignIn();
