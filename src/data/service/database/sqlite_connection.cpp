@@ -119,9 +119,10 @@ DbRows SqliteConnection::query(std::string_view sql, const std::vector<DbValue>&
   return rows;
 }
 
-// Blobs are bound without a copy: the values outlive the step. Texts go to SQLite
-// as UTF-8, its storage encoding, through one reused buffer: bound as UTF-16, each
-// value would be converted again, into a fresh allocation, at every step.
+// Values are bound without a copy: blobs are the caller's, which outlive the step.
+// Texts go to SQLite as UTF-8, its storage encoding, in a buffer kept per parameter
+// and reused by every row: bound as UTF-16, each value would be converted again,
+// into a fresh allocation, at every step.
 void SqliteConnection::bind(sqlite3_stmt* s, int at, const DbValue& value) {
   int rc = SQLITE_OK;
   std::visit(
@@ -134,9 +135,11 @@ void SqliteConnection::bind(sqlite3_stmt* s, int at, const DbValue& value) {
         } else if constexpr (std::is_same_v<T, double>) {
           rc = sqlite3_bind_double(s, at, v);
         } else if constexpr (std::is_same_v<T, QString>) {
-          m_utf8.resize(static_cast<size_t>(m_encoder.requiredSpace(v.size())));
-          char* end = m_encoder.appendToBuffer(m_utf8.data(), v);
-          rc = sqlite3_bind_text(s, at, m_utf8.data(), static_cast<int>(end - m_utf8.data()), SQLITE_TRANSIENT);
+          if (m_utf8.size() < static_cast<size_t>(at)) m_utf8.resize(static_cast<size_t>(at));
+          std::string& text = m_utf8[static_cast<size_t>(at) - 1];
+          text.resize(static_cast<size_t>(m_encoder.requiredSpace(v.size())));
+          char* end = m_encoder.appendToBuffer(text.data(), v);
+          rc = sqlite3_bind_text(s, at, text.data(), static_cast<int>(end - text.data()), SQLITE_STATIC);
         } else {
           rc = sqlite3_bind_blob(s, at, v.constData(), static_cast<int>(v.size()), SQLITE_STATIC);
         }

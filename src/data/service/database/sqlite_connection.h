@@ -7,6 +7,7 @@
 
 #include <QStringEncoder>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,5 +68,6 @@ class SqliteConnection {
   std::unordered_map<std::string, sqlite3_stmt*> m_statements;
   qint64 m_commits = 0;
   QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
-  std::string m_utf8;  // the text being bound; SQLite copies it
+  // The texts bound, by parameter; growing it moves none, so a text bound stays where it is.
+  std::deque<std::string> m_utf8;
 };
