@@ -20,7 +20,7 @@ struct Mapping {
 
 bool isFontFile(std::string_view path) {
   for (const std::string_view suffix : {".ttf", ".ttc", ".otf", ".otc", ".pfb"}) {
-    if (path.size() > suffix.size() && path.substr(path.size() - suffix.size()) == suffix) return true;
+    if (path.ends_with(suffix)) return true;
   }
   return false;
 }
