@@ -55,21 +55,24 @@ inline void runPendingSteps() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
-// Spins the event loop until `done` holds or `realMs` pass; answers `done()`.
+// Spins the event loop until `done` holds or `realMs` pass; answers whether it held.
 // The bound only ends a test that would otherwise hang: generous, so that a
 // fully loaded machine never reaches it while the awaited event is still coming.
 // The loop sleeps until an event comes, so a wait costs no processor time that the
 // rest of a loaded machine needs; a short tick wakes it for conditions that another
 // thread changes without an event to this one.
+// `done` is asked once per turn and its last answer is the result: a condition seen
+// to hold for a moment (a frame of an animation) is not asked again and missed.
 inline bool spinUntil(const std::function<bool()>& done, int realMs = 60'000) {
   QElapsedTimer t;
   t.start();
   QTimer tick;
   tick.start(5);
-  while (!done() && t.elapsed() < realMs) {
+  for (;;) {
+    if (done()) return true;
+    if (t.elapsed() >= realMs) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
-  return done();
 }
 
 }  // namespace testing_support

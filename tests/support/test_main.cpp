@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <cstdio>
+
+#include "common/values/logger.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "sanitizer_defaults.h"
@@ -29,13 +32,27 @@ void useHome(const QString& root) {
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// The client's records on standard error, but for the debug ones: those (the speech
+// engine's hundred voices at every start, among others) would bury a failure's
+// message in what ctest prints of a failed program.
+void printRecordsButDebug() {
+  LogManager::setSink([](LogLevel level, const QStringList& lines) {
+    if (level == LogLevel::debug) return;
+    const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+  });
+}
+
 // The cases of one program run in one process, each as in a fresh one: a HOME of
-// its own, and after it no services and the real clock.
+// its own, the records printed as above, and after it no services and the real clock.
 class FreshCase : public ::testing::EmptyTestEventListener {
  public:
   explicit FreshCase(QString root) : root_(std::move(root)) {}
 
-  void OnTestStart(const ::testing::TestInfo&) override { useHome(root_ + QStringLiteral("/case%1").arg(++cases_)); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    useHome(root_ + QStringLiteral("/case%1").arg(++cases_));
+    printRecordsButDebug();
+  }
   void OnTestEnd(const ::testing::TestInfo&) override {
     platform::Services::reset();
     platform::Clock::reset();
