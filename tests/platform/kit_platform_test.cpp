@@ -68,11 +68,11 @@ TEST(AnimationController, RunsOnClockTimeAndFlingsToTheBound) {
   QObject::connect(&a, &AnimationController::ended, [&] { ended = true; });
   a.fling(1.0);
   EXPECT_TRUE(a.isAnimating());
-  ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }, 2000));
+  ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }));
   EXPECT_EQ(a.value(), 1.0);
   ended = false;
   a.animateTo(0.25, 300, Curve::easeOut);
-  ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }, 2000));
+  ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }));
   EXPECT_EQ(a.value(), 0.25);
 }
 
@@ -88,7 +88,7 @@ TEST(AnimationController, AWaiterEndsWhenTheControllerGoesMidRun) {
   };
   QCoro::Task<> waiting = wait(a.get(), &ended);
   a.reset();
-  ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }, 2000));
+  ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }));
 }
 
 TEST(PagerMath, TargetPageAndBuiltWindow) {
@@ -285,7 +285,7 @@ TEST(PageView, FlingTurnsToTheNextPage) {
   drag->update(-60);  // a short swipe to the left
   drag->end(-800);    // released fast
   drag.reset();
-  ASSERT_TRUE(testing_support::spinUntil([&] { return !pager.isScrolling(); }, 3000));
+  ASSERT_TRUE(testing_support::spinUntil([&] { return !pager.isScrolling(); }));
   EXPECT_EQ(pager.currentPage(), 1);
   EXPECT_NEAR(pager.pixels(), 375, 0.5);
   EXPECT_EQ(controller.page(), pager.page());

@@ -61,6 +61,7 @@ TEST(LottieView, FramesFollowTheClockLoopingOrStoppingOnTheLast) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.loop ? "looped " : "once ") << c.afterMs << " ms");
     Clock::reset();
+    Clock::setScale(1e-6);  // virtual time stands still but for the jump
     LottieView view(asset("page_loading_anim.json"), c.loop);  // 72 frames at 60 fps
     ASSERT_EQ(view.frameCount(), 72);
     Clock::advance(c.afterMs);

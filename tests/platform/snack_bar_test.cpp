@@ -120,8 +120,7 @@ TEST_F(SnackBarTest, BarsShowOneAfterAnotherEachForItsDuration) {
           seen.append(bar->options().title);
         }
         return !bar && SnackBar::waiting(window) == 0;
-      },
-      20'000));
+      }));
   EXPECT_EQ(seen, (QStringList{"one", "two", "three"}));
   EXPECT_GE(firstGoneAt, 3000 + 2 * SnackBar::kSlideMs) << "slid in, stayed 3 s, slid out";
 }

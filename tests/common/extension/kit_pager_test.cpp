@@ -23,7 +23,7 @@ using testing_support::spinUntil;
 namespace {
 
 bool settle(platform::Scrollable* view) {
-  return spinUntil([&] { return !view->isScrolling(); }, 3000);
+  return spinUntil([&] { return !view->isScrolling(); });
 }
 
 QLabel* label(const QString& text, QWidget* parent) {

@@ -113,14 +113,14 @@ TEST(SlidingSheet, OpensByControllerAndByAFastDragAndHidesItsBar) {
   sheet.animation()->setValue(0.4);
   quint64 clock = 1000;
   drag(&page, QPoint(180, 812 - 100), QPoint(180, 812 - 160), 6, 8, clock);
-  ASSERT_TRUE(spinUntil([&] { return controller.isPanelOpen(); }, 3000));
+  ASSERT_TRUE(spinUntil([&] { return controller.isPanelOpen(); }));
   // Open with its list scrolled down, a slow drag down first scrolls the list back to its top,
   // then moves the sheet; let go below half, it closes.
-  ASSERT_TRUE(spinUntil([&] { return !list->isScrolling(); }, 3000));
+  ASSERT_TRUE(spinUntil([&] { return !list->isScrolling(); }));
   list->jumpTo(40);
   drag(&page, QPoint(180, 812 - 450), QPoint(180, 812 - 90), 36, 60, clock);
   EXPECT_LE(list->pixels(), 0.0);
-  ASSERT_TRUE(spinUntil([&] { return sheet.openFraction() == 0.0 && !sheet.animation()->isAnimating(); }, 3000));
+  ASSERT_TRUE(spinUntil([&] { return sheet.openFraction() == 0.0 && !sheet.animation()->isAnimating(); }));
   testing_support::await(controller.hide());
   EXPECT_FALSE(sheet.isSheetVisible());
   EXPECT_FALSE(bar->isVisible());

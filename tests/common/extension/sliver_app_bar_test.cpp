@@ -114,7 +114,7 @@ TEST(SliverAppBar, LetGoWhileScrollingOnItSnapsShut) {
   EXPECT_EQ(h.header->appBar()->height(), 50);
   drag->end(0);
   drag.reset();
-  ASSERT_TRUE(spinUntil([&] { return !h.header->isSnapping() && h.fractions.back() == 1.0; }, 3000));
+  ASSERT_TRUE(spinUntil([&] { return !h.header->isSnapping() && h.fractions.back() == 1.0; }));
   EXPECT_EQ(h.header->appBar()->height(), 48);
   EXPECT_EQ(h.view.pixels(), 150);  // the list itself stays where it was let go
 }

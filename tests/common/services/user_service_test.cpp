@@ -24,7 +24,7 @@ class UserServiceTest : public AccountTest {
   std::size_t refreshesSent() const { return service.requestsTo("/portal/getUserInfo").size(); }
   // Spins until `virtualMs` have passed since `start` on the clock.
   static void waitUntil(qint64 start, qint64 virtualMs) {
-    ASSERT_TRUE(spinUntil([&] { return Clock::monotonicMs() - start >= virtualMs; }, 10'000));
+    ASSERT_TRUE(spinUntil([&] { return Clock::monotonicMs() - start >= virtualMs; }));
   }
 };
 
@@ -119,7 +119,7 @@ TEST_F(UserServiceTest, StartRefreshesTheProfileOnceAfterThreeSecondsOnlyWithATo
     const qint64 start = Clock::monotonicMs();
     restart();
     if (withToken) {
-      ASSERT_TRUE(spinUntil([&] { return refreshesSent() > 0; }, 10'000));
+      ASSERT_TRUE(spinUntil([&] { return refreshesSent() > 0; }));
       EXPECT_GE(Clock::monotonicMs() - start, UserService::kRefreshProfileDelayMs);
       ASSERT_TRUE(spinUntil([] { return UserService::to().profile().nickname != QStringLiteral("旧名"); }));
     }
@@ -137,7 +137,7 @@ TEST_F(UserServiceTest, TheMineTabsRequestWithinTheStartWaitLeavesOneRefreshAfte
   waitUntil(start, 2500);
   const qint64 askedAt = Clock::monotonicMs() - start;
   UserService::to().requestProfileRefresh(UserService::kMineRefreshProfileDelayMs);
-  ASSERT_TRUE(spinUntil([&] { return refreshesSent() > 0; }, 10'000));
+  ASSERT_TRUE(spinUntil([&] { return refreshesSent() > 0; }));
   EXPECT_GE(Clock::monotonicMs() - start, askedAt + UserService::kMineRefreshProfileDelayMs);
   waitUntil(start, 7000);
   EXPECT_EQ(refreshesSent(), 1u);

@@ -138,6 +138,7 @@ TEST(GradientRing, ThreeQuartersFromTheTopAndOneTurnEvery1100Ms) {
   for (double off : {290.0, 315.0, 340.0}) EXPECT_FALSE(painted(off)) << off;
   EXPECT_EQ(qAlpha(ring.pixel(17, 17)), 0) << "hollow";
 
+  Clock::setScale(1e-6);  // virtual time stands still between the jumps
   GradientRing spinning;
   const double start = spinning.turn();
   Clock::advance(275);

@@ -297,7 +297,7 @@ TEST_F(NetworkViewsTest, TheLoaderGivesUpOnAStalledHost) {
 
 TEST_F(NetworkViewsTest, AFetchEndsWhenTheLastViewWaitingForItHasGoneUnlessSomeoneElseWaits) {
   service.setFault("static", "/pictures/red.png", {sample::FaultKind::Stall, 0});
-  platform::Clock::setScale(1);  // the 15 s limit stays far away
+  platform::Clock::setPeerScale(0.001);  // the 15 s limit stays out of reach: only the views end the fetch
   NetworkImageLoader& loader = NetworkImageLoader::instance();
   const QString red = url("pictures/red.png");
   struct Asker {
@@ -323,7 +323,7 @@ TEST_F(NetworkViewsTest, AFetchEndsWhenTheLastViewWaitingForItHasGoneUnlessSomeo
   EXPECT_FALSE(loader.isIdle());
   EXPECT_FALSE(a.answer);
   delete second;
-  ASSERT_TRUE(spinUntil([&] { return a.answer && b.answer; }, 10'000)) << "well before the 15 s limit";
+  ASSERT_TRUE(spinUntil([&] { return a.answer && b.answer; }));
   EXPECT_FALSE(*a.answer);
   EXPECT_TRUE(loader.isIdle());
   EXPECT_FALSE(loader.cached(red));

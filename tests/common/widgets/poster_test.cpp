@@ -190,7 +190,7 @@ class PosterShare : public ::testing::Test, protected testing_support::PageWindo
 
   Poster* shown() const { return window.findChild<Poster*>(); }
   bool posterGone() {
-    return spinUntil([] { return !OverlayManager::hasOverlay(OverlayKey::share); }, 5000);
+    return spinUntil([] { return !OverlayManager::hasOverlay(OverlayKey::share); });
   }
   QString tipTitle() const {
     platform::SnackBar* bar = platform::SnackBar::current(&window);
@@ -207,7 +207,7 @@ TEST_F(PosterShare, SavesTheRenderedCardSharesItAndTakesThePosterDown) {
   QPointer<Poster> poster = shown();
   ASSERT_TRUE(poster);
   EXPECT_TRUE(OverlayManager::isShown(OverlayKey::share));
-  EXPECT_TRUE(spinUntil([&] { return poster->card()->isVisible(); }, 2000));
+  EXPECT_TRUE(spinUntil([&] { return poster->card()->isVisible(); }));
   const QPointF offCentre = QRectF(poster->card()->geometry()).center() - QRectF(window.rect()).center();
   EXPECT_LE(offCentre.manhattanLength(), 1.0);
 
@@ -219,7 +219,7 @@ TEST_F(PosterShare, SavesTheRenderedCardSharesItAndTakesThePosterDown) {
   Poster::pop(QStringLiteral("13"), QString(), QString(), QStringLiteral("另一本"));
   EXPECT_EQ(shown(), poster.data());
 
-  ASSERT_TRUE(spinUntil([&] { return !share->shared.isEmpty(); }, 5000));
+  ASSERT_TRUE(spinUntil([&] { return !share->shared.isEmpty(); }));
   EXPECT_GE(share->sharedAtMs.front() - start, Poster::kCoverWaitMs) << "the cover is given its time first";
   const QString path = imagesFolder() + QStringLiteral("/12.png");
   EXPECT_EQ(share->shared, QStringList{path});
@@ -245,7 +245,7 @@ TEST_F(PosterShare, SharingABookAgainReplacesItsFile) {
   const QColor covers[2] = {QColor(200, 40, 40), QColor(40, 160, 40)};
   for (int i = 0; i < 2; ++i) {
     Poster::pop(QStringLiteral("12"), localCover(covers[i]), QString(), QStringLiteral("书名"));
-    ASSERT_TRUE(spinUntil([&] { return share->shared.size() == i + 1; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return share->shared.size() == i + 1; }));
     ASSERT_TRUE(posterGone());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -327,7 +327,7 @@ TEST_F(PosterShare, ANetworkCoverIsDrawnWhenItCameInTimeElseItsPlaceholder) {
     Poster::pop(QStringLiteral("12"), root + QStringLiteral("pictures/") + name, QString(), QStringLiteral("书名"));
     ASSERT_TRUE(shown());
     EXPECT_EQ(shown()->card()->hasCover(), drawn);
-    ASSERT_TRUE(spinUntil([&] { return !share->shared.isEmpty(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return !share->shared.isEmpty(); }));
     const QColor centre = readPng(share->shared.front()).pixelColor(150, 150);
     EXPECT_TRUE(near(centre, drawn ? QColor(200, 40, 40) : QColor(Qt::white))) << centre.name().toStdString();
     ASSERT_TRUE(posterGone());
@@ -335,7 +335,7 @@ TEST_F(PosterShare, ANetworkCoverIsDrawnWhenItCameInTimeElseItsPlaceholder) {
   }
   // The stalled fetch outlives its poster; it ends with the service (or its time-out).
   service.stop();
-  EXPECT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }, 5000));
+  EXPECT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ class ImageCacheTest : public ::testing::Test {
   }
   std::shared_ptr<Events> fetch(const QString& u, const QString& key, const CacheHeaders& headers = {}) {
     auto events = listen(cache->getFileStream(u, key, headers));
-    EXPECT_TRUE(spinUntil([&] { return events->closed; }, 20000));
+    EXPECT_TRUE(spinUntil([&] { return events->closed; }));
     return events;
   }
   static QByteArray read(const QString& path) {
@@ -167,7 +167,7 @@ TEST_F(ImageCacheTest, BodiesWrittenAtOnceAreEachWholeAndUnscrambledWhenTheirFil
                                                        {{"encType", "1"}})));
   }
   ASSERT_TRUE(
-      spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& e) { return e.second->closed; }); }, 30000));
+      spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& e) { return e.second->closed; }); }));
   for (size_t i = 0; i < all.size(); ++i) {
     const auto& [name, events] = all[i];
     ASSERT_EQ(events->files.size(), 1u) << name;
@@ -194,11 +194,11 @@ TEST_F(ImageCacheTest, AtMostTenDownloadsRunAndTheRestWaitInOrder) {
     all.push_back(
         listen(cache->getFileStream(url("/comic/gate/g" + std::to_string(i) + ".png"), QString("k%1").arg(i))));
   auto& gate = sample::imageGate(service);
-  ASSERT_TRUE(spinUntil([&] { return gate.stats().waiting == 10; }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return gate.stats().waiting == 10; }));
   EXPECT_EQ(cache->webHelper().running(), 10);
   EXPECT_EQ(cache->webHelper().waiting(), 2);
   gate.open();
-  ASSERT_TRUE(spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& e) { return e->closed; }); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& e) { return e->closed; }); }));
   for (const auto& e : all) {
     EXPECT_EQ(e->files.size(), 1u);
     EXPECT_TRUE(e->failures.empty());

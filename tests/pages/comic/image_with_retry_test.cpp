@@ -88,7 +88,7 @@ TEST_F(ImageViewTest, AScrambledChapterPageShowsItsPlainPixels) {
   ASSERT_TRUE(plain.loadFromData(QByteArray::fromStdString(files->at(chapter.files[0].fileName))));
 
   auto* view = online(fileOf(url("files/1001/100102/" + chapter.files[0].fileName), 1, 1, 720, 1080));
-  ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }));
   EXPECT_EQ(view->height(), 563);  // 375 x 1080 / 720 = 562.5
   EXPECT_EQ(view->shownImage().width(), 375);
   EXPECT_LT(comic_test::farPixels(view->shownImage(), plain), 10);
@@ -190,12 +190,12 @@ TEST_F(ImageViewTest, ATallStripIsDecodedOnlyInTheBandsOnScreen) {
                                   PagePicture::Axis::vertical, 12, *cache, viewport);
   view->resize(375, view->heightForWidth(375));
   host.show();
-  ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }, 30000));
+  ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }));
   EXPECT_TRUE(view->isBanded());
   EXPECT_EQ(view->height(), 7031);
   // Settled: every band still wanted has arrived, and nothing more is asked.
   ASSERT_TRUE(spinUntil(
-      [&] { return view->decodedBandCount() > 0 && view->decodedBandCount() == view->wantedBandCount(); }, 30000));
+      [&] { return view->decodedBandCount() > 0 && view->decodedBandCount() == view->wantedBandCount(); }));
   // What is on screen needs a band or two, not the whole strip.
   EXPECT_LE(view->decodedBandCount(), 2);
 }

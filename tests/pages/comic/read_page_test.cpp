@@ -92,7 +92,7 @@ class ReadPageTest : public ::testing::Test {
     // No reader left to start loads; the downloads and requests under way end.
     while (app->navigator()->routes().size() > 1) app->navigator()->pop();
     MyWebHelper& downloads = CustomCacheManager::myInstance().webHelper();
-    EXPECT_TRUE(spinUntil([&] { return downloads.running() == 0 && downloads.waiting() == 0; }, 20000));
+    EXPECT_TRUE(spinUntil([&] { return downloads.running() == 0 && downloads.waiting() == 0; }));
     testing_support::settleRequests();
     testing_support::endClientRun(app, service);
   }
@@ -154,7 +154,7 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
   app->resize(375, 812);
   app->show();
   ReadPage* page = open("100102");
-  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   EXPECT_EQ(page->body()->mode(), ComicMode::vertical);
   EXPECT_EQ(describe(page), QStringList({"title:第2话 暗流", "p01", "p02", "p03", "p04", "tile", "tag"}));
   EXPECT_EQ(page->readController()->chapterName.value(), "第2话 暗流");
@@ -168,8 +168,7 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
         for (ImageWithRetry* v : views)
           if (v->cacheKey() == "1001-100102-1" && v->face() == PagePicture::Face::image) first = v;
         return first != nullptr;
-      },
-      20000))
+      }))
       << [&] {
            std::string out;
            for (QWidget* w : QApplication::allWidgets())
@@ -196,7 +195,7 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
 TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
   await(comic::ComicSettingStorage::set(std::nullopt, 1, 0));  // vertical, two pages when paging
   ReadPage* page = open("100101", 1);
-  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   EXPECT_EQ(page->body()->mode(), ComicMode::two);
   // Read right to left: the later page on the left.
   EXPECT_EQ(describe(page), QStringList({"(p02,p01)", "(p04,p03)", "tile", "tag"}));
@@ -213,7 +212,7 @@ TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
 
 TEST_F(ReadPageTest, AModeChangeRebuildsFromTheCurrentChapterAndStoresTheSetting) {
   ReadPage* page = open("100101");
-  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   ASSERT_EQ(page->body()->mode(), ComicMode::vertical);
   EXPECT_FALSE(page->settings()->update(std::nullopt, std::nullopt, 0));  // the selected card: nothing
   EXPECT_FALSE(StorageService::to().containsKey(StorageKeys::kComicSettingStorage));
@@ -240,7 +239,7 @@ TEST_F(ReadPageTest, AModeChangeRebuildsFromTheCurrentChapterAndStoresTheSetting
 // same chapter asked for again by the new mode: it is listed once.
 TEST_F(ReadPageTest, AChapterAskedForAcrossAModeChangeIsListedOnce) {
   ReadPage* page = open("100101");
-  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   ReadController* reader = page->readController();
   for (const std::string& listener : service.listeners())
     if (listener.rfind("api", 0) == 0) service.setFault(listener, "/portal/obtainingResources", {sample::FaultKind::Stall});
@@ -263,7 +262,7 @@ TEST_F(ReadPageTest, APagedPlaceIsRestoredFromItsSavedPercent) {
   app->resize(375, 812);
   app->show();
   ReadPage* page = open("100101", 1);
-  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   auto* direction = page->body()->manager()->activeDirection();
   ASSERT_TRUE(
       spinUntil([&] { return direction->pages()->hasClients() && std::lround(direction->pages()->page()) == 3; }));
@@ -281,7 +280,7 @@ TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
       R"(comic/image/720x1080-2.png","sort":2,"height":1080,"width":720,"fileName":"p02.png","encType":0,"size":1,"mediaType":0}])";
   service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, files));
   ReadPage* page = open("100101");
-  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   // No load tag after a locked chapter.
   EXPECT_EQ(describe(page), QStringList({"title:第1话 启航", "p01", "p02", "tile"}));
   EXPECT_EQ(page->readController()->chapterList()[0].lockIconStatus, 3);
@@ -317,14 +316,13 @@ TEST_F(ReadPageTest, TapsInTheLowerThirdScrollForwardAndInTheMiddleToggleThePane
   app->resize(375, 812);
   app->show();
   ReadPage* page = open("100101");
-  ASSERT_TRUE(spinUntil([&] { return loaded(page); }, 20000));
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   auto* direction = page->body()->manager()->activeDirection();
   ASSERT_TRUE(spinUntil(
       [&] {
         return direction->scrollController()->hasClients() &&
                direction->scrollController()->position()->maxScrollExtent() > 800;
-      },
-      20000));
+      }));
   PanelControl* panel = page->body()->panelControl();
   const double h = page->body()->modeView()->height();
   platform::Clock::advance(1000);

@@ -50,7 +50,7 @@ TEST_F(DurabilityTest, AKilledDownloadIsResumedWithARangeAndEndsEqualToTheServed
               {QStringLiteral("--gtest_filter=DurabilityChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
   ASSERT_TRUE(child.waitForStarted());
   const QString place = placeOf("big.bin");
-  ASSERT_TRUE(spinUntil([&] { return QFileInfo(place).size() >= 16000; }, 60000));
+  ASSERT_TRUE(spinUntil([&] { return QFileInfo(place).size() >= 16000; }));
   ::kill(pid_t(child.processId()), SIGKILL);
   ASSERT_TRUE(child.waitForFinished());
   const qint64 kept = QFileInfo(place).size();

@@ -28,7 +28,7 @@ class DownloadEngineTest : public EngineTest {
     ctrl->center().commitTask(DownloadTask{bookId, std::move(chapters)});
   }
   bool drained() {
-    return spinUntil([this] { return !ctrl->center().isRunning(); }, 20000);
+    return spinUntil([this] { return !ctrl->center().isRunning(); });
   }
 
   std::unique_ptr<DownloadCtrl> ctrl;
@@ -114,7 +114,7 @@ TEST_F(DownloadEngineTest, APauseStopsTheTransferAtAChunkAndHoldsTheQueueAndTheR
   auto c1 = prepared(QStringLiteral("c1"));
   commit({c1});
   // Bytes of it have reached the disk.
-  ASSERT_TRUE(spinUntil([&] { return QFileInfo(placeOf("big.bin")).size() > 0; }, 60000));
+  ASSERT_TRUE(spinUntil([&] { return QFileInfo(placeOf("big.bin")).size() > 0; }));
   await(ctrl->center().pause());
   EXPECT_TRUE(ctrl->center().isPaused());
   EXPECT_FALSE(ctrl->center().isolateMain().hasPending());

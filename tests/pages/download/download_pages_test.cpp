@@ -158,15 +158,13 @@ TEST_F(OfflinePagesTest, TheRecordsListEveryDownloadedBookWithItsCountAndSpaceAn
       [&] {
         LocalBook which = downloaded;
         return await(DatabaseService::selectList(std::move(which))).empty();
-      },
-      30000));
+      }));
   LocalChatper ofB1{.bookId = QStringLiteral("b1")};
   EXPECT_TRUE(spinUntil(
       [&] {
         LocalChatper which = ofB1;
         return await(DatabaseService::selectList(std::move(which))).empty();
-      },
-      30000));
+      }));
 }
 
 TEST_F(OfflinePagesTest, TheRecordsLoadAgainWhenTheListIsPulledDownAndScrollByDrag) {
@@ -183,7 +181,7 @@ TEST_F(OfflinePagesTest, TheRecordsLoadAgainWhenTheListIsPulledDownAndScrollByDr
   quint64 clock = 5000;
   // Eight rows of 150 are taller than the window: an upward drag scrolls them.
   testing_support::drag(view.list(), QPoint(180, 600), QPoint(180, 300), 20, 16, clock);
-  EXPECT_TRUE(spinUntil([&] { return view.list()->scrollView()->pixels() > 100; }, 30000));
+  EXPECT_TRUE(spinUntil([&] { return view.list()->scrollView()->pixels() > 100; }));
   view.list()->scrollView()->jumpTo(0);
 
   LocalBook later{.bookId = QStringLiteral("b9"), .bookName = QStringLiteral("后来的书"), .remote = 1};
@@ -423,7 +421,7 @@ TEST_F(DownloadPageTest, StartingADownloadSavesTheBookAndTheChosenChaptersAndQue
   EXPECT_EQ(rows[0].status, 0);
   // The entries hold the chapters the engine now runs.
   EXPECT_EQ(controller->entries()[0].local->basePath, rows[0].basePath);
-  ASSERT_TRUE(spinUntil([] { return !DownloadCtrl::getInstance().center().isRunning(); }, 30000));
+  ASSERT_TRUE(spinUntil([] { return !DownloadCtrl::getInstance().center().isRunning(); }));
 }
 
 }  // namespace

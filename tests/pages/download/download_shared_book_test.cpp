@@ -112,7 +112,7 @@ TEST_F(DownloadSharedBookTest, APaymentLostInTransportTakesTheLocksOfTheReloaded
   service.setFault("api0", "/portal/payment", {sample::FaultKind::Reset, 0});
   page->tapEntry(2);
   await(page->bar()->pay(QStringLiteral("5"), {QStringLiteral("c2")}));
-  ASSERT_TRUE(spinUntil([&] { return controller->entries()[2].chapter.lockIconStatus == 2; }, 30000));
+  ASSERT_TRUE(spinUntil([&] { return controller->entries()[2].chapter.lockIconStatus == 2; }));
   // The page now follows the book the cache holds, which the details page adopts too.
   EXPECT_EQ(controller->state(), BookInfoCache::find(QStringLiteral("b1")));
   EXPECT_EQ(sharedLock(2), 2);
@@ -131,9 +131,9 @@ TEST_F(DownloadSharedBookTest, ADownloadThatEndsMarksTheSharedChapterDownloadedA
   ASSERT_EQ(page->bar()->rightAction()->text(), QStringLiteral("下载"));
   page->bar()->rightAction()->click();
   // Marked at once on the state the details page holds, before any reload of the book.
-  ASSERT_TRUE(spinUntil([&] { return state->book().chapterInfos[0].downloaded == true; }, 30000));
+  ASSERT_TRUE(spinUntil([&] { return state->book().chapterInfos[0].downloaded == true; }));
   EXPECT_FALSE(state->book().chapterInfos[1].downloaded.value_or(false));
-  ASSERT_TRUE(spinUntil([] { return !DownloadCtrl::getInstance().center().isRunning(); }, 30000));
+  ASSERT_TRUE(spinUntil([] { return !DownloadCtrl::getInstance().center().isRunning(); }));
   EXPECT_EQ(DownloadSelectItem::markOf(controller->entries()[0]), QStringLiteral("done"));
 
   // Whichever state the cache holds now, the reloaded one or the first, loses the mark.

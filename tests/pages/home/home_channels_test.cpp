@@ -297,8 +297,7 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
         scroll->layoutNow();
         scroll->jumpTo(scroll->maxScrollExtent());
         return endText();
-      },
-      20000));
+      }));
   testing_support::saveShot(window.get(), QStringLiteral("home_end"));
   // A card near the end opens the book's details.
   QList<OpenContainerWrapper*> cards = channel->findChildren<OpenContainerWrapper*>();
@@ -324,7 +323,7 @@ void wheel(QWidget* w, QPoint angle, QPoint pixel = {}, Qt::ScrollPhase phase = 
 }
 
 bool settled(platform::Scrollable* view) {
-  return spinUntil([&] { return !view->isScrolling(); }, 5000);
+  return spinUntil([&] { return !view->isScrolling(); });
 }
 
 TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBarFollowing) {
@@ -641,12 +640,12 @@ TEST_F(HomePageTest, TheBannerTurnsEveryFourSecondsOnTheClockWithTheCentreSlideE
   centreAndNeighbours(0);
   // Three turns: on the clock, one slide each, forwards round the end back to the first.
   for (int turn = 1; turn <= 3; ++turn) {
-    ASSERT_TRUE(spinUntil([&] { return turns.size() >= turn; }, 10000)) << turn;
+    ASSERT_TRUE(spinUntil([&] { return turns.size() >= turn; })) << turn;
     const int page = turn % 3;
     EXPECT_EQ(turns.last().at(0).toInt(), page);
     EXPECT_EQ(banner.currentImage()->value(), std::optional(banner.items()[page].imageProvider))
         << "the header follows slide " << page;
-    ASSERT_TRUE(spinUntil([&] { return carousel->position() == turn; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return carousel->position() == turn; }));
     centreAndNeighbours(page);
   }
   // Each slide's picture is decoded for the centre slide's box, not at the file's size.

@@ -132,7 +132,7 @@ class ImportTest : public ::testing::Test {
       task.sources << source;
     }
     ctrl->center().commitTask(std::move(task));
-    ASSERT_TRUE(spinUntil([this] { return !ctrl->center().isRunning(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return !ctrl->center().isRunning(); }));
     await(DatabaseService::rawQuery("SELECT 1"));  // the writer's steps have landed
   }
   std::optional<LocalChatper> row(const QString& chapterId) {
@@ -352,7 +352,7 @@ TEST_F(ImportTest, EveryImportCommandCarriesTheInterfaceThreadsTokenToTheWorker)
     task.sources << dir.path() + QStringLiteral("/in/") + name + QStringLiteral(".mp3");
   }
   center.commitTask(std::move(task));
-  ASSERT_TRUE(spinUntil([&] { return !center.isRunning(); }, 30000));
+  ASSERT_TRUE(spinUntil([&] { return !center.isRunning(); }));
   const QString token = platform::rootThreadToken();
   EXPECT_FALSE(token.isEmpty());
   EXPECT_EQ(center.tokens, QStringList({token, token}));
@@ -384,7 +384,7 @@ TEST_F(ImportTest, APausedQueueImportsNothingUntilItIsResumed) {
   EXPECT_TRUE(files(QStringLiteral("a")).empty());
   EXPECT_NE(row(QStringLiteral("a"))->status, 3);
   ctrl->center().resume();
-  ASSERT_TRUE(spinUntil([this] { return !ctrl->center().isRunning(); }, 30000));
+  ASSERT_TRUE(spinUntil([this] { return !ctrl->center().isRunning(); }));
   await(DatabaseService::rawQuery("SELECT 1"));
   EXPECT_EQ(row(QStringLiteral("a"))->status, 3);
   EXPECT_EQ(files(QStringLiteral("a")).size(), 1u);
@@ -453,7 +453,7 @@ TEST_F(ImportTest, AFolderNamedLikeABookOrATextThatCannotBeCutImportsAsAFailedCh
       if (c.fullDisk) full.emplace(tmp);
       await(controller.importBook({MyFile::fromPath(in + c.name)}));
     }
-    ASSERT_TRUE(spinUntil([&] { return !seen.empty() && !engine.center().isRunning(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return !seen.empty() && !engine.center().isRunning(); }));
     await(DatabaseService::rawQuery("SELECT 1"));
     const LocalChatper& ended = seen.begin()->second;
     EXPECT_TRUE(ended.failure.value_or(QString()).contains(c.reason)) << ended.failure.value_or(QString()).toStdString();

@@ -138,9 +138,12 @@ TEST_F(DialogueChatTest, ASentLineShowsAtOnceAndItsPulledCopyNeverAddsARow) {
   EXPECT_EQ(c->stateOf(c->rows()[0]), DialogueChatController::LineState::pending);
   EXPECT_TRUE(c->isMine(c->rows()[0]));
   EXPECT_TRUE(await(std::move(sending)));
-  ASSERT_EQ(c->rows().size(), 1);
-  EXPECT_GT(*c->rows()[0].messageId, 0);
-  EXPECT_EQ(c->stateOf(c->rows()[0]), DialogueChatController::LineState::sent);
+  // A slow answer can let the 5 s poll bring the support's answer meanwhile; the sent
+  // line is one row all the same.
+  ASSERT_EQ(contents(*c).count(q("在吗")), 1) << contents(*c).join(q("|")).toStdString();
+  const LocalMessageBody& sent = c->rows()[contents(*c).indexOf(q("在吗"))];
+  EXPECT_GT(*sent.messageId, 0);
+  EXPECT_EQ(c->stateOf(sent), DialogueChatController::LineState::sent);
 
   // The pull brings the service's copy and the support's answer: the line stays one row.
   await(c->poll());
@@ -248,11 +251,7 @@ TEST_F(DialogueChatTest, ALineThatArrivesAddsOneEntryAndTheLinesShownBeforeStay)
                         q("联系客服"), QString());
   page.resize(375, 812);
   page.show();
-  // Entries that went are deleted, and new ones shown, on the next turn.
-  const auto settle = [] {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  };
+  // The entries the list has built, in order.
   const auto entries = [&] {
     QList<QWidget*> out;
     for (int i : page.lineList()->builtIndexes()) out << page.lineList()->itemAt(i);
@@ -266,11 +265,17 @@ TEST_F(DialogueChatTest, ALineThatArrivesAddsOneEntryAndTheLinesShownBeforeStay)
   })) << before[1]->geometry().bottom()
       << " in " << page.scrollView()->height();
 
+  // Failed marks on the entries the list holds now (one it let go may not be deleted yet).
+  const auto failedMarks = [&] {
+    qsizetype marks = 0;
+    for (QWidget* entry : entries()) marks += entry->findChildren<QToolButton*>(q("LineFailed")).size();
+    return marks;
+  };
+
   store("2024-05-01 10:30:00", "three", 73);
   await(page.controller()->load());
-  settle();
+  ASSERT_TRUE(spinUntil([&] { return entries().size() == 3; })) << entries().size();
   const QList<QWidget*> after = entries();
-  ASSERT_EQ(after.size(), 3);
   EXPECT_EQ(after.mid(0, 2), before);
   const QList<QLabel*> texts = after[2]->findChildren<QLabel*>();
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](QLabel* l) { return l->text() == q("three"); }));
@@ -278,16 +283,15 @@ TEST_F(DialogueChatTest, ALineThatArrivesAddsOneEntryAndTheLinesShownBeforeStay)
   // A line whose state changes is made again, in its place.
   service.setFault("api0", "/portal/sendMessage", {sample::FaultKind::Status, 503});
   EXPECT_TRUE(await(page.controller()->send(q("four"))));
-  settle();
-  ASSERT_EQ(entries().size(), 4);
+  ASSERT_TRUE(spinUntil([&] { return entries().size() == 4 && failedMarks() == 1; }))
+      << entries().size() << " entries, " << failedMarks() << " failed marks";
   EXPECT_EQ(entries().mid(0, 3), after);
-  EXPECT_EQ(page.lines()->findChildren<QToolButton*>(q("LineFailed")).size(), 1);
   service.clearFaults();
   await(page.controller()->resend(*page.controller()->rows()[3].messageId));
-  settle();
-  ASSERT_EQ(entries().size(), 4);
+  // The failed entry gives way to a new one in its place.
+  ASSERT_TRUE(spinUntil([&] { return entries().size() == 4 && failedMarks() == 0; }))
+      << entries().size() << " entries, " << failedMarks() << " failed marks";
   EXPECT_EQ(entries().mid(0, 3), after);
-  EXPECT_TRUE(page.lines()->findChildren<QToolButton*>(q("LineFailed")).isEmpty());
 }
 
 TEST_F(DialogueChatTest, ALongChatBuildsOnlyTheLinesInViewAndFollowsTheNewestWhileAtTheEnd) {

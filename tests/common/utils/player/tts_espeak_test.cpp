@@ -26,7 +26,7 @@ TEST(TTsEspeakTest, WordPositionsFromASupplementaryCharacterOnMapBackToTheirChar
   // Starts inside the utterance, at "世".
   player.setTTsSource(TTsSource(2, text, player.maxLength(), MediaItem{.id = QStringLiteral("c")}));
   await(player.play());
-  ASSERT_TRUE(spinUntil([&] { return player.playerState() == TTsPlayerState::completed; }, 30000));
+  ASSERT_TRUE(spinUntil([&] { return player.playerState() == TTsPlayerState::completed; }));
   platform::Clock::reset();
   ASSERT_GE(places.size(), 2u);
   EXPECT_EQ(places.front(), 2);
@@ -60,11 +60,11 @@ TEST(TTsEspeakTest, AStopAbortsTheUtteranceBeingSynthesisedAndTheNextOneSpeaks) 
   QString longText;
   for (int i = 0; i < 40; ++i) longText += QStringLiteral("今天天气很好，我们一起去公园散步。");
   ASSERT_TRUE(engine.speak(longText, 1));
-  ASSERT_TRUE(spinUntil([&] { return !events.empty(); }, 30000));
+  ASSERT_TRUE(spinUntil([&] { return !events.empty(); }));
   engine.stop();
   const size_t atStop = events.size();
   ASSERT_TRUE(engine.speak(QStringLiteral("你好世界。"), 2));
-  ASSERT_TRUE(spinUntil([&] { return !events.empty() && events.back().kind == 'c'; }, 30000));
+  ASSERT_TRUE(spinUntil([&] { return !events.empty() && events.back().kind == 'c'; }));
   platform::Clock::reset();
   ASSERT_GE(atStop, 2u);
   EXPECT_EQ(events[atStop - 1].kind, 'x');

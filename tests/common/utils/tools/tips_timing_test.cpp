@@ -42,7 +42,7 @@ TEST(Throttle, RunsTheFirstCallOfATagAndHoldsTheRestUntilItsTimeHasPassed) {
 
 // Virtual milliseconds since `start` when `done` became true.
 qint64 waitVirtual(const std::function<bool()>& done, qint64 start) {
-  EXPECT_TRUE(spinUntil(done, 10'000));
+  EXPECT_TRUE(spinUntil(done));
   return Clock::monotonicMs() - start;
 }
 
