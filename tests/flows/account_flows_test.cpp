@@ -75,6 +75,7 @@ TEST_F(AccountFlow, SignsInFromTheShelfTabAndOutThroughTheSettings) {
   // While the service holds the answer, the button shows its spinner, white on its blue.
   // The answer is held until the test lets it go: the client's 5 s receive guard, which
   // a loaded machine can spend before the spinner is painted, waits far longer meanwhile.
+  const double guards = platform::Clock::peerScale();
   platform::Clock::setPeerScale(0.01);
   for (const std::string& listener : service.listeners())
     if (listener.rfind("api", 0) == 0) service.setFault(listener, "/portal/mobileLogin", {sample::FaultKind::Stall});
@@ -94,7 +95,7 @@ TEST_F(AccountFlow, SignsInFromTheShelfTabAndOutThroughTheSettings) {
   service.clearFaults();
   ASSERT_TRUE(me().waitFor("我们会尽快修复的"));
   ASSERT_TRUE(me().waitUntil([&] { return !button->isBusy(); }, "the idle button"));
-  platform::Clock::setPeerScale(1);
+  platform::Clock::setPeerScale(guards);
   EXPECT_EQ(me().routeOnTop(), "/sign_in");
   EXPECT_FALSE(UserService::to().isLogin());
   me().shot("unreadable-answer");

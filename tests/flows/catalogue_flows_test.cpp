@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 using flow::containing;
@@ -113,12 +115,18 @@ TEST_F(CatalogueFlow, TheDetailsBottomBarShowsItsCardsOpensTheChapterSheetAndACh
   EXPECT_TRUE(me().shows(flow::Target("第1章").within(bar)));
   me().shot("details");
 
-  // The comment preview's rows are as tall as their texts: the times and buttons show.
-  const QList<RepliseMessageWidget*> rows = page->body()->findChildren<RepliseMessageWidget*>();
-  ASSERT_EQ(rows.size(), 3);
-  for (RepliseMessageWidget* row : rows) EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+  // The comment preview's rows, once they have come, are as tall as their texts: the
+  // times and buttons show.
+  ASSERT_TRUE(me().waitUntil(
+      [&] {
+        const QList<RepliseMessageWidget*> rows = page->body()->findChildren<RepliseMessageWidget*>();
+        return rows.size() == 3 && std::all_of(rows.begin(), rows.end(), [](RepliseMessageWidget* row) {
+                 return row->height() >= row->heightForWidth(row->width());
+               });
+      },
+      "the three comment rows laid out"));
   // The description folds to two lines before "...查看全部".
-  ASSERT_TRUE(me().shows(containing("查看全部")));
+  ASSERT_TRUE(me().waitFor(containing("查看全部")));
   const QList<flow::Seen> description =
       me().findAll(containing(QString()).within(page->body()->findChild<QWidget*>(QStringLiteral("Description"))));
   EXPECT_EQ(description.size(), 2) << "lines of the folded description";

@@ -156,9 +156,11 @@ TEST_F(ShellTest, AConfigurationThatMakesNoTabsShowsTheErrorFaceAndIsAskedForAga
              sample::canned::envelope(200, R"({"vwPageVOS":[{"pageType":1},{"pageName":"我的","pageType":4}]})"));
        }},
   };
+  // Each case's answer replaces the one before without a moment of the built-in
+  // configuration between them (a canned answer goes before a filter): a retry in
+  // such a moment would load the tabs.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    service.clearAnswers();
     c.answer(service);
     if (!app) startClient();
     ASSERT_TRUE(reaches(ApplicationController::failed));

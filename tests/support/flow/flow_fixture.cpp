@@ -18,6 +18,7 @@
 #include "pages/global/my_app.h"
 #include "pages/global/startup.h"
 #include "pages/local/import_ctrl.h"
+#include "platform/clock.h"
 #include "platform/navigator.h"
 #include "platform/screen_adaptation.h"
 #include "platform/services.h"
@@ -52,6 +53,10 @@ bool isViewWarning(const QString& message) {
 }  // namespace
 
 void FlowTest::SetUp() {
+  // A flow meets the service as a person does, and a loaded machine must not make a
+  // slow answer look like a dead host: the guards against a peer that stopped answering
+  // (7 s to connect, 5 s without a byte) wait ten times longer. No flow waits for one.
+  platform::Clock::setPeerScale(0.1);
   std::string error;
   ASSERT_TRUE(service.start(&error)) << error;
   testing_support::useSampleService(service);
