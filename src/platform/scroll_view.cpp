@@ -89,6 +89,15 @@ void ScrollView::scheduleLayout() {
   });
 }
 
+bool ScrollView::event(QEvent* event) {
+  // A piece's widget whose hint changed (rows added to a box, a text grown) asks its
+  // parent, this view, to lay out again: measured anew, it gets the extent it now
+  // needs. Without this a box measured before its own layout caught up kept the
+  // smaller extent, and its content was squeezed into it for good.
+  if (event->type() == QEvent::LayoutRequest) scheduleLayout();
+  return Scrollable::event(event);
+}
+
 void ScrollView::layoutContent() {
   inLayout_ = true;
   layoutPass();

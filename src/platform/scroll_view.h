@@ -43,6 +43,7 @@ class ScrollView : public Scrollable {
 
  protected:
   void layoutContent() override;
+  bool event(QEvent* event) override;
 
  private:
   // Pieces built in a rebuild that goes on rebuilding are laid out at most this often in one layout;

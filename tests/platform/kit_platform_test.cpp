@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QVBoxLayout>
 
 #include "platform/animation_controller.h"
 #include "platform/blur.h"
@@ -132,6 +133,46 @@ TEST(ScrollView, BuildsListItemsOnlyWithinTheCacheExtent) {
   EXPECT_EQ(raw->builtIndexes().front(), 497);  // 250 px above: from 47.5 rows up
   EXPECT_EQ(raw->builtIndexes().back(), 510);
   EXPECT_EQ(raw->itemAt(500)->geometry().top(), 0);
+}
+
+// A box whose content grows after it was laid out (a page's comments come and add
+// their rows to a part of it) gets the extent it now needs, nobody asking the view:
+// nothing of it is squeezed, and what follows it moves down.
+TEST(ScrollView, ABoxWhoseContentGrowsIsMeasuredAgain) {
+  ScrollView view;
+  view.resize(375, 812);
+  const auto row = [](int height, QWidget* parent) {
+    auto* r = new QLabel(QStringLiteral("row"), parent);
+    r->setFixedHeight(height);
+    return r;
+  };
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(row(50, body));
+  auto* part = new QWidget(body);
+  auto* rows = new QVBoxLayout(part);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  column->addWidget(part);
+  auto* after = new QLabel(QStringLiteral("after"));
+  after->setFixedHeight(30);
+  std::vector<std::unique_ptr<Sliver>> slivers;
+  slivers.push_back(std::make_unique<BoxSliver>(body));
+  slivers.push_back(std::make_unique<BoxSliver>(after));
+  view.setSlivers(std::move(slivers));
+  view.show();
+  ASSERT_TRUE(testing_support::spinUntil([&] { return body->height() == 50 && after->y() == 50; }));
+
+  QLabel* first = row(80, part);
+  QLabel* second = row(70, part);
+  rows->addWidget(first);
+  rows->addWidget(second);
+  ASSERT_TRUE(testing_support::spinUntil([&] { return body->height() == 200; })) << body->height();
+  EXPECT_EQ(first->height(), 80);
+  EXPECT_EQ(second->height(), 70);
+  EXPECT_EQ(after->y(), 200);
 }
 
 // A list whose item, as it is built, grows the list and so rebuilds the view (a

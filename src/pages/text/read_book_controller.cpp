@@ -104,7 +104,7 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
       [text = std::move(text), timed, book = bookId(), id] { return prepareText(text, timed, book, id); });
   PreparedText prepared = co_await preparing;
   if (!self || isStale(generation)) co_return false;
-  if (isListedAlready(index, type)) co_return true;
+  if (isListedAlready(index, type) || runsAhead(index, type)) co_return true;
   if (type == RefreshType::refresh) {
     loadIndex = index;
     setCurrentChapterId(index);

@@ -91,6 +91,16 @@ class ReadController : public QObject, public ListRefresh {
   bool isListedAlready(int index, RefreshType type) {
     return type == RefreshType::append && !dataCache().findDataCacheByChapterIndexId(index).empty();
   }
+  // An appended chapter that lands before the one ahead of it, still on its way (a
+  // tag built again while that one loads asks past it): it is not listed out of order.
+  // The ask goes back to the chapter ahead, so the tag built once that one has landed
+  // asks for this one again.
+  bool runsAhead(int index, RefreshType type) {
+    const CacheItem* last = dataCache().lastItem();
+    if (type != RefreshType::append || !last || last->chapterIndex >= index - 1) return false;
+    if (loadIndex >= index) loadIndex = index - 1;
+    return true;
+  }
   void setLockIconStatus(int index, qint64 status);
   // Replaces the reader by the sign-in page.
   virtual void toSignIn();

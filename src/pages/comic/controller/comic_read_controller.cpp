@@ -55,7 +55,7 @@ QCoro::Task<bool> ComicReadController::loadChapter(int index, RefreshType type) 
   const QString folder = downloaded ? chapterFolder(id) : QString();
   std::unique_ptr<CacheItem> item = co_await ComicCacheItemFactory::create(index, chapter, files->data, folder);
   if (!self || isStale(generation)) co_return false;
-  if (isListedAlready(index, type)) co_return true;
+  if (isListedAlready(index, type) || runsAhead(index, type)) co_return true;
   cache_.add(std::move(item));
   if (!isLocalBook()) {
     findIfNeedInitSing(bookId(), id);
