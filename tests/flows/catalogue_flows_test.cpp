@@ -113,7 +113,6 @@ TEST_F(CatalogueFlow, TheDetailsBottomBarShowsItsCardsOpensTheChapterSheetAndACh
   EXPECT_LT(distance(cardFill(bar->cards()[0]), details_style::kAccent), 16);
   EXPECT_LT(distance(cardFill(bar->cards()[1]), Qt::white), 16);
   EXPECT_TRUE(me().shows(flow::Target("第1章").within(bar)));
-  me().shot("details");
 
   // The comment preview's rows, once they have come, are as tall as their texts: the
   // times and buttons show.
@@ -127,6 +126,7 @@ TEST_F(CatalogueFlow, TheDetailsBottomBarShowsItsCardsOpensTheChapterSheetAndACh
       "the three comment rows laid out"));
   // The description folds to two lines before "...查看全部".
   ASSERT_TRUE(me().waitFor(containing("查看全部")));
+  me().shot("details");
   const QList<flow::Seen> description =
       me().findAll(containing(QString()).within(page->body()->findChild<QWidget*>(QStringLiteral("Description"))));
   EXPECT_EQ(description.size(), 2) << "lines of the folded description";
