@@ -92,24 +92,27 @@ SingleInstance::Role SingleInstance::start(const QStringList& files) {
   lock_ = std::make_unique<QLockFile>(lockPath(profile_));
   // Only a holder that is gone leaves a stale lock, however long the client runs.
   lock_->setStaleLockTime(0);
+  QStringList absolute;
+  for (const QString& file : files) absolute << QFileInfo(file).absoluteFilePath();
   const QDeadlineTimer deadline(kHandOverMs);
-  while (!deadline.hasExpired()) {
+  for (;;) {
     if (lock_->tryLock(0)) {
-      if (listen()) return Role::first;
-      return Role::unguarded;
+      // Unreachable, this copy still runs alone: later ones find the lock held.
+      listen();
+      return Role::first;
     }
     if (lock_->error() != QLockFile::LockFailedError) {
       error_ = QStringLiteral("cannot make the lock file %1").arg(lockPath(profile_));
-      return Role::unguarded;
+      return Role::profileUnwritable;
     }
-    QStringList absolute;
-    for (const QString& file : files) absolute << QFileInfo(file).absoluteFilePath();
+    // The lock is tried once more after the last hand-over: the holder may have ended meanwhile.
+    if (deadline.hasExpired()) break;
     if (handOver(absolute)) return Role::handedOver;
     // The holder may still be starting (not listening yet) or just ending: again.
     QThread::msleep(50);
   }
   error_ = QStringLiteral("the running copy of this profile did not answer");
-  return Role::unguarded;
+  return Role::notAnswering;
 }
 
 bool SingleInstance::listen() {

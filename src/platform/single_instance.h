@@ -20,9 +20,10 @@ class SingleInstance : public QObject {
 
  public:
   enum class Role {
-    first,       // this copy runs: it holds the lock and listens
-    handedOver,  // another copy runs and has the files: this one ends
-    unguarded,   // the lock could not be had nor the copy holding it reached: runs alone
+    first,              // this copy runs: it holds the lock (and listens, unless errorString says why not)
+    handedOver,         // another copy runs and has the files: this one ends
+    notAnswering,       // another copy holds the lock but never took the files: this one ends
+    profileUnwritable,  // the lock cannot be made in the profile folder: this one ends
   };
 
   // The lock lives in `profileFolder` (made when missing).
@@ -30,12 +31,15 @@ class SingleInstance : public QObject {
   ~SingleInstance() override;
 
   // Takes the lock, or hands `files` (made absolute here) to the copy holding it.
+  // A copy that holds the lock keeps every other copy off the profile, however
+  // long it does not answer: two copies would write one database.
   Role start(const QStringList& files);
   const QString& errorString() const { return error_; }
 
   // The local socket's name for a profile folder; tests wait for it.
   static QString serverName(const QString& profileFolder);
   static QString lockPath(const QString& profileFolder);
+  const QString& profileFolder() const { return profile_; }
 
   // Longest wait for the running copy to take the files.
   static constexpr int kHandOverMs = 10'000;

@@ -132,12 +132,17 @@ QCoro::Task<bool> showMyCupertinoDialog(QWidget* context, QString title, QWidget
     delete content;
     co_return false;
   }
-  DialogAnswer answer;
   auto* dialog = new MyCupertinoDialog(title, content, window);
   dialog->confirmCheck = std::move(confirmCheck);
+  const bool confirmed = co_await showMyCupertinoDialog(dialog);
+  co_return confirmed;
+}
+
+QCoro::Task<bool> showMyCupertinoDialog(MyCupertinoDialog* dialog) {
+  DialogAnswer answer;
   QObject::connect(dialog, &MyCupertinoDialog::answered, &answer, &DialogAnswer::give);
   QObject::connect(dialog, &QObject::destroyed, &answer, [&answer] { answer.give(false); });
-  platform::OverlayHost::of(window)->show(dialog, platform::OverlayHost::Kind::modal);
+  platform::OverlayHost::of(dialog->window())->show(dialog, platform::OverlayHost::Kind::modal);
   const bool confirmed = co_await qCoro(&answer, &DialogAnswer::answered);
   co_return confirmed;
 }

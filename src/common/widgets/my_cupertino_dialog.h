@@ -44,3 +44,5 @@ class MyCupertinoDialog : public QWidget {
 // confirmed. Closing the window, or a window-less context, answers false.
 QCoro::Task<bool> showMyCupertinoDialog(QWidget* context, QString title, QWidget* content,
                                         std::function<bool()> confirmCheck = {});
+// The same for a dialog made by the caller (its actions named otherwise, say), over its parent's window.
+QCoro::Task<bool> showMyCupertinoDialog(MyCupertinoDialog* dialog);

@@ -14,6 +14,7 @@
 #include "common/utils/net/http_util.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/app_update_util.h"
+#include "common/utils/tools/database_write_tip.h"
 #include "common/utils/tools/disk_full_tip.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
@@ -22,12 +23,14 @@
 #include "common/widgets/corner_mark_widget.h"
 #include "common/widgets/my_cupertino_dialog.h"
 #include "common/widgets/prevent_duplicate_button.h"
+#include "common/widgets/wrap_anywhere_text.h"
 #include "data/entities/qv_user.h"
 #include "data/entities/wire/json_writer.h"
 #include "data/modle/local_book.h"
 #include "data/repositories/unawaited_post.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "data/service/database/sqlite_connection.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
 #include "pages/global/global.h"
@@ -49,6 +52,7 @@
 #include "sample_service.h"
 #include "support/async.h"
 #include "support/client_run.h"
+#include "support/database_files.h"
 #include "support/fake_connectivity.h"
 #include "support/qt_text.h"
 #include "support/settle_requests.h"
@@ -65,6 +69,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -499,13 +506,65 @@ TEST_F(ShellTest, OnALaterLaunchTheDeviceIsDescribedAtStartAndNoConsentIsAsked) 
   EXPECT_TRUE(spinUntil([&] { return service.requestsTo("/portal/checkUpdate").size() == 1; }));
 }
 
+// The notice of a damaged database kept aside, shown over the window: what
+// happened and where the old file is, its path whole however long its parts;
+// confirmed, it closes.
+void expectKeptDatabaseTold(MyApp* app) {
+  MyCupertinoDialog* dialog = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    dialog = app->findChild<MyCupertinoDialog*>();
+    return dialog && dialog->isVisible();
+  }));
+  const QString path = LocalDatabase::defaultPath();
+  const QStringList kept = QFileInfo(path).dir().entryList({QStringLiteral("my_database.db.damaged-*")});
+  ASSERT_EQ(kept.size(), 1);
+  QStringList texts;
+  for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+  const QString said = texts.join(QLatin1Char('\n'));
+  EXPECT_TRUE(said.contains(QStringLiteral("本地数据库文件已损坏"))) << said.toStdString();
+  auto* where = dialog->findChild<WrapAnywhereText*>();
+  ASSERT_NE(where, nullptr) << said.toStdString();
+  EXPECT_EQ(where->toPlainText(), QFileInfo(path).dir().filePath(kept.first()));
+  // The file's name alone is longer than a line of the card: broken, not cut off.
+  const int width = where->viewport()->width();
+  int lines = 0;
+  for (QTextBlock block = where->document()->begin(); block.isValid(); block = block.next()) {
+    for (int i = 0; i < block.layout()->lineCount(); ++i, ++lines)
+      EXPECT_LE(block.layout()->lineAt(i).naturalTextWidth(), width) << "line " << lines;
+  }
+  EXPECT_GT(QFontMetrics(where->font()).horizontalAdvance(kept.first()), width);
+  EXPECT_GE(lines, 2);
+  EXPECT_LE(where->document()->size().height(), where->viewport()->height()) << "its last line shown";
+  EXPECT_FALSE(dialog->cancelButton()->isVisible()) << "a notice, not a question";
+  const QPointer<MyCupertinoDialog> shown(dialog);
+  QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+  // Closed; it may still wait for its deferred deletion.
+  EXPECT_TRUE(spinUntil([&] { return !shown || !shown->isVisible(); }));
+}
+
+void writeLaterLaunch() {
+  StorageService* earlier = await(StorageService::init());
+  await(earlier->setBool(QStringLiteral("device_first_open"), false));
+}
+
+class DamagedDatabaseShellTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    writeLaterLaunch();
+  }
+  // The client starts on a new database and tells of the damaged one.
+  void startOnTheDamagedDatabase() {
+    startClient();
+    ASSERT_TRUE(reaches(ApplicationController::loaded));
+    expectKeptDatabaseTold(app);
+    EXPECT_EQ(await(DatabaseService::count(LocalBook{})), 0) << "the new database answers";
+  }
+};
+
 // A damaged database no longer locks the user out: the client starts on a new
 // one and says, over the window, what happened and where the old file is.
-TEST_F(ShellTest, ADamagedDatabaseIsKeptBesideAndTheUserIsToldWhereWhenTheWindowShows) {
-  {
-    StorageService* earlier = await(StorageService::init());
-    await(earlier->setBool(QStringLiteral("device_first_open"), false));
-  }
+TEST_F(DamagedDatabaseShellTest, ADamagedDatabaseIsKeptBesideAndTheUserIsToldWhereWhenTheWindowShows) {
   const QString path = LocalDatabase::defaultPath();
   QDir().mkpath(QFileInfo(path).absolutePath());
   {
@@ -513,33 +572,77 @@ TEST_F(ShellTest, ADamagedDatabaseIsKeptBesideAndTheUserIsToldWhereWhenTheWindow
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write(QByteArray("not a database at all ").repeated(100));
   }
+  startOnTheDamagedDatabase();
+}
+
+// Damage inside a file whose header is sound (a page of an index overwritten) is
+// found by the start's check, not by a later import, and told the same way.
+TEST_F(DamagedDatabaseShellTest, DamageInsideADatabaseWithASoundHeaderIsFoundAtStartAndTold) {
+  await(LocalDatabase::init());
+  await(DatabaseService::insert(LocalBook{.bookId = QStringLiteral("i_book_1"), .bookName = QStringLiteral("长夜")}));
+  await(LocalDatabase::close());
+  testing_support::overwriteIndexPage(LocalDatabase::defaultPath(), "a_idx");
+  startOnTheDamagedDatabase();
+}
+
+// Damage that the start could not see, met by an import of the run: the file is
+// set aside, the user told over the window, and the next import lands in the new one.
+TEST_F(DamagedDatabaseShellTest, DamageMetByAnImportDuringTheRunIsToldAndTheNextImportLands) {
   startClient();
   ASSERT_TRUE(reaches(ApplicationController::loaded));
-  const QStringList kept = QFileInfo(path).dir().entryList({QStringLiteral("my_database.db.damaged-*")});
-  ASSERT_EQ(kept.size(), 1);
-  auto* dialog = app->findChild<MyCupertinoDialog*>();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_TRUE(dialog->isVisible());
-  QStringList texts;
-  for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
-  const QString said = texts.join(QLatin1Char('\n'));
-  EXPECT_TRUE(said.contains(QStringLiteral("本地数据库文件已损坏"))) << said.toStdString();
-  EXPECT_TRUE(said.contains(QFileInfo(path).dir().filePath(kept.first()))) << said.toStdString();
-  EXPECT_FALSE(dialog->cancelButton()->isVisible()) << "a notice, not a question";
-  const QPointer<MyCupertinoDialog> shown(dialog);
-  QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-  // Closed; it may still wait for its deferred deletion.
-  EXPECT_TRUE(spinUntil([&] { return !shown || !shown->isVisible(); }));
-  EXPECT_EQ(await(DatabaseService::count(LocalBook{})), 0) << "the new database answers";
+  // The tables' pages into the file, then one of them damaged there and forgotten by the connection.
+  await(LocalDatabase::run([](SqliteConnection& db) {
+    db.executeScript("PRAGMA wal_checkpoint(TRUNCATE);");
+    return DbAnswer{};
+  }));
+  testing_support::overwriteIndexPage(LocalDatabase::defaultPath(), "a_idx");
+  await(LocalDatabase::run([](SqliteConnection& db) {
+    sqlite3_db_release_memory(db.handle());
+    return DbAnswer{};
+  }));
+  QTemporaryDir in;
+  auto book = [&](const QString& name) {
+    QFile file(in.path() + QLatin1Char('/') + name);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QString(3000, QChar(0x6C34)).toUtf8());
+    return file.fileName();
+  };
+  ReceiveSharing::share({book(QStringLiteral("长夜.txt"))});
+  expectKeptDatabaseTold(app);
+  ASSERT_TRUE(spinUntil([] { return !ImportCtrl::getInstance().center().isRunning(); }));
+
+  ReceiveSharing::share({book(QStringLiteral("白昼.txt"))});
+  EXPECT_TRUE(spinUntil([] {
+    return !ImportCtrl::getInstance().center().isRunning() && await(DatabaseService::count(LocalBook{})) == 1;
+  }));
+  for (const MyCupertinoDialog* dialog : app->findChildren<MyCupertinoDialog*>())
+    EXPECT_FALSE(dialog->isVisible()) << "told once";
+}
+
+// A write another program's lock keeps from landing tells the user, in the window.
+TEST_F(ShellTest, AWriteThatFailsTellsTheUser) {
+  writeLaterLaunch();
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
+  testing_support::OtherConnection other(LocalDatabase::defaultPath());
+  ASSERT_TRUE(other.run("BEGIN IMMEDIATE"));
+  QTemporaryDir in;
+  QFile file(in.path() + QStringLiteral("/长夜.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QString(3000, QChar(0x6C34)).toUtf8());
+  file.close();
+  ReceiveSharing::share({file.fileName()});
+  const auto said =
+      std::pair(QString::fromUtf8(DatabaseWriteTip::kTitle), QString::fromUtf8(DatabaseWriteTip::kMessage));
+  EXPECT_TRUE(spinUntil([&] { return testing_support::latestTip(app) == said; }));
+  ASSERT_TRUE(other.run("COMMIT"));
+  ASSERT_TRUE(spinUntil([] { return !ImportCtrl::getInstance().center().isRunning(); }));
 }
 
 // A file opened with the client on a full disk: the import fails, and the user
 // hears why in the window.
 TEST_F(ShellTest, AnImportOnAFullDiskTellsTheUserTheDiskIsFull) {
-  {
-    StorageService* earlier = await(StorageService::init());
-    await(earlier->setBool(QStringLiteral("device_first_open"), false));
-  }
+  writeLaterLaunch();
   QTemporaryDir in;
   const QString book = in.path() + QStringLiteral("/长夜.txt");
   {

@@ -1,11 +1,13 @@
 // The client as a desktop process: real copies of the client on one profile
 // against the sample service. The first runs; every later launch hands its files
-// to it and ends, and the books the files become never share an id.
+// to it and ends, and the books the files become never share an id. A copy that
+// holds the profile but does not answer keeps it: a later launch says so and
+// ends, as does a launch on a profile folder that cannot be written.
 
-#include "platform/single_instance.h"
 #include "client_program.h"
-#include "sample_service.h"
-#include "support/async.h"
+#include "pages/global/startup_notice.h"
+#include "support/client_processes.h"
+#include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -55,47 +57,10 @@ std::vector<Chapter> chaptersIn(const QString& database) {
   return chapters;
 }
 
-class SingleInstanceTest : public ::testing::Test {
+class SingleInstanceTest : public testing_support::ClientProcesses {
  protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(service.start(&error)) << error;
-    for (const std::string& root : service.apiRoots()) roots << "--api-root" << QString::fromStdString(root);
-    for (const std::string& root : service.backupRoots()) roots << "--backup-root" << QString::fromStdString(root);
-    roots << "--static-root" << QString::fromStdString(service.root("static"));
-    roots << "--web-root" << QString::fromStdString(service.root("web"));
-    roots << "--probe-url" << QString::fromStdString(service.root("probe"));
-    environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-    environment.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-    environment.insert("XDG_CACHE_HOME", home.path() + "/.cache");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-  }
-  void TearDown() override {
-    for (auto& copy : copies) {
-      if (copy->state() != QProcess::NotRunning) {
-        copy->kill();
-        copy->waitForFinished();
-      }
-    }
-    service.stop();
-  }
-
-  QProcess& launch(const QStringList& files) {
-    auto& copy = copies.emplace_back(std::make_unique<QProcess>());
-    copy->setProcessEnvironment(environment);
-    copy->setWorkingDirectory(home.path() + "/in");
-    copy->setProcessChannelMode(QProcess::SeparateChannels);
-    copy->start(QStringLiteral(ORVELLE_CLIENT_PROGRAM), roots + files);
-    EXPECT_TRUE(copy->waitForStarted());
-    return *copy;
-  }
-  // Waits until a copy holds the profile's lock and listens.
-  bool running() {
-    const QString socket = QDir::tempPath() + QLatin1Char('/') + platform::SingleInstance::serverName(profile());
-    return spinUntil(
-        [&] { return QFileInfo::exists(platform::SingleInstance::lockPath(profile())) && QFileInfo::exists(socket); });
+  Copy& launch(const QStringList& files) {
+    return ClientProcesses::launch(QStringLiteral(ORVELLE_CLIENT_PROGRAM), files);
   }
   // Waits until the running copy has imported `books` books, each chapter done.
   std::vector<Chapter> imported(size_t books) {
@@ -113,37 +78,29 @@ class SingleInstanceTest : public ::testing::Test {
         120'000);
     return chapters;
   }
-  QString profile() const { return home.path() + "/.local/share/orvelle/orvelle"; }
   void writeText(const QString& name, const QByteArray& text) {
-    QDir().mkpath(home.path() + "/in");
     QFile file(home.path() + "/in/" + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
   }
-
-  sample::SampleService service;
-  QTemporaryDir home;
-  QStringList roots;
-  QProcessEnvironment environment;
-  std::vector<std::unique_ptr<QProcess>> copies;
 };
 
 TEST_F(SingleInstanceTest, LaterLaunchesHandTheirFilesToTheRunningCopyAndEndAndNoBookIdCollides) {
   writeText("甲.txt", QString(120, QChar(0x7532)).toUtf8());
   writeText("乙.txt", QString(130, QChar(0x4E59)).toUtf8());
   writeText("丙.txt", QString(140, QChar(0x4E19)).toUtf8());
-  QProcess& first = launch({});
-  ASSERT_TRUE(running()) << first.readAllStandardError().toStdString();
+  Copy& first = launch({});
+  ASSERT_TRUE(running()) << first.err.toStdString();
 
   // Two launches at once, each with a file given as a double click gives it (relative to its folder).
-  QProcess& second = launch({"甲.txt"});
-  QProcess& third = launch({"乙.txt"});
-  for (QProcess* copy : {&second, &third}) {
-    ASSERT_TRUE(copy->waitForFinished(60'000));
-    EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(copy->exitCode(), 0) << copy->readAllStandardError().toStdString();
+  Copy& second = launch({"甲.txt"});
+  Copy& third = launch({"乙.txt"});
+  for (Copy* copy : {&second, &third}) {
+    ASSERT_TRUE(ended(*copy));
+    EXPECT_EQ(copy->process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(copy->process->exitCode(), 0) << copy->err.toStdString();
   }
-  EXPECT_EQ(first.state(), QProcess::Running) << "the running copy goes on";
+  EXPECT_EQ(first.process->state(), QProcess::Running) << "the running copy goes on";
 
   const std::vector<Chapter> chapters = imported(2);
   std::map<std::string, std::set<std::string>> namesOfBook;
@@ -161,13 +118,76 @@ TEST_F(SingleInstanceTest, LaterLaunchesHandTheirFilesToTheRunningCopyAndEndAndN
   EXPECT_EQ(names, (std::set<std::string>{"甲_0.txt", "乙_0.txt"}));
 
   // A copy killed outright leaves its lock and socket: the next launch runs in its place.
-  ::kill(pid_t(first.processId()), SIGKILL);
-  first.waitForFinished();
-  QProcess& fourth = launch({"丙.txt"});
+  signal(first, SIGKILL);
+  ASSERT_TRUE(ended(first));
+  Copy& fourth = launch({"丙.txt"});
   std::set<std::string> books;
   for (const Chapter& c : imported(3)) books.insert(c.bookId);
-  EXPECT_EQ(books.size(), 3u) << fourth.readAllStandardError().toStdString();
-  EXPECT_EQ(fourth.state(), QProcess::Running);
+  EXPECT_EQ(books.size(), 3u) << fourth.err.toStdString();
+  EXPECT_EQ(fourth.process->state(), QProcess::Running);
+}
+
+// Frozen (stopped, as a hung copy is to its peers), the first copy keeps the
+// profile: the later launch tries to hand over for its whole wait, then tells the
+// user and ends without starting, and the first, once it runs again, goes on.
+TEST_F(SingleInstanceTest, ACopyThatDoesNotAnswerKeepsTheProfileAndALaterLaunchSaysSoAndEnds) {
+  Copy& first = launch({});
+  ASSERT_TRUE(running()) << first.err.toStdString();
+  signal(first, SIGSTOP);
+
+  Copy& second = launch({});
+  const QByteArray said = QByteArray(StartupNotice::kNotAnswering);
+  ASSERT_TRUE(spinUntil([&] { return second.err.contains(said); }, 120'000)) << second.err.toStdString();
+  EXPECT_FALSE(second.err.contains("without the one-copy guard"));
+  EXPECT_EQ(second.process->state(), QProcess::Running) << "the message waits for the user";
+  // Ended as a person closes the message: it started nothing.
+  signal(second, SIGTERM);
+  ASSERT_TRUE(ended(second));
+  EXPECT_EQ(second.process->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.process->exitCode(), 1);
+
+  signal(first, SIGCONT);
+  Copy& third = launch({});
+  ASSERT_TRUE(ended(third));
+  EXPECT_EQ(third.process->exitCode(), 0) << "handed over to the first again: " << third.err.toStdString();
+  EXPECT_EQ(first.process->state(), QProcess::Running);
+}
+
+// A profile folder that cannot be written is named as such, not as another copy
+// that does not answer nor as a start-up failure of the database.
+TEST_F(SingleInstanceTest, AProfileFolderThatCannotBeWrittenGetsItsOwnMessageAndNothingStarts) {
+  // Root writes through file modes; only a read-only mount stops it.
+  std::unique_ptr<testing_support::SmallDisk> disk;
+  QString data = home.path() + "/.local/share";
+  if (::geteuid() == 0) {
+    disk = std::make_unique<testing_support::SmallDisk>(4 * 1024 * 1024);
+    if (!disk->mounted())
+      GTEST_SKIP() << "as root only a read-only mount stops a write: " << disk->whyNot().toStdString();
+    data = disk->path();
+    environment.insert("XDG_DATA_HOME", data);
+  }
+  const QString folder = data + "/orvelle/orvelle";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  if (disk) {
+    ASSERT_TRUE(disk->setReadOnly(true));
+  } else {
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  }
+
+  Copy& copy = launch({});
+  const QByteArray said = StartupNotice::profileUnwritable(folder).toUtf8();
+  EXPECT_TRUE(spinUntil([&] { return copy.err.contains(said); }, 120'000)) << copy.err.toStdString();
+  signal(copy, SIGTERM);
+  ASSERT_TRUE(ended(copy));
+  EXPECT_EQ(copy.process->exitCode(), 1);
+  EXPECT_FALSE(copy.err.contains("启动失败")) << copy.err.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(folder + "/databases")) << "the start never reached the database";
+  EXPECT_TRUE(service.requests().empty()) << "nor the service";
+  if (disk) {
+    disk->setReadOnly(false);
+  } else {
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
 }
 
 }  // namespace

@@ -27,8 +27,18 @@ const char* kindOf(const DbValue& v) {
 
 }  // namespace
 
-DatabaseError::DatabaseError(int code, const QString& message)
-    : std::runtime_error(message.toStdString()), m_code(code) {}
+DatabaseError::DatabaseError(int code, const QString& message, During during)
+    : std::runtime_error(message.toStdString()), m_code(code), m_during(during) {}
+
+bool DatabaseError::locked() const {
+  const int primary = m_code & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool DatabaseError::damaged() const {
+  const int primary = m_code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
 
 const DbValue* DbRow::find(std::string_view column) const {
   const std::vector<std::string>& names = *m_names;

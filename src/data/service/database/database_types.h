@@ -28,12 +28,21 @@ using DbFields = std::vector<DbField>;
 // value of the wrong type in a column (code SQLITE_MISMATCH).
 class DatabaseError : public std::runtime_error {
  public:
-  DatabaseError(int code, const QString& message);
+  enum class During { read, write };
+  DatabaseError(int code, const QString& message, During during = During::read);
   int code() const { return m_code; }
   QString message() const { return QString::fromUtf8(what()); }
 
+  // Whether what failed would have changed the file (a statement that writes, a transaction).
+  bool duringWrite() const { return m_during == During::write; }
+  // Another connection held the file for longer than the wait (busy or locked).
+  bool locked() const;
+  // The file is no database, or its pages are damaged.
+  bool damaged() const;
+
  private:
   int m_code;
+  During m_during;
 };
 
 // One row of an answer: values by column name, in the order of the statement.

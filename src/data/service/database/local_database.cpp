@@ -1,5 +1,6 @@
 #include "data/service/database/local_database.h"
 
+#include "data/service/database/database_notice.h"
 #include "data/service/database/sqlite_connection.h"
 #include "platform/clock.h"
 #include "platform/output_file.h"
@@ -190,9 +191,9 @@ QCoro::Task<> done(QCoro::Task<DbAnswer> task) { co_await task; }
 std::mutex g_keptMutex;
 std::optional<QString> g_keptDamaged;
 
-bool isDamage(int code) {
-  const int primary = code & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+void remember(const QString& kept) {
+  std::lock_guard lock(g_keptMutex);
+  g_keptDamaged = kept;
 }
 
 // Whether a failed write was for want of space: SQLite says so itself only for
@@ -283,12 +284,21 @@ std::unique_ptr<SqliteConnection> openAt(const QString& path) {
       opening->execute("PRAGMA user_version = " + std::to_string(LocalDatabase::kVersion));
     });
   } else {
-    // The schema is read here, so a damaged one shows now rather than at the first page.
-    opening->query("SELECT count(*) FROM sqlite_master");
+    // Damage inside the file (an index's page overwritten, the header intact) would
+    // show only where a later statement reads it, failing a user's import or
+    // download: found now, the file is set aside as any other damaged one.
+    const DbRows check = opening->query("PRAGMA quick_check");
+    const QString verdict = check.empty() ? QString() : check.front().text("quick_check").value_or(QString());
+    if (check.size() != 1 || verdict != QLatin1String("ok"))
+      throw DatabaseError(SQLITE_CORRUPT, QStringLiteral("the database failed its check: ") + verdict);
   }
   opening->executeScript("PRAGMA synchronous=NORMAL;");
   if (sqlite3_db_readonly(opening->handle(), "main") == 1) failUnwritable(SQLITE_READONLY, path);
   addLaterColumns(*opening);
+  // The write lock, taken once and let go: a file another program keeps locked
+  // for writing is found here, where the start waits for it, rather than at the
+  // engines' first write.
+  opening->transaction([] {});
   return opening;
 }
 
@@ -305,7 +315,7 @@ std::unique_ptr<SqliteConnection> openOrRecover(const QString& path) {
     connection = openAt(path);
   } catch (const DatabaseError& error) {
     if (isFull(error.code(), path)) failFull(error.code(), path, kept);
-    if (!isDamage(error.code()) || kept) {
+    if (!error.damaged() || kept) {
       if (isUnwritable(error.code())) failUnwritable(error.code(), path, kept);
       throw;
     }
@@ -318,11 +328,33 @@ std::unique_ptr<SqliteConnection> openOrRecover(const QString& path) {
       throw;
     }
   }
-  if (kept) {
-    std::lock_guard lock(g_keptMutex);
-    g_keptDamaged = kept;
-  }
+  if (kept) remember(*kept);
   return connection;
+}
+
+// Damage met by a statement of the run: the file is set aside and a new one
+// made, as at start, and the interface hears of it.
+void replaceDamaged(std::unique_ptr<SqliteConnection>& connection) {
+  const QString path = connection->path();
+  connection.reset();
+  try {
+    remember(keepDamaged(path));
+    DatabaseNotice::reportDamageKept();
+    connection = openAt(path);
+  } catch (const DatabaseError& error) {
+    qWarning().noquote() << "database: the damaged file could not be replaced:" << error.message();
+    DatabaseNotice::reportWriteFailed(error.message());
+  }
+}
+
+// What a failed statement means beyond its caller: damage is mended as above; a
+// write that did not land is told, unless for want of space, which is told on its own.
+void afterFailure(std::unique_ptr<SqliteConnection>& connection, const DatabaseError& error) {
+  if (error.damaged() && connection) {
+    replaceDamaged(connection);
+  } else if (error.duringWrite() && (error.code() & 0xff) != SQLITE_FULL) {
+    DatabaseNotice::reportWriteFailed(error.message());
+  }
 }
 
 }  // namespace
@@ -371,8 +403,14 @@ QCoro::Task<> LocalDatabase::clear() {
 }
 
 QCoro::Task<DbAnswer> LocalDatabase::run(Job job) {
-  return awaitOutcome(submit(
-      [job = std::move(job)](std::unique_ptr<SqliteConnection>& connection) { return job(opened(connection)); }));
+  return awaitOutcome(submit([job = std::move(job)](std::unique_ptr<SqliteConnection>& connection) {
+    try {
+      return job(opened(connection));
+    } catch (const DatabaseError& error) {
+      afterFailure(connection, error);
+      throw;
+    }
+  }));
 }
 
 QCoro::Task<qint64> LocalDatabase::commitCount() {

@@ -29,9 +29,11 @@ class LocalDatabase {
 
   // Opens the database, creating the six tables and their indexes, all in one
   // transaction, when the file is new. A damaged file (not a database, cut short,
-  // a folder in its place) is kept beside under a dated name and a new database
-  // made. Throws DatabaseError, with a message for the user and the file left as
-  // it was when the location cannot be written or the disk is full.
+  // a folder in its place, pages that fail SQLite's quick check) is kept beside
+  // under a dated name and a new database made. Throws DatabaseError, with a
+  // message for the user and the file left as it was when the location cannot be
+  // written or the disk is full; locked() when another program held the file
+  // longer than the busy wait.
   static QCoro::Task<> init();
   static QCoro::Task<> init(const QString& path);
   // The name the last open gave a damaged file it kept aside; once, then none.
@@ -45,6 +47,8 @@ class LocalDatabase {
   // Runs `job` on the database thread, after every job submitted before it. The
   // job is submitted at the call, whether or not the answer is awaited. Throws
   // the job's DatabaseError in the caller's thread; also when no database is open.
+  // Damage the job meets sets the file aside for a new one, as at open
+  // (DatabaseNotice::damageKept); a write that fails is told (DatabaseNotice::writeFailed).
   using Job = std::function<DbAnswer(SqliteConnection&)>;
   static QCoro::Task<DbAnswer> run(Job job);
 

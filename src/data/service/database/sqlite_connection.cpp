@@ -1,11 +1,15 @@
 #include "data/service/database/sqlite_connection.h"
 
+#include "data/service/database/database_notice.h"
+#include "platform/clock.h"
 #include "platform/disk_full_notice.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <iterator>
 
 namespace {
 
@@ -49,10 +53,10 @@ SqliteConnection::SqliteConnection(const QString& path) : m_path(path) {
     throw DatabaseError(code, message);
   }
   sqlite3_extended_result_codes(m_db, 1);
-  // Another connection may hold the file for a moment: a second copy of the client
-  // starting, or one recovering the log of a copy that was killed. Waiting for it
-  // beats failing the start-up or the user's write.
-  sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+  // Another connection may hold the file for a moment: another program reading
+  // it, or one recovering the log of a copy that was killed. Waiting for it beats
+  // failing the start-up or the user's write.
+  sqlite3_busy_handler(m_db, &SqliteConnection::onBusy, this);
   sqlite3_commit_hook(
       m_db,
       [](void* self) {
@@ -67,10 +71,24 @@ SqliteConnection::~SqliteConnection() {
   sqlite3_close(m_db);
 }
 
-void SqliteConnection::fail(int code) const {
+int SqliteConnection::onBusy(void* self, int attempts) {
+  auto* db = static_cast<SqliteConnection*>(self);
+  const qint64 now = platform::Clock::monotonicMs();
+  if (attempts == 0) {
+    db->m_busySinceMs = now;
+    DatabaseNotice::reportLockWait();
+  }
+  if (now - db->m_busySinceMs >= kBusyTimeoutMs) return 0;
+  // Short sleeps first: most locks are let go within milliseconds.
+  constexpr int kPausesMs[] = {1, 2, 5, 10, 20};
+  sqlite3_sleep(attempts < int(std::size(kPausesMs)) ? kPausesMs[attempts] : kPausesMs[std::size(kPausesMs) - 1]);
+  return 1;
+}
+
+void SqliteConnection::fail(int code, DatabaseError::During during) const {
   const int extended = code == SQLITE_OK ? sqlite3_extended_errcode(m_db) : code;
   if ((extended & 0xff) == SQLITE_FULL) platform::DiskFullNotice::report(m_path);
-  throw DatabaseError(extended, QString::fromUtf8(sqlite3_errmsg(m_db)));
+  throw DatabaseError(extended, QString::fromUtf8(sqlite3_errmsg(m_db)), during);
 }
 
 sqlite3_stmt* SqliteConnection::prepared(std::string_view sql) {
@@ -104,7 +122,8 @@ DbRows SqliteConnection::query(std::string_view sql, const std::vector<DbValue>&
   for (;;) {
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) fail(rc);
+    if (rc != SQLITE_ROW)
+      fail(rc, sqlite3_stmt_readonly(s) ? DatabaseError::During::read : DatabaseError::During::write);
     if (!names) {
       auto list = std::make_shared<std::vector<std::string>>();
       for (int c = 0; c < columns; ++c) list->emplace_back(sqlite3_column_name(s, c));
@@ -155,7 +174,7 @@ void SqliteConnection::Statement::run(const DbFields& row) {
   }
   for (size_t i = 0; i < row.size(); ++i) m_db->bind(m_statement, static_cast<int>(i) + 1, row[i].value);
   const int rc = sqlite3_step(m_statement);
-  if (rc != SQLITE_DONE && rc != SQLITE_ROW) m_db->fail(rc);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) m_db->fail(rc, DatabaseError::During::write);
 }
 
 qint64 SqliteConnection::execute(std::string_view sql, const std::vector<DbValue>& args) {
@@ -170,7 +189,7 @@ void SqliteConnection::executeScript(const std::string& sql) {
     const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
     sqlite3_free(error);
     if ((rc & 0xff) == SQLITE_FULL) platform::DiskFullNotice::report(m_path);
-    throw DatabaseError(sqlite3_extended_errcode(m_db), message);
+    throw DatabaseError(sqlite3_extended_errcode(m_db), message, DatabaseError::During::write);
   }
 }
 
@@ -181,6 +200,10 @@ void SqliteConnection::transaction(const std::function<void()>& work) {
   try {
     work();
     execute("COMMIT");
+  } catch (const DatabaseError& error) {
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Whatever step failed, the transaction's writes did not land.
+    throw DatabaseError(error.code(), error.message(), DatabaseError::During::write);
   } catch (...) {
     if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;

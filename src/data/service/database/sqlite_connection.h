@@ -18,7 +18,9 @@ struct sqlite3_stmt;
 
 class SqliteConnection {
  public:
-  // How long a statement waits for another connection's lock before it fails busy.
+  // How long a statement waits for another connection's lock before it fails
+  // busy, in the clock's time: the first moment of a wait is told
+  // (DatabaseNotice::lockWaitBegan), so a start that waits can say so.
   static constexpr int kBusyTimeoutMs = 5000;
 
   // Opens (creating when missing) the file; throws DatabaseError.
@@ -57,16 +59,19 @@ class SqliteConnection {
   // Transactions committed since opening (the batch writes count one each).
   qint64 commits() const { return m_commits; }
   sqlite3* handle() const { return m_db; }
+  const QString& path() const { return m_path; }
 
  private:
   sqlite3_stmt* prepared(std::string_view sql);
   void bind(sqlite3_stmt* s, int at, const DbValue& value);
-  [[noreturn]] void fail(int code) const;
+  [[noreturn]] void fail(int code, DatabaseError::During during = DatabaseError::During::read) const;
+  static int onBusy(void* self, int attempts);
 
   QString m_path;
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_statements;
   qint64 m_commits = 0;
+  qint64 m_busySinceMs = 0;
   QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
   // The texts bound, by parameter; growing it moves none, so a text bound stays where it is.
   std::deque<std::string> m_utf8;

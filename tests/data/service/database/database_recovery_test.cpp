@@ -1,14 +1,20 @@
 // The database file as a user's disk may leave it, against real files: one that
-// is not SQLite, one cut off mid-file, a folder in its place (each kept beside
-// under a dated name, and a new database made), and a location that cannot be
-// written or has no room (a message in the user's words, the file as it was).
+// is not SQLite, one cut off mid-file, a folder in its place, one with a page of
+// an index overwritten (each kept beside under a dated name, and a new database
+// made, at open or when a statement of the run meets the damage), a location
+// that cannot be written or has no room (a message in the user's words, the file
+// as it was), and a file another program keeps locked (waited for, then told).
 
+#include "common/utils/tools/detached.h"
 #include "data/modle/interface_cache.h"
 #include "data/modle/local_book.h"
+#include "data/service/database/database_notice.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
 #include "data/service/database/sqlite_connection.h"
+#include "platform/clock.h"
 #include "support/async.h"
+#include "support/database_files.h"
 #include "support/small_disk.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +22,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <functional>
 
 #include <unistd.h>
 
 using testing_support::await;
+using testing_support::OtherConnection;
+using testing_support::overwriteIndexPage;
+using testing_support::spinUntil;
 
 namespace {
 
@@ -75,6 +87,11 @@ TEST(DatabaseRecoveryTest, ADamagedFileIsKeptBesideUnderADatedNameAndANewDatabas
          QFile file(p);
          ASSERT_TRUE(file.open(QIODevice::ReadWrite));
          file.write(QByteArray(100, 'x'));
+       }},
+      {"an index page overwritten, the header intact",
+       [](const QString& p) {
+         makeDatabase(p);
+         overwriteIndexPage(p, "un_idx");
        }},
       {"a folder in its place",
        [](const QString& p) {
@@ -206,4 +223,97 @@ TEST(DatabaseRecoveryTest, ANewFileAndAReopenedOneBothLogAheadWithNormalSyncing)
     await(DatabaseService::insert(LocalBook{.bookId = QString::fromLatin1(opening)}));
     await(LocalDatabase::close());
   }
+}
+
+// Damage that only a statement of the run meets (the file was sound at open):
+// that statement fails, the file is set aside as at open, the interface hears of
+// it, and the next statements work on a new database.
+TEST(DatabaseRecoveryTest, DamageMetDuringTheRunSetsTheFileAsideAndANewDatabaseTakesTheNextWrites) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/databases/my_database.db");
+  makeDatabase(path);
+  await(LocalDatabase::init(path));
+  overwriteIndexPage(path, "un_idx");
+  const QByteArray damaged = bytesOf(path);
+  // The connection forgets the pages it read while the file was sound.
+  await(LocalDatabase::run([](SqliteConnection& db) {
+    sqlite3_db_release_memory(db.handle());
+    return DbAnswer{};
+  }));
+  QSignalSpy kept(&DatabaseNotice::instance(), &DatabaseNotice::damageKept);
+
+  try {
+    await(DatabaseService::insert(InterfaceCache{.key = QStringLiteral("portal/new"), .body = QStringLiteral("{}")}));
+    ADD_FAILURE() << "wrote through a damaged index";
+  } catch (const DatabaseError& error) {
+    EXPECT_TRUE(error.damaged()) << error.message().toStdString();
+  }
+  ASSERT_TRUE(spinUntil([&] { return kept.count() == 1; }));
+  const std::optional<QString> where = LocalDatabase::takeKeptDamaged();
+  ASSERT_TRUE(where);
+  EXPECT_TRUE(where->startsWith(path + QStringLiteral(".damaged-"))) << where->toStdString();
+  EXPECT_EQ(bytesOf(*where), damaged) << "kept as it was";
+
+  await(DatabaseService::insert(InterfaceCache{.key = QStringLiteral("portal/new"), .body = QStringLiteral("{}")}));
+  EXPECT_EQ(await(DatabaseService::count(InterfaceCache{})), 1);
+  await(LocalDatabase::close());
+  await(LocalDatabase::init(path));
+  EXPECT_FALSE(LocalDatabase::takeKeptDamaged()) << "the new file is sound";
+  EXPECT_EQ(await(DatabaseService::count(InterfaceCache{})), 1);
+  await(LocalDatabase::close());
+}
+
+// Another program writing the file: the open waits for it, says at once that it
+// waits, and fails as locked when the wait runs out, the file as it was; a write
+// of the run waits the same way and, failing, is told. Let go, both work.
+TEST(DatabaseRecoveryTest, AFileAnotherProgramKeepsLockedIsWaitedForThenToldAsLocked) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/databases/my_database.db");
+  makeDatabase(path);
+  QSignalSpy waits(&DatabaseNotice::instance(), &DatabaseNotice::lockWaitBegan);
+  QSignalSpy failedWrites(&DatabaseNotice::instance(), &DatabaseNotice::writeFailed);
+  // The wait is the clock's: it is moved on once the wait has begun.
+  auto outlast = [&](QCoro::Task<> task) {
+    std::optional<DatabaseError> failure;
+    bool done = false;
+    auto watch = [&](QCoro::Task<> t) -> QCoro::Task<> {
+      try {
+        co_await std::move(t);
+      } catch (const DatabaseError& error) {
+        failure = error;
+      }
+      done = true;
+    };
+    const int before = waits.count();
+    auto watching = watch(std::move(task));
+    EXPECT_TRUE(spinUntil([&] { return waits.count() > before || done; }));
+    EXPECT_FALSE(done) << "did not wait for the lock";
+    platform::Clock::advance(SqliteConnection::kBusyTimeoutMs);
+    EXPECT_TRUE(spinUntil([&] { return done; }));
+    return failure;
+  };
+  {
+    OtherConnection other(path);
+    ASSERT_TRUE(other.run("BEGIN IMMEDIATE"));
+    const std::optional<DatabaseError> opening = outlast(LocalDatabase::init(path));
+    ASSERT_TRUE(opening);
+    EXPECT_TRUE(opening->locked()) << opening->message().toStdString();
+    EXPECT_TRUE(keptBeside(path).isEmpty());
+    EXPECT_FALSE(LocalDatabase::takeKeptDamaged());
+    ASSERT_TRUE(other.run("COMMIT"));
+
+    await(LocalDatabase::init(path));
+    ASSERT_TRUE(other.run("BEGIN IMMEDIATE"));
+    const std::optional<DatabaseError> writing =
+        outlast(discardResult(DatabaseService::insert(LocalBook{.bookId = QStringLiteral("b1")})));
+    ASSERT_TRUE(writing);
+    EXPECT_TRUE(writing->locked());
+    ASSERT_TRUE(spinUntil([&] { return failedWrites.count() == 1; }));
+    EXPECT_EQ(books(), 0) << "reads go on meanwhile";
+    ASSERT_TRUE(other.run("COMMIT"));
+  }
+  await(DatabaseService::insert(LocalBook{.bookId = QStringLiteral("b1")}));
+  EXPECT_EQ(books(), 1);
+  EXPECT_EQ(failedWrites.count(), 1);
+  await(LocalDatabase::close());
 }
