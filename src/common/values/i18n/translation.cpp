@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 
 const Translation::Table& builtInTable() {
@@ -208,8 +210,10 @@ QCoro::Task<> Translation::loadTables(Language language, AppLocale target, quint
   QPointer<Translation> self(this);
   QList<LanguageResponse> answers;
   try {
-    answers =
-        co_await i18nRepository::loadLanguageInfo(LanguageRequest{language.code, language.language, language.country});
+    // Built apart: GCC 12 destroys a braced argument of a co_await twice (the texts of
+    // the language, shared with the list of languages, were freed under it).
+    LanguageRequest request{language.code, language.language, language.country};
+    answers = co_await i18nRepository::loadLanguageInfo(std::move(request));
   } catch (const std::exception& failure) {
     // The choice stays stored; the locale changes at the next start.
     logger().info(
