@@ -5,12 +5,16 @@
 #include "canned.h"
 #include "catalogue.h"
 #include "common/services/user_service.h"
+#include "common/values/i18n/translation.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/prevent_duplicate_button.h"
+#include "pages/mine/avatar.h"
+#include "pages/mine/canvas_with_gesture.h"
 #include "platform/clock.h"
 #include "support/flow/flow_fixture.h"
 
 #include <QImage>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -41,6 +45,19 @@ class AccountFlow : public flow::FlowTest {
     ::testing::AssertionResult aimed = me().aimsAt(box, terms->widget);
     if (aimed) me().clickAt(box);
     return aimed;
+  }
+
+  // Down the mine tab until the menu's `row` shows. The membership cards come in after
+  // the menu and push its lower rows below the fold: they are waited for first.
+  ::testing::AssertionResult scrollTo(const char* row) {
+    if (::testing::AssertionResult cards = me().waitFor("季度会员"); !cards) return cards;
+    return me().waitUntil(
+        [this, row] {
+          if (me().shows(row)) return true;
+          me().wheel(QPoint(187, 700), -600);
+          return false;
+        },
+        QString::fromUtf8(row));
   }
 };
 
@@ -164,6 +181,14 @@ TEST_F(AccountFlow, SignedInTheRechargeCardsAndTheSettingsRowsStandInLine) {
   ASSERT_NE(holder, cards.end());
   EXPECT_GT(badge->rect.left(), holder->rect.center().x()) << "the right half";
   EXPECT_LT(badge->rect.top(), holder->rect.top() + 12) << "the top";
+  // Beside the card's texts, over none of them.
+  int texts = 0;
+  for (const flow::Seen& text : me().findAll(containing(QString()))) {
+    if (!holder->widget->isAncestorOf(text.widget) || text.widget == badge->widget) continue;
+    ++texts;
+    EXPECT_FALSE(text.rect.intersects(badge->rect)) << text.text.toStdString() << " under the badge";
+  }
+  EXPECT_GE(texts, 2) << "the amount and its coins";
   me().shot("recharge");
 
   ASSERT_TRUE(me().click(icon("arrow_back")));
@@ -189,6 +214,102 @@ TEST_F(AccountFlow, SignedInTheRechargeCardsAndTheSettingsRowsStandInLine) {
   EXPECT_TRUE(hasLine(above->rect.bottom(), cache->rect.top()));
   EXPECT_TRUE(hasLine(cache->rect.bottom(), below->rect.top()));
   me().shot("settings");
+}
+
+TEST_F(AccountFlow, EnglishChosenInTheSettingsTurnsThePagesShownAtOnceAndTheSignInPageKeepsToTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  // The language lives on in the process: the next flow starts in the built-in one.
+  const auto builtIn = qScopeGuard([] {
+    if (Translation* translation = Translation::instance())
+      translation->setLocale({QStringLiteral("zh"), QStringLiteral("CN")});
+  });
+  ASSERT_TRUE(me().click("我的"));
+  ASSERT_TRUE(me().waitFor(containing("昵称")));
+  ASSERT_TRUE(scrollTo("设置"));
+  ASSERT_TRUE(me().click("设置"));
+  ASSERT_TRUE(me().click("语言"));
+  ASSERT_TRUE(me().click("English"));
+  // Back on the settings page, which turns as soon as the service's tables are in.
+  ASSERT_TRUE(me().waitFor("Settings"));
+  for (const char* row : {"Privacy policy", "Clear cache", "Sign out", "Language", "Version:"})
+    EXPECT_TRUE(me().shows(row)) << row;
+  EXPECT_FALSE(me().shows("清除缓存"));
+  me().shot("settings-in-english");
+
+  ASSERT_TRUE(me().click(icon("arrow_back")));
+  ASSERT_TRUE(me().waitFor("Drawing board"));
+  EXPECT_TRUE(me().shows("Settings"));
+  me().wheel(QPoint(187, 400), 600);
+  EXPECT_TRUE(me().waitFor(containing("Nickname")));
+  me().shot("mine-in-english");
+  ASSERT_TRUE(me().click("首页"));
+  EXPECT_TRUE(me().waitFor("Featured")) << "the channel's name goes through the tables";
+
+  // A sign-in page opened in English keeps to the window: its longer texts wrap inside the card.
+  ASSERT_TRUE(me().click("书架"));
+  ASSERT_TRUE(me().waitForRoute("/sign_in"));
+  ASSERT_TRUE(me().waitFor(containing("Privacy policy")));
+  const std::optional<flow::Seen> card = me().find(named("FormCard"));
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->rect.center().x(), 375 / 2) << "the card stands centred";
+  EXPECT_LE(card->rect.right(), 375 - 1);
+  // Every painted line of the terms, wrapped as they are, lies inside the card.
+  for (const flow::Target& part : {containing("I have read"), containing("agreement"), containing("Privacy policy")}) {
+    const std::optional<flow::Seen> seen = me().find(part);
+    ASSERT_TRUE(seen) << part.describe().toStdString();
+    EXPECT_TRUE(card->rect.contains(seen->rect)) << seen->text.toStdString() << " inside the card";
+  }
+  me().shot("sign-in-in-english");
+}
+
+TEST_F(AccountFlow, TheOrdersShowTheirPicturesAndWholeTimesAndTheDrawingBoardsPaletteCloses) {
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  ASSERT_TRUE(me().click("我的"));
+  ASSERT_TRUE(me().waitFor(containing("10001")));
+  ASSERT_TRUE(scrollTo("消费记录"));
+  ASSERT_TRUE(me().click("消费记录"));
+  ASSERT_TRUE(me().waitFor("时间:2024-05-10 12:00:00")) << "date and time, whole";
+  // Each row's own picture, fetched from the address the service sends.
+  ASSERT_TRUE(me().waitUntil(
+      [this] {
+        const QList<flow::Seen> pictures = me().findAll(named("OrderPicture"));
+        return !pictures.isEmpty() && std::all_of(pictures.begin(), pictures.end(), [](const flow::Seen& p) {
+          const auto* picture = qobject_cast<const Avatar*>(p.widget.data());
+          return picture && !picture->showsDefault();
+        });
+      },
+      "the orders' pictures"));
+  me().shot("orders");
+
+  ASSERT_TRUE(me().click(icon("arrow_back")));
+  ASSERT_TRUE(scrollTo("画板"));
+  ASSERT_TRUE(me().click("画板"));
+  ASSERT_TRUE(me().click(icon("edit")));
+  ASSERT_TRUE(me().waitFor(named("PaletteDrawer")));
+  // Both floating buttons stay free beside the palette.
+  EXPECT_TRUE(me().shows(icon("edit")));
+  EXPECT_TRUE(me().shows(icon("close")));
+  me().shot("palette");
+  me().key(Qt::Key_Escape);
+  ASSERT_TRUE(me().waitUntilGone(named("PaletteDrawer")));
+  ASSERT_TRUE(me().click(icon("edit")));
+  ASSERT_TRUE(me().waitFor(named("PaletteDrawer")));
+  me().clickAt(QPoint(60, 500));
+  ASSERT_TRUE(me().waitUntilGone(named("PaletteDrawer"))) << "a press on the board closes it";
+
+  // A stroke of a few mouse moves is one line.
+  auto* board = me().window()->findChild<DrawingBoard*>();
+  ASSERT_NE(board, nullptr);
+  me().drag(QPoint(60, 300), QPoint(260, 300), 3, 60);
+  const QImage picture = board->picture();
+  const QPoint start = board->mapFrom(me().window(), QPoint(60, 300));
+  int inked = 0;
+  for (int x = 0; x <= 200; ++x)
+    inked += picture.pixelColor((start + QPoint(x, 0)) * picture.devicePixelRatio()) == CanvasWithGesture::palette[0];
+  EXPECT_EQ(inked, 201) << "no gap along the stroke";
+  me().shot("stroke");
+  ASSERT_TRUE(me().click(icon("close")));
+  EXPECT_TRUE(board->points().isEmpty());
 }
 
 }  // namespace

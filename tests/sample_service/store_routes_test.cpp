@@ -175,6 +175,12 @@ TEST_F(StoreRoutesTest, ConsumptionRecordsListPurchasesNewestFirst) {
   ASSERT_EQ(first["list"].size(), 5u);
   EXPECT_EQ(first["list"][0]["itemId"], "200104");
   EXPECT_EQ(first["list"][0]["price"], "20");
+  // The picture as a real server sends it: a whole address the client can fetch.
+  const std::string picture = first["list"][0]["imageUrl"];
+  EXPECT_EQ(picture, service.root("static") + "covers/2001.jpg");
+  const httplib::Result fetched = get(picture.substr(service.root("static").size() - 1), "", "static");
+  ASSERT_TRUE(fetched);
+  EXPECT_EQ(fetched->status, 200);
   EXPECT_EQ(first["pageNo"], "1");
   EXPECT_EQ(first["totalPage"], "1");
   EXPECT_TRUE(postData("/portal/queryOrderPage", {{"pageNum", "2"}, {"type", nullptr}}, token)["list"].empty());

@@ -190,9 +190,10 @@ void installStoreRoutes(SampleService& service) {
     api::ok(res, {{"iosAudit", false}, {"options", options}});
   });
 
-  // Ten records a page, newest first; the page number and counts are texts.
+  // Ten records a page, newest first; the page number and counts are texts, the
+  // pictures whole addresses as a real server sends them.
   api::onSignedIn(service, "POST", "/portal/queryOrderPage",
-                  [](const httplib::Request& req, httplib::Response& res, CatalogueData& d, User& user) {
+                  [&service](const httplib::Request& req, httplib::Response& res, CatalogueData& d, User& user) {
                     api::Fields f(req);
                     const std::string pageText = f.text("pageNum").value_or("1");
                     f.expectTexts({"type"});
@@ -212,7 +213,7 @@ void installStoreRoutes(SampleService& service) {
                                       {"itemId", p->itemId},
                                       {"bookId", p->bookId},
                                       {"title", p->title},
-                                      {"imageUrl", p->imageUrl},
+                                      {"imageUrl", api::staticUrl(service, p->imageUrl)},
                                       {"price", std::to_string(p->price)},
                                       {"vipBuy", p->vipBuy ? "1" : "0"}});
                     const size_t pages = std::max<size_t>(1, (mine.size() + 9) / 10);

@@ -2,8 +2,12 @@
 
 #include "common/values/app_theme.h"
 
+#include <QHash>
 #include <QPalette>
+#include <QTextLayout>
 #include <QWidget>
+
+#include <cmath>
 
 QString TextLook::css() const {
   QString out = QStringLiteral("color: %1;").arg(cssColor(color));
@@ -32,4 +36,18 @@ const TextLook& Styles::linkStyle() {
 const TextLook& Styles::defaultStyle() {
   static const TextLook style{QColor(Qt::black), false, std::nullopt};
   return style;
+}
+
+int TextMetrics::lineHeight(const QFont& font) {
+  static QHash<QString, int> known;  // interface thread only
+  const QString key = font.key();
+  if (const auto found = known.constFind(key); found != known.cend()) return *found;
+  // A line is as high as the tallest face its characters are drawn from.
+  QTextLayout layout(QStringLiteral("Ag_\u4E2D"), font);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  const int height = static_cast<int>(std::ceil(line.height()));
+  known.insert(key, height);
+  return height;
 }

@@ -1,6 +1,7 @@
 #include "common/widgets/custom_loading_container.h"
 #include "common/widgets/custom_loading_container_style.h"
 
+#include "common/values/styles.h"
 #include "platform/animation_controller.h"
 #include "platform/blur.h"
 #include "platform/clock.h"
@@ -124,7 +125,7 @@ class LoadingBackdrop : public QWidget {
     painter.setPen(kText);
     const QRectF textBox(card.left(),
                          card.top() + kCardPadding + GradientRing::kSide + CustomLoadingContainer::kTextGap,
-                         card.width(), QFontMetricsF(messageFont()).height());
+                         card.width(), TextMetrics::lineHeight(messageFont()));
     painter.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop, owner_->text());
   }
 
@@ -157,7 +158,7 @@ double CustomLoadingContainer::cardScale() const {
 QRect CustomLoadingContainer::cardRect() const {
   const QFontMetrics metrics(messageFont());
   const int width = std::max(GradientRing::kSide, metrics.horizontalAdvance(text_)) + 2 * kCardPadding;
-  const int height = 2 * kCardPadding + GradientRing::kSide + kTextGap + metrics.height();
+  const int height = 2 * kCardPadding + GradientRing::kSide + kTextGap + TextMetrics::lineHeight(messageFont());
   return {(this->width() - width) / 2, (this->height() - height) / 2, width, height};
 }
 

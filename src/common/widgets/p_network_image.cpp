@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/widgets/circular_progress.h"
+#include "common/widgets/material_icon.h"
 
 void paintCover(QPainter& painter, const QRectF& box, const QImage& image) {
   if (image.isNull() || box.isEmpty()) return;
@@ -26,9 +27,10 @@ const QString& PNetworkImage::fallbackAsset() {
   return path;
 }
 
-PNetworkImage::PNetworkImage(QString bookCover, QWidget* parent)
+PNetworkImage::PNetworkImage(QString bookCover, QWidget* parent, Fallback fallback)
     : QWidget(parent),
       bookCover_(std::move(bookCover)),
+      fallback_(fallback),
       picture_(this, bookCover_, [this](bool ok) { finish(ok); }),
       progress_(new CircularProgress(this)) {
   setFixedSize(kWidth, kHeight);
@@ -37,7 +39,11 @@ PNetworkImage::PNetworkImage(QString bookCover, QWidget* parent)
 
 void PNetworkImage::finish(bool ok) {
   state_ = ok ? State::loaded : State::failed;
-  image_ = ok ? picture_.image() : QImage(fallbackAsset());
+  if (ok) {
+    image_ = picture_.image();
+  } else if (fallback_ == Fallback::noFace) {
+    image_ = QImage(fallbackAsset());
+  }
   progress_->hide();
   update();
   emit stateChanged(state_);
@@ -45,10 +51,15 @@ void PNetworkImage::finish(bool ok) {
 
 void PNetworkImage::resizeEvent(QResizeEvent*) {
   progress_->move((width() - progress_->width()) / 2, (height() - progress_->height()) / 2);
+  picture_.fit(size());
 }
 
 void PNetworkImage::paintEvent(QPaintEvent*) {
   if (state_ == State::loading) return;
   QPainter p(this);
+  if (state_ == State::failed && fallback_ == Fallback::brokenImage) {
+    MaterialIcon::paint(p, rect(), QStringLiteral("broken_image"), QColor(0x9E, 0x9E, 0x9E), 40);
+    return;
+  }
   paintCover(p, rect(), image_);
 }

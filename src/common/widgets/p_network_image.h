@@ -1,6 +1,7 @@
 #pragma once
 // A book cover from the network at 150 x 170 (the player's cover): a turning ring
-// while it loads, the packaged "no face" picture when it cannot be had.
+// while it loads, the packaged "no face" picture (or a broken-image icon, where a
+// screen asks for one) when it cannot be had.
 
 #include <QImage>
 #include <QString>
@@ -19,10 +20,13 @@ class PNetworkImage : public QWidget {
   static const QString& fallbackAsset();
 
   enum class State { loading, loaded, failed };
+  // What stands in for a cover that cannot be had.
+  enum class Fallback { noFace, brokenImage };
 
-  explicit PNetworkImage(QString bookCover, QWidget* parent = nullptr);
+  explicit PNetworkImage(QString bookCover, QWidget* parent = nullptr, Fallback fallback = Fallback::noFace);
 
   State state() const { return state_; }
+  Fallback fallback() const { return fallback_; }
   const QString& bookCover() const { return bookCover_; }
 
  signals:
@@ -36,6 +40,7 @@ class PNetworkImage : public QWidget {
   void finish(bool ok);
 
   QString bookCover_;
+  Fallback fallback_;
   NetworkPicture picture_;
   State state_ = State::loading;
   QImage image_;

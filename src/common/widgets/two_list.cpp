@@ -77,21 +77,10 @@ QRectF TwoList::coverRect() const {
 }
 
 void TwoList::layOutTexts() {
-  if (textsWidth_ == width()) return;
-  textsWidth_ = width();
+  if (textsSize_ == size()) return;
+  textsSize_ = size();
   lines_.clear();
-  const double textWidth = width() - 2 * kTextInset;
-  const auto line = [&](const QString& text, const QFont& font) {
-    const QFontMetrics metrics(font);
-    QStaticText laid(metrics.elidedText(text, Qt::ElideRight, static_cast<int>(textWidth)));
-    laid.setTextFormat(Qt::PlainText);
-    laid.prepare(QTransform(), font);
-    lines_.push_back(Line{std::move(laid), font, double(metrics.height())});
-  };
-  line(fields_.title, cardFont(kTitleFontSize, QFont::Medium));
-  const QFont small = cardFont(kLineFontSize, QFont::ExtraLight);
-  if (const auto update = updateLine(fields_.updateTo, fields_.bookStatus)) line(*update, small);
-  if (fields_.recommendation) line(*fields_.recommendation, small);
+  labelWidth_ = 0;
   if (const auto label = typeLabel(fields_.bookType)) {
     labelFont_ = cardFont(10, QFont::Normal);
     label_ = QStaticText(*label);
@@ -99,6 +88,24 @@ void TwoList::layOutTexts() {
     label_.prepare(QTransform(), labelFont_);
     labelWidth_ = QFontMetrics(labelFont_).horizontalAdvance(*label) + 2 * kTextInset;
   }
+  const double textWidth = width() - 2 * kTextInset;
+  // A line beside the type tag at the lower right ends before it.
+  const double tagTop = labelWidth_ > 0 ? height() - kLabelHeight : height();
+  double y = coverRect().bottom() + kLineGap;
+  const auto line = [&](const QString& text, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const double lineHeight = metrics.height();
+    const double room = y + lineHeight > tagTop ? textWidth - labelWidth_ - kTextInset : textWidth;
+    QStaticText laid(metrics.elidedText(text, Qt::ElideRight, static_cast<int>(std::max(0.0, room))));
+    laid.setTextFormat(Qt::PlainText);
+    laid.prepare(QTransform(), font);
+    lines_.push_back(Line{std::move(laid), font, lineHeight});
+    y += lineHeight + kLineGap;
+  };
+  line(fields_.title, cardFont(kTitleFontSize, QFont::Medium));
+  const QFont small = cardFont(kLineFontSize, QFont::ExtraLight);
+  if (const auto update = updateLine(fields_.updateTo, fields_.bookStatus)) line(*update, small);
+  if (fields_.recommendation) line(*fields_.recommendation, small);
 }
 
 void TwoList::paintEvent(QPaintEvent*) {

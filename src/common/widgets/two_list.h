@@ -67,7 +67,7 @@ class TwoList : public QWidget {
   // The card with its cover, or as it looks while the cover is not there.
   void paintFace(QPainter& p, bool withCover) const;
   void invalidateFace();
-  // The texts cut for the card's width, laid out once for it.
+  // The texts cut for the card's size, laid out once for it.
   void layOutTexts();
 
   Fields fields_;
@@ -87,6 +87,6 @@ class TwoList : public QWidget {
   QStaticText label_;
   QFont labelFont_;
   double labelWidth_ = 0;
-  int textsWidth_ = -1;
+  QSize textsSize_;
   bool awaitingBuffer_ = false;
 };

@@ -127,7 +127,8 @@ QWidget* DownloadBookView::row(const DownlodBookViewModle& model, QWidget* paren
           std::all_of(items->list().begin(), items->list().end(), [](const auto& b) { return b.selected; }));
     }));
   }
-  auto* cover = new PNetworkImage(model.book.bookCover.value_or(QString()), row);
+  auto* cover = new PNetworkImage(model.book.bookCover.value_or(QString()), row, PNetworkImage::Fallback::brokenImage);
+  cover->setObjectName(QStringLiteral("RecordCover"));
   cover->setFixedSize(110, 130);
   line->addWidget(cover);
   auto* texts = new QVBoxLayout;

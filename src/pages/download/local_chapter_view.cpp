@@ -5,8 +5,8 @@
 #include "common/services/details_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
-#include "common/values/book_type.h"
 #include "common/widgets/circular_progress.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "data/service/database/database_service.h"
 #include "pages/download/download_ctrl.h"
@@ -35,30 +35,15 @@ QLabel* plainRowLabel(const QString& text, int pixelSize, QWidget* parent) {
 
 // One line of plain text cut with an ellipsis to the width it is given; the whole
 // text is its tool tip.
-class ElidedLabel final : public QLabel {
- public:
-  ElidedLabel(const QString& text, int pixelSize, QWidget* parent) : QLabel(parent), full_(text) {
-    setTextFormat(Qt::PlainText);
-    QFont f = font();
-    f.setPixelSize(pixelSize);
-    setFont(f);
-    setToolTip(text);
-    setMinimumWidth(0);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  }
-  QString fullText() const { return full_; }
-  QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(full_), fontMetrics().height()); }
-  QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-  }
-
- private:
-  QString full_;
-};
+ElidedLabel* rowLine(const QString& text, int pixelSize, QWidget* parent) {
+  auto* label = new ElidedLabel(text, parent);
+  QFont f = label->font();
+  f.setPixelSize(pixelSize);
+  label->setFont(f);
+  label->setToolTip(text);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  return label;
+}
 
 }  // namespace
 
@@ -116,9 +101,7 @@ QCoro::Task<QList<LocalChapterViewModde>> LocalChapterView::loadData() {
 }
 
 QString LocalChapterView::rowName(const LocalChatper& row) {
-  // An imported chapter is known by the file it came from.
-  const QString file = row.chatperName.value_or(QString());
-  if (BookType::isLocalBook(row.bookId) && !file.isEmpty()) return file;
+  // Downloaded and imported chapters alike are known by their place in the book.
   return QStringLiteral("第") + QString::number(row.sort.value_or(1)) + QStringLiteral("章");
 }
 
@@ -232,7 +215,7 @@ QWidget* LocalChapterView::row(const LocalChapterViewModde& record, QWidget* par
   }
   auto* body = new QVBoxLayout;
   auto* top = new QHBoxLayout;
-  auto* name = new ElidedLabel(rowName(row), 15, tile);
+  auto* name = rowLine(rowName(row), 15, tile);
   name->setObjectName(QStringLiteral("name"));
   top->addWidget(name, 1);
   top->addWidget(plainRowLabel(sizesOf(row), 10, tile));
@@ -252,7 +235,7 @@ QWidget* LocalChapterView::row(const LocalChapterViewModde& record, QWidget* par
   }
   body->addLayout(top);
   if (const QString why = failureOf(row); !why.isEmpty()) {
-    auto* reason = new ElidedLabel(why, 11, tile);
+    auto* reason = rowLine(why, 11, tile);
     reason->setObjectName(QStringLiteral("reason"));
     reason->setStyleSheet(QStringLiteral("color:#E53935;"));
     body->addWidget(reason);

@@ -141,6 +141,7 @@ void PlusHomePage::place() {
   stickyTop_ = headerHeight - collapsed;
   for (ChannelSlot* slot : std::as_const(slots_)) {
     if (auto* page = qobject_cast<PlusPage*>(slot->page())) page->setStickyTop(stickyTop_);
+    if (auto* rank = qobject_cast<PlusRankPage*>(slot->page())) rank->setHeaderOverhang(stickyTop_);
   }
   // Behind the header and the top of the channel: half the screen, only while the channel is at its top.
   if (backgrounds_) {
@@ -224,6 +225,14 @@ void PlusHomePage::rebuild() {
       QSignalBlocker block(tabs_);
       tabs_->addTab(name ? Translation::tr(*name) : QString());
     }
+    // A channel's name may be translated: it follows a switch of language.
+    if (name) {
+      const int tab = tabs_->count() - 1;
+      QPointer<QTabBar> tabs = tabs_;
+      Translation::follow(tabController_, [tabs, tab, text = *name] {
+        if (tabs && tab < tabs->count()) tabs->setTabText(tab, Translation::tr(text));
+      });
+    }
     QPointer<VwChannelBuilder> b = builder;
     QPointer<platform::PageController> outer = pageController_;
     auto* slot = new ChannelSlot(
@@ -233,7 +242,11 @@ void PlusHomePage::rebuild() {
             page->setStickyTop(stickyTop_);
             return page;
           }
-          if (auto* rank = qobject_cast<PlusRankBuilder*>(b.data())) return new PlusRankPage(outer, rank, parent);
+          if (auto* rank = qobject_cast<PlusRankBuilder*>(b.data())) {
+            auto* page = new PlusRankPage(outer, rank, parent);
+            page->setHeaderOverhang(stickyTop_);
+            return page;
+          }
           return nullptr;
         },
         nullptr);

@@ -15,7 +15,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
+// A little air between the home header and the segments.
+constexpr int kRankAir = 3;
+
 QCoro::Task<std::optional<QList<ClassPage>>> gridPage(Subject subject, int pageNum) {
   // A subject without its endpoint, parameters, method or cache policy fails before sending.
   if (!subject.callName || !subject.callParam || !subject.httpMethod || !subject.clientCacheType) {
@@ -49,7 +54,7 @@ PlusRankPage::PlusRankPage(platform::PageController* outer, PlusRankBuilder* bui
       segments_(new QButtonGroup(this)),
       inner_(new platform::PageController(this)) {
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, home_style::kChannelTop, 0, 0);
+  column->setContentsMargins(0, home_style::kHeaderExpanded - home_style::kTabBarHeight + kRankAir, 0, 0);
   column->setSpacing(6);
   segmentRow_ = new QWidget(this);
   new QHBoxLayout(segmentRow_);
@@ -73,6 +78,15 @@ PlusRankPage::PlusRankPage(platform::PageController* outer, PlusRankBuilder* bui
 }
 
 PlusRankPage::~PlusRankPage() { platform::ScrollNotifications::unlisten(pager_); }
+
+void PlusRankPage::setHeaderOverhang(double overhang) {
+  // No band under the tabs: the white of the rank header ends where its segments begin.
+  const int top = static_cast<int>(std::lround(overhang)) + kRankAir;
+  QMargins margins = layout()->contentsMargins();
+  if (margins.top() == top) return;
+  margins.setTop(top);
+  layout()->setContentsMargins(margins);
+}
 
 int PlusRankPage::currentSegment() const { return pageView_ ? pageView_->currentPage() : 0; }
 

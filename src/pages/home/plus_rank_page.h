@@ -50,6 +50,9 @@ class PlusRankPage : public QWidget {
   void onValueChanged(int index);
   QWidget* currentGrid() const;
   platform::PageView* pageView() const { return pageView_; }
+  // Where the home header ends over the page: the segments stand right under it.
+  void setHeaderOverhang(double overhang);
+  QWidget* segmentRow() const { return segmentRow_; }
 
  private:
   void rebuild();

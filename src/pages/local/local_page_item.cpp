@@ -14,6 +14,28 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr double kLocalTileRadius = 6;
+
+// The long-press menu's full veil, over the cover, the name and "添加章节" alike.
+class LocalMenuVeil final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 102));
+    // The tile's own rounded corners.
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kLocalTileRadius, kLocalTileRadius);
+  }
+};
+
+}  // namespace
+
 LocalPageItem::LocalPageItem(LocalbookVO vo, std::optional<ImportPageConfig> config, LocalbookController* controller,
                              QWidget* parent)
     : QWidget(parent), vo_(std::move(vo)), config_(std::move(config)), controller_(controller) {
@@ -28,7 +50,8 @@ LocalPageItem::LocalPageItem(LocalbookVO vo, std::optional<ImportPageConfig> con
   connect(addButton_, &QPushButton::clicked, this, [this] {
     if (controller_) detached(controller_->importChapter(vo_.book, config_), QStringLiteral("add chapters"));
   });
-  menu_ = new QWidget(this);
+  // Made after the name's button, so that its veil lies over all of the tile.
+  menu_ = new LocalMenuVeil(this);
   auto* column = new QVBoxLayout(menu_);
   column->setAlignment(Qt::AlignCenter);
   const QString buttonStyle = QStringLiteral(
@@ -131,7 +154,7 @@ void LocalPageItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath card;
-  card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kLocalTileRadius, kLocalTileRadius);
   painter.setClipPath(card);
   painter.fillRect(rect(), QColor(0xF2F2F2));
   const int nameHeight = 20;
@@ -174,5 +197,4 @@ void LocalPageItem::paintEvent(QPaintEvent*) {
     const int h = int(height() * share);
     painter.fillRect(QRect(0, height() - h, width(), h), QColor(0, 0, 0, 102));
   }
-  if (menuShown_) painter.fillRect(rect(), QColor(0, 0, 0, 102));
 }

@@ -26,12 +26,19 @@ AgreeProtocol::AgreeProtocol(std::function<void(bool)> onChanged, QColor borderC
     return QStringLiteral("<a href=\"%1\" style=\"color: #2196F3; text-decoration: underline;\">%2</a>")
         .arg(href, text.toHtmlEscaped());
   };
-  text_ = new QLabel(Translation::tr(QStringLiteral("registerServiceTerms")).toHtmlEscaped() +
-                         link(QStringLiteral("user"), Translation::tr(QStringLiteral("settingUserAgreement"))) +
-                         QStringLiteral(" / ") +
-                         link(QStringLiteral("privacy"), Translation::tr(QStringLiteral("settingPrivacyAgreement"))),
-                     this);
+  text_ = new QLabel(this);
   text_->setTextFormat(Qt::RichText);
+  // A longer language wraps inside the card rather than widening it.
+  text_->setWordWrap(true);
+  Translation::follow(text_, [this, link] {
+    QString terms = Translation::tr(QStringLiteral("registerServiceTerms"));
+    // Words of a language written with spaces stand apart from the link; Chinese runs on.
+    if (!terms.isEmpty() && terms.back().script() == QChar::Script_Latin) terms += QLatin1Char(' ');
+    text_->setText(terms.toHtmlEscaped() +
+                   link(QStringLiteral("user"), Translation::tr(QStringLiteral("settingUserAgreement"))) +
+                   QStringLiteral(" / ") +
+                   link(QStringLiteral("privacy"), Translation::tr(QStringLiteral("settingPrivacyAgreement"))));
+  });
   QFont font = text_->font();
   font.setPixelSize(kFontSize);
   text_->setFont(font);

@@ -49,7 +49,7 @@ QPixmap circleLogo() {
 
 QLineEdit* field(const QString& hintKey, const QString& icon, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
-  edit->setPlaceholderText(Translation::tr(hintKey));
+  Translation::follow(edit, [edit, hintKey] { edit->setPlaceholderText(Translation::tr(hintKey)); });
   edit->setFrame(false);
   edit->setMinimumHeight(44);
   edit->addAction(MaterialIcon::icon(icon, QColor(0x75, 0x75, 0x75), 20), QLineEdit::LeadingPosition);
@@ -147,7 +147,8 @@ LoginTwoPage::LoginTwoPage(LoginController& controller, QWidget* parent) : QWidg
   });
   column->addWidget(modeLink_, 0, Qt::AlignHCenter);
   column->addStretch();
-  showMode();
+  // The labels read in the chosen language, also after a switch.
+  Translation::follow(this, [this] { showMode(); });
 }
 
 void LoginTwoPage::showMode() {

@@ -8,6 +8,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,15 +112,21 @@ void DrawingBoard::paintEvent(QPaintEvent* event) {
                            QSizeF(event->rect().size()) * picture_.devicePixelRatio()));
 }
 
-void DrawingBoard::mousePressEvent(QMouseEvent* event) { dragging_ = event->button() == Qt::LeftButton; }
+// A mouse reports few moves, far apart: the stroke runs from the press through every
+// move to the release, so that even a press, one move and a release make a line.
+void DrawingBoard::mousePressEvent(QMouseEvent* event) {
+  dragging_ = event->button() == Qt::LeftButton;
+  if (dragging_) addPoint(event->position());
+}
 
 void DrawingBoard::mouseMoveEvent(QMouseEvent* event) {
   if (dragging_) addPoint(event->position());
 }
 
-void DrawingBoard::mouseReleaseEvent(QMouseEvent*) {
+void DrawingBoard::mouseReleaseEvent(QMouseEvent* event) {
   if (!dragging_) return;
   dragging_ = false;
+  if (!points_.isEmpty() && points_.last().position != event->position()) addPoint(event->position());
   endStroke();
 }
 
@@ -128,7 +135,9 @@ CanvasWithGesture::CanvasWithGesture(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new BackAppBar(Translation::tr(QStringLiteral("drawingBoard")), this));
+  auto* bar = new BackAppBar(QString(), this);
+  Translation::showText(bar->titleLabel(), QStringLiteral("drawingBoard"));
+  column->addWidget(bar);
   board_ = new DrawingBoard(this);
   column->addWidget(board_, 1);
 
@@ -141,7 +150,7 @@ CanvasWithGesture::CanvasWithGesture(QWidget* parent) : QWidget(parent) {
   };
   penButton_ = fab(QStringLiteral("edit"));
   clearButton_ = fab(QStringLiteral("close"));
-  connect(penButton_, &QToolButton::clicked, this, [this] { drawer_->setVisible(!drawer_->isVisible()); });
+  connect(penButton_, &QToolButton::clicked, this, [this] { setPaletteOpen(!isPaletteOpen()); });
   connect(clearButton_, &QToolButton::clicked, board_, &DrawingBoard::clear);
 
   drawer_ = new PaletteDrawer(this);
@@ -158,11 +167,33 @@ CanvasWithGesture::CanvasWithGesture(QWidget* parent) : QWidget(parent) {
   }
   swatchColumn->addStretch();
   drawer_->hide();
-  // The buttons float over the board; the drawer, when open, over both.
+  // The open palette closes as a drawer does: a press on the board beside it, Escape,
+  // or the pen again.
+  board_->installEventFilter(this);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), drawer_);
+  connect(escape, &QShortcut::activated, this, [this] { setPaletteOpen(false); });
+  // The buttons float over the board; the drawer, when open, lies beside them.
   platform::PageLayers::place(penButton_, platform::PageLayer::chrome);
   platform::PageLayers::place(clearButton_, platform::PageLayer::chrome);
   platform::PageLayers::place(drawer_, platform::PageLayer::sheet);
   paintSwatches();
+}
+
+bool CanvasWithGesture::isPaletteOpen() const { return !drawer_->isHidden(); }
+
+void CanvasWithGesture::setPaletteOpen(bool open) {
+  if (open == isPaletteOpen()) return;
+  drawer_->setVisible(open);
+  place();
+}
+
+bool CanvasWithGesture::eventFilter(QObject* watched, QEvent* event) {
+  // The press that closes the palette draws nothing; the next one draws again.
+  if (watched == board_ && isPaletteOpen() && event->type() == QEvent::MouseButtonPress) {
+    setPaletteOpen(false);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CanvasWithGesture::chooseColor(int index) {
@@ -190,6 +221,8 @@ void CanvasWithGesture::resizeEvent(QResizeEvent* event) {
 void CanvasWithGesture::place() {
   const int w = int(width() * 0.3);
   drawer_->setGeometry(width() - w, 0, w, height());
-  clearButton_->move(width() - 16 - 56, height() - 16 - 56);
-  penButton_->move(width() - 16 - 56, height() - 16 - 56 - 16 - 56);
+  // Beside the open palette, so that neither button is ever hidden under it.
+  const int right = isPaletteOpen() ? drawer_->x() : width();
+  clearButton_->move(right - 16 - 56, height() - 16 - 56);
+  penButton_->move(right - 16 - 56, height() - 16 - 56 - 16 - 56);
 }

@@ -73,9 +73,12 @@ class CanvasWithGesture : public QWidget {
   QToolButton* clearButton() const { return clearButton_; }
   // Tapping the swatch of palette entry `index`.
   void chooseColor(int index);
+  bool isPaletteOpen() const;
+  void setPaletteOpen(bool open);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void place();

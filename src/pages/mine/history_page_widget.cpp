@@ -26,7 +26,9 @@ HistoryPageWidget::HistoryPageWidget(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new BackAppBar(Translation::tr(QStringLiteral("historyTitle")), this));
+  auto* bar = new BackAppBar(QString(), this);
+  Translation::showText(bar->titleLabel(), QStringLiteral("historyTitle"));
+  column->addWidget(bar);
   controller_ = new NewPullListController<ClassPage>(
       [](int page) -> QCoro::Task<std::optional<QList<ClassPage>>> {
         // Built apart: GCC 12 destroys a braced argument of a co_await twice.

@@ -141,7 +141,11 @@ void MinePage::build() {
   top->addSpacing(12);
   auto* lines = new QVBoxLayout;
   auto* nameRow = new QHBoxLayout;
-  nameRow->addWidget(white(Translation::tr(QStringLiteral("userNickname")) + QStringLiteral(":"), band));
+  auto* nicknameLabel = white(QString(), band);
+  Translation::follow(nicknameLabel, [nicknameLabel] {
+    nicknameLabel->setText(Translation::tr(QStringLiteral("userNickname")) + QStringLiteral(":"));
+  });
+  nameRow->addWidget(nicknameLabel);
   nicknameSlot_ = new QWidget(band);
   auto* slotLayout = new QHBoxLayout(nicknameSlot_);
   slotLayout->setContentsMargins(0, 0, 0, 0);

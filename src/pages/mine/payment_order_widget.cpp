@@ -42,15 +42,23 @@ QWidget* PaymentOrderWidget::row(const OrderItemVO& order, QWidget* parent) {
   title->setFixedWidth(150);
   grid->addWidget(title, 0, 0, 1, 3);
   auto* orderId = elidedLabel(order.orderId.value_or(QString()), 10, right);
+  orderId->setObjectName(QStringLiteral("OrderId"));
   orderId->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   grid->addWidget(orderId, 0, 3, 1, 2);
   auto* price = elidedLabel(QStringLiteral("漫币:") + order.price.value_or(QString()), 10, right);
   auto* time = elidedLabel(QStringLiteral("时间:") + order.orderTime.value_or(QString()), 10, right);
   time->setObjectName(QStringLiteral("OrderTime"));
-  grid->addWidget(price, 1, 0, 1, 3);
-  grid->addWidget(time, 1, 3, 1, 2);
-  // Five equal columns, whatever the texts: the price three fifths of the width, the time two.
-  for (QLabel* label : {orderId, price, time}) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // The time whole (date and time of day), the price the rest; only a row too narrow
+  // for the time cuts it.
+  auto* second = new QHBoxLayout;
+  second->setSpacing(6);
+  price->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  time->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  second->addWidget(price, 1);
+  second->addWidget(time, 0);
+  grid->addLayout(second, 1, 0, 1, 5);
+  // Five equal columns for the first line, whatever the texts.
+  orderId->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   for (int c = 0; c < 5; ++c) grid->setColumnStretch(c, 1);
   layout->addWidget(right, 8);
   return row;

@@ -2,6 +2,7 @@
 
 #include "common/widgets/elided_label.h"
 
+#include "common/values/i18n/translation.h"
 #include "common/widgets/material_icon.h"
 
 #include <QHBoxLayout>
@@ -50,7 +51,8 @@ StoreRow::StoreRow(const QString& title, std::function<void()> onTap, const QStr
     row->addWidget(icon);
     row->addSpacing(8);
   }
-  row->addWidget(plainLabel(title, 14, this));
+  title_ = plainLabel(title, 14, this);
+  row->addWidget(title_);
   row->addStretch();
   if (trailing) {
     trailing->setParent(this);
@@ -61,4 +63,13 @@ StoreRow::StoreRow(const QString& title, std::function<void()> onTap, const QStr
     arrow->setPixmap(MaterialIcon::icon(QStringLiteral("chevron_right"), QColor(0x9E, 0x9E, 0x9E), 22).pixmap(22, 22));
     row->addWidget(arrow);
   }
+}
+
+void StoreRow::setTitle(const QString& title) {
+  setProperty("rowTitle", title);
+  title_->setText(title);
+}
+
+void StoreRow::followKey(const QString& key) {
+  Translation::follow(this, [this, key] { setTitle(Translation::tr(key)); });
 }

@@ -33,4 +33,10 @@ class StoreRow : public TapBox {
  public:
   StoreRow(const QString& title, std::function<void()> onTap, const QString& leadingIcon = {},
            QWidget* trailing = nullptr, QWidget* parent = nullptr);
+  void setTitle(const QString& title);
+  // The title is the text of `key`, now and after every switch of language.
+  void followKey(const QString& key);
+
+ private:
+  QLabel* title_;
 };

@@ -16,9 +16,6 @@
 
 namespace {
 
-const QString kOrders = QStringLiteral("消费记录");
-const QString kDownloads = QStringLiteral("下载记录");
-
 UserMenu::PageMaker& ordersPage() {
   static UserMenu::PageMaker maker;
   return maker;
@@ -39,13 +36,47 @@ void pushMenuPage(QWidget* context, const QString& name, std::function<QWidget*(
 void UserMenu::setOrdersPage(PageMaker maker) { ordersPage() = std::move(maker); }
 void UserMenu::setHistoryPage(PageMaker maker) { historyPage() = std::move(maker); }
 
-QStringList UserMenu::entries(bool ifPaid, bool showDownload) {
-  QStringList titles;
-  if (ifPaid) titles << kOrders;
-  if (showDownload) titles << Translation::tr(QStringLiteral("historyTitle")) << kDownloads;
-  titles << Translation::tr(QStringLiteral("drawingBoard")) << Translation::tr(QStringLiteral("settingTitle"));
-  return titles;
+QList<UserMenu::Entry> UserMenu::entries(bool ifPaid, bool showDownload) {
+  QList<Entry> present;
+  if (ifPaid) present << Entry::orders;
+  if (showDownload) present << Entry::history << Entry::downloads;
+  present << Entry::drawingBoard << Entry::settings;
+  return present;
 }
+
+QString UserMenu::titleOf(Entry entry) {
+  switch (entry) {
+    case Entry::orders:
+      return QStringLiteral("消费记录");
+    case Entry::history:
+      return Translation::tr(QStringLiteral("historyTitle"));
+    case Entry::downloads:
+      return QStringLiteral("下载记录");
+    case Entry::drawingBoard:
+      return Translation::tr(QStringLiteral("drawingBoard"));
+    case Entry::settings:
+      return Translation::tr(QStringLiteral("settingTitle"));
+  }
+  return {};
+}
+
+namespace {
+QString iconOf(UserMenu::Entry entry) {
+  switch (entry) {
+    case UserMenu::Entry::orders:
+      return QStringLiteral("description");
+    case UserMenu::Entry::history:
+      return QStringLiteral("history");
+    case UserMenu::Entry::downloads:
+      return QStringLiteral("download");
+    case UserMenu::Entry::drawingBoard:
+      return QStringLiteral("menu_book");
+    case UserMenu::Entry::settings:
+      return QStringLiteral("settings");
+  }
+  return {};
+}
+}  // namespace
 
 UserMenu::UserMenu(bool ifPaid, bool showDownload, QWidget* parent) : QWidget(parent), ifPaid_(ifPaid) {
   setObjectName(QStringLiteral("UserMenu"));
@@ -54,17 +85,12 @@ UserMenu::UserMenu(bool ifPaid, bool showDownload, QWidget* parent) : QWidget(pa
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 4, 0, 4);
   column->setSpacing(0);
-  const QString history = Translation::tr(QStringLiteral("historyTitle"));
-  const QString board = Translation::tr(QStringLiteral("drawingBoard"));
-  for (const QString& title : entries(ifPaid, showDownload)) {
-    const QString icon = title == kOrders      ? QStringLiteral("description")
-                         : title == history    ? QStringLiteral("history")
-                         : title == kDownloads ? QStringLiteral("download")
-                         : title == board      ? QStringLiteral("menu_book")
-                                               : QStringLiteral("settings");
+  for (const Entry entry : entries(ifPaid, showDownload)) {
     if (!rows_.isEmpty()) column->addWidget(MyDivider::VERTICAL_COMMONTS(this));
     auto* row = new StoreRow(
-        title, [this, title] { open(title); }, icon, nullptr, this);
+        titleOf(entry), [this, entry] { open(entry); }, iconOf(entry), nullptr, this);
+    // The titles read in the chosen language, also after a switch.
+    Translation::follow(row, [row, entry] { row->setTitle(titleOf(entry)); });
     column->addWidget(row);
     rows_ << row;
   }
@@ -82,17 +108,24 @@ QWidget* UserMenu::row(const QString& title) const {
   return nullptr;
 }
 
-void UserMenu::open(const QString& title) {
-  if (title == kOrders) {
-    pushMenuPage(this, QStringLiteral("PaymentOrderWidget"), ordersPage());
-  } else if (title == Translation::tr(QStringLiteral("historyTitle"))) {
-    pushMenuPage(this, QStringLiteral("HistoryPageWidget"), historyPage());
-  } else if (title == kDownloads) {
-    StoreOpeners::openDownloadRecords(this);
-  } else if (title == Translation::tr(QStringLiteral("drawingBoard"))) {
-    pushMenuPage(this, QStringLiteral("CanvasWithGesture"), [] { return new CanvasWithGesture; });
-  } else {
-    const bool ifPaid = ifPaid_;
-    pushMenuPage(this, QStringLiteral("Settings"), [ifPaid] { return new Settings(ifPaid); });
+void UserMenu::open(Entry entry) {
+  switch (entry) {
+    case Entry::orders:
+      pushMenuPage(this, QStringLiteral("PaymentOrderWidget"), ordersPage());
+      break;
+    case Entry::history:
+      pushMenuPage(this, QStringLiteral("HistoryPageWidget"), historyPage());
+      break;
+    case Entry::downloads:
+      StoreOpeners::openDownloadRecords(this);
+      break;
+    case Entry::drawingBoard:
+      pushMenuPage(this, QStringLiteral("CanvasWithGesture"), [] { return new CanvasWithGesture; });
+      break;
+    case Entry::settings: {
+      const bool ifPaid = ifPaid_;
+      pushMenuPage(this, QStringLiteral("Settings"), [ifPaid] { return new Settings(ifPaid); });
+      break;
+    }
   }
 }

@@ -6,17 +6,23 @@
 
 #include <functional>
 
+class StoreRow;
+
 class UserMenu : public QWidget {
   Q_OBJECT
  public:
-  // The titles of the entries present, for these flags, in order.
-  static QStringList entries(bool ifPaid, bool showDownload);
+  enum class Entry { orders, history, downloads, drawingBoard, settings };
+
+  // The entries present for these flags, in order.
+  static QList<Entry> entries(bool ifPaid, bool showDownload);
+  // An entry's title in the current language.
+  static QString titleOf(Entry entry);
   UserMenu(bool ifPaid, bool showDownload, QWidget* parent = nullptr);
 
   QStringList titles() const;
   QWidget* row(const QString& title) const;
   // Pushes the entry's page, as a tap on its row does.
-  void open(const QString& title);
+  void open(Entry entry);
 
   // The pages behind "消费记录" and "阅读历史", made by their own files.
   using PageMaker = std::function<QWidget*()>;
@@ -25,5 +31,5 @@ class UserMenu : public QWidget {
 
  private:
   bool ifPaid_;
-  QList<QWidget*> rows_;
+  QList<StoreRow*> rows_;
 };

@@ -48,16 +48,23 @@ QLabel* icon(const QString& name, const QColor& color, int side, QWidget* parent
   return label;
 }
 
-// One offer of the grid; its "推荐" badge keeps to the top right corner at any width.
+// One offer of the grid. Its "推荐" badge keeps to the top right corner at any width,
+// in a band of its own above the amount, so that it never covers a text.
 class ProductCard : public TapBox {
  public:
   static constexpr int kBadgeInset = 4;
 
-  ProductCard(std::function<void()> onTap, QWidget* parent) : TapBox(std::move(onTap), parent) {}
-  void setBadge(QWidget* badge) {
-    badge_ = badge;
+  ProductCard(bool recommended, std::function<void()> onTap, QWidget* parent) : TapBox(std::move(onTap), parent) {
+    // Every card keeps the band, so that the amounts of a row stand in line.
+    badge_ = plainLabel(QStringLiteral("推荐"), 10, this);
+    badge_->setObjectName(QStringLiteral("RecommendBadge"));
+    badge_->setStyleSheet(QStringLiteral("background: #F44336; color: white; padding: 1px 4px; border-radius: 4px;"));
+    badge_->adjustSize();
+    badge_->setVisible(recommended);
     placeBadge();
   }
+  // The height above the card's texts that the badge takes.
+  int badgeBand() const { return kBadgeInset + badge_->height() + 2; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
@@ -66,10 +73,8 @@ class ProductCard : public TapBox {
   }
 
  private:
-  void placeBadge() {
-    if (badge_) badge_->move(width() - badge_->width() - kBadgeInset, kBadgeInset);
-  }
-  QWidget* badge_ = nullptr;
+  void placeBadge() { badge_->move(width() - badge_->width() - kBadgeInset, kBadgeInset); }
+  QLabel* badge_;
 };
 
 QLabel* centredLine(const QString& text, int pixelSize, QWidget* parent, bool bold = false) {
@@ -242,14 +247,15 @@ void RechargeWidget::rebuildOptions() {
   int index = 0;
   for (const RechargeOptionVO& option : model_.options) {
     const QString id = option.id.value_or(QString());
-    auto* card = new ProductCard([this, id] { selectOption(id); }, grid_);
+    auto* card = new ProductCard(
+        option.recommend == true, [this, id] { selectOption(id); }, grid_);
     card->setObjectName(QStringLiteral("ProductCard"));
     card->setProperty("optionId", id);
     card->setMinimumHeight(96);
     // The cards share the row evenly; their texts are cut rather than widen it.
     card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(4, 10, 4, 10);
+    layout->setContentsMargins(4, card->badgeBand(), 4, 10);
     layout->setSpacing(2);
     auto* top = new QHBoxLayout;
     top->setSpacing(2);
@@ -266,13 +272,6 @@ void RechargeWidget::rebuildOptions() {
       auto* sale = centredLine(*option.saleTips, 11, card);
       sale->setStyleSheet(QStringLiteral("color: #FF9800;"));
       layout->addWidget(sale);
-    }
-    if (option.recommend == true) {
-      auto* badge = plainLabel(QStringLiteral("推荐"), 10, card);
-      badge->setObjectName(QStringLiteral("RecommendBadge"));
-      badge->setStyleSheet(QStringLiteral("background: #F44336; color: white; padding: 1px 4px; border-radius: 4px;"));
-      badge->adjustSize();
-      card->setBadge(badge);
     }
     gridLayout_->addWidget(card, index / 3, index % 3);
     card->show();

@@ -10,6 +10,7 @@
 #include "platform/navigator.h"
 
 #include <QHBoxLayout>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -49,16 +50,15 @@ DragHoverBothSidesWidget::DragHoverBothSidesWidget(QWidget* child, QMargins room
     : QWidget(parent), child_(child), room_(room) {
   child_->setParent(this);
   child_->setFixedSize(QSize(kMiniWidth, kMiniHeight).grownBy(room_));
-  child_->installEventFilter(this);
-  for (QWidget* inner : child_->findChildren<QWidget*>()) {
-    if (!qobject_cast<QToolButton*>(inner)) inner->installEventFilter(this);
-  }
+  platform::PointerRouter::attach(this, this);
 }
 
 void DragHoverBothSidesWidget::put(QPointF place) {
   place_ = place;
   child_->move(place.toPoint() - QPoint(room_.left(), room_.top()));
 }
+
+QRectF DragHoverBothSidesWidget::box() const { return {place_, QSizeF(kMiniWidth, kMiniHeight)}; }
 
 void DragHoverBothSidesWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -69,39 +69,44 @@ void DragHoverBothSidesWidget::resizeEvent(QResizeEvent* event) {
   }
 }
 
-bool DragHoverBothSidesWidget::eventFilter(QObject* watched, QEvent* event) {
-  Q_UNUSED(watched)
-  switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      pressedAt_ = mapFromGlobal(mouse->globalPosition());
-      dragged_ = false;
-      return true;
-    }
-    case QEvent::MouseMove: {
-      if (!pressedAt_) return false;
-      const QPointF at = mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition());
-      if (!dragged_ && (at - *pressedAt_).manhattanLength() < 4) return true;
-      dragged_ = true;
-      put(DragHoverRules::follow(at));
-      return true;
-    }
-    case QEvent::MouseButtonRelease: {
-      if (!pressedAt_) return false;
-      const QPointF pressed = *pressedAt_;
-      pressedAt_.reset();
-      if (dragged_) {
-        put(DragHoverRules::release(place_, QSizeF(size())));
-        return true;
-      }
-      auto* mini = qobject_cast<MiniPlayer*>(child_);
-      if (mini && mini->coverPart()->geometry().translated(child_->pos()).contains(pressed.toPoint()))
-        mini->openPlayer();
-      return true;
-    }
-    default:
-      return false;
+platform::PointerHandler::Role DragHoverBothSidesWidget::pointerDown(const platform::PointerEvent& event) {
+  if (!box().contains(event.position)) return Role::none;
+  pressedAt_ = event.position;
+  dragged_ = false;
+  return Role::competitor;
+}
+
+void DragHoverBothSidesWidget::pointerMove(const platform::PointerEvent& event) {
+  if (!pressedAt_) return;
+  if (!dragged_) {
+    if (QLineF(*pressedAt_, event.position).length() < platform::PointerRouter::kTouchSlop) return;
+    // From here the box is dragged: a button under the press lets go without clicking.
+    dragged_ = true;
+    platform::PointerRouter::instance().claim(event.pointer, this);
   }
+  put(DragHoverRules::follow(event.position));
+}
+
+void DragHoverBothSidesWidget::pointerUp(const platform::PointerEvent& event) {
+  if (!pressedAt_) return;
+  const QPointF pressed = *pressedAt_;
+  pressedAt_.reset();
+  if (dragged_) {
+    dragged_ = false;
+    put(DragHoverRules::release(place_, QSizeF(size())));
+    return;
+  }
+  // A tap on the cover part opens the player; a tap on a button is the button's own.
+  auto* mini = qobject_cast<MiniPlayer*>(child_);
+  const auto inCover = [&](QPointF at) {
+    return mini && mini->coverPart()->geometry().translated(child_->pos()).contains(at.toPoint());
+  };
+  if (inCover(pressed) && inCover(event.position)) mini->openPlayer();
+}
+
+void DragHoverBothSidesWidget::pointerCancel(const platform::PointerEvent&) {
+  pressedAt_.reset();
+  if (std::exchange(dragged_, false)) put(DragHoverRules::release(place_, QSizeF(size())));
 }
 
 QMargins MiniPlayer::shadowRoom() { return PaintedShadow::margins(kMiniShadow); }

@@ -4,6 +4,7 @@
 // snaps to the left or right edge when released.
 
 #include "common/utils/player/base_audio_handler.h"
+#include "platform/pointer_router.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -26,8 +27,10 @@ struct DragHoverRules {
   static QPointF release(QPointF place, QSizeF screen);
 };
 
-// Covers the screen and places its child; drags on the child move it.
-class DragHoverBothSidesWidget final : public QWidget {
+// Covers the screen and places its child; a drag that starts anywhere on the child's
+// box moves it, on its buttons too: past the drag threshold the drag takes the pointer
+// from them, and a press that does not move stays theirs.
+class DragHoverBothSidesWidget final : public QWidget, public platform::PointerHandler {
   Q_OBJECT
 
  public:
@@ -36,12 +39,18 @@ class DragHoverBothSidesWidget final : public QWidget {
   QPointF place() const { return place_; }
   QWidget* child() const { return child_; }
 
+  Role pointerDown(const platform::PointerEvent& event) override;
+  void pointerMove(const platform::PointerEvent& event) override;
+  void pointerUp(const platform::PointerEvent& event) override;
+  void pointerCancel(const platform::PointerEvent& event) override;
+
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void put(QPointF place);
+  // The box itself, without the room of its shadow.
+  QRectF box() const;
 
   QWidget* child_;
   QMargins room_;

@@ -32,12 +32,20 @@ ClearCacheWidget::ClearCacheWidget(QWidget* parent) : QWidget(parent) {
   // The same margins and title type as the settings' other rows.
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 0, 12, 0);
-  row->addWidget(plainLabel(Translation::tr(QStringLiteral("settingCache")), 14, this));
+  auto* title = plainLabel(QString(), 14, this);
+  row->addWidget(title);
   row->addStretch();
-  sizeLabel_ = plainLabel(Translation::tr(QStringLiteral("settingCacheCompute")), 14, this);
+  sizeLabel_ = plainLabel(QString(), 14, this);
   sizeLabel_->setStyleSheet(QStringLiteral("color: grey;"));
   row->addWidget(sizeLabel_);
   setMinimumHeight(50);
+  // Its texts read in the chosen language, also after a switch (the size once measured is a number).
+  Translation::follow(this, [this, title] {
+    const QString text = Translation::tr(QStringLiteral("settingCache"));
+    title->setText(text);
+    setProperty("rowTitle", text);
+    if (size_ < 0) sizeLabel_->setText(Translation::tr(QStringLiteral("settingCacheCompute")));
+  });
 }
 
 void ClearCacheWidget::showEvent(QShowEvent* event) {

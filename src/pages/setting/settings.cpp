@@ -57,7 +57,9 @@ Settings::Settings(bool ifPaid, QWidget* parent) : QWidget(parent) {
       QStringLiteral("#Settings { background: #F5F5F5; } #SettingsCard { background: white; border-radius: 8px; }"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new BackAppBar(Translation::tr(QStringLiteral("settingTitle")), this));
+  auto* bar = new BackAppBar(QString(), this);
+  Translation::showText(bar->titleLabel(), QStringLiteral("settingTitle"));
+  column->addWidget(bar);
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -85,33 +87,41 @@ Settings::Settings(bool ifPaid, QWidget* parent) : QWidget(parent) {
     autoPay_ = new AutoPaySwitch;
     addRow(QStringLiteral("自动购买章节"), {}, false, autoPay_);
   }
-  addRow(Translation::tr(QStringLiteral("settingPrivacyAgreement")),
-         [openWeb] { openWeb(DomainConfig::privacyUrl()); });
-  addRow(Translation::tr(QStringLiteral("settingUserAgreement")), [openWeb] { openWeb(DomainConfig::userUrl()); });
-  addRow(Translation::tr(QStringLiteral("feedbackContact")), [this] { StoreOpeners::openSupportChat(this); });
+  // The rows named by a key read in the chosen language, also after a switch.
+  addRow(QStringLiteral("settingPrivacyAgreement"), [openWeb] {
+    openWeb(DomainConfig::privacyUrl());
+  })->followKey(QStringLiteral("settingPrivacyAgreement"));
+  addRow(QStringLiteral("settingUserAgreement"), [openWeb] {
+    openWeb(DomainConfig::userUrl());
+  })->followKey(QStringLiteral("settingUserAgreement"));
+  addRow(QStringLiteral("feedbackContact"), [this] {
+    StoreOpeners::openSupportChat(this);
+  })->followKey(QStringLiteral("feedbackContact"));
   cache_ = new ClearCacheWidget(this);
-  cache_->setProperty("rowTitle", Translation::tr(QStringLiteral("settingCache")));
   // A row as the others: the line above it too.
   rows_->addWidget(MyDivider::VERTICAL_COMMONTS(rows_->parentWidget()));
   rows_->addWidget(cache_);
   rowList_ << cache_;
-  addRow(Translation::tr(QStringLiteral("settingExitLogin")),
-         [this] { detached(signOut(), QStringLiteral("sign-out")); });
-  addRow(Translation::tr(QStringLiteral("settingLogOff")),
-         [this] { detached(deleteAccount(), QStringLiteral("account deletion")); });
+  addRow(QStringLiteral("settingExitLogin"), [this] {
+    detached(signOut(), QStringLiteral("sign-out"));
+  })->followKey(QStringLiteral("settingExitLogin"));
+  addRow(QStringLiteral("settingLogOff"), [this] {
+    detached(deleteAccount(), QStringLiteral("account deletion"));
+  })->followKey(QStringLiteral("settingLogOff"));
   addRow(
-      Translation::tr(QStringLiteral("settingLanguage")),
+      QStringLiteral("settingLanguage"),
       [this] {
         if (auto* navigator = platform::Navigator::of(this))
           navigator->push({QStringLiteral("SettingLanguagePage"),
                            [](const platform::Route&) { return new SettingLanguagePage; }, nullptr});
       },
-      true, nullptr, QStringLiteral("language"));
-  addRow(Translation::tr(QStringLiteral("aboutVersion:")), {}, false, versionWidget());
+      true, nullptr, QStringLiteral("language"))
+      ->followKey(QStringLiteral("settingLanguage"));
+  addRow(QStringLiteral("aboutVersion:"), {}, false, versionWidget())->followKey(QStringLiteral("aboutVersion:"));
 }
 
-QWidget* Settings::addRow(const QString& title, std::function<void()> onTap, bool arrow, QWidget* trailing,
-                          const QString& leadingIcon) {
+StoreRow* Settings::addRow(const QString& title, std::function<void()> onTap, bool arrow, QWidget* trailing,
+                           const QString& leadingIcon) {
   if (!rowList_.isEmpty()) rows_->addWidget(MyDivider::VERTICAL_COMMONTS(rows_->parentWidget()));
   Q_UNUSED(arrow)  // rows that open something end in an arrow
   auto* row = new StoreRow(title, std::move(onTap), leadingIcon, trailing, rows_->parentWidget());

@@ -9,6 +9,7 @@
 class ClearCacheWidget;
 class QAbstractButton;
 class AutoPaySwitch;
+class StoreRow;
 
 class Settings : public QWidget {
   Q_OBJECT
@@ -25,8 +26,8 @@ class Settings : public QWidget {
   QCoro::Task<> deleteAccount();
 
  private:
-  QWidget* addRow(const QString& title, std::function<void()> onTap, bool arrow = true, QWidget* trailing = nullptr,
-                  const QString& leadingIcon = {});
+  StoreRow* addRow(const QString& title, std::function<void()> onTap, bool arrow = true, QWidget* trailing = nullptr,
+                   const QString& leadingIcon = {});
   // Back to the home tab after the account has gone.
   void leave();
 

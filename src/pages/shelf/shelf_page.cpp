@@ -16,7 +16,8 @@ ShelfPage::ShelfPage(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QLabel(Translation::tr(QStringLiteral("homeBookshelf")), this);
+  auto* bar = new QLabel(this);
+  Translation::showText(bar, QStringLiteral("homeBookshelf"));
   bar->setObjectName(QStringLiteral("AppBar"));
   bar->setAttribute(Qt::WA_StyledBackground);
   bar->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "common/utils/list/text_cache_item.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
+#include "common/values/styles.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/content_text_widget.h"
 
@@ -50,8 +51,10 @@ void FxItem::paintCaptions(QPainter& painter, int width, const QString& right, c
   painter.setFont(font);
   painter.setPen(QColor(0x33, 0x33, 0x33));
   const QFontMetricsF metrics(font);
-  painter.drawText(QRectF(kCaptionSide, kCaptionTop, width - 2 * kCaptionSide, metrics.height()),
-                   Qt::AlignRight | Qt::AlignTop, right);
-  painter.drawText(QRectF(kCaptionSide, kCaptionTop, kNameWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+  // As high as a line of the name with its Chinese: the descent below it stays whole.
+  const int height = TextMetrics::lineHeight(font);
+  painter.drawText(QRectF(kCaptionSide, kCaptionTop, width - 2 * kCaptionSide, height), Qt::AlignRight | Qt::AlignTop,
+                   right);
+  painter.drawText(QRectF(kCaptionSide, kCaptionTop, kNameWidth, height), Qt::AlignLeft | Qt::AlignTop,
                    metrics.elidedText(name, Qt::ElideRight, kNameWidth));
 }

@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -78,6 +79,41 @@ class MotionTest : public ::testing::Test {
   QPushButton* beneath = nullptr;
   int beneathClicks = 0;
 };
+
+// A message of Latin and Chinese ("山行记_0.txt") is drawn whole: its box on the card is
+// as high as the line, so the underscore in the descent is not cut off.
+TEST_F(MotionTest, TheLoadingMessageKeepsItsDescentWhole) {
+  const QString message = QStringLiteral("正在导入山行记_0.txt");
+  OverlayManager::injectOverlay(new CustomLoadingContainer(message), OverlayKey::clean);
+  auto* overlay = window->findChild<CustomLoadingContainer*>();
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return !overlay->ring()->isHidden() && overlay->cardScale() == 1.0; }));
+  const QRect card = overlay->cardRect();
+  const int textTop = overlay->ring()->geometry().bottom() + 1 + CustomLoadingContainer::kTextGap;
+  // The lowest row of ink between the text's top and the card's bottom, away from the
+  // card's rounded corners.
+  const auto lowestInk = [&](const QImage& image) {
+    const qreal ratio = image.devicePixelRatio();
+    int lowest = -1;
+    for (int y = textTop; y < card.bottom(); ++y)
+      for (int x = card.left() + 16; x < card.right() - 16; ++x)
+        if (qGray(image.pixel((QPointF(x, y) * ratio).toPoint())) < 250) lowest = y;
+    return lowest;
+  };
+  QImage unclipped(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+  unclipped.fill(Qt::white);
+  {
+    QPainter painter(&unclipped);
+    QFont font;
+    font.setPixelSize(CustomLoadingContainer::kFontSize);
+    font.setWeight(QFont::Medium);
+    painter.setFont(font);
+    painter.setPen(QColor(0x33, 0x33, 0x33));
+    painter.drawText(QRectF(card.left(), textTop, card.width(), 60), Qt::AlignHCenter | Qt::AlignTop, message);
+  }
+  ASSERT_GT(lowestInk(unclipped), textTop);
+  EXPECT_EQ(lowestInk(overlay->grab().toImage()), lowestInk(unclipped)) << "the descent is cut";
+}
 
 TEST(EaseOutBack, OvershootsALittleThenSettlesOnTheEnd) {
   EXPECT_EQ(platform::ease(platform::Curve::easeOutBack, 0), 0);

@@ -577,6 +577,34 @@ TEST(TwoList, ItsTextLinesStandApartInsideTheCard) {
   }
 }
 
+// The lines beside the red type tag at the card's lower right end before it, cut
+// with an ellipsis, rather than running on under it.
+TEST(TwoList, TheLinesBesideTheTypeTagEndBeforeIt) {
+  const QSize size(172, 246);
+  TwoList card(TwoList::Fields{.bookType = QStringLiteral("1"),
+                               .cover = QString(),
+                               .title = QStringLiteral("星河"),
+                               .recommendation = QStringLiteral("一段穿越星海的寻父之旅，一段穿越星海的寻父之旅"),
+                               .updateTo = QStringLiteral("第12话")});
+  card.resize(size);
+  QImage face(size, QImage::Format_ARGB32_Premultiplied);
+  face.fill(Qt::white);
+  card.render(&face, QPoint(), QRegion(), QWidget::RenderFlags());
+  // The tag: red from its left edge to the card's right one, along the bottom row.
+  int tagLeft = size.width();
+  while (tagLeft > 0 && face.pixelColor(tagLeft - 1, size.height() - 2) == QColor(Qt::red)) --tagLeft;
+  ASSERT_LT(tagLeft, size.width() - 10);
+  // The grey text ink in the tag's rows, beside it.
+  int rightmostInk = -1;
+  for (int y = size.height() - TwoList::kLabelHeight; y < size.height(); ++y)
+    for (int x = 0; x < tagLeft; ++x) {
+      const QColor c = face.pixelColor(x, y);
+      if (qGray(c.rgb()) < 200 && qAbs(c.red() - c.green()) < 40) rightmostInk = std::max(rightmostInk, x);
+    }
+  ASSERT_GE(rightmostInk, 0) << "the recommendation is beside the tag";
+  EXPECT_LT(rightmostInk, tagLeft - 2) << "a gap before the tag, not text running under it";
+}
+
 const QColor kPageColour(250, 240, 200);
 const QColor kDetailsColour(20, 160, 60);
 

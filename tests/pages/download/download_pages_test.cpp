@@ -6,8 +6,9 @@
 #include "common/services/book_info_state.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
-#include "common/widgets/back_app_bar.h"
 #include "common/utils/tools/file_utils.h"
+#include "common/widgets/back_app_bar.h"
+#include "common/widgets/p_network_image.h"
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
@@ -93,10 +94,10 @@ TEST_F(OfflinePagesTest, ChapterRecordTextsFollowTheirStatusAndSizes) {
     EXPECT_DOUBLE_EQ(LocalChapterView::progressOf(c.row), c.progress);
     EXPECT_EQ(LocalChapterView::canRetry(c.row), c.retry) << c.title.toStdString();
   }
-  // An imported chapter is named by its file; a failed one tells why, a downloaded one keeps its number.
+  // An imported chapter is named by its place as a downloaded one is, not by its file; a failed one tells why.
   const LocalChatper failed{
-      .chatperName = "坏.epub", .bookId = "i_book_1_x", .status = 4, .failure = "not a ZIP archive"};
-  EXPECT_EQ(LocalChapterView::buildTitle(failed), QStringLiteral("坏.epub   / "));
+      .chatperName = "坏.epub", .bookId = "i_book_1_x", .status = 4, .sort = 3, .failure = "not a ZIP archive"};
+  EXPECT_EQ(LocalChapterView::buildTitle(failed), QStringLiteral("第3章   / "));
   EXPECT_EQ(LocalChapterView::failureOf(failed), QStringLiteral("not a ZIP archive"));
   LocalChatper done = failed;
   done.status = 3;
@@ -105,8 +106,8 @@ TEST_F(OfflinePagesTest, ChapterRecordTextsFollowTheirStatusAndSizes) {
   EXPECT_EQ(LocalChapterView::buildTitle(downloaded), QStringLiteral("第2章   / "));
 }
 
-// Opened after the import failed, the records still name the file and say why.
-TEST_F(OfflinePagesTest, AFailedImportsRecordNamesItsFileAndKeepsItsReason) {
+// Opened after the import failed, the records still say why.
+TEST_F(OfflinePagesTest, AFailedImportsRecordKeepsItsReason) {
   LocalChatper c{.chapterId = "i_chapter_0_1",
                  .chatperName = "第三卷.epub",
                  .bookId = "i_book_1_x",
@@ -120,7 +121,7 @@ TEST_F(OfflinePagesTest, AFailedImportsRecordNamesItsFileAndKeepsItsReason) {
   view.show();
   ASSERT_TRUE(rowsAreIn(view));
   ASSERT_TRUE(spinUntil([&] { return view.findChild<QLabel*>(QStringLiteral("reason")) != nullptr; }));
-  EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("name"))->toolTip(), QStringLiteral("第三卷.epub"));
+  EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("name"))->toolTip(), QStringLiteral("第1章"));
   EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("status"))->text(), QStringLiteral("异常"));
   QLabel* reason = view.findChild<QLabel*>(QStringLiteral("reason"));
   EXPECT_EQ(reason->toolTip(), QStringLiteral("malformed XML in vol.opf"));
@@ -154,17 +155,43 @@ TEST_F(OfflinePagesTest, TheRecordsListEveryDownloadedBookWithItsCountAndSpaceAn
   view.deleteSelected();
   EXPECT_TRUE(view.books().isEmpty());
   LocalBook downloaded{.remote = 1};
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        LocalBook which = downloaded;
-        return await(DatabaseService::selectList(std::move(which))).empty();
-      }));
+  ASSERT_TRUE(spinUntil([&] {
+    LocalBook which = downloaded;
+    return await(DatabaseService::selectList(std::move(which))).empty();
+  }));
   LocalChatper ofB1{.bookId = QStringLiteral("b1")};
-  EXPECT_TRUE(spinUntil(
-      [&] {
-        LocalChatper which = ofB1;
-        return await(DatabaseService::selectList(std::move(which))).empty();
-      }));
+  EXPECT_TRUE(spinUntil([&] {
+    LocalChatper which = ofB1;
+    return await(DatabaseService::selectList(std::move(which))).empty();
+  }));
+}
+
+// A book whose cover cannot be shown has the broken-image icon in its place, not a face.
+TEST_F(OfflinePagesTest, ARecordWithoutACoverShowsTheBrokenImageIcon) {
+  LocalBook book{.bookId = QStringLiteral("b1"), .bookName = QStringLiteral("一"), .bookCover = QString(), .remote = 1};
+  await(DatabaseService::insert(std::move(book)));
+  store("b1", "done", 3, 1024);
+  DownloadBookView view;
+  view.resize(375, 812);
+  view.show();
+  ASSERT_TRUE(rowsAreIn(view));
+  auto* cover = view.findChild<PNetworkImage*>(QStringLiteral("RecordCover"));
+  ASSERT_NE(cover, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return cover->state() == PNetworkImage::State::failed; }));
+  QImage shown(cover->size(), QImage::Format_ARGB32);
+  shown.fill(Qt::magenta);
+  cover->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+  // The grey icon in the middle, the row showing round it; the face picture would fill the box.
+  EXPECT_EQ(shown.pixelColor(2, 2), QColor(Qt::magenta));
+  EXPECT_EQ(shown.pixelColor(shown.width() - 3, shown.height() - 3), QColor(Qt::magenta));
+  const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+  int grey = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QColor c = shown.pixelColor(x, y);
+      grey += c != QColor(Qt::magenta) && qAbs(c.red() - c.green()) < 8 && qAbs(c.green() - c.blue()) < 8 ? 1 : 0;
+    }
+  EXPECT_GT(grey, 50) << "the grey icon; the middle is " << middle.name().toStdString();
 }
 
 TEST_F(OfflinePagesTest, TheRecordsLoadAgainWhenTheListIsPulledDownAndScrollByDrag) {
@@ -296,7 +323,8 @@ TEST_F(DownloadPageTest, TheOfflinePagesWearTheSharedBarWhoseIconsTakeNoFocus) {
     QWidget* page;
     QString title;
     int icons;  // the arrow's included, shown or not
-  } cases[] = {{page.get(), "选择下载章节", 2}, {&records, "下载记录", 2}, {&chapters, "山水之间", 2}, {&imports, "导入", 1}};
+  } cases[] = {
+      {page.get(), "选择下载章节", 2}, {&records, "下载记录", 2}, {&chapters, "山水之间", 2}, {&imports, "导入", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title.toStdString());
     const QList<BackAppBar*> bars = c.page->findChildren<BackAppBar*>();
@@ -398,6 +426,33 @@ TEST_F(OfflinePagesTest, ShelfTilesTellTheirKindAndTheVeilShrinksWithTheImport) 
   LocalBookPage empty(ImportPageConfig{});
   empty.resize(375, 812);
   EXPECT_EQ(empty.grid()->tiles().size(), 1);
+}
+
+// With the long-press menu open the full veil lies over the whole tile: the name and
+// "添加章节" darken with the cover; only the menu's two buttons stand above it.
+TEST_F(OfflinePagesTest, TheMenusVeilCoversTheNameAndTheAddChapterButton) {
+  LocalbookVO vo{.finished = true,
+                 .book = LocalBook{.bookId = QStringLiteral("i_book_1_x"),
+                                   .bookName = QStringLiteral("山行记"),
+                                   .bookType = QStringLiteral("2")}};
+  QWidget window;
+  auto* tile = new LocalPageItem(vo, ImportPageConfig{}, nullptr, &window);
+  tile->setGeometry(0, 0, 180, 240);
+  window.resize(180, 240);
+  window.show();
+  auto* add = tile->findChild<QPushButton*>();
+  ASSERT_NE(add, nullptr);
+  ASSERT_EQ(add->text(), QStringLiteral("添加章节"));
+  const QPoint button = add->geometry().topLeft() + QPoint(3, add->height() / 2);
+  const QPoint name(tile->width() / 2, add->geometry().top() - 12);
+  const QImage before = window.grab().toImage();
+  tile->toggleMenu();
+  ASSERT_TRUE(tile->menuShown());
+  const QImage after = window.grab().toImage();
+  for (const auto& [what, at] : {std::pair("添加章节", button), std::pair("the name's row", name)}) {
+    const QColor was = before.pixelColor(at), is = after.pixelColor(at);
+    EXPECT_LT(is.lightness(), was.lightness() - 40) << what << " is under the veil";
+  }
 }
 
 }  // namespace

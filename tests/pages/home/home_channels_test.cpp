@@ -292,12 +292,11 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
       if (l->text() == QStringLiteral("没有更多啦") && l->isVisibleTo(channel)) return true;
     return false;
   };
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        scroll->layoutNow();
-        scroll->jumpTo(scroll->maxScrollExtent());
-        return endText();
-      }));
+  ASSERT_TRUE(spinUntil([&] {
+    scroll->layoutNow();
+    scroll->jumpTo(scroll->maxScrollExtent());
+    return endText();
+  }));
   testing_support::saveShot(window.get(), QStringLiteral("home_end"));
   // A card near the end opens the book's details.
   QList<OpenContainerWrapper*> cards = channel->findChildren<OpenContainerWrapper*>();
@@ -498,9 +497,14 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
   // before the channel reaches its top.
   const Step steps[] = {{0, 0, true, 98},       {25, 0.5, false, 73}, {200, 1, false, 48},
                         {150, 0.96, false, 50}, {102, 0, false, 98},  {0, 0, true, 98}};
-  const auto scrollThrough = [&](platform::ScrollView* scroll, const char* channelKind) {
+  const auto scrollThrough = [&](platform::ScrollView* scroll, const char* channelKind, QWidget* segments = nullptr) {
     for (const Step& s : steps) {
       scroll->jumpTo(s.offset);
+      if (segments) {
+        // No band under the tab bar: the rank's segments stand right under the header, wherever it is.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(segments->mapTo(window.get(), QPoint()).y(), s.headerHeight + 3) << channelKind << " " << s.offset;
+      }
       EXPECT_NEAR(home->collapseFraction(), s.fraction, 1e-9) << channelKind << " " << s.offset;
       EXPECT_EQ(home->atTop(), s.atTop) << channelKind << " " << s.offset;
       EXPECT_EQ(home->header()->height(), s.headerHeight) << channelKind << " " << s.offset;
@@ -541,7 +545,7 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
     gridScroll->layoutNow();
     return gridScroll->maxScrollExtent() > 400;
   }));
-  scrollThrough(gridScroll, "rank");
+  scrollThrough(gridScroll, "rank", rank->segmentRow());
 }
 
 // A sticky section header scrolled past its place stays right under the home header:

@@ -5,7 +5,9 @@
 #include "pages/login/login_page.h"
 #include "canned.h"
 #include "common/utils/tools/aes_utils.h"
+#include "common/values/i18n/translation.h"
 #include "common/widgets/prevent_duplicate_button.h"
+#include "data/entities/language.h"
 #include "data/service/database/local_database.h"
 #include "pages/application/application_controller.h"
 #include "pages/global/page_plugins.h"
@@ -16,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -51,6 +54,46 @@ class LoginPageTest : public store_testing::StoreTest {
   void submit() { await(form()->submitButton()->press()); }
   std::size_t logins() const { return service.requestsTo("/portal/mobileLogin").size(); }
 };
+
+// English texts are longer than Chinese ones: the open page turns at once, and a page
+// opened in English keeps to the window, its agreement line wrapping inside the card.
+TEST_F(LoginPageTest, InEnglishThePageTurnsAtOnceAndKeepsToTheWindow) {
+  Translation* translation = await(Translation::getInstance());
+  const auto back = qScopeGuard([translation] {
+    translation->setLocale({QStringLiteral("zh"), QStringLiteral("CN")});
+  });
+  LanguageResponse english;
+  english.code = QStringLiteral("en_US");
+  for (const auto& [key, text] :
+       std::vector<std::pair<const char*, const char*>>{{"registerServiceTerms", "I have read and agree to the terms"},
+                                                        {"settingUserAgreement", "User agreement"},
+                                                        {"settingPrivacyAgreement", "Privacy policy"},
+                                                        {"loginButton", "Sign in"},
+                                                        {"registerButton", "Register"},
+                                                        {"loginMobile", "Phone"},
+                                                        {"loginPwd", "Password"}})
+    english.info.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+  translation->updateInfo({english});
+  translation->setLocale({QStringLiteral("en"), QStringLiteral("US")});
+  EXPECT_EQ(form()->mobileField()->placeholderText(), QStringLiteral("Phone"));
+  EXPECT_EQ(form()->modeLink()->text(), QStringLiteral("Register"));
+  EXPECT_TRUE(form()->agreement()->text()->text().contains(QStringLiteral("Privacy policy")));
+
+  navigator->pop();
+  navigator->pushNamed(AppRoutes::signIn);
+  LoginTwoPage* page = form();
+  ASSERT_NE(page, nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const auto inWindow = [&](const QWidget* w) { return QRect(w->mapTo(window.get(), QPoint()), w->size()); };
+  EXPECT_LE(inWindow(page).right(), window->width() - 1) << "the form is no wider than the window";
+  const QRect card = inWindow(page->agreement()->parentWidget());
+  for (const QWidget* part :
+       {static_cast<const QWidget*>(page->agreement()->text()), static_cast<const QWidget*>(page->submitButton())}) {
+    EXPECT_LE(inWindow(part).right(), window->width() - 1) << part->metaObject()->className();
+  }
+  EXPECT_LE(inWindow(page->agreement()->text()).right(), card.right()) << "the agreement wraps inside its card";
+  EXPECT_EQ(card.center().x(), window->width() / 2) << "the card stands centred";
+}
 
 TEST_F(LoginPageTest, TheFormAsksForWhatIsMissingInOrderAndSendsNothingUntilComplete) {
   submit();

@@ -70,28 +70,36 @@ TEST_F(HistoryOrdersTest, TheOrdersAskWithThePageNumberAsTextAndARowWithoutPictu
   }
 }
 
-TEST_F(HistoryOrdersTest, AnOrderRowCutsItsLongTextsWithAnEllipsisInsideTheRow) {
+TEST_F(HistoryOrdersTest, AnOrderRowShowsItsTimeWholeAndCutsOnlyWhatDoesNotFitInsideTheRow) {
   std::unique_ptr<QWidget> row(PaymentOrderWidget::row(OrderItemVO{.orderId = "202405101234567890123",
                                                                    .orderTime = "2024-05-10 12:34:56",
                                                                    .title = "一本书名很长很长很长很长的小说",
                                                                    .price = "1200"},
                                                        nullptr));
-  row->resize(375, PaymentOrderWidget::kRowHeight);
   row->show();
-  row->layout()->activate();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  for (const ElidedLabel* label : row->findChildren<ElidedLabel*>()) {
-    SCOPED_TRACE(label->text().toStdString());
-    const QRect box(label->mapTo(row.get(), QPoint()), label->size());
-    EXPECT_TRUE(row->rect().contains(box)) << "inside the row";
-    const QString shown = label->shownText();
-    EXPECT_TRUE(shown == label->text() || shown.endsWith(QChar(0x2026))) << shown.toStdString();
-    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+  // The design width, and the narrowest phone.
+  for (const int width : {375, 320}) {
+    SCOPED_TRACE(width);
+    row->resize(width, PaymentOrderWidget::kRowHeight);
+    row->layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const ElidedLabel* label : row->findChildren<ElidedLabel*>()) {
+      SCOPED_TRACE(label->text().toStdString());
+      const QRect box(label->mapTo(row.get(), QPoint()), label->size());
+      EXPECT_TRUE(row->rect().contains(box)) << "inside the row";
+      const QString shown = label->shownText();
+      EXPECT_TRUE(shown == label->text() || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+    }
+    const auto* time = row->findChild<ElidedLabel*>(QStringLiteral("OrderTime"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->shownText(), QStringLiteral("时间:2024-05-10 12:34:56")) << "date and time";
+    if (width == 320) {
+      const auto* id = row->findChild<ElidedLabel*>(QStringLiteral("OrderId"));
+      ASSERT_NE(id, nullptr);
+      EXPECT_TRUE(id->shownText().endsWith(QChar(0x2026))) << "the order number does not fit";
+    }
   }
-  const auto* time = row->findChild<ElidedLabel*>(QStringLiteral("OrderTime"));
-  ASSERT_NE(time, nullptr);
-  EXPECT_TRUE(time->shownText().endsWith(QChar(0x2026))) << "the time, two fifths of 300, is cut";
-  EXPECT_TRUE(time->shownText().startsWith(QStringLiteral("时间:2024"))) << time->shownText().toStdString();
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "pages/mine/mine_page.h"
 #include "canned.h"
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "common/values/i18n/translation.h"
 #include "common/widgets/my_cupertino_dialog.h"
 #include "common/widgets/prevent_duplicate_button.h"
+#include "data/entities/language.h"
 #include "pages/global/page_plugins.h"
 #include "pages/login/agree_protocol.h"
 #include "pages/login/login_page.h"
@@ -31,9 +33,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -116,6 +120,77 @@ TEST(DrawingBoardTest, TheSwatchesStandOnPaintedShadowsWithoutGraphicsEffects) {
   EXPECT_EQ(picture.pixelColor(4, swatch.center().y()), QColor(Qt::white)) << "the drawer is white beside it";
 }
 
+// The drawing board's page in a window of the phone's size, to be pressed through it.
+struct BoardWindow {
+  QWidget window;
+  CanvasWithGesture* page = new CanvasWithGesture(&window);
+  BoardWindow() {
+    window.resize(375, 812);
+    page->resize(window.size());
+    window.show();
+  }
+};
+
+// The palette the pen opens lies beside both floating buttons, never over them, and
+// closes as a drawer does: a press on the board beside it (which draws nothing),
+// Escape, or the pen again.
+TEST(DrawingBoardTest, ThePaletteLeavesBothButtonsFreeAndClosesByTheBoardEscapeOrThePen) {
+  BoardWindow shown;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+  QWidget& window = shown.window;
+  CanvasWithGesture* page = shown.page;
+  QWindow* screen = window.windowHandle();
+  const auto centreOf = [&](const QWidget* w) { return w->mapTo(&window, w->rect().center()); };
+  enum class Close { board, escape, pen };
+  for (const Close how : {Close::board, Close::escape, Close::pen}) {
+    SCOPED_TRACE(int(how));
+    QTest::mouseClick(screen, Qt::LeftButton, {}, centreOf(page->penButton()));
+    ASSERT_TRUE(page->isPaletteOpen());
+    ASSERT_TRUE(page->drawer()->isVisible());
+    for (QToolButton* button : {page->penButton(), page->clearButton()}) {
+      EXPECT_EQ(window.childAt(centreOf(button)), button) << "uncovered";
+      EXPECT_FALSE(page->drawer()->geometry().intersects(button->geometry())) << "beside the palette";
+    }
+    switch (how) {
+      case Close::board:
+        QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(60, 300));
+        break;
+      case Close::escape:
+        QTest::keyClick(screen, Qt::Key_Escape);
+        break;
+      case Close::pen:
+        QTest::mouseClick(screen, Qt::LeftButton, {}, centreOf(page->penButton()));
+        break;
+    }
+    EXPECT_FALSE(page->isPaletteOpen());
+    EXPECT_FALSE(page->drawer()->isVisible());
+    EXPECT_TRUE(page->board()->points().isEmpty()) << "the press that closed it drew nothing";
+  }
+  // Closed, the buttons stand at the right edge again.
+  EXPECT_EQ(page->clearButton()->geometry().right(), 375 - 16 - 1);
+}
+
+// A stroke drawn with the mouse through the window is one line from where it was
+// pressed to where it was let go.
+TEST(DrawingBoardTest, AMouseStrokeIsOneLineFromItsPressToItsRelease) {
+  BoardWindow shown;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+  QWindow* screen = shown.window.windowHandle();
+  DrawingBoard* board = shown.page->board();
+  const QPoint origin = board->mapTo(&shown.window, QPoint());
+  const QPoint from = origin + QPoint(40, 200), to = origin + QPoint(240, 200);
+  QTest::mousePress(screen, Qt::LeftButton, {}, from);
+  for (int step = 1; step <= 5; ++step) QTest::mouseMove(screen, from + (to - from) * step / 5);
+  QTest::mouseRelease(screen, Qt::LeftButton, {}, to);
+  ASSERT_FALSE(board->points().isEmpty());
+  EXPECT_TRUE(board->points().last().end);
+  const QImage picture = board->picture();
+  const qreal ratio = picture.devicePixelRatio();
+  int inked = 0;
+  for (int x = 40; x <= 240; ++x) inked += picture.pixelColor(QPoint(x, 200) * ratio) == CanvasWithGesture::palette[0];
+  EXPECT_EQ(inked, 201) << "no gap from the press to the release";
+}
+
 class MinePageTest : public store_testing::StoreTest {
  protected:
   void SetUp() override {
@@ -172,6 +247,39 @@ TEST_F(MinePageTest, OnlyAnExplicitZeroHidesThePaidPartsOrTheDownloadEntries) {
     }
     delete mine;
   }
+}
+
+// A switch of language turns the tab shown at once, and each row still opens its own page.
+TEST_F(MinePageTest, ASwitchOfLanguageTurnsTheShownTabAndItsRowsStillOpenTheirPages) {
+  Translation* translation = await(Translation::getInstance());
+  const auto back = qScopeGuard([translation] {
+    translation->setLocale({QStringLiteral("zh"), QStringLiteral("CN")});
+  });
+  translation->setLocale({QStringLiteral("zh"), QStringLiteral("CN")});
+  MinePage* mine = nullptr;
+  navigator->push({QStringLiteral("/mine"), [&mine](const platform::Route&) {
+                     return mine = new MinePage(MyPageConfig{.ifPaid = 0}, nullptr);
+                   }});
+  ASSERT_NE(mine, nullptr);
+  LanguageResponse english;
+  english.code = QStringLiteral("en_US");
+  for (const auto& [key, text] : std::vector<std::pair<const char*, const char*>>{{"historyTitle", "Reading history"},
+                                                                                  {"drawingBoard", "Drawing board"},
+                                                                                  {"settingTitle", "Settings"},
+                                                                                  {"userNickname", "Nickname"}})
+    english.info.insert(QString::fromUtf8(key), QString::fromUtf8(text));
+  translation->updateInfo({english});
+  translation->setLocale({QStringLiteral("en"), QStringLiteral("US")});
+  EXPECT_EQ(mine->menu()->titles(), QStringList({"Reading history", "下载记录", "Drawing board", "Settings"}));
+  QStringList shown;
+  for (const QLabel* label : mine->findChildren<QLabel*>())
+    if (label->isVisibleTo(mine)) shown << label->text();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Nickname:"))) << shown.join(u'|').toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Drawing board"))) << shown.join(u'|').toStdString();
+  QWidget* board = mine->menu()->row(QStringLiteral("Drawing board"));
+  ASSERT_NE(board, nullptr);
+  QTest::mouseClick(board, Qt::LeftButton, {}, board->rect().center());
+  EXPECT_EQ(navigator->current()->name(), QStringLiteral("CanvasWithGesture"));
 }
 
 TEST_F(MinePageTest, PullingTheTabDownRefreshesTheProfileOnlyWithThePaidPartsAndLetsGoAtOnce) {

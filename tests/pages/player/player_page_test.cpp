@@ -462,4 +462,49 @@ TEST_F(PlayerPageTest, TheMiniPlayersCloseButtonStopsPlayback) {
   EXPECT_FALSE(manager->audioHandler()->playbackState().value().playing);
 }
 
+// The whole box is the handle, its buttons too: a drag that starts on the close or
+// the play button moves it as one on the cover does, and the part it started on does
+// nothing; a press that does not move stays the button's.
+TEST_F(PlayerPageTest, TheMiniPlayerMovesWhenDraggedFromAnyPartAndItsButtonsKeepTheirTaps) {
+  detached(manager->initPlaylistAndPlay(0, 0, playlist("2"), QStringLiteral("一二三四"), 0), QStringLiteral("listen"));
+  ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }));
+  OverlayManager::injectOverlay(makeMiniPlayer(manager->audioHandler()), OverlayKey::music);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  auto* mini = window->findChild<MiniPlayer*>();
+  ASSERT_NE(mini, nullptr);
+  auto* box = static_cast<DragHoverBothSidesWidget*>(mini->parentWidget());
+  auto* play = mini->findChild<PlaybackIconButton*>();
+  ASSERT_NE(play, nullptr);
+  const auto playing = [&] { return manager->audioHandler()->playbackState().value().playing; };
+  ASSERT_TRUE(playing());
+  QWindow* screen = window->windowHandle();
+  const auto centreOf = [&](const QWidget* part) { return part->mapTo(window.get(), part->rect().center()); };
+
+  // Each drag ends on the other half of the screen: the box snaps to that edge.
+  const struct {
+    const char* part;
+    QWidget* widget;
+    QPoint to;
+    QPointF snapped;
+  } drags[] = {{"close", mini->closeButton(), {60, 300}, {5, 280}},
+               {"play", play, {300, 400}, {270, 380}},
+               {"cover", mini->coverPart(), {80, 500}, {5, 480}}};
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.part);
+    const QPoint from = centreOf(d.widget);
+    QTest::mousePress(screen, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 8; ++step) QTest::mouseMove(screen, from + (d.to - from) * step / 8);
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, d.to);
+    EXPECT_EQ(box->place(), d.snapped);
+    EXPECT_TRUE(OverlayManager::hasOverlay(OverlayKey::music)) << "not closed";
+    EXPECT_TRUE(playing()) << "not paused";
+    EXPECT_TRUE(navigator->routes().isEmpty()) << "the player not opened";
+  }
+  // Pressed and let go where it was pressed, the play button pauses.
+  QTest::mouseClick(screen, Qt::LeftButton, {}, centreOf(play));
+  EXPECT_TRUE(spinUntil([&] { return !playing(); }));
+  EXPECT_EQ(box->place(), drags[2].snapped) << "a tap moves nothing";
+}
+
 }  // namespace

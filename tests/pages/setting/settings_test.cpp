@@ -7,6 +7,7 @@
 #include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/values/i18n/translation.h"
+#include "common/widgets/back_app_bar.h"
 #include "common/widgets/my_cupertino_dialog.h"
 #include "data/modle/interface_cache.h"
 #include "data/modle/local_book.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,6 +199,40 @@ TEST_F(SettingsTest, ChoosingTheBuiltInLanguageWithNothingStoredMarksStoresAndCl
   page->choose(builtIn);
   EXPECT_EQ(Translation::geCurrenttLanguage()->name, builtIn);
   EXPECT_NE(navigator->current()->name(), QStringLiteral("Languages"));
+}
+
+// Chosen on the language page, English turns the settings page beneath at once, as
+// soon as the service's tables are in; the rows keep their order and their actions.
+TEST_F(SettingsTest, ChoosingEnglishTurnsTheSettingsPageBeneathAtOnce) {
+  Translation* translation = await(Translation::getInstance());
+  const auto back = qScopeGuard([translation] {
+    translation->setLocale({QStringLiteral("zh"), QStringLiteral("CN")});
+  });
+  translation->setLocale({QStringLiteral("zh"), QStringLiteral("CN")});
+  Settings* settings = open(false);
+  auto* bar = settings->findChild<BackAppBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("设置"));
+  navigator->push(
+      {QStringLiteral("Languages"), [](const platform::Route&) { return new SettingLanguagePage; }, nullptr});
+  auto* page = qobject_cast<SettingLanguagePage*>(navigator->current()->page());
+  ASSERT_TRUE(spinUntil([&] { return page->rowNames().contains(QStringLiteral("English")); }));
+  page->choose(QStringLiteral("English"));
+  ASSERT_TRUE(spinUntil([&] { return translation->locale().name() == QStringLiteral("en_US"); }));
+  ASSERT_EQ(navigator->current()->page(), settings);
+  EXPECT_EQ(bar->titleLabel()->text(), QStringLiteral("Settings"));
+  EXPECT_EQ(settings->rowTitles(), QStringList({"Privacy policy", "User agreement", "Contact", "Clear cache",
+                                                "Sign out", "Delete account", "Language", "Version:"}));
+  QStringList shown;
+  for (const QLabel* label : settings->findChildren<QLabel*>())
+    if (label->isVisibleTo(settings)) shown << label->text();
+  for (const char* text : {"Clear cache", "Sign out", "Language"})
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text << " in " << shown.join(u'|').toStdString();
+  // The row found by its new title still does its own work.
+  QWidget* language = settings->row(QStringLiteral("Language"));
+  ASSERT_NE(language, nullptr);
+  QTest::mouseClick(language, Qt::LeftButton, {}, language->rect().center());
+  EXPECT_NE(qobject_cast<SettingLanguagePage*>(navigator->current()->page()), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "common/utils/list/text_cache_item.h"
 #include "common/utils/turn/text/data2_paragraphs.h"
 #include "common/utils/turn/text/paragraphs.h"
+#include "pages/text/fx_item.h"
 
 #include <QImage>
 #include <QPainter>
@@ -60,6 +61,40 @@ TEST(TextLinePainterTest, EachStyleLooksTheSameWhateverWasPaintedBefore) {
       EXPECT_NE(first[i], first[j]) << kCases[i].name << " looks like " << kCases[j].name;
     }
   }
+}
+
+// The page's chapter name at its top left, Latin with Chinese ("山行记_0.txt"): its box
+// is as high as the line, so the underscore in the descent is drawn whole, as it is
+// drawn where nothing clips it.
+TEST(TextLinePainterTest, ThePagesChapterNameKeepsItsDescentWhole) {
+  const QString name = QStringLiteral("山行记_0.txt");
+  const auto lowestInk = [](const QImage& image) {
+    int lowest = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < FxItem::kCaptionSide + FxItem::kNameWidth; ++x)
+        if (qGray(image.pixel(x, y)) < 160) lowest = y;
+    return lowest;
+  };
+  QImage caption(375, 80, QImage::Format_ARGB32_Premultiplied);
+  caption.fill(Qt::white);
+  {
+    QPainter painter(&caption);
+    FxItem::paintCaptions(painter, caption.width(), QStringLiteral("1/3"), name);
+  }
+  QImage unclipped(caption.size(), QImage::Format_ARGB32_Premultiplied);
+  unclipped.fill(Qt::white);
+  {
+    QPainter painter(&unclipped);
+    QFont font = painter.font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Medium);
+    painter.setFont(font);
+    painter.setPen(QColor(0x33, 0x33, 0x33));
+    painter.drawText(QRectF(FxItem::kCaptionSide, FxItem::kCaptionTop, FxItem::kNameWidth, 60),
+                     Qt::AlignLeft | Qt::AlignTop, name);
+  }
+  ASSERT_GT(lowestInk(unclipped), FxItem::kCaptionTop);
+  EXPECT_EQ(lowestInk(caption), lowestInk(unclipped)) << "the descent is cut";
 }
 
 }  // namespace

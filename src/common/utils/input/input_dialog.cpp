@@ -73,6 +73,12 @@ InputWidget::InputWidget(const std::optional<QString>& hintText, QWidget* parent
   sendButton->setObjectName(QStringLiteral("InputSend"));
   sendButton->setFlat(true);
   sendButton->setCursor(Qt::PointingHandCursor);
+  // A press on it leaves the keyboard in the field: after blanks the typing goes on there.
+  // Neither the button nor the frames around it take the focus from the field (a press
+  // gives the focus to the nearest widget about it that takes clicks, unless the
+  // focus proxy of one on the way already has it).
+  sendButton->setFocusPolicy(Qt::NoFocus);
+  bar_->setFocusProxy(field_);
   sendButton->setStyleSheet(
       QStringLiteral("QPushButton#InputSend { color: #2196F3; font-size: 14px; border: none; padding: 0 8px; }"));
   send_ = sendButton;

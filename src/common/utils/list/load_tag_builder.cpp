@@ -51,8 +51,9 @@ QWidget* LoadTagBuilder::builder(QWidget* parent, int, double) {
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   if (state_->listRefresh->isLast()) {
-    auto* text = new QLabel(Translation::tr(QStringLiteral("refreshNoData")), box);
+    auto* text = new QLabel(box);
     text->setTextFormat(Qt::PlainText);
+    Translation::showText(text, QStringLiteral("refreshNoData"));
     text->setAlignment(Qt::AlignCenter);
     text->setStyleSheet(QStringLiteral("color: grey;"));
     layout->addWidget(text, 0, Qt::AlignCenter);

@@ -8,10 +8,13 @@
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
 #include "data/repositories/i18n_repository.h"
+#include "platform/observable.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
+
+#include <utility>
 
 namespace {
 
@@ -27,6 +30,13 @@ const Translation::Table& builtInTable() {
 QPointer<Translation>& theInstance() {
   static QPointer<Translation> instance;
   return instance;
+}
+
+// What followers listen to: it outlives any one instance (a test may make a new one).
+platform::ObservableBase& followers() {
+  static QPointer<platform::ObservableBase> hub;
+  if (!hub) hub = new platform::ObservableBase(QCoreApplication::instance());
+  return *hub;
 }
 
 // A text stored under a key that may be missing; a value of another type fails.
@@ -164,10 +174,20 @@ QString Translation::text(const QString& key) const {
   return key;
 }
 
+void Translation::follow(QObject* context, std::function<void()> apply) {
+  apply();
+  QObject::connect(&followers(), &platform::ObservableBase::changed, context, std::move(apply));
+}
+
+void Translation::announceChange() {
+  emit changed();
+  emit followers().changed();
+}
+
 void Translation::setLocale(const AppLocale& locale) {
   if (locale == locale_) return;
   locale_ = locale;
-  emit changed();
+  announceChange();
 }
 
 void Translation::updateType(const QList<LanguageResponse>& answers) {
@@ -191,7 +211,7 @@ void Translation::updateInfo(const QList<LanguageResponse>& answers) {
     Table& table = tables_[*answer.code];
     for (auto it = answer.info.cbegin(); it != answer.info.cend(); ++it) table.insert(it.key(), it.value());
   }
-  emit changed();
+  announceChange();
 }
 
 void Translation::selectLanguage(const Language& language) {
@@ -208,8 +228,10 @@ QCoro::Task<> Translation::loadTables(Language language, AppLocale target, quint
   QPointer<Translation> self(this);
   QList<LanguageResponse> answers;
   try {
-    answers =
-        co_await i18nRepository::loadLanguageInfo(LanguageRequest{language.code, language.language, language.country});
+    // Built apart: GCC 12 destroys a braced argument of a co_await twice (the texts of
+    // the language, shared with the list of languages, were freed under it).
+    LanguageRequest request{language.code, language.language, language.country};
+    answers = co_await i18nRepository::loadLanguageInfo(std::move(request));
   } catch (const std::exception& failure) {
     // The choice stays stored; the locale changes at the next start.
     logger().info(

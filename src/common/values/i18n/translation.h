@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 struct LanguageResponse;
@@ -70,6 +71,15 @@ class Translation : public QObject {
   static QString tr(const QString& key);
   // As tr, with every "{}" in the text replaced by `value`.
   static QString tr(const QString& key, qint64 value);
+  // Runs `apply` now and again whenever looked-up texts may read differently (a table or
+  // the locale changed, on any instance), until `context` is destroyed: the views shown
+  // when the language is switched change at once.
+  static void follow(QObject* context, std::function<void()> apply);
+  // `view->setText` with the text of `key`, now and after every switch.
+  template <typename View>
+  static void showText(View* view, const QString& key) {
+    follow(view, [view, key] { view->setText(tr(key)); });
+  }
 
   QString text(const QString& key) const;
   const QMap<QString, Table>& keys() const { return tables_; }
@@ -94,6 +104,8 @@ class Translation : public QObject {
  private:
   Translation();
   QCoro::Task<> loadTables(Language language, AppLocale target, quint64 generation);
+  // Tells this instance's listeners and every follower.
+  void announceChange();
   void saveTables() const;
 
   QMap<QString, Table> tables_;

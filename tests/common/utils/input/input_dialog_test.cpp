@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -86,7 +87,7 @@ TEST_F(InputDialogTest, SendingAnswersTheTextWithoutBlanksAroundIt) {
   }
 }
 
-TEST_F(InputDialogTest, BlanksAloneKeepTheInputOpenAndAnswerNothing) {
+TEST_F(InputDialogTest, BlanksAloneKeepTheInputOpenWithTheKeyboardInItsField) {
   bool answered = false;
   std::optional<QString> text;
   auto watch = recordAnswer(page, &text, &answered);
@@ -95,10 +96,13 @@ TEST_F(InputDialogTest, BlanksAloneKeepTheInputOpenAndAnswerNothing) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(answered) << "sent blanks";
     ASSERT_NE(overlay(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), overlay()->input()->field()) << "the press on 发送 keeps the focus there";
   }
-  QTest::keyClick(overlay()->input()->field(), Qt::Key_Escape);
+  // What is typed next lands in the field and is sent.
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok"));
+  click(overlay()->input()->sendButton());
   await(std::move(watch));
-  EXPECT_FALSE(text.has_value());
+  EXPECT_EQ(text, QStringLiteral("ok"));
   EXPECT_TRUE(gone());
 }
 
