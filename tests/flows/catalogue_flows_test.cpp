@@ -1,6 +1,6 @@
 // The catalogue as a person walks it: a book's details page with its bottom bar and
-// chapter sheet, the classification filters, and the search page opened, closed and
-// opened again.
+// chapter sheet, going back while the card grows, the classification filters, and the
+// search page opened, closed and opened again.
 
 #include "catalogue.h"
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
@@ -17,6 +17,8 @@
 #include "pages/scout/comic_search_page.h"
 #include "pages/scout/scout_controller.h"
 #include "platform/animation_controller.h"
+#include "platform/clock.h"
+#include "platform/container_transform.h"
 #include "support/flow/flow_fixture.h"
 
 #include <QLineEdit>
@@ -50,6 +52,32 @@ class CatalogueFlow : public flow::FlowTest {
         },
         QStringLiteral("the details page with its bottom bar")));
     return page;
+  }
+
+  // The book's card tapped at its centre, where it shows (its title is found by the
+  // card's fields: once its cover is in, the card paints its texts into a picture).
+  ::testing::AssertionResult tapCard(const QString& title) {
+    OpenContainerWrapper* card = nullptr;
+    ::testing::AssertionResult shown = me().waitUntil(
+        [&] {
+          for (OpenContainerWrapper* c : window()->findChildren<OpenContainerWrapper*>())
+            if (c->card().title == title && me().sees(c)) card = c;
+          return card != nullptr;
+        },
+        QStringLiteral("the card of ") + title);
+    if (!shown) return shown;
+    // The centre of the part of the card one sees (a card of the second row lies partly
+    // under the bottom bar).
+    const int x = card->width() / 2;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < card->height(); y += 4)
+      if (me().aimsAt(card->mapTo(window(), QPoint(x, y)), card)) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    if (top < 0) return ::testing::AssertionFailure() << "no uncovered point of the card of " << title.toStdString();
+    me().clickAt(card->mapTo(window(), QPoint(x, (top + bottom) / 2)));
+    return shown;
   }
 
   // The colour of a chapter card's surface, as the window shows it.
@@ -149,6 +177,41 @@ TEST_F(CatalogueFlow, TheDetailsBottomBarShowsItsCardsOpensTheChapterSheetAndACh
   ASSERT_TRUE(me().click(flow::Target("2").within(bar)));
   ASSERT_TRUE(me().waitForRoute(QStringLiteral("/read_book")));
   EXPECT_TRUE(me().waitFor("第二章 青石"));
+}
+
+// Back while the card still grows into the details page, at any moment of the
+// transform: the opening is dropped mid-run and the page shrinks back into the card.
+TEST_F(CatalogueFlow, BackWhileTheCardGrowsShrinksThePageBackIntoTheCard) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  platform::Clock::setScale(1e-6);  // virtual time stands still between the jumps
+  for (const int backAtMs : {0, 100, 250, 450}) {
+    SCOPED_TRACE(backAtMs);
+    ASSERT_TRUE(tapCard(QStringLiteral("青石记")));
+    ASSERT_TRUE(me().waitForRoute(QStringLiteral("/details")));
+    OpenContainerWrapper* card = nullptr;
+    for (OpenContainerWrapper* c : window()->findChildren<OpenContainerWrapper*>())
+      if (c->transition()) card = c;
+    ASSERT_NE(card, nullptr);
+    QPointer<platform::ContainerTransition> opening = card->transition();
+    platform::Clock::advance(backAtMs);
+    const double reached = double(backAtMs) / platform::ContainerTransition::kDurationMs;
+    ASSERT_TRUE(me().waitUntil([&] { return opening && opening->progress() >= reached - 0.01; }, "the transform on"));
+    EXPECT_TRUE(opening->isVisible());
+
+    // The transform paints over the page and lets presses through: a press where the
+    // page's back arrow lies, though the growing card hides it yet.
+    DetailsPage* page = window()->findChild<DetailsPage*>();
+    ASSERT_NE(page, nullptr);
+    me().clickAt(page->topBar()->mapTo(window(), QPoint(20, page->topBar()->height() / 2)));
+    ASSERT_TRUE(me().waitForRoute(QStringLiteral("/application")));
+    ASSERT_TRUE(me().waitUntil([&] { return !opening; }, "the opening transform gone"));
+    QPointer<platform::ContainerTransition> closing = card->transition();
+    ASSERT_TRUE(closing);
+    platform::Clock::advance(platform::ContainerTransition::kDurationMs);
+    ASSERT_TRUE(me().waitUntil([&] { return !closing; }, "the page shrunk into the card"));
+    EXPECT_TRUE(me().sees(card));
+  }
+  platform::Clock::reset();
 }
 
 TEST_F(CatalogueFlow, ClassificationKeepsItsPanelOpenOverTheReloadedGridWithTwoFilters) {
