@@ -1,7 +1,9 @@
 // The catalogue as a person walks it: a book's details page with its bottom bar and
-// chapter sheet, going back while the card grows, the classification filters, and the
-// search page opened, closed and opened again.
+// chapter sheet, going back while the card grows, the page's counts from a hostile
+// service, the classification filters, and the search page opened, closed and opened
+// again.
 
+#include "canned.h"
 #include "catalogue.h"
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/sliding_sheet.h"
@@ -212,6 +214,31 @@ TEST_F(CatalogueFlow, BackWhileTheCardGrowsShrinksThePageBackIntoTheCard) {
     EXPECT_TRUE(me().sees(card));
   }
   platform::Clock::reset();
+}
+
+// Counts from a service that sends 2^63-1 for each show within bounds, and a like on
+// such a comment keeps its count there.
+TEST_F(CatalogueFlow, CountsOfAHostileServiceShowWithinBoundsAndALikeKeepsThemThere) {
+  service.setFilter("/portal/comments", sample::canned::hostile(sample::canned::Hostile::maxInteger));
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  DetailsPage* page = openBook("青石记");
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(me().waitFor("- 共 99999999+ 条"));
+  ASSERT_TRUE(
+      me().waitUntil([&] { return page->body()->findChild<RepliseMessageWidget*>() != nullptr; }, "the comment rows"));
+  auto* row = page->body()->findChild<RepliseMessageWidget*>();
+  ASSERT_TRUE(me().waitFor(flow::Target("99999999+").within(row)));
+  const size_t evaluated = service.requestsTo("/portal/evaluate").size();
+  ASSERT_TRUE(me().click(named("LikeButton").within(row)));
+  ASSERT_TRUE(
+      me().waitUntil([&] { return service.requestsTo("/portal/evaluate").size() > evaluated; }, "the like sent"));
+  row = page->body()->findChild<RepliseMessageWidget*>();
+  ASSERT_TRUE(me().waitFor(flow::Target("99999999+").within(row)));
+  me().shot("counts");
+
+  ASSERT_TRUE(me().click("- 共 99999999+ 条"));
+  ASSERT_TRUE(me().waitForRoute(QStringLiteral("/comment")));
+  ASSERT_TRUE(me().waitFor(containing("共99999999+条回复")));
 }
 
 TEST_F(CatalogueFlow, ClassificationKeepsItsPanelOpenOverTheReloadedGridWithTwoFilters) {

@@ -7,6 +7,7 @@
 #include "common/services/details_service.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/panel/chapter_info_widget.h"
+#include "common/utils/tools/counts.h"
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
@@ -394,8 +395,9 @@ void DetailsPage::rebuildComments() {
   headingRow->setContentsMargins(0, 0, 0, 0);
   headingRow->addWidget(
       plainLabel(Translation::tr(QStringLiteral("comment")), details_style::kHeadingFont, true, heading));
-  headingRow->addWidget(plainLabel(Translation::tr(QStringLiteral("inTotal"), total), 13, false, heading,
-                                   QStringLiteral("CommentTotal")));
+  const QString totalText =
+      Translation::tr(QStringLiteral("inTotal")).replace(QStringLiteral("{}"), Counts::text(total));
+  headingRow->addWidget(plainLabel(totalText, 13, false, heading, QStringLiteral("CommentTotal")));
   headingRow->addStretch(1);
   auto* icon = new QLabel(QStringLiteral("comment"), heading);
   icon->setFont(MaterialIcon::font(20));
