@@ -1,7 +1,7 @@
 // The catalogue as a person walks it: a book's details page with its bottom bar and
-// chapter sheet, going back while the card grows, the page's counts from a hostile
-// service, the classification filters, and the search page opened, closed and opened
-// again.
+// chapter sheet, going back while the card grows, the page's counts and error face
+// against a hostile service, the classification filters, and the search page opened,
+// closed and opened again.
 
 #include "canned.h"
 #include "catalogue.h"
@@ -27,6 +27,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -239,6 +240,48 @@ TEST_F(CatalogueFlow, CountsOfAHostileServiceShowWithinBoundsAndALikeKeepsThemTh
   ASSERT_TRUE(me().click("- 共 99999999+ 条"));
   ASSERT_TRUE(me().waitForRoute(QStringLiteral("/comment")));
   ASSERT_TRUE(me().waitFor(containing("共99999999+条回复")));
+}
+
+// A details answer the page cannot read, or none at all, shows the page's error face
+// under the cover; its retry loads the book once the service answers as it should.
+TEST_F(CatalogueFlow, ADetailsAnswerThePageCannotReadShowsTheErrorFaceWhoseRetryLoadsTheBook) {
+  using sample::canned::Hostile;
+  struct Case {
+    const char* title;  // a book each: a book once loaded is answered from the stored detail
+    const char* what;
+    std::function<void(sample::SampleService&)> spoil;
+  };
+  const Case cases[] = {
+      {"星港漫游", "wrong types",
+       [](auto& s) { s.setFilter("/portal/bookDetail", sample::canned::hostile(Hostile::wrongType)); }},
+      {"青石记", "nulls", [](auto& s) { s.setFilter("/portal/bookDetail", sample::canned::hostile(Hostile::null)); }},
+      {"听雨集", "the service away",
+       [](auto& s) {
+         for (const std::string& listener : s.listeners())
+           if (listener.rfind("api", 0) == 0) s.setFault(listener, "", {sample::FaultKind::Refuse});
+       }},
+  };
+  ASSERT_NO_FATAL_FAILURE(start());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil(service);
+    ASSERT_TRUE(tapCard(QString::fromUtf8(c.title)));
+    ASSERT_TRUE(me().waitForRoute(QStringLiteral("/details")));
+    ASSERT_TRUE(me().waitUntil([this] { return me().showsFace(ViewState::error); }, "the error face"));
+    me().shot(QStringLiteral("failed-%1").arg(QString::fromUtf8(c.title)));
+
+    service.clearFaults();
+    service.clearAnswers();
+    ASSERT_TRUE(me().click("点击重试"));
+    auto* page = window()->findChild<DetailsPage*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(me().waitFor(flow::Target(c.title).within(page->body())));
+    ASSERT_TRUE(me().waitUntil([&] { return page->bottom() != nullptr; }, "the bottom bar"));
+    EXPECT_TRUE(me().waitFor(flow::Target("目录").within(page->bottom())));
+    EXPECT_FALSE(me().showsFace(ViewState::error));
+    ASSERT_TRUE(me().click(icon("arrow_back")));
+    ASSERT_TRUE(me().waitForRoute(QStringLiteral("/application")));
+  }
 }
 
 TEST_F(CatalogueFlow, ClassificationKeepsItsPanelOpenOverTheReloadedGridWithTwoFilters) {

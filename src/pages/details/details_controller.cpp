@@ -41,9 +41,23 @@ QCoro::Task<> DetailsController::follow(QString bookId, quint64 generation) {
       co_await ++it;
     }
   } catch (...) {
-    // No value (a missing imported book, a failed load without a stored answer):
-    // the page keeps its header alone.
+    // A failed load: as a stream that ends without a value.
   }
+  // No value (a missing imported book, a failed load without a stored answer, an answer
+  // that is no book): the page shows its error face under the header.
+  if (self && generation == generation_ && !state_) setFailed(true);
+}
+
+void DetailsController::retry() {
+  if (!failed_) return;
+  setFailed(false);
+  start();
+}
+
+void DetailsController::setFailed(bool failed) {
+  if (failed_ == failed) return;
+  failed_ = failed;
+  emit failedChanged();
 }
 
 void DetailsController::setState(std::shared_ptr<BookInfoState> state) {
