@@ -73,11 +73,14 @@ class CatalogueFlow : public flow::FlowTest {
     // under the bottom bar).
     const int x = card->width() / 2;
     int top = -1, bottom = -1;
-    for (int y = 0; y < card->height(); y += 4)
-      if (me().aimsAt(card->mapTo(window(), QPoint(x, y)), card)) {
+    for (int y = 0; y < card->height(); y += 4) {
+      const QPoint at = card->mapTo(window(), QPoint(x, y));
+      QWidget* under = window()->rect().contains(at) ? me().widgetAt(at) : nullptr;
+      if (under == card || card->isAncestorOf(under)) {
         if (top < 0) top = y;
         bottom = y;
       }
+    }
     if (top < 0) return ::testing::AssertionFailure() << "no uncovered point of the card of " << title.toStdString();
     me().clickAt(card->mapTo(window(), QPoint(x, (top + bottom) / 2)));
     return shown;
