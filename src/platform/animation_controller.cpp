@@ -19,14 +19,7 @@ AnimationController::AnimationController(QObject* parent, int durationMs, double
   connect(&frames_, &QTimer::timeout, this, &AnimationController::tick);
 }
 
-AnimationController::~AnimationController() {
-  // A waiting caller must not wait for ever on a controller that is gone.
-  if (isAnimating()) {
-    simulation_.reset();
-    curveRun_.reset();
-    emit ended();
-  }
-}
+AnimationController::~AnimationController() { releaseWaiters(); }
 
 void AnimationController::applyValue(double v) {
   v = std::clamp(v, lower_, upper_);
@@ -42,10 +35,7 @@ void AnimationController::setValue(double value) {
 
 void AnimationController::stop() {
   if (!isAnimating()) return;
-  frames_.stop();
-  simulation_.reset();
-  curveRun_.reset();
-  emit ended();
+  finishRun();
 }
 
 void AnimationController::animateTo(double target, std::optional<int> durationMs, Curve curve) {
@@ -111,33 +101,33 @@ void AnimationController::finishRun() {
   frames_.stop();
   simulation_.reset();
   curveRun_.reset();
+  releaseWaiters();
   emit ended();
+}
+
+void AnimationController::releaseWaiters() {
+  // Not through this object: a call queued to a controller that is being destroyed is
+  // dropped with it, and its waiter would never end.
+  for (const Waiter& waiter : std::exchange(waiters_, {})) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [waiter] {
+      if (*waiter.waiting) waiter.handle.resume();
+    });
+  }
 }
 
 QCoro::Task<> AnimationController::whenDone() {
   if (!isAnimating()) co_return;
-  // The waiter is resumed from the application's loop, not through this object: a
-  // call queued to a controller that is being destroyed is dropped with it, and its
-  // waiter would never end. A waiter that is itself destroyed first is not resumed.
+  // A waiter that is itself destroyed first is not resumed.
   auto waiting = std::make_shared<bool>(true);
   const auto gone = qScopeGuard([waiting] { *waiting = false; });
   struct Ended {
-    AnimationController* controller;
+    std::vector<Waiter>* waiters;
     std::shared_ptr<bool> waiting;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiter) {
-      QObject::connect(
-          controller, &AnimationController::ended, controller,
-          [waiting = waiting, waiter] {
-            QTimer::singleShot(0, QCoreApplication::instance(), [waiting, waiter] {
-              if (*waiting) waiter.resume();
-            });
-          },
-          Qt::SingleShotConnection);
-    }
+    void await_suspend(std::coroutine_handle<> handle) { waiters->push_back({handle, waiting}); }
     void await_resume() const noexcept {}
   };
-  Ended ended{this, waiting};  // named: a temporary in a co_await is not safe with every compiler
+  Ended ended{&waiters_, waiting};  // named: a temporary in a co_await is not safe with every compiler
   co_await ended;
 }
 

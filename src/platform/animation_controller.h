@@ -1,16 +1,20 @@
 #pragma once
 // A value that animates between two bounds, frame by frame, on platform::Clock time.
 //
-// Every run ends with ended(): when it reaches its target, is stopped, is replaced by
-// another run, or the controller is destroyed. whenDone() awaits that.
+// A run ends with ended() when it reaches its target, is stopped or is replaced by
+// another run. whenDone() awaits the end, and also returns when the controller is
+// destroyed mid-run, which emits nothing: its owner's slots would run on an object
+// that is half destroyed (a child goes in its parent's destructor).
 
 #include <QObject>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
 
+#include <coroutine>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/easing.h"
 
@@ -64,6 +68,13 @@ class AnimationController : public QObject {
   void tick();
   void finishRun();
   void applyValue(double v);
+  // Resumes the callers of whenDone() from the application's loop.
+  void releaseWaiters();
+
+  struct Waiter {
+    std::coroutine_handle<> handle;
+    std::shared_ptr<bool> waiting;  // false once the waiting coroutine is gone
+  };
 
   double lower_, upper_;
   int durationMs_;
@@ -73,6 +84,7 @@ class AnimationController : public QObject {
   quint64 runId_ = 0;
   std::unique_ptr<Simulation> simulation_;
   std::optional<CurveRun> curveRun_;
+  std::vector<Waiter> waiters_;
 };
 
 }  // namespace platform

@@ -258,26 +258,57 @@ void EspeakSpeechEngine::setPitch(double pitch) {
   if (ready()) espeak_SetParameter(espeakPITCH, static_cast<int>(std::clamp(pitch * 50, 0.0, 100.0)), 0);
 }
 
-std::vector<int> EspeakSpeechEngine::codePointOffsets(const QString& text) {
-  std::vector<int> offsets;
-  offsets.reserve(static_cast<size_t>(text.size()) + 1);
+EspeakSpeechEngine::Readable EspeakSpeechEngine::readable(const QString& text) {
+  // espeak reads freed memory on some of these (a U+FFFD among letters of a badly
+  // decoded file): it gets only letters, marks and spaces.
+  Readable out;
+  out.text.reserve(text.size());
+  out.offsets.reserve(static_cast<size_t>(text.size()) + 1);
   for (int i = 0; i < text.size(); ++i) {
-    offsets.push_back(i);
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      out.offsets.push_back(i);
+      out.text += c;
+      out.text += text[++i];
+      continue;
+    }
+    if (c.isSurrogate() || c == QChar::ReplacementCharacter) continue;
+    if (c.category() == QChar::Other_Control) {
+      // A break between words stays one, or two words would run together.
+      if (!c.isSpace()) continue;
+      out.offsets.push_back(i);
+      out.text += QLatin1Char(' ');
+      continue;
+    }
+    out.offsets.push_back(i);
+    out.text += c;
   }
-  offsets.push_back(static_cast<int>(text.size()));
-  return offsets;
+  out.offsets.push_back(static_cast<int>(text.size()));
+  return out;
 }
 
 bool EspeakSpeechEngine::speak(const QString& text, quint64 id) {
   if (!ready() || text.isEmpty()) return false;
   startOutput();
+  Readable spoken = readable(text);
+  if (spoken.text.trimmed().isEmpty()) {
+    // Nothing to say: the utterance ends in its turn, as a silent one would.
+    SpeechMark end;
+    end.kind = SpeechMark::Kind::end;
+    end.id = id;
+    SpeechFeed::Chunk chunk;
+    chunk.id = id;
+    chunk.marks.push_back(end);
+    feed_.push(std::move(chunk));
+    pending_.insert(id);
+    return true;
+  }
   {
     std::lock_guard lock(synth().mutex);
-    synth().utterances[id] = SynthState::Utterance{codePointOffsets(text), 0};
+    synth().utterances[id] = SynthState::Utterance{std::move(spoken.offsets), 0};
     synth().cancelled.erase(id);
   }
-  const QByteArray utf8 = text.toUtf8();
+  const QByteArray utf8 = spoken.text.toUtf8();
   const espeak_ERROR error = espeak_Synth(utf8.constData(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
                                           nullptr, reinterpret_cast<void*>(static_cast<quintptr>(id)));
   if (error != EE_OK) {

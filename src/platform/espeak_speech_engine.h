@@ -90,8 +90,14 @@ class EspeakSpeechEngine final : public SpeechEngine {
   static int initializeOnce();
   // The espeak rate (words a minute) for a rate of 0..1.
   static int wordsPerMinute(double rate);
-  // UTF-16 offsets of each code point of `text`, and the text's length at the end.
-  static std::vector<int> codePointOffsets(const QString& text);
+  // What espeak is given of a text: the text without what it cannot read (replacement
+  // characters, controls, unpaired surrogates; a line break or tab becomes a space), and
+  // for each code point of it the UTF-16 offset it came from, the text's length at the end.
+  struct Readable {
+    QString text;
+    std::vector<int> offsets;
+  };
+  static Readable readable(const QString& text);
 
  private:
   static int onSynth(short* wav, int samples, void* events);

@@ -101,8 +101,6 @@ Scrollable::Scrollable(Qt::Orientation axis, QWidget* parent)
 }
 
 Scrollable::~Scrollable() {
-  // The motion ends as it is destroyed with the children, when this is no longer a Scrollable.
-  disconnect(motion_, nullptr, this, nullptr);
   if (handDrag_) handDrag_->detach();
 }
 

@@ -102,11 +102,6 @@ SnackBar::SnackBar(SnackBarOptions options, QWidget* window)
   message_->setVisible(!options_.message.isEmpty());
 }
 
-SnackBar::~SnackBar() {
-  // The slide ends as it dies with its children; this is no longer a snack bar then.
-  QObject::disconnect(slide_, nullptr, nullptr, nullptr);
-}
-
 void SnackBar::start() {
   OverlayHost* host = OverlayHost::of(window_);
   connect(host, &OverlayHost::windowResized, this, [this] { place(); });

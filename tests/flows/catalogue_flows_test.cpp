@@ -1,7 +1,9 @@
 // The catalogue as a person walks it: a book's details page with its bottom bar and
-// chapter sheet, the classification filters, and the search page opened, closed and
-// opened again.
+// chapter sheet, going back while the card grows, the page's counts and error face
+// against a hostile service, the classification filters, and the search page opened,
+// closed and opened again.
 
+#include "canned.h"
 #include "catalogue.h"
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/sliding_sheet.h"
@@ -17,12 +19,15 @@
 #include "pages/scout/comic_search_page.h"
 #include "pages/scout/scout_controller.h"
 #include "platform/animation_controller.h"
+#include "platform/clock.h"
+#include "platform/container_transform.h"
 #include "support/flow/flow_fixture.h"
 
 #include <QLineEdit>
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -50,6 +55,35 @@ class CatalogueFlow : public flow::FlowTest {
         },
         QStringLiteral("the details page with its bottom bar")));
     return page;
+  }
+
+  // The book's card tapped at its centre, where it shows (its title is found by the
+  // card's fields: once its cover is in, the card paints its texts into a picture).
+  ::testing::AssertionResult tapCard(const QString& title) {
+    OpenContainerWrapper* card = nullptr;
+    ::testing::AssertionResult shown = me().waitUntil(
+        [&] {
+          for (OpenContainerWrapper* c : window()->findChildren<OpenContainerWrapper*>())
+            if (c->card().title == title && me().sees(c)) card = c;
+          return card != nullptr;
+        },
+        QStringLiteral("the card of ") + title);
+    if (!shown) return shown;
+    // The centre of the part of the card one sees (a card of the second row lies partly
+    // under the bottom bar).
+    const int x = card->width() / 2;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < card->height(); y += 4) {
+      const QPoint at = card->mapTo(window(), QPoint(x, y));
+      QWidget* under = window()->rect().contains(at) ? me().widgetAt(at) : nullptr;
+      if (under == card || card->isAncestorOf(under)) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    if (top < 0) return ::testing::AssertionFailure() << "no uncovered point of the card of " << title.toStdString();
+    me().clickAt(card->mapTo(window(), QPoint(x, (top + bottom) / 2)));
+    return shown;
   }
 
   // The colour of a chapter card's surface, as the window shows it.
@@ -149,6 +183,108 @@ TEST_F(CatalogueFlow, TheDetailsBottomBarShowsItsCardsOpensTheChapterSheetAndACh
   ASSERT_TRUE(me().click(flow::Target("2").within(bar)));
   ASSERT_TRUE(me().waitForRoute(QStringLiteral("/read_book")));
   EXPECT_TRUE(me().waitFor("第二章 青石"));
+}
+
+// Back while the card still grows into the details page, at any moment of the
+// transform: the opening is dropped mid-run and the page shrinks back into the card.
+TEST_F(CatalogueFlow, BackWhileTheCardGrowsShrinksThePageBackIntoTheCard) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  platform::Clock::setScale(1e-6);  // virtual time stands still between the jumps
+  for (const int backAtMs : {0, 100, 250, 450}) {
+    SCOPED_TRACE(backAtMs);
+    ASSERT_TRUE(tapCard(QStringLiteral("青石记")));
+    ASSERT_TRUE(me().waitForRoute(QStringLiteral("/details")));
+    OpenContainerWrapper* card = nullptr;
+    for (OpenContainerWrapper* c : window()->findChildren<OpenContainerWrapper*>())
+      if (c->transition()) card = c;
+    ASSERT_NE(card, nullptr);
+    QPointer<platform::ContainerTransition> opening = card->transition();
+    platform::Clock::advance(backAtMs);
+    const double reached = double(backAtMs) / platform::ContainerTransition::kDurationMs;
+    ASSERT_TRUE(me().waitUntil([&] { return opening && opening->progress() >= reached - 0.01; }, "the transform on"));
+    EXPECT_TRUE(opening->isVisible());
+
+    // The transform paints over the page and lets presses through: a press where the
+    // page's back arrow lies, though the growing card hides it yet.
+    DetailsPage* page = window()->findChild<DetailsPage*>();
+    ASSERT_NE(page, nullptr);
+    me().clickAt(page->topBar()->mapTo(window(), QPoint(20, page->topBar()->height() / 2)));
+    ASSERT_TRUE(me().waitForRoute(QStringLiteral("/application")));
+    ASSERT_TRUE(me().waitUntil([&] { return !opening; }, "the opening transform gone"));
+    QPointer<platform::ContainerTransition> closing = card->transition();
+    ASSERT_TRUE(closing);
+    platform::Clock::advance(platform::ContainerTransition::kDurationMs);
+    ASSERT_TRUE(me().waitUntil([&] { return !closing; }, "the page shrunk into the card"));
+    EXPECT_TRUE(me().sees(card));
+  }
+  platform::Clock::reset();
+}
+
+// Counts from a service that sends 2^63-1 for each show within bounds, and a like on
+// such a comment keeps its count there.
+TEST_F(CatalogueFlow, CountsOfAHostileServiceShowWithinBoundsAndALikeKeepsThemThere) {
+  service.setFilter("/portal/comments", sample::canned::hostile(sample::canned::Hostile::maxInteger));
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  DetailsPage* page = openBook("青石记");
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(me().waitFor("- 共 99999999+ 条"));
+  ASSERT_TRUE(
+      me().waitUntil([&] { return page->body()->findChild<RepliseMessageWidget*>() != nullptr; }, "the comment rows"));
+  auto* row = page->body()->findChild<RepliseMessageWidget*>();
+  ASSERT_TRUE(me().waitFor(flow::Target("99999999+").within(row)));
+  const size_t evaluated = service.requestsTo("/portal/evaluate").size();
+  ASSERT_TRUE(me().click(named("LikeButton").within(row)));
+  ASSERT_TRUE(
+      me().waitUntil([&] { return service.requestsTo("/portal/evaluate").size() > evaluated; }, "the like sent"));
+  row = page->body()->findChild<RepliseMessageWidget*>();
+  ASSERT_TRUE(me().waitFor(flow::Target("99999999+").within(row)));
+  me().shot("counts");
+
+  ASSERT_TRUE(me().click("- 共 99999999+ 条"));
+  ASSERT_TRUE(me().waitForRoute(QStringLiteral("/comment")));
+  ASSERT_TRUE(me().waitFor(containing("共99999999+条回复")));
+}
+
+// A details answer the page cannot read, or none at all, shows the page's error face
+// under the cover; its retry loads the book once the service answers as it should.
+TEST_F(CatalogueFlow, ADetailsAnswerThePageCannotReadShowsTheErrorFaceWhoseRetryLoadsTheBook) {
+  using sample::canned::Hostile;
+  struct Case {
+    const char* title;  // a book each: a book once loaded is answered from the stored detail
+    const char* what;
+    std::function<void(sample::SampleService&)> spoil;
+  };
+  const Case cases[] = {
+      {"星港漫游", "wrong types",
+       [](auto& s) { s.setFilter("/portal/bookDetail", sample::canned::hostile(Hostile::wrongType)); }},
+      {"青石记", "nulls", [](auto& s) { s.setFilter("/portal/bookDetail", sample::canned::hostile(Hostile::null)); }},
+      {"听雨集", "the service away",
+       [](auto& s) {
+         for (const std::string& listener : s.listeners())
+           if (listener.rfind("api", 0) == 0) s.setFault(listener, "", {sample::FaultKind::Refuse});
+       }},
+  };
+  ASSERT_NO_FATAL_FAILURE(start());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil(service);
+    ASSERT_TRUE(tapCard(QString::fromUtf8(c.title)));
+    ASSERT_TRUE(me().waitForRoute(QStringLiteral("/details")));
+    ASSERT_TRUE(me().waitUntil([this] { return me().showsFace(ViewState::error); }, "the error face"));
+    me().shot(QStringLiteral("failed-%1").arg(QString::fromUtf8(c.title)));
+
+    service.clearFaults();
+    service.clearAnswers();
+    ASSERT_TRUE(me().click("点击重试"));
+    auto* page = window()->findChild<DetailsPage*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(me().waitFor(flow::Target(c.title).within(page->body())));
+    ASSERT_TRUE(me().waitUntil([&] { return page->bottom() != nullptr; }, "the bottom bar"));
+    EXPECT_TRUE(me().waitFor(flow::Target("目录").within(page->bottom())));
+    EXPECT_FALSE(me().showsFace(ViewState::error));
+    ASSERT_TRUE(me().click(icon("arrow_back")));
+    ASSERT_TRUE(me().waitForRoute(QStringLiteral("/application")));
+  }
 }
 
 TEST_F(CatalogueFlow, ClassificationKeepsItsPanelOpenOverTheReloadedGridWithTwoFilters) {

@@ -92,6 +92,31 @@ TEST(AnimationController, AWaiterEndsWhenTheControllerGoesMidRun) {
   ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }));
 }
 
+// A controller goes with its owner, in the owner's destructor: the owner's slots are not
+// called then (it is no longer what it was, only a QWidget), and a waiter still ends.
+TEST(AnimationController, AnOwnerGoingMidRunHearsNothingAndAWaiterStillEnds) {
+  struct Owner : QWidget {
+    explicit Owner(int* heard) : heard(heard) {
+      connect(controller, &AnimationController::ended, this, &Owner::onEnded);
+    }
+    void onEnded() { ++*heard; }
+    int* heard;
+    AnimationController* controller = new AnimationController(this, 300);
+  };
+  int heard = 0;
+  auto* owner = new Owner(&heard);
+  owner->controller->fling(1.0);
+  bool ended = false;
+  auto wait = [](AnimationController* a, bool* ended) -> QCoro::Task<> {
+    co_await a->whenDone();
+    *ended = true;
+  };
+  QCoro::Task<> waiting = wait(owner->controller, &ended);
+  delete owner;
+  ASSERT_TRUE(testing_support::spinUntil([&] { return ended; }));
+  EXPECT_EQ(heard, 0);
+}
+
 TEST(PagerMath, TargetPageAndBuiltWindow) {
   struct Case {
     double page, velocity;

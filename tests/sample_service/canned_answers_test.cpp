@@ -73,6 +73,39 @@ TEST_F(CannedAnswersTest, WrongTypesTurnEveryValueOfTheDataIntoTheOtherType) {
   EXPECT_EQ(refused["data"]["bookId"], "1001") << "with the data kept";
 }
 
+TEST_F(CannedAnswersTest, HostileAnswersReplaceEveryFieldOfTheData) {
+  using sample::canned::Hostile;
+  const auto detail = [this](Hostile kind) {
+    service.setFilter("/portal/bookDetail", sample::canned::hostile(kind));
+    const auto res = get("/portal/bookDetail?bookId=1001");
+    return res ? res->body : std::string();
+  };
+  const json nulls = json::parse(detail(Hostile::null));
+  EXPECT_EQ(nulls["code"], 200);
+  for (const auto& [key, field] : nulls["data"].items()) EXPECT_TRUE(field.is_null()) << key;
+  EXPECT_TRUE(nulls["data"].contains("chapterInfos"));
+
+  const json inside = json::parse(detail(Hostile::nullInside))["data"];
+  EXPECT_TRUE(inside["bookId"].is_null());
+  ASSERT_FALSE(inside["chapterInfos"].empty()) << "the lists kept";
+  EXPECT_TRUE(inside["chapterInfos"][0]["chapterId"].is_null());
+
+  const json big = json::parse(detail(Hostile::maxInteger))["data"];
+  EXPECT_EQ(big["bookId"], "9223372036854775807") << "a text of digits";
+  EXPECT_EQ(big["chapterInfos"][0]["lockIconStatus"], std::numeric_limits<int64_t>::max());
+  EXPECT_TRUE(big["title"].is_string() && big["title"] != "9223372036854775807");
+
+  const json huge = json::parse(detail(Hostile::hugeArray))["data"];
+  EXPECT_EQ(huge["bookId"], "1001");
+  ASSERT_EQ(huge["chapterInfos"].size(), 200'000u);
+  EXPECT_EQ(huge["chapterInfos"][199'999], json::object());
+
+  const std::string deep = detail(Hostile::deepNesting);
+  EXPECT_NE(deep.find(std::string(200'000, '[') + std::string(200'000, ']')), std::string::npos);
+  EXPECT_EQ(deep.find(std::string(200'001, '[')), std::string::npos);
+  EXPECT_EQ(deep.rfind("{\"code\":200", 0), 0u);
+}
+
 TEST_F(CannedAnswersTest, ControlResetRestoresTheCatalogue) {
   const std::string token = signIn();
   get("/portal/doCollect?bookId=4001", token);

@@ -2,6 +2,10 @@
 
 #include "api.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace sample::canned {
 namespace {
 
@@ -14,6 +18,37 @@ void flip(json& value) {
     value = 1;
   } else if (!value.is_null()) {
     value = value.dump();
+  }
+}
+
+// How long a hostile list is, and how deep a hostile nesting goes.
+constexpr size_t kHostileSize = 200'000;
+constexpr const char* kNestMark = "\u0001nest\u0001";
+
+bool isDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The fields of the data itself (the data, when it is no object).
+void eachField(json& data, const std::function<void(json&)>& change) {
+  if (!data.is_object()) return change(data);
+  for (auto& [key, field] : data.items()) change(field);
+}
+
+// Every value that is no object or list, at every depth.
+void eachValue(json& value, const std::function<void(json&)>& change) {
+  if (!value.is_structured()) return change(value);
+  for (auto& item : value) eachValue(item, change);
+}
+
+// Every outermost list made 200,000 long; what its elements held is gone.
+void lengthen(json& value) {
+  if (value.is_object()) {
+    for (auto& [key, field] : value.items()) lengthen(field);
+  } else if (value.is_array()) {
+    const json element = value.empty() || value.front().is_object() ? json::object() : value.front();
+    value = json::array();
+    value.get_ref<json::array_t&>().assign(kHostileSize, element);
   }
 }
 
@@ -52,6 +87,65 @@ AnswerFilter wrongTypes() {
   return rewrite([](json& envelope) {
     if (envelope.contains("data")) flip(envelope["data"]);
   });
+}
+
+const std::vector<Hostile>& hostileKinds() {
+  static const std::vector<Hostile> kinds{Hostile::wrongType,  Hostile::null,      Hostile::nullInside,
+                                          Hostile::maxInteger, Hostile::hugeArray, Hostile::deepNesting};
+  return kinds;
+}
+
+std::string hostileName(Hostile kind) {
+  switch (kind) {
+    case Hostile::wrongType:
+      return "wrongType";
+    case Hostile::null:
+      return "null";
+    case Hostile::nullInside:
+      return "nullInside";
+    case Hostile::maxInteger:
+      return "maxInteger";
+    case Hostile::hugeArray:
+      return "hugeArray";
+    case Hostile::deepNesting:
+      return "deepNesting";
+  }
+  return "?";
+}
+
+AnswerFilter hostile(Hostile kind) {
+  switch (kind) {
+    case Hostile::wrongType:
+      return wrongTypes();
+    case Hostile::null:
+      return rewrite([](json& envelope) { eachField(envelope["data"], [](json& field) { field = nullptr; }); });
+    case Hostile::nullInside:
+      return rewrite([](json& envelope) { eachValue(envelope["data"], [](json& value) { value = nullptr; }); });
+    case Hostile::maxInteger:
+      return rewrite([](json& envelope) {
+        eachValue(envelope["data"], [](json& value) {
+          if (value.is_number()) value = std::numeric_limits<int64_t>::max();
+          if (value.is_string() && isDigits(value.get_ref<const std::string&>()))
+            value = std::to_string(std::numeric_limits<int64_t>::max());
+        });
+      });
+    case Hostile::hugeArray:
+      return rewrite([](json& envelope) { lengthen(envelope["data"]); });
+    case Hostile::deepNesting:
+      // Written as text: the service's own JSON would recurse once per level.
+      return [](const std::string& body) {
+        json envelope = json::parse(body, nullptr, false);
+        if (!envelope.is_object()) return body;
+        eachField(envelope["data"], [](json& field) { field = kNestMark; });
+        std::string text = envelope.dump();
+        const std::string mark = json(kNestMark).dump();
+        const std::string nested = std::string(kHostileSize, '[') + std::string(kHostileSize, ']');
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + nested.size()))
+          text.replace(at, mark.size(), nested);
+        return text;
+      };
+  }
+  return wrongTypes();
 }
 
 AnswerFilter withCode(int code) {

@@ -33,4 +33,18 @@ AnswerFilter wrongTypes();
 // The built-in answer, its data kept, under another business code.
 AnswerFilter withCode(int code);
 
+// Answers a hostile server could give: every field of the built-in answer's data
+// replaced, each kind where it still lets the answer be read as far as it can be.
+enum class Hostile {
+  wrongType,    // every text an integer, every other value a text
+  null,         // every field of the data null
+  nullInside,   // every value at every depth null, the objects and lists around them kept
+  maxInteger,   // every number at every depth 2^63-1, and so is every text of digits
+  hugeArray,    // every list 200,000 long (empty objects for records, else its first value)
+  deepNesting,  // every field of the data a list 200,000 levels deep
+};
+const std::vector<Hostile>& hostileKinds();
+std::string hostileName(Hostile kind);
+AnswerFilter hostile(Hostile kind);
+
 }  // namespace sample::canned

@@ -380,6 +380,11 @@ void SampleService::setFilter(const std::string& path, AnswerFilter filter) {
   filters_[path] = std::move(filter);
 }
 
+void SampleService::clearFilter(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  filters_.erase(path);
+}
+
 void SampleService::clearAnswers() {
   std::lock_guard lock(mutex_);
   answers_.clear();

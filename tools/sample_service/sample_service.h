@@ -91,6 +91,7 @@ class SampleService {
   void clearAnswer(const std::string& path);
   // Keeps the built-in answer of an API path but passes its body through `filter`.
   void setFilter(const std::string& path, AnswerFilter filter);
+  void clearFilter(const std::string& path);
   void clearAnswers();  // canned answers and filters
 
   // The state behind the built-in API, and the generated media of the static host.

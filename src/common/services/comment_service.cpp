@@ -3,6 +3,7 @@
 #include "common/routers/app_pages.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/tools/counts.h"
 #include "data/repositories/comment_repository.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
@@ -84,7 +85,7 @@ QCoro::Task<> CommentService::evaluate(QvCommentVO* comment, QString type) {
   const QString id = QString::number(comment->commentId.value_or(0));
   const bool takeBack = ids.contains(id);
   std::optional<qint64>& counter = comment->*mark.counter;
-  counter = counter.value_or(0) + (takeBack ? -1 : 1);
+  counter = Counts::add(counter.value_or(0), takeBack ? -1 : 1);
   comment->*mark.flag = !takeBack;
   if (takeBack) {
     ids.removeOne(id);

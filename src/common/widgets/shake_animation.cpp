@@ -34,8 +34,6 @@ ShakeAnimation::ShakeAnimation(QWidget* child, platform::ObservableBool* trigger
 }
 
 ShakeAnimation::~ShakeAnimation() {
-  // The controller dies with the children, after this object: it must not call back into it.
-  controller_->disconnect(this);
   if (trigger_) trigger_->disconnect(this);
 }
 

@@ -42,6 +42,9 @@ QCoro::AsyncGenerator<BookDetailResponse> BookRepository::bookDetailStream(QStri
   for (auto it = co_await answers.begin(); it != answers.end(); co_await ++it) {
     ResponseInfo info = *it;
     BookDetailResponse detail = co_await markedDetail(std::move(info), bookId);
+    // An answer that does not name the book (a refusal's empty data, a book of nulls)
+    // holds nothing to show of it.
+    if (detail.bookId.value_or(QString()).isEmpty()) answer::refuse(kBookDetail, QStringLiteral("data: no bookId"));
     co_yield std::move(detail);
   }
 }

@@ -18,7 +18,8 @@ class BookRepository {
  public:
   // The envelope with its code for the caller; the stored answer when offline or failing.
   static QCoro::Task<BookDetail> remoteBookDetailFuture(QString bookId);
-  // The stored detail at once, then a fresh one when it is stale or missing.
+  // The stored detail at once, then a fresh one when it is stale or missing; an answer
+  // without the book's id throws AnswerError.
   static QCoro::AsyncGenerator<BookDetailResponse> bookDetailStream(QString bookId);
   // From the local tables: code 500 and nothing else for a book that is not there.
   static QCoro::Task<BookDetail> localBookDetailFuture(QString bookId);

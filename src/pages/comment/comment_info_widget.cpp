@@ -1,6 +1,7 @@
 #include "pages/comment/comment_info_widget.h"
 
 #include "common/services/comment_service.h"
+#include "common/utils/tools/counts.h"
 #include "common/utils/tools/tips.h"
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/my_divider.h"
@@ -15,7 +16,7 @@
 #include <QVBoxLayout>
 
 QString CommentInfoWidget::captionText(std::optional<qint64> repliesTotal) {
-  return QStringLiteral("相关回复共") + QString::number(repliesTotal.value_or(0)) + QStringLiteral("条");
+  return QStringLiteral("相关回复共") + Counts::text(repliesTotal.value_or(0)) + QStringLiteral("条");
 }
 
 CommentInfoWidget::CommentInfoWidget(InfoCommentController* controller, CommentService* commentService, QWidget* parent)

@@ -41,9 +41,23 @@ QCoro::Task<> DetailsController::follow(QString bookId, quint64 generation) {
       co_await ++it;
     }
   } catch (...) {
-    // No value (a missing imported book, a failed load without a stored answer):
-    // the page keeps its header alone.
+    // A failed load: as a stream that ends without a value.
   }
+  // No value (a missing imported book, a failed load without a stored answer, an answer
+  // that is no book): the page shows its error face under the header.
+  if (self && generation == generation_ && !state_) setFailed(true);
+}
+
+void DetailsController::retry() {
+  if (!failed_) return;
+  setFailed(false);
+  start();
+}
+
+void DetailsController::setFailed(bool failed) {
+  if (failed_ == failed) return;
+  failed_ = failed;
+  emit failedChanged();
 }
 
 void DetailsController::setState(std::shared_ptr<BookInfoState> state) {
@@ -67,7 +81,9 @@ QCoro::Task<std::optional<QList<ClassPage>>> DetailsController::recommendations(
         .pageSize = details_style::kRecommendations, .pageNum = 1, .bookId = book.bookId, .bookType = book.bookType};
     const ClassPageResponse page = co_await RecommentRepository::recommendByBookId(std::move(request));
     if (!self || asked != bookId_) co_return std::nullopt;
-    co_return page.list;
+    // Six were asked for; an answer with more (hostile, or of a server that ignores the
+    // page size) would build a card for each at once.
+    co_return page.list.mid(0, details_style::kRecommendations);
   } catch (...) {
     co_return std::nullopt;
   }
@@ -85,6 +101,8 @@ QCoro::Task<> DetailsController::loadComments() {
   }
   if (!self || generation != commentsGeneration_) co_return;
   comments_ = answer;
+  // The preview shows the first three, which is all it asked for: more would be rows made at once.
+  comments_.list = comments_.list.mid(0, details_style::kCommentPreview);
   emit commentsChanged();
 }
 

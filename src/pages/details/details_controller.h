@@ -35,6 +35,10 @@ class DetailsController : public QObject {
   // Follows the details stream of the book (again, for another book id).
   void start();
   void setBookId(const QString& bookId);
+  // No value came and none will: no answer, or one that does not read as the book.
+  bool failed() const { return failed_; }
+  // Asks for the book again after a failure.
+  void retry();
 
   // The six recommendations of the book; an answer for an earlier book is dropped (none).
   QCoro::Task<std::optional<QList<ClassPage>>> recommendations();
@@ -59,11 +63,13 @@ class DetailsController : public QObject {
  signals:
   // A state to show, or the book in it changed.
   void stateChanged();
+  void failedChanged();
   void commentsChanged();
 
  private:
   QCoro::Task<> follow(QString bookId, quint64 generation);
   void setState(std::shared_ptr<BookInfoState> state);
+  void setFailed(bool failed);
 
   QString bookId_;
   QString cover_;
@@ -73,4 +79,5 @@ class DetailsController : public QObject {
   CommentsResponse comments_;
   quint64 generation_ = 0;
   quint64 commentsGeneration_ = 0;
+  bool failed_ = false;
 };

@@ -7,6 +7,7 @@
 #include "common/services/details_service.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/panel/chapter_info_widget.h"
+#include "common/utils/tools/counts.h"
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
@@ -17,7 +18,9 @@
 #include "common/widgets/open_container_wrapper.h"
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/poster.h"
+#include "common/widgets/retry_button.h"
 #include "common/widgets/scroll_out_of_bounds_listener.h"
+#include "common/widgets/state_stack.h"
 #include "common/widgets/tap_label.h"
 #include "common/widgets/two_list.h"
 #include "common/widgets/wrap_layout.h"
@@ -27,8 +30,8 @@
 #include "pages/details/details_style.h"
 #include "platform/navigator.h"
 #include "platform/page_layers.h"
-#include "platform/scroll_view.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_view.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -138,6 +141,10 @@ DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 16);
   column->setSpacing(0);
+  loadFace_ = new StateStack(body_);
+  loadFace_->setFace(ViewState::loading, [](QWidget* parent) { return new QWidget(parent); });
+  loadFace_->setFace(ViewState::error, [this](QWidget* parent) { return buildFailedFace(parent); });
+  column->addWidget(loadFace_);
   std::vector<std::unique_ptr<platform::Sliver>> slivers;
   slivers.push_back(std::make_unique<platform::BoxSliver>(header_));
   slivers.push_back(std::make_unique<platform::BoxSliver>(body_));
@@ -192,6 +199,7 @@ DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
   platform::PageLayers::place(topBar_, platform::PageLayer::chrome);
 
   connect(controller_, &DetailsController::stateChanged, this, &DetailsPage::applyState);
+  connect(controller_, &DetailsController::failedChanged, this, &DetailsPage::applyFailed);
   connect(controller_, &DetailsController::commentsChanged, this, &DetailsPage::rebuildComments);
   applyCollapsed();
   controller_->start();
@@ -241,12 +249,29 @@ void DetailsPage::applyState() {
     platform::PageLayers::place(sheet_, platform::PageLayer::sheet);
     // Made after the page was shown: shown by hand (closed, it lets presses through).
     sheet_->show();
+    loadFace_->hide();
     buildBody();
   } else {
     bottom_->setState(state);
   }
   applyBook();
   resizeEvent(nullptr);
+}
+
+void DetailsPage::applyFailed() {
+  loadFace_->setState(controller_->failed() ? ViewState::error : ViewState::loading);
+  scroll_->scheduleLayout();
+}
+
+QWidget* DetailsPage::buildFailedFace(QWidget* parent) {
+  auto* face = new QWidget(parent);
+  auto* column = new QVBoxLayout(face);
+  column->setContentsMargins(0, 24, 0, 24);
+  column->addWidget(StateStack::standardFace(ViewState::error)(face));
+  auto* retry = new RetryButton(face);
+  connect(retry, &QPushButton::clicked, this, [this] { controller_->retry(); });
+  column->addWidget(retry, 0, Qt::AlignCenter);
+  return face;
 }
 
 void DetailsPage::buildBody() {
@@ -394,8 +419,9 @@ void DetailsPage::rebuildComments() {
   headingRow->setContentsMargins(0, 0, 0, 0);
   headingRow->addWidget(
       plainLabel(Translation::tr(QStringLiteral("comment")), details_style::kHeadingFont, true, heading));
-  headingRow->addWidget(plainLabel(Translation::tr(QStringLiteral("inTotal"), total), 13, false, heading,
-                                   QStringLiteral("CommentTotal")));
+  const QString totalText =
+      Translation::tr(QStringLiteral("inTotal")).replace(QStringLiteral("{}"), Counts::text(total));
+  headingRow->addWidget(plainLabel(totalText, 13, false, heading, QStringLiteral("CommentTotal")));
   headingRow->addStretch(1);
   auto* icon = new QLabel(QStringLiteral("comment"), heading);
   icon->setFont(MaterialIcon::font(20));

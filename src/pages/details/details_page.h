@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class ScrollOutOfBoundsListener;
+class StateStack;
 class WrapLayout;
 namespace platform {
 class ScrollView;
@@ -53,6 +54,8 @@ class DetailsPage : public QWidget {
 
  private:
   void applyState();
+  void applyFailed();
+  QWidget* buildFailedFace(QWidget* parent);
   void buildBody();
   void applyBook();
   void applyStyleTags(const BookDetailResponse& book);
@@ -70,6 +73,8 @@ class DetailsPage : public QWidget {
   platform::ScrollView* scroll_;
   QWidget* header_;
   QWidget* body_;
+  // Under the header until the book has come: nothing while it loads, the error face when it fails.
+  StateStack* loadFace_;
   // The blocks of the body, made with the first state and then kept in step with it.
   QWidget* commentsBox_ = nullptr;
   QWidget* commentsDivider_ = nullptr;

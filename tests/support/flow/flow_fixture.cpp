@@ -82,7 +82,7 @@ void FlowTest::start(Launch launch) {
   ASSERT_TRUE(testing_support::spinUntil([this] { return app_->isActiveWindow(); }));
   person_.emplace(app_);
   // The shell's tabs; on a first launch the consent dialog lies over them.
-  if (launch.consentGiven) {
+  if (launch.consentGiven && launch.tabsExpected) {
     ASSERT_TRUE(me().waitFor("首页"));
   }
 }

@@ -39,6 +39,7 @@ struct Launch {
   bool consentGiven = true;    // false: the first launch, with the consent dialog
   bool signedIn = false;       // the demo user signed in on an earlier run
   bool updateOffered = false;  // the update check offers a newer version (its dialog comes at any time)
+  bool tabsExpected = true;    // false: start() does not wait for the shell's tabs
 };
 
 class FlowTest : public ::testing::Test {

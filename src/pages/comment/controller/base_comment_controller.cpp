@@ -2,6 +2,7 @@
 
 #include "common/services/comment_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/tools/counts.h"
 #include "data/repositories/comment_repository.h"
 
 #include <QPointer>
@@ -83,7 +84,7 @@ void BaseCommentController::placeReply(const QvCommentVO& target, const QvCommen
   const int row = target.commentId ? rowOf(*target.commentId) : -1;
   if (row < 0) return;  // answered a comment this list does not hold (a reply line's own reply)
   items().update(row, [&](QvCommentVO& comment) {
-    comment.repliesTotal = comment.repliesTotal.value_or(0) + 1;
+    comment.repliesTotal = Counts::add(comment.repliesTotal.value_or(0), 1);
     comment.replies.prepend(posted);
   });
 }

@@ -1,4 +1,5 @@
 #include "pages/comment/widget/replies_text.h"
+#include "common/utils/tools/counts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,7 +94,7 @@ class ReplyLine : public QWidget {
 
 QString RepliesText::totalText(const QvCommentVO& comment) {
   const qint64 total = comment.repliesTotal.value_or(0);
-  return total > kShownTotal ? QStringLiteral("共") + QString::number(total) + QStringLiteral("条回复") : QString();
+  return total > kShownTotal ? QStringLiteral("共") + Counts::text(total) + QStringLiteral("条回复") : QString();
 }
 
 RepliesText::RepliesText(const QvCommentVO& comment, std::function<void()> onTap, QWidget* parent)

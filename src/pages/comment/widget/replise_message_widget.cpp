@@ -1,5 +1,6 @@
 #include "pages/comment/widget/replise_message_widget.h"
 
+#include "common/utils/tools/counts.h"
 #include "common/widgets/icon_tool_button.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/my_divider.h"
@@ -79,7 +80,7 @@ QString RepliseMessageWidget::contentText(const QvCommentVO& comment) {
 }
 
 QString RepliseMessageWidget::countText(std::optional<qint64> count) {
-  return count.value_or(0) == 0 ? QString() : QString::number(*count);
+  return count.value_or(0) <= 0 ? QString() : Counts::text(*count);
 }
 
 RepliseMessageWidget::RepliseMessageWidget(const QvCommentVO& comment, RepliesText* repliesText,

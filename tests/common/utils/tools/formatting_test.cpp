@@ -1,3 +1,4 @@
+#include "common/utils/tools/counts.h"
 #include "common/utils/tools/date_time_formatter.h"
 #include "common/utils/tools/duration_utils.h"
 #include "common/utils/tools/maps.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <limits>
 
 namespace {
 
@@ -85,6 +88,19 @@ TEST(DurationUtils, ParseTakesExactlyThreeIntegerParts) {
     EXPECT_FALSE(parsed.ok()) << text;
     EXPECT_EQ(parsed.error(), QStringLiteral("Invalid timestamp format.")) << text;
   }
+}
+
+TEST(Counts, ShowTheNumberWithinBoundsAndAddWithoutWrapping) {
+  constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+  constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+  const std::pair<qint64, const char*> shown[] = {
+      {0, "0"},  {3, "3"},   {99'999'999, "99999999"}, {100'000'000, "99999999+"}, {kMax, "99999999+"},
+      {-1, "0"}, {kMin, "0"}};
+  for (const auto& [count, text] : shown) EXPECT_EQ(Counts::text(count), QString::fromLatin1(text)) << count;
+  EXPECT_EQ(Counts::add(3, -1), 2);
+  EXPECT_EQ(Counts::add(kMax, 1), kMax);
+  EXPECT_EQ(Counts::add(kMin, -1), kMin);
+  EXPECT_EQ(Counts::add(kMax - 1, 1), kMax);
 }
 
 TEST(Maps, ConvertToStringMapStrictKeepsValuesAsTextAndDropsNulls) {
