@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/services.h"
 
+#include <QSet>
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>
@@ -92,6 +93,14 @@ PaymentService::Poll DirectSdkPaymentService::outcomeOf(const std::optional<QStr
 }
 
 QCoro::Task<> PaymentService::pay(PaymentMethod method, QString optionId) {
+  // One recharge of an option at a time, whichever page asks: a second press sends nothing.
+  static QSet<QString> paying;
+  if (paying.contains(optionId)) co_return;
+  paying.insert(optionId);
+  struct Release {
+    QString key;
+    ~Release() { paying.remove(key); }
+  } release{optionId};
   try {
     const TypedResponseInfo<PreparePayResponse> prepared =
         co_await Recharge::preparePay(method.aggrPayType, optionId, method.type);
