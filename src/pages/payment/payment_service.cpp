@@ -191,10 +191,11 @@ QCoro::Task<PayResult> DirectSdkPaymentService::doPay(PreparePayResponse respons
 QCoro::Task<bool> PayPalService::pay(QMap<QString, QString> payInfo) {
   const auto left = CheckoutPages::pushPayPal(payInfo.value(QStringLiteral("approvalUrl")));
   if (!left) throw std::runtime_error("no window for the PayPal page");
-  co_await Completer<bool>::wait(left);
-  // The approval happens in the browser, out of our sight: once the page is left,
-  // the order's outcome is asked for like any paid SDK order.
-  co_return true;
+  const std::optional<bool> opened = co_await Completer<bool>::wait(left);
+  // The approval happens in the browser, out of our sight: an order whose approval page
+  // was opened there is asked for like any paid SDK order once the page is left; one
+  // left without it was not paid.
+  co_return opened.value_or(false);
 }
 
 QCoro::Task<PayResult> EpayWebviewPaymentService::doPay(PreparePayResponse response, QString type) {
