@@ -15,6 +15,8 @@
 
 #include <QImage>
 #include <QScopeGuard>
+#include <QLineEdit>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -138,6 +140,49 @@ TEST_F(AccountFlow, SignsInFromTheShelfTabAndOutThroughTheSettings) {
   // The account's counts went with it.
   EXPECT_TRUE(me().waitUntilGone(named("CornerMark")));
   me().shot("signed-out");
+}
+
+// A refused registration, then a sign-in: the page closes and the client goes on (the
+// registration's nickname was once released twice, which freed the text under its field
+// and its other holders).
+TEST_F(AccountFlow, ARefusedRegistrationThenASignInClosesThePageAndTheClientGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(me().click("书架"));
+  ASSERT_TRUE(me().waitForRoute("/sign_in"));
+  const QPointer<QWidget> form = me().window()->findChild<QWidget*>(QStringLiteral("LoginTwoPage"));
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(me().click("注册"));
+  ASSERT_TRUE(me().waitFor("昵称"));
+  ASSERT_TRUE(me().click("手机号"));
+  ASSERT_TRUE(me().type(QString::fromUtf8(sample::ids::kUserMobile)));
+  ASSERT_TRUE(me().click("密码"));
+  ASSERT_TRUE(me().type(QString::fromUtf8(sample::ids::kUserPassword)));
+  ASSERT_TRUE(me().click("昵称"));
+  ASSERT_TRUE(me().type(QStringLiteral("夜读书友小七")));
+  ASSERT_TRUE(tickTerms());
+  service.setAnswer("/portal/mobileLogin", sample::canned::envelope(200, R"({"result":"1","msg":"验证码错误"})"));
+  ASSERT_TRUE(me().click("注册"));
+  ASSERT_TRUE(me().waitFor("验证码错误"));
+  // The text the field shows, kept past the page: with a release too many it is freed
+  // while this copy still holds it, which the sanitizer sees when the copy is read.
+  QString shownNickname;
+  for (QLineEdit* field : form->findChildren<QLineEdit*>())
+    if (field->placeholderText() == QStringLiteral("昵称")) shownNickname = field->text();
+  ASSERT_EQ(shownNickname, QStringLiteral("夜读书友小七"));
+  ASSERT_EQ(service.requestsTo("/portal/mobileLogin").size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(service.requestsTo("/portal/mobileLogin").back().body)["nickname"], "夜读书友小七");
+  EXPECT_EQ(me().routeOnTop(), "/sign_in");
+
+  service.clearAnswer("/portal/mobileLogin");
+  ASSERT_TRUE(me().click("登录"));  // the mode link: the phone and the password stay
+  ASSERT_TRUE(me().waitUntilGone("昵称"));
+  ASSERT_TRUE(me().click("登录"));
+  ASSERT_TRUE(me().waitForRoute("/application"));
+  ASSERT_TRUE(me().waitUntil([&] { return form.isNull(); }, "the sign-in form gone"));
+  EXPECT_EQ(shownNickname.front(), QChar(u'夜'));
+  EXPECT_TRUE(UserService::to().isLogin());
+  ASSERT_TRUE(me().click("我的"));
+  EXPECT_TRUE(me().waitFor(containing("10001")));
 }
 
 TEST_F(AccountFlow, TheMineTabSignedOutOffersThePenAndItsRechargePageAsksForASignIn) {

@@ -1,19 +1,29 @@
 // The novel reader as a person meets it: opened from home, read across a chapter's
 // end in each turn way, its panel, settings and chapter list, a locked chapter's
-// purchase sheet left by its back arrow, and the comments at a chapter's end.
+// purchase sheet left by its back arrow or paid while the service holds, cuts or loses
+// its answer, and the comments at a chapter's end.
 
 #include "book_steps.h"
 #include "catalogue.h"
 #include "common/services/storage_service.h"
+#include "common/services/user_service.h"
+#include "common/utils/net/http_util.h"
 #include "common/utils/panel/page_contorl_button.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/panel/read_header.h"
+#include "common/widgets/circular_progress.h"
+#include "pages/purchase/purchase_resources_widget.h"
 #include "pages/text/content_text_widget.h"
 #include "pages/text/side_view.h"
+#include "platform/clock.h"
 #include "support/async.h"
 #include "support/flow/flow_fixture.h"
 
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 
 #include <functional>
@@ -79,6 +89,42 @@ class NovelFlow : public flow::FlowTest {
     me().clickAt(end);
     // Far past one page step; the scroll mode shows where the top of the view is.
     return me().waitUntil([slider] { return slider->value() >= 80; }, "the bar near the chapter's end");
+  }
+
+  // The locked fourth chapter, picked in the panel's chapter list: its purchase sheet at rest,
+  // with the balance of the account's profile.
+  ::testing::AssertionResult openLockedFourthChapter() {
+    ::testing::AssertionResult step = openNovelFromHome();
+    if (step) step = openPanel();
+    if (step) step = me().click(icon("menu"));
+    if (step) step = me().waitFor(containing("数量:5"));
+    if (step) step = me().click(containing("第四章 远行"));
+    if (step) step = me().waitFor(containing("需支付"));
+    if (step) step = me().waitFor("余额:500");
+    if (step) step = flow::sheetsAtRest(me());
+    return step;
+  }
+  // The purchase sheet shown, if any.
+  PurchaseResourcesWidget* sheet() {
+    for (PurchaseResourcesWidget* s : me().widgets<PurchaseResourcesWidget>())
+      if (me().sees(s->payButton())) return s;
+    return nullptr;
+  }
+  std::size_t payments() const { return service.requestsTo("/portal/payment").size(); }
+  // The service answers again: the sheet goes, the bought chapter's text shows, the service
+  // took one payment and the balance the client holds is the service's.
+  void boughtOnceWhenTheServiceAnswers() {
+    service.clearFaults();
+    ASSERT_TRUE(me().waitUntilGone(containing("需支付")));
+    EXPECT_TRUE(
+        me().waitUntil([this] { return me().findAll(containing("。")).size() >= 10; }, "the bought chapter's text"));
+    EXPECT_EQ(payments(), 1u);
+    EXPECT_EQ(balanceAtService(), 500 - 20);
+    EXPECT_TRUE(me().waitUntil([this] { return UserService::to().profile().balance == balanceAtService(); },
+                               "the balance the client shows"));
+  }
+  int balanceAtService() {
+    return service.catalogue().with([](sample::CatalogueData& d) { return d.userById(sample::ids::kUserId)->balance; });
   }
 
   ::testing::AssertionResult closePanel() {
@@ -178,6 +224,94 @@ TEST_F(NovelFlow, ALockedChapterIsLeftByTheBackArrowAboveThePurchaseSheet) {
   ASSERT_TRUE(me().click(icon("arrow_back")));
   ASSERT_TRUE(me().waitUntil([this] { return me().routeOnTop() != QStringLiteral("/read_book"); }, "leaving"));
   EXPECT_FALSE(me().shows(containing("需支付")));
+}
+
+// Pressing "支付" of the locked fourth chapter while the service holds its answer: one
+// payment goes out whatever is pressed, its button shows it is busy, and a second sheet
+// opened for the chapter meanwhile waits for it and opens the chapter once it is bought.
+TEST_F(NovelFlow, ThePurchaseSheetSendsOnePaymentWhileItsAnswerIsHeldAndASecondSheetWaitsForIt) {
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  readWith(0);
+  ASSERT_TRUE(openLockedFourthChapter());
+  // Held until the test lets it go; the client's guard against a dead peer waits far longer.
+  platform::Clock::setPeerScale(0.01);
+  service.setApiFault("/portal/payment", {sample::FaultKind::Hold});
+  ASSERT_TRUE(me().doubleClick("支付"));
+  ASSERT_TRUE(me().waitUntil([this] { return payments() == 1; }, "the payment at the service"));
+  const QPointer<PurchaseResourcesWidget> first = sheet();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(me().waitUntil([&] { return first->isPaying() && me().sees(first->paySpinner()); }, "the busy button"));
+  me().shot("paying");
+  const QPoint pay = first->payButton()->mapTo(me().window(), first->payButton()->rect().center());
+  me().clickAt(pay);
+  me().key(Qt::Key_Return);
+
+  // Out of the reader and back to the chapter: its new sheet waits for the purchase under way.
+  ASSERT_TRUE(me().click(icon("arrow_back")));
+  ASSERT_TRUE(me().waitUntil([this] { return me().routeOnTop() != QStringLiteral("/read_book"); }, "leaving"));
+  ASSERT_TRUE(openLockedFourthChapter());
+  EXPECT_TRUE(first.isNull()) << "the first sheet went with its reader";
+  PurchaseResourcesWidget* second = sheet();
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(me().waitUntil([&] { return me().sees(second->paySpinner()); }, "the second sheet busy"));
+  me().clickAt(second->payButton()->mapTo(me().window(), second->payButton()->rect().center()));
+
+  ASSERT_NO_FATAL_FAILURE(boughtOnceWhenTheServiceAnswers());
+}
+
+// An answer lost after the service took the payment: the person is told the result is not
+// known yet, a press meanwhile buys nothing, and once the service is back the balance and the
+// chapter's lock are the service's: the bought chapter opens.
+TEST_F(NovelFlow, ACutPaymentAnswerSaysTheResultIsUnknownAndTheServersBalanceAndLockFollow) {
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  readWith(0);
+  ASSERT_TRUE(openLockedFourthChapter());
+  std::size_t answered = 0;
+  QObject::connect(HttpUtil::instance().client().manager(), &QNetworkAccessManager::finished, me().window(),
+                   [&answered](QNetworkReply* reply) {
+                     if (reply->url().path().endsWith(QLatin1String("portal/payment"))) ++answered;
+                   });
+  service.setApiFault("/portal/payment", {sample::FaultKind::Cut, 0});
+  // The reads of the server's state wait, so that the second click of a double click lands
+  // after the lost answer and before they are back.
+  service.setApiFault("/portal/getUserInfo", {sample::FaultKind::Hold});
+  service.setApiFault("/portal/bookDetail", {sample::FaultKind::Hold});
+  platform::Clock::setPeerScale(0.01);  // the guards against a dead peer outwait the holds
+  PurchaseResourcesWidget* open = sheet();
+  ASSERT_NE(open, nullptr);
+  const QPoint pay = open->payButton()->mapTo(me().window(), open->payButton()->rect().center());
+  ASSERT_TRUE(me().click("支付"));
+  ASSERT_TRUE(me().waitUntil([&] { return answered == 1; }, "the cut answer"));
+  me().clickAt(pay);
+  EXPECT_TRUE(me().waitFor(containing("支付结果未知")));
+  me().shot("result-unknown");
+  EXPECT_EQ(UserService::to().profile().balance, 500) << "the service has charged, the client does not know yet";
+
+  ASSERT_NO_FATAL_FAILURE(boughtOnceWhenTheServiceAnswers());
+}
+
+// An answer lost before the service took the payment: the chapter still offers its price with
+// the service's balance, and it is bought only when "支付" is pressed again.
+TEST_F(NovelFlow, APaymentLostBeforeTheServiceTookItKeepsThePriceAndBuysOnlyWhenPressedAgain) {
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  readWith(0);
+  ASSERT_TRUE(openLockedFourthChapter());
+  service.setApiFault("/portal/payment", {sample::FaultKind::Reset});
+  ASSERT_TRUE(me().click("支付"));
+  ASSERT_TRUE(me().waitFor(containing("支付结果未知")));
+  PurchaseResourcesWidget* open = sheet();
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(me().waitUntil([&] { return !open->isPaying(); }, "the server's state read again"));
+  EXPECT_TRUE(me().shows("需支付:20漫币"));
+  EXPECT_TRUE(me().shows("余额:500"));
+  EXPECT_EQ(payments(), 1u);
+  EXPECT_EQ(balanceAtService(), 500);
+
+  service.clearFaults();
+  ASSERT_TRUE(me().click("支付"));
+  ASSERT_TRUE(me().waitUntilGone(containing("需支付")));
+  EXPECT_EQ(payments(), 2u);
+  EXPECT_EQ(balanceAtService(), 500 - 20);
 }
 
 // The comments tile at the end of a chapter opens that chapter's comments.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <future>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -179,6 +182,19 @@ TEST_F(SampleServiceTest, StalledPathReadsTheRequestAndNeverAnswers) {
   EXPECT_TRUE(stalled.bytes.empty());
   EXPECT_EQ(service.requestsTo("/portal/pageConfig").size(), 1u) << "the request was read before the stall";
   EXPECT_EQ(client("api0").Get("/")->status, 204) << "other paths answer";
+}
+
+TEST_F(SampleServiceTest, AHeldPathAnswersAsUsualOnceTheFaultsAreCleared) {
+  service.setFault("api0", "/portal/pageConfig", {FaultKind::Hold});
+  std::future<httplib::Result> held =
+      std::async(std::launch::async, [this] { return client("api0").Get("/portal/pageConfig"); });
+  while (service.requestsTo("/portal/pageConfig").empty()) std::this_thread::yield();
+  EXPECT_EQ(held.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "read, not answered";
+  service.clearFaults();
+  const httplib::Result answer = held.get();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(nlohmann::json::parse(answer->body)["code"], 200) << "the route's own answer";
 }
 
 TEST_F(SampleServiceTest, ResetDropsTheConnectionWithoutAnswer) {

@@ -126,6 +126,24 @@ TEST_F(UserRoutesTest, SmsCodesSignInOnceAndRegisterNewPhones) {
       << "registered already";
 }
 
+// The sign-in page registers with a phone, a password and a nickname, and no code.
+TEST_F(UserRoutesTest, RegistrationAsTheFormSendsItNeedsNoCodeButAWrongCodeIsRefused) {
+  const json fresh = login(encrypted("13500000006"), encrypted("pw6"), 2, "", "晚读者")["data"];
+  EXPECT_EQ(fresh["result"], "0");
+  EXPECT_TRUE(fresh["isNewUser"]);
+  EXPECT_EQ(profile(fresh["token"])["nickname"], "晚读者");
+  EXPECT_EQ(login(encrypted("13500000006"), encrypted("pw6"), 0)["data"]["result"], "0");
+
+  const json again = login(encrypted("13500000006"), encrypted("pw6"), 2, "", "又来")["data"];
+  EXPECT_EQ(again["result"], "1");
+  EXPECT_EQ(again["msg"], "手机号已注册");
+  const json wrongCode = login(encrypted("13500000007"), encrypted("pw7"), 2, "000000", "新人")["data"];
+  EXPECT_EQ(wrongCode["result"], "1");
+  EXPECT_EQ(wrongCode["msg"], "验证码错误");
+  EXPECT_EQ(login(encrypted("13500000007"), encrypted("pw7"), 1, "")["data"]["result"], "1")
+      << "a sign-in by code needs the code";
+}
+
 TEST_F(UserRoutesTest, ProfileEditsAndTheAccountsDeletion) {
   const std::string token = signIn();
   EXPECT_EQ(envelope(post("/portal/editUserInfo", {{"userId", "10001"}, {"nickname", "夜读人"}}, token))["code"], 200);

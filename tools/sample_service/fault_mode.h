@@ -16,6 +16,7 @@ enum class FaultKind {
   Status,     // answer with HTTP status `value` and an empty JSON body
   Reset,      // connection dropped (RST) before any answer
   Cut,        // body cut after `value` bytes of its announced length
+  Hold,       // request read, answered as usual once the faults are cleared
 };
 
 struct FaultMode {

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <string_view>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace sample {
@@ -51,7 +51,8 @@ std::optional<FaultKind> faultKindFromName(const std::string& name) {
   static const std::map<std::string, FaultKind> kinds = {
       {"ok", FaultKind::Ok},         {"refuse", FaultKind::Refuse}, {"blackhole", FaultKind::Blackhole},
       {"stall", FaultKind::Stall},   {"delay", FaultKind::Delay},   {"drip", FaultKind::Drip},
-      {"status", FaultKind::Status}, {"reset", FaultKind::Reset},   {"cut", FaultKind::Cut}};
+      {"status", FaultKind::Status}, {"reset", FaultKind::Reset},   {"cut", FaultKind::Cut},
+      {"hold", FaultKind::Hold}};
   const auto it = kinds.find(name);
   if (it == kinds.end()) return std::nullopt;
   return it->second;
@@ -77,6 +78,8 @@ std::string faultKindName(FaultKind kind) {
       return "reset";
     case FaultKind::Cut:
       return "cut";
+    case FaultKind::Hold:
+      return "hold";
   }
   return "ok";
 }
@@ -329,6 +332,11 @@ void SampleService::applyConnectFault(Listener& l) {
   }
 }
 
+void SampleService::setApiFault(const std::string& path, FaultMode mode) {
+  for (const auto& l : listeners_)
+    if (l->role == Role::Api) setFault(l->name, path, mode);
+}
+
 void SampleService::clearFaults() {
   {
     std::lock_guard lock(mutex_);
@@ -360,9 +368,10 @@ bool SampleService::waitFor(int ms) {
   return !changed_.wait_until(lock, until, [&] { return stopping_; });
 }
 
-void SampleService::waitWhileStalled(uint64_t generation) {
+bool SampleService::waitWhileStalled(uint64_t generation) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return stopping_ || generation_ != generation; });
+  return !stopping_;
 }
 
 void SampleService::setAnswer(const std::string& path, CannedAnswer answer) {
@@ -465,6 +474,12 @@ void SampleService::dispatch(Listener& l, const httplib::Request& req, httplib::
       waitWhileStalled(generation);
       FaultServer::resetCurrentConnection();
       return;
+    case FaultKind::Hold:
+      if (!waitWhileStalled(generation)) {
+        FaultServer::resetCurrentConnection();
+        return;
+      }
+      break;
     case FaultKind::Reset:
       FaultServer::resetCurrentConnection();
       return;

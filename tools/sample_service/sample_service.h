@@ -84,6 +84,8 @@ class SampleService {
 
   // `path` "" applies to the whole listener; refuse and blackhole always do.
   void setFault(const std::string& listener, const std::string& path, FaultMode mode);
+  // The same on every API root.
+  void setApiFault(const std::string& path, FaultMode mode);
   void clearFaults();
 
   // Replaces the built-in answer of an API path ("/portal/pageConfig") on every API root.
@@ -140,8 +142,8 @@ class SampleService {
   void postRoute(const httplib::Request& req, httplib::Response& res);
   void handleControl(const Listener& self, const httplib::Request& req, httplib::Response& res);
   FaultMode faultFor(const std::string& listener, const std::string& path) const;
-  bool waitFor(int ms);  // false when stop() cut the wait short
-  void waitWhileStalled(uint64_t generation);
+  bool waitFor(int ms);                        // false when stop() cut the wait short
+  bool waitWhileStalled(uint64_t generation);  // until the faults change; false when stop() ended it
   Listener* find(const std::string& name) const;
   void log(const Listener& listener, const httplib::Request& req);
   void installBuiltIns();

@@ -68,7 +68,8 @@ std::optional<std::string> decrypted(const SampleService& service, const std::op
   }
 }
 
-// loginType 0 phone and password, 1 phone and SMS code (a new phone registers), 2 registration.
+// loginType 0 phone and password, 1 phone and SMS code (a new phone registers), 2 registration
+// with phone, password and nickname.
 void mobileLogin(SampleService& service, const httplib::Request& req, httplib::Response& res) {
   api::Fields f(req);
   const auto type = f.integer("loginType");
@@ -86,9 +87,13 @@ void mobileLogin(SampleService& service, const httplib::Request& req, httplib::R
       if (!user || user->password != *pwd) return refuse(service, res, "手机号或密码错误");
       return signIn(service, res, d, *user, false);
     }
-    const auto sent = d.smsCodes.find(*mobile);
-    if (!smsCode || sent == d.smsCodes.end() || sent->second != *smsCode) return refuse(service, res, "验证码错误");
-    d.smsCodes.erase(sent);
+    // The registration form sends no code ("" or none); a code it does send must be the one sent.
+    const bool codeNeeded = *type == 1 || (smsCode && !smsCode->empty());
+    if (codeNeeded) {
+      const auto sent = d.smsCodes.find(*mobile);
+      if (!smsCode || sent == d.smsCodes.end() || sent->second != *smsCode) return refuse(service, res, "验证码错误");
+      d.smsCodes.erase(sent);
+    }
     if (*type == 2 && user) return refuse(service, res, "手机号已注册");
     const bool isNew = !user;
     User& account = user ? *user : registerUser(d, *mobile, pwd.value_or(""), nickname);

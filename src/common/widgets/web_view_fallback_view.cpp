@@ -52,5 +52,8 @@ WebViewFallbackView::WebViewFallbackView(QString address, QString message, QWidg
 std::optional<QUrl> WebViewFallbackView::browsableUrl(const QString& address) { return webAddress(address); }
 
 void WebViewFallbackView::openInBrowser() {
-  if (const auto url = browsableUrl(address_)) platform::UrlOpener::instance().open(*url);
+  if (const auto url = browsableUrl(address_)) {
+    platform::UrlOpener::instance().open(*url);
+    emit opened();
+  }
 }

@@ -28,6 +28,10 @@ class WebViewFallbackView : public QWidget {
   // Null when the address is empty.
   QPushButton* openButton() const { return openButton_; }
 
+ signals:
+  // The address went to the browser.
+  void opened();
+
  private:
   void openInBrowser();
 

@@ -8,6 +8,7 @@ struct ChapterInfo;
 class LocalChatper : public BaseModel<LocalChatper> {
  public:
   static constexpr char kTableName[] = "local_chapter";
+  static constexpr qint64 kAwaitingPayment = -2;
 
   std::optional<qint64> id;
   std::optional<QString> chapterId;
@@ -15,7 +16,9 @@ class LocalChatper : public BaseModel<LocalChatper> {
   std::optional<QString> bookId;
   std::optional<QString> chapterCover;
   std::optional<QString> basePath;  // the files lie in basePath/bookId/chapterId
-  std::optional<qint64> status;     // -1 cancelled, 0 waiting, 1 running, 2 network error, 3 done, 4 failed
+  // -1 cancelled, 0 waiting, 1 running, 2 network error, 3 done, 4 failed; kAwaitingPayment:
+  // chosen for download with a purchase whose answer has not come yet.
+  std::optional<qint64> status;
   std::optional<qint64> size;
   std::optional<qint64> num;
   std::optional<qint64> completedSize;

@@ -13,7 +13,10 @@ using answer::Data;
 }  // namespace
 
 QCoro::Task<PaymentResponse> PaymentRepository::payment(PaymentRequest request) {
-  const ResponseInfo info = co_await HttpUtil::instance().post(kPayment, request.toJson());
+  // Coins may be spent by the first sending: the network layer must not send it again.
+  std::optional<HttpOptions> once = HttpOptions{.sendOnce = true};
+  std::optional<wire::Json> body = request.toJson();
+  const ResponseInfo info = co_await HttpUtil::instance().post(kPayment, std::move(body), std::move(once));
   co_return answer::record<PaymentResponse>(info, kPayment, Data::objectRequired);
 }
 

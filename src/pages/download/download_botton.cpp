@@ -1,12 +1,10 @@
 #include "pages/download/download_botton.h"
 
-#include "common/services/details_service.h"
+#include "common/services/purchase_service.h"
 #include "common/services/user_service.h"
-#include "common/utils/net/http_failure.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
 #include "common/widgets/my_cupertino_dialog.h"
-#include "data/repositories/payment_repository.h"
 #include "pages/download/download_controller.h"
 #include "pages/payment/recharge_widget.h"
 #include "platform/navigator.h"
@@ -89,6 +87,7 @@ DownloadBotton::DownloadBotton(DownloadController* controller, platform::Observa
     balance_ = users->profile().balance.value_or(0);
     connect(users, &UserService::profileChanged, this, [this] { onProfile(); });
   }
+  connect(&PurchaseService::instance(), &PurchaseService::inFlightChanged, this, [this] { refresh(); });
   rightLabel_ = buildAction(count_ > 0, balance_);
   refresh();
 }
@@ -193,7 +192,10 @@ void DownloadBotton::refresh() {
   }
   left_->setText(selectAllOffered_ ? QStringLiteral("全选") : QStringLiteral("取消"));
   right_->setText(rightLabel_);
-  right_->setEnabled(count_ > 0);
+  // No second purchase of the book while one is out.
+  const bool buying = controller_ && PurchaseService::instance().inFlight(
+                                         PurchaseService::bookKey(controller_->book().bookId.value_or(QString())));
+  right_->setEnabled(count_ > 0 && !buying);
 }
 
 void DownloadBotton::onRight() {
@@ -232,29 +234,29 @@ QCoro::Task<> DownloadBotton::confirmAndPay(QString title, QString type, QString
 
 QCoro::Task<> DownloadBotton::pay(QString type, QStringList itemIds) {
   const QPointer<DownloadBotton> self(this);
-  if (!controller_) co_return;
-  const QString bookId = controller_->book().bookId.value_or(QString());
-  PaymentRequest request{.type = type, .bookId = bookId, .itemIds = itemIds};
-  std::optional<PaymentResponse> answer;
-  try {
-    answer.emplace(co_await PaymentRepository::payment(std::move(request)));
-  } catch (const std::exception&) {
-    // The coins may have gone even so: the balance and the locks are read again.
-    if (auto* users = platform::Services::tryFind<UserService>())
-      detached(users->refreshProfile(), QStringLiteral("profile"));
-    // The reload fills the book's shared state, whose locks the entries follow.
-    if (auto* details = platform::Services::tryFind<DetailsService>())
-      detached(discardResult(details->refreshBook(bookId)), QStringLiteral("chapter locks"));
-    co_return;
+  const QPointer<DownloadController> controller = controller_;
+  if (!controller) co_return;
+  PaymentRequest request{.type = type, .bookId = controller->book().bookId, .itemIds = itemIds};
+  // What was chosen is downloaded once bought: its rows are written before the payment goes.
+  PurchaseDownload reserved;
+  const std::function<QCoro::Task<>()> reserve = [&]() -> QCoro::Task<> {
+    if (controller) reserved = co_await controller->reserveForPurchase();
+  };
+  const PurchaseService::Result result = co_await PurchaseService::instance().payment(std::move(request), reserve);
+  if (result.outcome == PurchaseService::Outcome::busy) co_return;
+  if (result.outcome == PurchaseService::Outcome::bought && controller)
+    controller->markBought(type == QLatin1String("5") ? itemIds : QStringList());
+  PurchaseSettlement how = PurchaseSettlement::giveBack;
+  if (result.outcome == PurchaseService::Outcome::bought) how = PurchaseSettlement::queue;
+  if (result.outcome == PurchaseService::Outcome::unknown) how = PurchaseSettlement::byServerLocks;
+  const int queued = co_await DownloadCtrl::getInstance().settlePurchase(std::move(reserved), how);
+  if (!self || !controller) co_return;
+  if (result.outcome == PurchaseService::Outcome::refused)
+    Tips::tip(QStringLiteral("购买失败了"), result.msg.value_or(QString()));
+  if (queued > 0) {
+    if (cancelAll_) cancelAll_();
+    if (shake_) shake_->set(true);
+  } else {
+    emit controller->updated();  // the entries' rows as they were
   }
-  if (!self || !controller_) co_return;
-  const QString result = answer->result.value_or(QString());
-  if (result != QLatin1String("0") && result != QLatin1String("1") && result != QLatin1String("3")) {
-    Tips::tip(QStringLiteral("购买失败了"), answer->msg.value_or(QString()));
-    co_return;
-  }
-  controller_->markBought(type == QLatin1String("5") ? itemIds : QStringList());
-  if (cancelAll_) cancelAll_();
-  if (auto* users = platform::Services::tryFind<UserService>())
-    detached(users->refreshProfile(), QStringLiteral("profile"));
 }

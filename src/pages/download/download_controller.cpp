@@ -27,13 +27,13 @@ bool DownloadChapterViewModde::canSelect() const {
   return status == -1 || status == 4;
 }
 
-void DownloadChapterViewModde::initDownload() {
+void DownloadChapterViewModde::initDownload(qint64 status) {
   if (!local) local = std::make_shared<LocalChatper>();
   local->bookId = chapter.bookId;
   local->chapterId = chapter.chapterId;
   local->sort = chapter.sort;
   local->chatperName = chapter.chapterName;
-  local->status = 0;
+  local->status = status;
   local->cancelled = false;
 }
 
@@ -89,6 +89,12 @@ void DownloadController::markBought(const QStringList& chapterIds) {
   }
   marking_ = false;
   emit updated();
+}
+
+std::optional<ChapterInfo> DownloadController::chapterOf(const QString& chapterId) const {
+  for (const ChapterInfo& chapter : book().chapterInfos)
+    if (chapter.chapterId == chapterId) return chapter;
+  return std::nullopt;
 }
 
 void DownloadController::applyProgress(const LocalChatper& chapter) {
@@ -148,6 +154,28 @@ QCoro::Task<> DownloadController::findServerChapterSpace() {
   emit updated();
 }
 
+QCoro::Task<bool> DownloadController::saveBook() {
+  const BookDetailResponse& shared = book();
+  LocalBook row{.bookId = shared.bookId,
+                .bookName = shared.title,
+                .bookCover = shared.bookCover,
+                .bookType = shared.bookType,
+                .turnWay = shared.turnWay,
+                .remote = 1};
+  LocalBook where{.bookId = shared.bookId};
+  co_return co_await DatabaseService::saveIfNotExist(std::move(where), std::move(row));
+}
+
+QCoro::Task<std::optional<LocalChatper>> DownloadController::saveRow(std::shared_ptr<LocalChatper> chapter) {
+  chapter->basePath = FileUtils::findPath(QLatin1String(FileUtils::kComic));
+  LocalChatper which{.chapterId = chapter->chapterId, .bookId = chapter->bookId};
+  LocalChatper values = *chapter;
+  values.id.reset();
+  std::optional<LocalChatper> found = co_await DatabaseService::saveOrUpdateFound(std::move(which), std::move(values));
+  if (found && found->id) chapter->id = found->id;
+  co_return found;
+}
+
 QCoro::Task<> DownloadController::downloadChapter() {
   QList<DownloadChapterViewModde*> chosen;
   for (auto& entry : entries_)
@@ -158,26 +186,24 @@ QCoro::Task<> DownloadController::downloadChapter() {
     entry->initDownload();
     chapters << entry->local;
   }
-  const BookDetailResponse& shared = book();
-  const QString bookId = shared.bookId.value_or(QString());
-  LocalBook book{.bookId = shared.bookId,
-                 .bookName = shared.title,
-                 .bookCover = shared.bookCover,
-                 .bookType = shared.bookType,
-                 .turnWay = shared.turnWay,
-                 .remote = 1};
-  LocalBook where{.bookId = shared.bookId};
-  co_await DatabaseService::saveIfNotExist(std::move(where), std::move(book));
-  const QString folder = FileUtils::findPath(QLatin1String(FileUtils::kComic));
-  for (const auto& chapter : chapters) {
-    chapter->basePath = folder;
-    LocalChatper which{.chapterId = chapter->chapterId, .bookId = chapter->bookId};
-    LocalChatper values = *chapter;
-    values.id.reset();
-    const std::optional<LocalChatper> found =
-        co_await DatabaseService::saveOrUpdate(std::move(which), std::move(values));
-    if (found && found->id) chapter->id = found->id;
-  }
+  const QString bookId = book().bookId.value_or(QString());
+  co_await saveBook();
+  for (const auto& chapter : chapters) co_await saveRow(chapter);
   // Queued even when the page has closed meanwhile: its rows are saved already.
   detached(DownloadCtrl::commitTask(DownloadTask{bookId, chapters}), QStringLiteral("download"));
+}
+
+QCoro::Task<PurchaseDownload> DownloadController::reserveForPurchase() {
+  PurchaseDownload reserved;
+  reserved.bookId = book().bookId.value_or(QString());
+  for (auto& entry : entries_) {
+    if (!entry.selected) continue;
+    entry.initDownload(LocalChatper::kAwaitingPayment);
+    reserved.rows << entry.local;
+  }
+  if (reserved.rows.isEmpty()) co_return reserved;
+  reserved.bookAdded = co_await saveBook();
+  for (const auto& row : reserved.rows) reserved.before << co_await saveRow(row);
+  emit updated();
+  co_return reserved;
 }

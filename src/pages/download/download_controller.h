@@ -8,6 +8,7 @@
 #include "common/services/book_info_state.h"
 #include "data/entities/book_detail.h"
 #include "data/modle/local_chatper.h"
+#include "pages/download/download_ctrl.h"
 
 #include <QObject>
 #include <QVariantMap>
@@ -25,7 +26,7 @@ struct DownloadChapterViewModde {
 
   // Without a row, or cancelled or failed: may be chosen again.
   bool canSelect() const;
-  void initDownload();
+  void initDownload(qint64 status = 0);
 };
 
 class DownloadController : public QObject {
@@ -37,6 +38,9 @@ class DownloadController : public QObject {
   void analysisArguments(const QVariantMap& arguments);
   QCoro::Task<> loadData();
   QCoro::Task<> downloadChapter();
+  // The selected chapters as rows that wait for the payment of their purchase, written
+  // before it is sent; DownloadCtrl::settlePurchase ends them.
+  QCoro::Task<PurchaseDownload> reserveForPurchase();
 
   // The shared book: lock marks and download marks as every other view sees them.
   const BookDetailResponse& book() const;
@@ -57,6 +61,11 @@ class DownloadController : public QObject {
 
  private:
   QCoro::Task<> findServerChapterSpace();
+  // The book's local_book row, unless it has one; true when it was written now.
+  QCoro::Task<bool> saveBook();
+  // The chapter's row in the downloads folder, updated or inserted; answers it as it was before.
+  QCoro::Task<std::optional<LocalChatper>> saveRow(std::shared_ptr<LocalChatper> chapter);
+  std::optional<ChapterInfo> chapterOf(const QString& chapterId) const;
   void watch(std::shared_ptr<BookInfoState> state);
   // The entry at `index` takes the shared chapter's marks; its estimated size stays.
   void followChapter(int index);

@@ -2,12 +2,18 @@
 
 #include "common/services/book_info_state.h"
 #include "common/services/details_service.h"
+#include "common/services/user_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
 #include "common/values/logger.h"
 #include "data/modle/local_book.h"
+#include "data/repositories/book_repository.h"
 #include "data/service/database/database_service.h"
 #include "platform/services.h"
+
+#include <QSet>
+
+#include <map>
 
 namespace {
 // The download mark of the book's shared state, which the details page and the readers read.
@@ -35,6 +41,7 @@ QCoro::Task<> DownloadCtrl::start() {
                      [this](const ResourceProgress& progress) { updateDb(progress); });
   }
   detached(processTask(), QStringLiteral("resume of downloads"));
+  detached(settleAwaitingPayments(), QStringLiteral("downloads awaiting their payment"));
   co_return;
 }
 
@@ -62,6 +69,86 @@ QCoro::Task<> DownloadCtrl::processTask() {
     if (!book || book->remote != 1) continue;
     logger().info(QStringLiteral("下载未完成的章节bookId ") + bookId);
     detached(center_->commitTask(DownloadTask{bookId, byBook[bookId]}), QStringLiteral("download"));
+  }
+}
+
+QCoro::Task<int> DownloadCtrl::settlePurchase(PurchaseDownload reserved, PurchaseSettlement how) {
+  // The chapter ids the server still locks; none asked when every row goes one way.
+  std::optional<QSet<QString>> locked;
+  if (how == PurchaseSettlement::byServerLocks) {
+    BookDetailResponse book;
+    if (const std::shared_ptr<BookInfoState> state = BookInfoCache::find(reserved.bookId)) {
+      book = state->book();
+    } else {
+      const BookDetail answer = co_await BookRepository::remoteBookDetailFuture(reserved.bookId);
+      if (!answer.isSuccess()) co_return 0;  // the rows wait for a later start
+      book = answer.data;
+    }
+    locked.emplace();
+    for (const ChapterInfo& chapter : book.chapterInfos)
+      if (chapter.lockIconStatus == 3) locked->insert(chapter.chapterId.value_or(QString()));
+    // A chapter the book no longer lists is given back too.
+    QSet<QString> listed;
+    for (const ChapterInfo& chapter : book.chapterInfos) listed.insert(chapter.chapterId.value_or(QString()));
+    for (const auto& row : reserved.rows)
+      if (!listed.contains(row->chapterId.value_or(QString()))) locked->insert(row->chapterId.value_or(QString()));
+  }
+  QList<std::shared_ptr<LocalChatper>> queued;
+  for (int i = 0; i < reserved.rows.size(); ++i) {
+    const std::shared_ptr<LocalChatper> row = reserved.rows[i];
+    const bool queue = how == PurchaseSettlement::queue || (how == PurchaseSettlement::byServerLocks &&
+                                                            !locked->contains(row->chapterId.value_or(QString())));
+    LocalChatper where{.chapterId = row->chapterId, .bookId = row->bookId};
+    if (queue) {
+      row->status = 0;
+      LocalChatper values{.status = 0};
+      co_await DatabaseService::update(std::move(where), std::move(values));
+      queued << row;
+      continue;
+    }
+    const std::optional<LocalChatper> before = reserved.before.value(i);
+    if (before) {
+      LocalChatper values = *before;
+      values.id.reset();
+      co_await DatabaseService::update(std::move(where), std::move(values));
+      *row = *before;
+    } else {
+      co_await DatabaseService::remove(std::move(where));
+      row->status = -1;  // for the page's entry: nothing to resume, may be chosen again
+    }
+  }
+  if (queued.isEmpty() && reserved.bookAdded) {
+    LocalChatper ofBook{.bookId = reserved.bookId};
+    const qint64 left = co_await DatabaseService::count(std::move(ofBook));
+    if (left == 0) {
+      LocalBook where{.bookId = reserved.bookId};
+      co_await DatabaseService::remove(std::move(where));
+    }
+  }
+  if (!queued.isEmpty())
+    detached(center_->commitTask(DownloadTask{reserved.bookId, queued}), QStringLiteral("download"));
+  co_return int(queued.size());
+}
+
+QCoro::Task<> DownloadCtrl::settleAwaitingPayments() {
+  LocalChatper awaiting{.status = LocalChatper::kAwaitingPayment};
+  const std::vector<LocalChatper> rows = co_await DatabaseService::selectList(std::move(awaiting));
+  if (rows.empty() || !UserService::hasToken()) co_return;
+  std::map<QString, PurchaseDownload> byBook;
+  for (const LocalChatper& row : rows) {
+    PurchaseDownload& reserved = byBook[row.bookId.value_or(QString())];
+    reserved.bookId = row.bookId.value_or(QString());
+    reserved.rows << std::make_shared<LocalChatper>(row);
+    reserved.before << std::nullopt;
+    reserved.bookAdded = true;  // a book left with no chapter goes with its rows
+  }
+  for (auto& [bookId, reserved] : byBook) {
+    try {
+      co_await settlePurchase(std::move(reserved), PurchaseSettlement::byServerLocks);
+    } catch (const std::exception& error) {
+      logger().info(QStringLiteral("the downloads awaiting a payment of %1 wait: %2")
+                        .arg(bookId, QString::fromUtf8(error.what())));
+    }
   }
 }
 

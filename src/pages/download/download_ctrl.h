@@ -7,6 +7,24 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
+// The chapters chosen for download with a purchase, written before its payment is sent
+// (status LocalChatper::kAwaitingPayment), so that a purchase the server took is
+// downloaded even when the run ends before its answer.
+struct PurchaseDownload {
+  QString bookId;
+  QList<std::shared_ptr<LocalChatper>> rows;  // shared with the page's entries
+  QList<std::optional<LocalChatper>> before;  // each row as it was; none for a new one
+  bool bookAdded = false;                     // the book's local_book row came with them
+};
+
+enum class PurchaseSettlement {
+  queue,          // bought: every chapter is queued
+  giveBack,       // not bought: every row is as it was before
+  byServerLocks,  // not known: the chapters the server no longer locks are queued, the rest given back
+};
+
 class DownloadCtrl {
  public:
   DownloadCtrl();
@@ -29,6 +47,12 @@ class DownloadCtrl {
 
   // Queues again the chapters in status 0, 1 or 2 of downloaded books.
   QCoro::Task<> processTask();
+  // Ends a purchase's reserved rows; answers how many chapters were queued. The locks are
+  // the book's shared state (filled again after a lost answer), else the server's.
+  QCoro::Task<int> settlePurchase(PurchaseDownload reserved, PurchaseSettlement how);
+  // The rows an earlier run left waiting for a payment, by the server's locks. Signed out,
+  // or without an answer from the server, they wait for a later start.
+  QCoro::Task<> settleAwaitingPayments();
   // The database writer: one call per progress value, in stream order.
   void updateDb(const ResourceProgress& progress);
 

@@ -259,8 +259,8 @@ QCoro::Task<bool> LocalbookController::verify(std::optional<ImportPageConfig> co
 QCoro::Task<bool> LocalbookController::collection(QString bookId, bool collected) {
   if (UserService::to().ifNeedLoginJump()) co_return false;
   CollectionService& shelf = CollectionService::to();
-  co_return collected ? co_await shelf.cancelCollection(std::move(bookId))
-                      : co_await shelf.doCollection(std::move(bookId));
+  if (collected) co_return co_await shelf.cancelCollection(std::move(bookId));
+  co_return co_await shelf.doCollection(std::move(bookId));
 }
 
 QCoro::Task<> LocalbookController::deleteLoalBook(QString bookId) {

@@ -168,8 +168,8 @@ QCoro::Task<> LoginTwoPage::submit() {
   }
   const LoginForm sent = form_;
   // A registration's nickname is sent as typed, "" included; sign-in sends "" too.
-  co_await controller_.login(sent.mode, sent.mobile, sent.mode == LoginForm::registration ? sent.nickname : QString(),
-                             sent.pwd, QString());
+  const QString nickname = sent.mode == LoginForm::registration ? sent.nickname : QString();
+  co_await controller_.login(sent.mode, sent.mobile, nickname, sent.pwd, QString());
 }
 
 LoginPage::LoginPage(LoginController& controller, QWidget* parent) : QWidget(parent) {

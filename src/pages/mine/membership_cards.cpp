@@ -1,14 +1,12 @@
 #include "pages/mine/membership_cards.h"
 
+#include "common/services/purchase_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/logger.h"
 #include "common/widgets/my_cupertino_dialog.h"
-#include "data/repositories/payment_repository.h"
 #include "pages/payment/recharge_widget.h"
 #include "platform/overlay_host.h"
-#include "platform/services.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -106,6 +104,12 @@ MembershipDialog::MembershipDialog(GalleryDemo card, std::optional<qint64> balan
     }
     detached(buy(), QStringLiteral("membership purchase"));
   });
+  // "确定" rests while a membership purchase is out.
+  connect(&PurchaseService::instance(), &PurchaseService::inFlightChanged, this,
+          [this](const QString& key, bool inFlight) {
+            if (dialog_ && !notEnough_ && key == PurchaseService::kMembershipKey)
+              dialog_->confirmButton()->setEnabled(!inFlight);
+          });
 }
 
 QWidget* MembershipDialog::content(const GalleryDemo& card, bool notEnough) {
@@ -138,34 +142,24 @@ QWidget* MembershipDialog::content(const GalleryDemo& card, bool notEnough) {
   return box;
 }
 
+bool MembershipDialog::isBuying() const {
+  return PurchaseService::instance().inFlight(PurchaseService::kMembershipKey);
+}
+
 QCoro::Task<> MembershipDialog::buy() {
-  if (buying_) co_return;
   QPointer<MembershipDialog> self(this);
-  buying_ = true;
-  if (dialog_) dialog_->confirmButton()->setEnabled(false);
-  std::optional<PaymentResponse> answer;
-  try {
-    PaymentRequest request;
-    request.type = QStringLiteral("3");
-    request.itemId = card_.id;
-    answer = co_await PaymentRepository::payment(request);
-  } catch (const std::exception& error) {
-    logger().info(QStringLiteral("membership purchase failed: ") + QString::fromUtf8(error.what()));
-  }
+  PaymentRequest request;
+  request.type = QStringLiteral("3");
+  request.itemId = card_.id;
+  const PurchaseService::Result result = co_await PurchaseService::instance().payment(std::move(request));
   if (!self) co_return;
-  buying_ = false;
-  if (dialog_) dialog_->confirmButton()->setEnabled(true);
-  if (!answer) co_return;
-  const bool bought = answer->result == QStringLiteral("0") || answer->result == QStringLiteral("1") ||
-                      answer->result == QStringLiteral("3");
-  if (!bought) {
-    Tips::tip(QStringLiteral("购买失败了"), answer->msg.value_or(QString()));
+  if (result.outcome == PurchaseService::Outcome::refused) {
+    Tips::tip(QStringLiteral("购买失败了"), result.msg.value_or(QString()));
     co_return;
   }
+  if (result.outcome != PurchaseService::Outcome::bought) co_return;
   if (dialog_) dialog_->cancelButton()->click();
   Tips::tip(QStringLiteral("购买成功了"), QString());
-  if (auto* user = platform::Services::tryFind<UserService>())
-    detached(user->refreshProfile(), QStringLiteral("profile refresh"));
 }
 
 DesktopCarousel::DesktopCarousel(const QList<GalleryDemo>& cards, QWidget* parent) : QScrollArea(parent) {

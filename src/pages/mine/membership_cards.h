@@ -43,7 +43,7 @@ class MembershipDialog : public QObject {
   MembershipDialog(GalleryDemo card, std::optional<qint64> balance, MyCupertinoDialog* dialog);
 
   bool notEnough() const { return notEnough_; }
-  bool isBuying() const { return buying_; }
+  bool isBuying() const;
   MyCupertinoDialog* dialog() const { return dialog_; }
   // The dialog's content: privilege, price, and the low-balance line.
   static QWidget* content(const GalleryDemo& card, bool notEnough);
@@ -52,7 +52,6 @@ class MembershipDialog : public QObject {
  private:
   GalleryDemo card_;
   bool notEnough_;
-  bool buying_ = false;
   QPointer<MyCupertinoDialog> dialog_;
 };
 

@@ -9,11 +9,21 @@
 
 namespace {
 
+// What a page answers when it is left: true, or whether its address went to the browser.
+enum class Answer { always, whenOpened };
+
+struct Leaving {
+  std::shared_ptr<Completer<bool>> left = std::make_shared<Completer<bool>>();
+  Answer answer = Answer::always;
+  std::shared_ptr<bool> opened = std::make_shared<bool>(false);
+
+  void complete() const { left->complete(answer == Answer::always || *opened); }
+};
+
 // A full-screen page whose answer completes when it is left or goes away.
 class CheckoutPage : public QWidget {
  public:
-  CheckoutPage(const QString& title, const QString& address, std::shared_ptr<Completer<bool>> left, bool leftValue)
-      : left_(std::move(left)), leftValue_(leftValue) {
+  CheckoutPage(const QString& title, const QString& address, Leaving leaving) : leaving_(std::move(leaving)) {
     setObjectName(QStringLiteral("CheckoutPage"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("CheckoutPage { background: white; }"));
@@ -23,40 +33,41 @@ class CheckoutPage : public QWidget {
     auto* bar = new BackAppBar(title, this);
     MaterialIcon::applyTo(bar->backButton(), QStringLiteral("close"));
     column->addWidget(bar);
-    column->addWidget(new WebViewFallbackView(address, CheckoutPages::kMessage, this), 1);
+    auto* web = new WebViewFallbackView(address, CheckoutPages::kMessage, this);
+    connect(web, &WebViewFallbackView::opened, this, [opened = leaving_.opened] { *opened = true; });
+    column->addWidget(web, 1);
   }
-  ~CheckoutPage() override { left_->complete(leftValue_); }
+  ~CheckoutPage() override { leaving_.complete(); }
 
  private:
-  std::shared_ptr<Completer<bool>> left_;
-  bool leftValue_;
+  Leaving leaving_;
 };
 
-QCoro::Task<> completeWhenClosed(platform::RouteResult closed, std::shared_ptr<Completer<bool>> left, bool value) {
+QCoro::Task<> completeWhenClosed(platform::RouteResult closed, Leaving leaving) {
   co_await closed;
-  left->complete(value);
+  leaving.complete();
 }
 
 std::shared_ptr<Completer<bool>> push(const QString& name, const QString& title, const QString& address,
-                                      bool leftValue) {
+                                      Answer answer) {
   platform::Navigator* navigator = platform::Navigator::root();
   if (!navigator) return nullptr;
-  auto left = std::make_shared<Completer<bool>>();
+  Leaving leaving;
+  leaving.answer = answer;
   // Leaving answers once the route has closed; the page's disposal answers too.
   platform::RouteResult closed = navigator->push(
-      {name, [=](const platform::Route&) -> QWidget* { return new CheckoutPage(title, address, left, leftValue); },
-       nullptr});
-  completeWhenClosed(closed, left, leftValue);
-  return left;
+      {name, [=](const platform::Route&) -> QWidget* { return new CheckoutPage(title, address, leaving); }, nullptr});
+  completeWhenClosed(closed, leaving);
+  return leaving.left;
 }
 
 }  // namespace
 
 std::shared_ptr<Completer<bool>> CheckoutPages::pushPayPal(const QString& approvalUrl) {
-  return push(QStringLiteral("PayPalWebViewPage"), kPayPalTitle, approvalUrl, false);
+  return push(QStringLiteral("PayPalWebViewPage"), kPayPalTitle, approvalUrl, Answer::whenOpened);
 }
 
 std::shared_ptr<Completer<bool>> CheckoutPages::pushCheckout(const QString& redirectUrl, const QString& returnUrl) {
   Q_UNUSED(returnUrl)  // the browser comes back there; nothing in the client watches it
-  return push(QStringLiteral("EpayWebViewPage"), kCheckoutTitle, redirectUrl, true);
+  return push(QStringLiteral("EpayWebViewPage"), kCheckoutTitle, redirectUrl, Answer::always);
 }

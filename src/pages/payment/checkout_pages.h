@@ -15,7 +15,8 @@ class CheckoutPages {
   static inline const QString kPayPalTitle = QStringLiteral("PayPal Payment");
   static inline const QString kCheckoutTitle = QStringLiteral("支付");
 
-  // Completes with false when the user leaves it. Null without a root navigator.
+  // Completes when the user leaves it: true once its approval page was opened in the
+  // browser, false for a page left without. Null without a root navigator.
   static std::shared_ptr<Completer<bool>> pushPayPal(const QString& approvalUrl);
   // Completes with true when the user leaves it or it goes away.
   static std::shared_ptr<Completer<bool>> pushCheckout(const QString& redirectUrl, const QString& returnUrl);

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/services.h"
 
+#include <QSet>
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>
@@ -92,6 +93,14 @@ PaymentService::Poll DirectSdkPaymentService::outcomeOf(const std::optional<QStr
 }
 
 QCoro::Task<> PaymentService::pay(PaymentMethod method, QString optionId) {
+  // One recharge of an option at a time, whichever page asks: a second press sends nothing.
+  static QSet<QString> paying;
+  if (paying.contains(optionId)) co_return;
+  paying.insert(optionId);
+  struct Release {
+    QString key;
+    ~Release() { paying.remove(key); }
+  } release{optionId};
   try {
     const TypedResponseInfo<PreparePayResponse> prepared =
         co_await Recharge::preparePay(method.aggrPayType, optionId, method.type);
@@ -182,10 +191,11 @@ QCoro::Task<PayResult> DirectSdkPaymentService::doPay(PreparePayResponse respons
 QCoro::Task<bool> PayPalService::pay(QMap<QString, QString> payInfo) {
   const auto left = CheckoutPages::pushPayPal(payInfo.value(QStringLiteral("approvalUrl")));
   if (!left) throw std::runtime_error("no window for the PayPal page");
-  co_await Completer<bool>::wait(left);
-  // The approval happens in the browser, out of our sight: once the page is left,
-  // the order's outcome is asked for like any paid SDK order.
-  co_return true;
+  const std::optional<bool> opened = co_await Completer<bool>::wait(left);
+  // The approval happens in the browser, out of our sight: an order whose approval page
+  // was opened there is asked for like any paid SDK order once the page is left; one
+  // left without it was not paid.
+  co_return opened.value_or(false);
 }
 
 QCoro::Task<PayResult> EpayWebviewPaymentService::doPay(PreparePayResponse response, QString type) {

@@ -104,6 +104,13 @@ PaymentRequest PurchaseOptions::paymentRequest() const {
   return request;
 }
 
+bool PurchaseOptions::lockedChapterOwned() const {
+  if (!object_.pb) return false;
+  const QList<ChapterInfo>& chapters = object_.pb->book().chapterInfos;
+  if (object_.chapterIndex < 0 || object_.chapterIndex >= chapters.size()) return false;
+  return chapters[object_.chapterIndex].lockIconStatus != kLocked;
+}
+
 void PurchaseOptions::markBought() {
   if (selected_ != GroupEntity::batch || !object_.pb) return;
   const GroupEntity* g = selectGroupEntity();

@@ -48,6 +48,8 @@ class PurchaseOptions {
   void batchNumChange(const QString& startText, const QString& endText);
 
   PaymentRequest paymentRequest() const;
+  // The chapter the sheet was opened for is no longer locked in the book's shared state.
+  bool lockedChapterOwned() const;
   // After a bought range its locked chapters are owned, on the book's shared state.
   void markBought();
 

@@ -1,15 +1,16 @@
 #include "pages/purchase/purchase_resources_widget.h"
 
 #include "common/extension/sliding_sheet.h"
+#include "common/services/book_info_state.h"
+#include "common/services/purchase_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/system_status_utils.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/button_styles.h"
-#include "common/values/logger.h"
+#include "common/widgets/circular_progress.h"
 #include "common/widgets/my_divider.h"
-#include "data/repositories/payment_repository.h"
 #include "pages/mine/store_views.h"
 #include "pages/payment/recharge_widget.h"
 #include "pages/purchase/auto_pay_switch.h"
@@ -24,16 +25,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <exception>
-
-namespace {
-
-bool isBought(const std::optional<QString>& result) {
-  return result == QStringLiteral("0") || result == QStringLiteral("1") || result == QStringLiteral("3");
-}
-
-}  // namespace
 
 PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, SlidingSheetController* sheet,
                                                  std::function<void()> bought, QWidget* parent)
@@ -88,7 +79,12 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   prices->addWidget(vipPrice_);
   payBar->addLayout(prices);
   pay_ = new QPushButton(QStringLiteral("支付"), this);
-  connect(pay_, &QPushButton::clicked, this, [this] { pay(); });
+  connect(pay_, &QPushButton::clicked, this, [this] { detached(pay(), QStringLiteral("chapter purchase")); });
+  // While the purchase is out the label gives way to a spinner.
+  paySpinner_ = new CircularProgress(pay_);
+  paySpinner_->setDiameter(kSpinnerSide, 2);
+  paySpinner_->hide();
+  pay_->installEventFilter(this);
   payBar->addWidget(pay_);
   column->addLayout(payBar);
   column->addWidget(MyDivider::VERTICAL_COMMONTS(this));
@@ -134,6 +130,12 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
 
   start_->setText(QString::number(options_.object().chapterIndex + 1));
   connect(&UserService::to(), &UserService::profileChanged, this, &PurchaseResourcesWidget::refresh);
+  connect(&PurchaseService::instance(), &PurchaseService::inFlightChanged, this, &PurchaseResourcesWidget::refresh);
+  // Bought by another way to pay, or found bought after a lost answer: the opener takes over.
+  if (options_.object().pb)
+    connect(options_.object().pb.get(), &BookInfoState::chapterChanged, this, [this](int index) {
+      if (index == options_.object().chapterIndex && options_.lockedChapterOwned()) handOver(false);
+    });
   select(GroupEntity::single);
 }
 
@@ -163,8 +165,11 @@ void PurchaseResourcesWidget::refresh() {
   const GroupEntity* g = options_.selectGroupEntity();
   vipPrice_->setVisible(!vip);
   vipPrice_->setText(QStringLiteral("会员需支付:") + Tips::toUnit(g ? g->vipPrice : std::nullopt));
-  const bool enabled = options_.canPay(balance, vip) && !paying_;
+  const bool paying = isPaying();
+  const bool enabled = options_.canPay(balance, vip) && !paying;
   pay_->setEnabled(enabled);
+  pay_->setText(paying ? QString() : QStringLiteral("支付"));
+  paySpinner_->setVisible(paying);
   (enabled ? ButtonStyles::getButtonStyle() : ButtonStyles::getNoShapeStyle()).applyTo(pay_);
   if (!enabled) pay_->setStyleSheet(pay_->styleSheet() + QStringLiteral(" QPushButton { color: #9E9E9E; }"));
   area_->setCurrentIndex(options_.selected() == GroupEntity::single  ? 0
@@ -173,40 +178,44 @@ void PurchaseResourcesWidget::refresh() {
   notEnough_->setVisible(options_.notEnough(balance, vip));
 }
 
+bool PurchaseResourcesWidget::isPaying() const {
+  return PurchaseService::instance().inFlight(PurchaseService::keyOf(options_.paymentRequest()));
+}
+
 QCoro::Task<> PurchaseResourcesWidget::pay() {
-  if (paying_ || !options_.canPay(UserService::to().profile().balance, UserService::to().ifVip())) co_return;
+  if (isPaying() || !options_.canPay(UserService::to().profile().balance, UserService::to().ifVip())) co_return;
   QPointer<PurchaseResourcesWidget> self(this);
-  paying_ = true;
-  refresh();
-  const PaymentRequest request = options_.paymentRequest();
-  std::optional<PaymentResponse> answer;
-  try {
-    answer = co_await PaymentRepository::payment(request);
-  } catch (const std::exception& error) {
-    // The common error path has decided on its tip.
-    logger().info(QStringLiteral("chapter payment failed: ") + QString::fromUtf8(error.what()));
-  }
+  PaymentRequest request = options_.paymentRequest();
+  const PurchaseService::Result result = co_await PurchaseService::instance().payment(std::move(request));
   if (!self) co_return;
-  paying_ = false;
-  if (!answer) {
-    refresh();
-    co_return;
+  switch (result.outcome) {
+    case PurchaseService::Outcome::bought:
+      handOver(true);
+      break;
+    case PurchaseService::Outcome::refused:
+      Tips::tip(QStringLiteral("支付失败了"), result.msg.value_or(QString()));
+      break;
+    case PurchaseService::Outcome::unknown:
+      // The book's state holds the server's locks again: a chapter the lost answer bought opens.
+      if (options_.lockedChapterOwned()) handOver(false);
+      break;
+    case PurchaseService::Outcome::failed:
+    case PurchaseService::Outcome::busy:
+      break;
   }
-  if (!isBought(answer->result)) {
-    Tips::tip(QStringLiteral("支付失败了"), answer->msg.value_or(QString()));
-    refresh();
-    co_return;
-  }
+  if (self) refresh();
+}
+
+void PurchaseResourcesWidget::handOver(bool markRange) {
+  if (handedOver_) return;
+  handedOver_ = true;
   const std::function<void()> bought = bought_;
   const QPointer<SlidingSheetController> sheet = sheet_;
   PurchaseOptions done = options_;  // shares the book, whose locks outlive the sheet
   if (bought) bought();
   SystemStatusUtils::hide();
   if (sheet) sheet->hide();
-  done.markBought();
-  if (auto* user = platform::Services::tryFind<UserService>())
-    detached(user->refreshProfile(), QStringLiteral("profile refresh"));
-  if (self) refresh();
+  if (markRange) done.markBought();
 }
 
 void PurchaseResourcesWidget::mousePressEvent(QMouseEvent* event) {
@@ -217,6 +226,8 @@ void PurchaseResourcesWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 bool PurchaseResourcesWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pay_ && event->type() == QEvent::Resize)
+    paySpinner_->move((pay_->width() - kSpinnerSide) / 2, (pay_->height() - kSpinnerSide) / 2);
   if (event->type() == QEvent::MouseButtonPress) {
     if (watched == start_ || watched == end_) {
       if (options_.selected() != GroupEntity::batch) select(GroupEntity::batch);

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class CircularProgress;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -38,7 +39,9 @@ class PurchaseResourcesWidget : public QWidget {
   QLabel* vipPriceLabel() const { return vipPrice_; }
   QLabel* notEnoughLabel() const { return notEnough_; }
   QWidget* optionEntry(int value) const;
-  bool isPaying() const { return paying_; }
+  // While the book's purchase is under way, from this sheet or another way to pay.
+  bool isPaying() const;
+  CircularProgress* paySpinner() const { return paySpinner_; }
 
   // Spends the coins for the selected option.
   QCoro::Task<> pay();
@@ -48,7 +51,11 @@ class PurchaseResourcesWidget : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static constexpr int kSpinnerSide = 18;
+
   void refresh();
+  // After a purchase: the opener takes over, the sheet closes, a bought range loses its locks.
+  void handOver(bool markRange);
 
   PurchaseOptions options_;
   QPointer<SlidingSheetController> sheet_;
@@ -64,7 +71,8 @@ class PurchaseResourcesWidget : public QWidget {
   QLineEdit* start_;
   QLineEdit* end_;
   QLabel* notEnough_;
-  bool paying_ = false;
+  CircularProgress* paySpinner_;
+  bool handedOver_ = false;
 };
 
 // Plugs the sheet into the readers' bottom pop-up (and the player, through the same registry).

@@ -11,6 +11,7 @@
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/net_fixture.h"
+#include "data/service/database/local_database.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 #include "platform/snack_bar.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
@@ -115,6 +117,23 @@ class AccountTest : public net_testing::NetTest {
   std::unique_ptr<QWidget> window;
   platform::Navigator* navigator = nullptr;
   PushedRoutes pushed;
+};
+
+// The same with the local database on a real file, for what goes through the interface
+// cache or the local tables.
+class AccountDatabaseTest : public AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    testing_support::await(LocalDatabase::init(dir.filePath(QStringLiteral("my_database.db"))));
+  }
+  void TearDown() override {
+    settleRequests();
+    testing_support::await(LocalDatabase::close());
+    AccountTest::TearDown();
+  }
+
+  QTemporaryDir dir;
 };
 
 }  // namespace account_testing

@@ -3,6 +3,8 @@
 // queued twice, the final status reaching the queued chapter, deletes during a
 // job, and the resume of unfinished chapters at start-up.
 
+#include "catalogue.h"
+#include "common/services/user_service.h"
 #include "data/modle/local_book.h"
 #include "download_fixture.h"
 #include "pages/download/download_ctrl.h"
@@ -205,6 +207,41 @@ TEST_F(DownloadEngineTest, StartUpResumesUnfinishedChaptersOfDownloadedBooksOnly
   ASSERT_TRUE(drained());
   EXPECT_EQ(fileListRequests(), (std::map<std::string, int>{{"n", 1}, {"r", 1}, {"w", 1}}));
   EXPECT_EQ(row(QStringLiteral("f"))->status, 4);
+}
+
+// The rows a killed run left waiting for their payment: signed out they wait; signed in,
+// a chapter the server no longer locks is downloaded, one it still locks goes with its
+// row, and a book left with no chapter goes too.
+TEST_F(DownloadEngineTest, StartUpSettlesTheRowsLeftWaitingForAPaymentByTheServersLocks) {
+  answerFiles({{"1.bin", 1000}});
+  for (const QString& bookId : {QStringLiteral("1001"), QStringLiteral("2001")}) {
+    LocalBook book{.bookId = bookId, .remote = 1};
+    await(DatabaseService::insert(std::move(book)));
+  }
+  for (const auto& [bookId, chapterId] :
+       std::vector<std::pair<QString, QString>>{{"1001", "100101"}, {"1001", "100104"}, {"2001", "200104"}}) {
+    LocalChatper c{
+        .chapterId = chapterId, .bookId = bookId, .basePath = base, .status = LocalChatper::kAwaitingPayment};
+    await(DatabaseService::insert(std::move(c)));
+  }
+  await(UserService::setToken(QString()));
+  await(ctrl->settleAwaitingPayments());
+  EXPECT_EQ(row(QStringLiteral("100104"), QStringLiteral("1001"))->status, LocalChatper::kAwaitingPayment)
+      << "signed out: left for later";
+  EXPECT_TRUE(service.requestsTo("/portal/bookDetail").empty());
+
+  await(UserService::setToken(QString::fromStdString(service.catalogue().tokenFor(sample::ids::kUserMobile))));
+  await(ctrl->settleAwaitingPayments());
+  ASSERT_TRUE(drained());
+  EXPECT_EQ(fileListRequests(), (std::map<std::string, int>{{"100101", 1}}));
+  EXPECT_EQ(row(QStringLiteral("100101"), QStringLiteral("1001"))->status, 3);
+  EXPECT_FALSE(row(QStringLiteral("100104"), QStringLiteral("1001"))) << "still locked: no row that would download it";
+  EXPECT_FALSE(row(QStringLiteral("200104"), QStringLiteral("2001")));
+  LocalBook novel{.bookId = QStringLiteral("2001")};
+  EXPECT_EQ(await(DatabaseService::count(std::move(novel))), 0) << "a book left with no chapter goes";
+  LocalBook comic{.bookId = QStringLiteral("1001")};
+  EXPECT_EQ(await(DatabaseService::count(std::move(comic))), 1);
+  await(UserService::setToken(QString()));
 }
 
 }  // namespace

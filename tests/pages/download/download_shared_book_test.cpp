@@ -88,9 +88,11 @@ TEST_F(DownloadSharedBookTest, APurchaseUnlocksTheBoughtChaptersOnTheSharedBookA
     for (const ChapterInfo& chapter : state->book().chapterInfos) locks << chapter.lockIconStatus.value_or(0);
     EXPECT_EQ(locks, c.locks);
     EXPECT_EQ(changed.count(), c.tapped.size());
-    // The tiles follow the shared book: no lock mark, and the bar has nothing left to buy.
+    // The tiles follow the shared book: no lock mark but the download the purchase queued,
+    // and the bar has nothing left to buy.
     for (int index : c.tapped) {
-      EXPECT_EQ(DownloadSelectItem::markOf(controller->entries()[index]), QString());
+      ASSERT_TRUE(controller->entries()[index].local) << index;
+      EXPECT_NE(DownloadSelectItem::markOf(controller->entries()[index]), QStringLiteral("lock"));
       EXPECT_FALSE(controller->entries()[index].selected);
     }
   }

@@ -5,12 +5,15 @@
 
 #include "pages/payment/payment_service.h"
 #include "canned.h"
+#include "common/widgets/web_view_fallback_view.h"
 #include "pages/mine/store_fixture.h"
 #include "pages/payment/checkout_pages.h"
 #include "support/fake_store_sdks.h"
+#include "support/fake_url_opener.h"
 #include "support/tips.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace {
@@ -49,6 +52,7 @@ class PaymentServiceTest : public store_testing::StoreTest {
 
   testing_support::ScopedFakeWeChatSdk wechat;
   testing_support::ScopedFakeAlipaySdk alipay;
+  testing_support::ScopedFakeUrlOpener browser;
   QList<qint64> waits;
 };
 
@@ -90,6 +94,23 @@ TEST_F(PaymentServiceTest, AnAlipayPaymentIsPolledUntilPaidThenTheBalanceIsRefre
   EXPECT_EQ(testing_support::latestTip(window.get()), std::pair(QStringLiteral("提示"), QStringLiteral("充值成功")));
   EXPECT_EQ(platform::SnackBar::current(window.get())->options().position, platform::SnackPosition::bottom);
   EXPECT_TRUE(spinUntil([&] { return UserService::to().profile().balance == before + 3300; }));
+}
+
+// Two recharges of one option at once (two pages, a press while busy): the second sends
+// nothing; once the first is over the option can be recharged again.
+TEST_F(PaymentServiceTest, ASecondRechargeOfAnOptionUnderWaySendsNothing) {
+  auto first = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
+  auto second = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
+  recordWaits(*first);
+  recordWaits(*second);
+  QCoro::Task<> running = first->pay(method("ALIPAY"), QStringLiteral("r30"));
+  await(second->pay(method("ALIPAY"), QStringLiteral("r30")));
+  await(std::move(running));
+  EXPECT_EQ(service.requestsTo("/portal/preparePay").size(), 1u);
+  EXPECT_EQ(alipay->orders.size(), 1);
+
+  await(second->pay(method("ALIPAY"), QStringLiteral("r30")));
+  EXPECT_EQ(service.requestsTo("/portal/preparePay").size(), 2u);
 }
 
 TEST_F(PaymentServiceTest, ACancelledAlipayPaymentIsNotPolledAndShowsNothing) {
@@ -180,25 +201,45 @@ TEST_F(PaymentServiceTest, AWeChatPaymentWaitsForTheSdkAnswerOfItsPrepayIdBefore
   EXPECT_EQ(testing_support::latestTip(window.get()), std::pair(QStringLiteral("提示"), QStringLiteral("充值成功")));
 }
 
-TEST_F(PaymentServiceTest, LeavingThePayPalPageAsksForTheOutcomeSoABrowserPaymentIsConfirmed) {
-  const int before = balance();
-  auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
-  recordWaits(*payment);
-  bool done = false;
-  auto running = [](std::shared_ptr<PaymentService> p, bool* done) -> QCoro::Task<> {
-    co_await p->pay(method("PAYPAL", "DIRECT", true), QStringLiteral("r6"));
-    *done = true;
-  }(payment, &done);
-  ASSERT_TRUE(spinUntil(
-      [&] { return navigator->current() && navigator->current()->name() == QStringLiteral("PayPalWebViewPage"); }));
-  auto* title = navigator->current()->page()->findChild<QLabel*>();
-  EXPECT_EQ(title->text(), CheckoutPages::kPayPalTitle);
-  EXPECT_FALSE(done);
-  navigator->current()->page()->findChild<QToolButton*>()->click();
-  ASSERT_TRUE(spinUntil([&] { return done; }));
-  EXPECT_EQ(balance(), before + 600);
-  const auto asked = nlohmann::json::parse(service.requestsTo("/portal/queryPayResult").back().body);
-  EXPECT_EQ(asked["receipt"], "PP-" + asked["payOrderId"].get<std::string>());
+// The approval happens in the browser: an order whose approval page went there is asked
+// for once the page is left; one whose page was closed without it polls nothing.
+TEST_F(PaymentServiceTest, LeavingThePayPalPageAsksForTheOutcomeOnlyOfAnOrderOpenedInTheBrowser) {
+  for (const bool openedInBrowser : {false, true}) {
+    SCOPED_TRACE(openedInBrowser ? "approval page opened" : "page closed without it");
+    service.clearLog();
+    const int before = balance();
+    auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
+    recordWaits(*payment);
+    bool done = false;
+    auto running = [](std::shared_ptr<PaymentService> p, bool* done) -> QCoro::Task<> {
+      co_await p->pay(method("PAYPAL", "DIRECT", true), QStringLiteral("r6"));
+      *done = true;
+    }(payment, &done);
+    ASSERT_TRUE(spinUntil(
+        [&] { return navigator->current() && navigator->current()->name() == QStringLiteral("PayPalWebViewPage"); }));
+    QWidget* page = navigator->current()->page();
+    EXPECT_EQ(page->findChild<QLabel*>()->text(), CheckoutPages::kPayPalTitle);
+    if (openedInBrowser) {
+      page->findChild<WebViewFallbackView*>()->openButton()->click();
+      ASSERT_EQ(browser->opened.size(), 1);
+      EXPECT_EQ(browser->opened.takeFirst().path(), QStringLiteral("/pay/approve"));
+    }
+    EXPECT_FALSE(done);
+    page->findChild<QToolButton*>()->click();
+    ASSERT_TRUE(spinUntil([&] { return done; }));
+    if (openedInBrowser) {
+      EXPECT_EQ(balance(), before + 600);
+      const auto asked = nlohmann::json::parse(service.requestsTo("/portal/queryPayResult").back().body);
+      EXPECT_EQ(asked["receipt"], "PP-" + asked["payOrderId"].get<std::string>());
+      EXPECT_EQ(testing_support::latestTip(window.get()),
+                std::pair(QStringLiteral("提示"), QStringLiteral("充值成功")));
+    } else {
+      EXPECT_EQ(polls(), 0u);
+      EXPECT_TRUE(service.requestsTo("/portal/getUserInfo").empty()) << "no profile refresh";
+      EXPECT_EQ(balance(), before);
+      EXPECT_FALSE(testing_support::latestTip(window.get())) << "no 支付失败 for a cancelled order";
+    }
+  }
 }
 
 TEST_F(PaymentServiceTest, TheWebCheckoutPollsOnByItselfAfterAMinuteWithThePageStillOpenAndOutlivesItsCaller) {

@@ -3,30 +3,14 @@
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "common/services/account_fixture.h"
 #include "common/widgets/network_image_loader.h"
-#include "data/service/database/local_database.h"
 #include "support/rendering.h"
-
-#include <QTemporaryDir>
 
 namespace {
 
-using account_testing::AccountTest;
 using testing_support::await;
 using testing_support::spinUntil;
 
-class ShelfPageTest : public AccountTest {
- protected:
-  void SetUp() override {
-    AccountTest::SetUp();
-    await(LocalDatabase::init(dir.filePath(QStringLiteral("my_database.db"))));
-  }
-  void TearDown() override {
-    settleRequests();
-    await(LocalDatabase::close());
-    AccountTest::TearDown();
-  }
-  QTemporaryDir dir;
-};
+class ShelfPageTest : public account_testing::AccountDatabaseTest {};
 
 TEST_F(ShelfPageTest, ShowsTheCollectedBooksInShelfOrderAndTheEmptyFaceSignedOut) {
   // Signed out, the service's books are left out: nothing to show, no card request.

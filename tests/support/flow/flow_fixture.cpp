@@ -69,7 +69,9 @@ void FlowTest::start(Launch launch) {
     StorageService* earlier = await(StorageService::init());
     if (launch.consentGiven) await(earlier->setBool(QStringLiteral("device_first_open"), false));
     if (launch.signedIn) {
-      await(UserService::setToken(q(service.catalogue().tokenFor(sample::ids::kUserMobile))));
+      const QString token =
+          launch.token.isEmpty() ? q(service.catalogue().tokenFor(sample::ids::kUserMobile)) : launch.token;
+      await(UserService::setToken(token));
       QvUser user;
       user.userId = QString::fromUtf8(sample::ids::kUserId);
       await(earlier->setString(QLatin1String(StorageKeys::kUserProfile), q(wire::dump(user.toJson()))));

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <optional>
 
 class MyApp;
@@ -40,6 +42,7 @@ struct Launch {
   bool signedIn = false;       // the demo user signed in on an earlier run
   bool updateOffered = false;  // the update check offers a newer version (its dialog comes at any time)
   bool tabsExpected = true;    // false: start() does not wait for the shell's tabs
+  QString token;               // signed in with this token (of another process's service), not this one's
 };
 
 class FlowTest : public ::testing::Test {

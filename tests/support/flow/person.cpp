@@ -513,6 +513,18 @@ QString Person::describeScreen() const {
   return waitUntil([&] { return routeOnTop() == name; }, QStringLiteral("the route %1 on top").arg(name));
 }
 
+::testing::AssertionResult Person::doubleClick(const Target& target) {
+  // The first click once the target can take it; the second at once where the first landed.
+  ::testing::AssertionResult first = click(target);
+  if (!first) return first;
+  timestamp_ += 60;
+  press(last_);
+  timestamp_ += 60;
+  release(last_);
+  testing_support::runPendingSteps();
+  return first;
+}
+
 ::testing::AssertionResult Person::click(const Target& target) {
   // Shown, in the same place as at the look before (not sliding or fading in), enabled
   // and uncovered: a person waits for a sheet that is still sliding away above it, and

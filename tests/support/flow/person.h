@@ -124,6 +124,8 @@ class Person {
 
   // --- acting through the window
   ::testing::AssertionResult click(const Target& target);
+  // Two clicks as quick as a double click, once the target can be clicked.
+  ::testing::AssertionResult doubleClick(const Target& target);
   void clickAt(QPoint point);
   void press(QPoint point);
   void moveTo(QPoint point);

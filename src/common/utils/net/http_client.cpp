@@ -13,6 +13,8 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -41,8 +43,33 @@ constexpr ReplyErrorKind kReplyErrorKinds[] = {
     {QNetworkReply::ProxyTimeoutError, TransportFailure::connectionTimeout},
     {QNetworkReply::ProxyAuthenticationRequiredError, TransportFailure::connectionError},
     {QNetworkReply::UnknownProxyError, TransportFailure::connectionError},
+    // A body sent once only whose connection closed before any answer.
+    {QNetworkReply::ContentReSendError, TransportFailure::connectionError},
     // Everything else (protocol faults, redirect loops, TLS set-up, unknown
     // content and server errors without a status) is unclassified.
+};
+
+// A request body that cannot be read a second time: where the network layer would send
+// the request again on a new connection, the request fails instead.
+class OnceBody : public QIODevice {
+ public:
+  explicit OnceBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  qint64 bytesAvailable() const override { return bytes_.size() - read_ + QIODevice::bytesAvailable(); }
+
+ protected:
+  qint64 readData(char* data, qint64 most) override {
+    const qint64 n = std::min(most, bytes_.size() - read_);
+    if (n > 0) std::memcpy(data, bytes_.constData() + read_, static_cast<size_t>(n));
+    read_ += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  const QByteArray bytes_;
+  qint64 read_ = 0;
 };
 
 // Qt turns an HTTP status of 400 and above into one of these errors. Where the
@@ -298,6 +325,7 @@ HttpRequest HttpClient::request(QByteArray method, QString path, const HttpOptio
   r.sendTimeout = options.sendTimeout ? options.sendTimeout : options_.sendTimeout;
   r.responseType = options.responseType.value_or(options_.responseType);
   if (options.extra) r.extra = *options.extra;
+  r.sendOnce = options.sendOnce;
   return r;
 }
 
@@ -350,6 +378,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
       sent = manager_->get(outgoing);
     } else if (request.method == "HEAD") {
       sent = manager_->head(outgoing);
+    } else if (request.method == "POST" && request.sendOnce) {
+      outgoing.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+      outgoing.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+      auto* once = new OnceBody(body);
+      sent = manager_->post(outgoing, once);
+      once->setParent(sent);
     } else if (request.method == "POST") {
       sent = manager_->post(outgoing, body);
     } else {

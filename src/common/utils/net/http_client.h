@@ -55,6 +55,9 @@ struct HttpOptions {
   std::optional<std::chrono::milliseconds> receiveTimeout;
   std::optional<ResponseType> responseType;
   std::optional<RequestExtra> extra;
+  // Never sent a second time by the network layer (which does so for a connection that
+  // closed before any answer): for a request the server may have acted on, a payment.
+  bool sendOnce = false;
 };
 
 struct HttpRequest {
@@ -73,6 +76,7 @@ struct HttpRequest {
   ResponseType responseType = ResponseType::json;
   // Travels with the request to its answer or failure.
   RequestExtra extra;
+  bool sendOnce = false;  // see HttpOptions
   // The URI it went to; set by the client once the request hooks have run.
   QUrl sentUrl;
 

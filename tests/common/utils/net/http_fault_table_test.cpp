@@ -4,6 +4,8 @@
 #include "common/utils/net/http_interceptors.h"
 #include "net_fixture.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QStringList>
 
 #include <functional>
@@ -174,6 +176,31 @@ TEST_P(FaultTableTest, FailureKindCodeCountAndEvent) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest, ::testing::ValuesIn(faultCases()),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A request the server may have acted on goes out once: where the connection closed
+// before any answer (which the network layer would answer by sending the request again
+// on a new one) it fails as that connection's failure.
+TEST_F(NetTest, ARequestSentOnceGoesOutOnceWhenItsConnectionClosesBeforeTheAnswer) {
+  startManager();
+  service.setAnswer("/portal/ping", {200, "application/json; charset=utf-8", kPingBody});
+  HttpOptions once;
+  once.sendOnce = true;
+  const wire::Json body({{"type", "1"}, {"bookId", "7"}});
+  const RequestOutcome answered = run(HttpUtil::instance().post(QStringLiteral("portal/ping"), body, once));
+  ASSERT_TRUE(answered.info) << answered.failure->what();
+  EXPECT_EQ(answered.info->code, 200);
+  ASSERT_EQ(service.requestsTo("/portal/ping").size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(service.requestsTo("/portal/ping").back().body),
+            nlohmann::json({{"type", "1"}, {"bookId", "7"}}))
+      << "the body arrives whole";
+
+  onPing(service, {FaultKind::Reset});
+  const RequestOutcome lost = run(HttpUtil::instance().post(QStringLiteral("portal/ping"), body, once));
+  ASSERT_TRUE(lost.failure);
+  EXPECT_EQ(lost.failure->kind(), TransportFailure::connectionError) << lost.failure->what();
+  EXPECT_EQ(lost.failure->error().code(), -6);
+  EXPECT_EQ(service.requestsTo("/portal/ping").size(), 2u) << "the lost one was sent once";
+}
 
 // The cancellation token of a request, through the same chain as the API client's.
 TEST_F(NetTest, ACancelledRequestFailsAsCancelledAndIsNotCounted) {
