@@ -50,6 +50,7 @@
 #include "support/async.h"
 #include "support/client_run.h"
 #include "support/fake_connectivity.h"
+#include "support/loop_watch.h"
 #include "support/qt_text.h"
 #include "support/settle_requests.h"
 #include "support/small_disk.h"
@@ -62,6 +63,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +108,11 @@ class ShellTest : public ::testing::Test {
     }
   }
   int configRequests() const { return int(service.requestsTo("/portal/pageConfig").size()); }
+  void onEveryApiRoot(const std::string& path, sample::FaultMode mode) {
+    for (const std::string& listener : service.listeners()) {
+      if (listener.rfind("api", 0) == 0) service.setFault(listener, path, mode);
+    }
+  }
   QStringList tabTitles() const {
     QStringList titles;
     for (const ApplicationVO& tab : controller().tabs()) titles << tab.item.title;
@@ -170,6 +177,44 @@ TEST_F(ShellTest, AConfigurationThatMakesNoTabsShowsTheErrorFaceAndIsAskedForAga
   }
   service.clearAnswers();
   EXPECT_TRUE(reaches(ApplicationController::loaded));
+}
+
+// A configuration of 100 MB ends at the client's limit each time it is asked for:
+// the retries do not add up, in memory or in time the window stands still.
+TEST_F(ShellTest, AnOversizedConfigurationFailsAtTheLimitAndItsRetriesNeitherHoldTheWindowNorAddUp) {
+  onEveryApiRoot("/portal/pageConfig", {sample::FaultKind::HugeChunked, 100});
+  testing_support::LoopWatch watch;
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationController::failed));
+  EXPECT_EQ(shell()->content()->objectName(), QStringLiteral("ApplicationError"));
+  ASSERT_TRUE(spinUntil([this] { return configRequests() >= 4; }));
+  watch.stop();
+  EXPECT_LT(watch.longestBusyMs(), 100) << "the window stood still; longest gap " << watch.longestGapMs() << " ms";
+  EXPECT_LT(watch.residentGrowth(), qint64(150) << 20);
+
+  service.clearFaults();
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
+}
+
+// A request still out when the retry's second comes is not joined by another: a slow
+// answer would otherwise have the requests pile up, one more every second.
+TEST_F(ShellTest, WhileAConfigurationRequestIsOutTheRetryAsksNoMore) {
+  // The held request outlasts the ticks watched here by far.
+  platform::Clock::setPeerScale(0.1);
+  onEveryApiRoot("/portal/pageConfig", {sample::FaultKind::Status, 500});
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationController::failed));
+  auto* retry = controller().findChild<QTimer*>();
+  ASSERT_NE(retry, nullptr);
+  onEveryApiRoot("/portal/pageConfig", {sample::FaultKind::Stall});
+  service.clearLog();
+  QSignalSpy ticks(retry, &QTimer::timeout);
+  ASSERT_TRUE(spinUntil([&] { return ticks.count() >= 6; }));
+  EXPECT_EQ(configRequests(), 1);
+
+  // The held request ends, and the next tick's request brings the tabs.
+  service.clearFaults();
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
 }
 
 TEST_F(ShellTest, TabsFollowTheServersOrderAndPageTypes) {
