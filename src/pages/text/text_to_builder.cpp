@@ -23,8 +23,6 @@
 #include <utility>
 
 namespace {
-constexpr int kMustBeBought = 3;
-
 // Holds retired pages until its deferred deletion, posted after those of the
 // views that showed them; then frees them off the interface thread. A whole
 // chapter's records take a frame's share of time to free.
@@ -250,7 +248,7 @@ std::vector<BodyEntitys::Entry> VerticalToBuilder::entriesOf(TextCacheItem& chap
       }
     }
   }
-  if (item->lockIconStatus != kMustBeBought)
+  if (!item->isShut())
     entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller, LoadTagBuilder::OnFailure::offerRetry));
   return entries;
 }
