@@ -2,6 +2,7 @@
 // chapter sheet, the classification filters, and the search page opened, closed and
 // opened again.
 
+#include "account_steps.h"
 #include "catalogue.h"
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/sliding_sheet.h"
@@ -149,6 +150,38 @@ TEST_F(CatalogueFlow, TheDetailsBottomBarShowsItsCardsOpensTheChapterSheetAndACh
   ASSERT_TRUE(me().click(flow::Target("2").within(bar)));
   ASSERT_TRUE(me().waitForRoute(QStringLiteral("/read_book")));
   EXPECT_TRUE(me().waitFor("第二章 青石"));
+}
+
+// The shelf button reads the shelf of the account signed in. Signed out it offers
+// "加入书架" and leads to the sign-in; back on the page signed in, it shows the book
+// on the account's shelf. Signed out again, the book opened anew is on nobody's.
+TEST_F(CatalogueFlow, TheShelfButtonFollowsTheSessionBothWays) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NE(openBook("青石记"), nullptr);
+  ASSERT_TRUE(me().waitFor("加入书架"));
+  ASSERT_TRUE(me().click("加入书架"));
+  ASSERT_TRUE(me().waitForRoute(QStringLiteral("/sign_in")));
+  ASSERT_TRUE(flow::fillInTheDemoUser(me()));
+  ASSERT_TRUE(me().click("登录"));
+  ASSERT_TRUE(me().waitForRoute(QStringLiteral("/details")));
+  // The account's shelf comes a moment after the sign-in; the book is on it.
+  ASSERT_TRUE(me().waitFor("移除书架"));
+  EXPECT_FALSE(me().shows("加入书架"));
+  me().shot("details-signed-in");
+
+  ASSERT_TRUE(me().click(icon("arrow_back")));
+  ASSERT_TRUE(me().waitForRoute(QStringLiteral("/application")));
+  ASSERT_TRUE(me().click("我的"));
+  // The settings are the last row of the menu, below the fold.
+  me().wheel(QPoint(187, 700), -600);
+  ASSERT_TRUE(me().click("设置"));
+  ASSERT_TRUE(me().click("退出登录"));
+  ASSERT_TRUE(me().waitForRoute(QStringLiteral("/application")));
+  ASSERT_TRUE(me().click("首页"));
+  ASSERT_NE(openBook("青石记"), nullptr);
+  ASSERT_TRUE(me().waitFor("加入书架"));
+  EXPECT_FALSE(me().shows("移除书架"));
+  me().shot("details-signed-out");
 }
 
 TEST_F(CatalogueFlow, ClassificationKeepsItsPanelOpenOverTheReloadedGridWithTwoFilters) {
