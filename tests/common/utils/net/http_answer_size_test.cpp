@@ -35,7 +35,8 @@ TEST_P(AnswerSizeTest, AnAnswerBeyondTheLimitFailsAsItArrivesWhileTheWindowAnswe
   deliverEvents();
 
   EXPECT_LT(watch.longestBusyMs(), 100) << "the event loop was held; longest gap " << watch.longestGapMs() << " ms";
-  EXPECT_LT(watch.residentGrowth(), 150 * kMegabyte);
+  // At most the limit's worth of the answer is held, and not a copy of it per step.
+  EXPECT_LT(watch.heldGrowth(), 3 * HttpClientOptions::kMaxAnswerBytes);
   if (!c.tooLarge) {
     ASSERT_TRUE(outcome.info) << outcome.failure->what();
     EXPECT_EQ(outcome.info->code, 200);
