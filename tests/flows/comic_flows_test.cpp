@@ -274,10 +274,18 @@ TEST_F(ComicFlow, SignedOutAPaidChapterAskedForAheadWaitsLockedUntilTheUserReach
   // Read on: the lock with its sign-in comes at the free chapter's end, and the
   // chapter made current by reading on to it opens the sign-in.
   const auto onReader = [this] { return me().routeOnTop() == QStringLiteral("/read"); };
-  ASSERT_TRUE(scrollUntil([&] { return !onReader() || me().shows("登录"); }, "the lock of the chapter ahead"));
+  const auto lockSeen = [this] {
+    const QList<LockedChapterFace*> faces = me().widgets<LockedChapterFace>();
+    return std::any_of(faces.begin(), faces.end(), [this](LockedChapterFace* face) { return me().sees(face); });
+  };
+  ASSERT_TRUE(scrollUntil([&] { return !onReader() || lockSeen(); }, "the lock of the chapter ahead"));
   ASSERT_TRUE(onReader());
-  EXPECT_TRUE(me().shows(containing("登录后观看")));
   me().shot("signed-out-lock-ahead");
+  const QList<LockedChapterFace*> faces = me().widgets<LockedChapterFace>();
+  ASSERT_EQ(faces.size(), 1);
+  const QPushButton* button = faces.front()->findChild<QPushButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("登录"));
   ASSERT_TRUE(scrollUntil([&] { return !onReader(); }, "the sign-in page"));
   EXPECT_EQ(me().routeOnTop(), QStringLiteral("/sign_in"));
   EXPECT_EQ(requestsFor("100102"), 1) << "reaching the chapter asks nothing more";
