@@ -18,6 +18,7 @@
 #include "pages/scout/comic_search_page.h"
 #include "pages/scout/scout_controller.h"
 #include "platform/animation_controller.h"
+#include "platform/container_transform.h"
 #include "support/flow/flow_fixture.h"
 
 #include <QLineEdit>
@@ -40,7 +41,18 @@ class CatalogueFlow : public flow::FlowTest {
  protected:
   // The book's card on the home tab opens its details page; answers it once its bottom bar is there.
   DetailsPage* openBook(const char* title) {
-    EXPECT_TRUE(me().click(title));
+    // A card shows its texts in the picture of its face once its cover is in: it is
+    // found as the card of that title.
+    OpenContainerWrapper* card = nullptr;
+    EXPECT_TRUE(me().waitUntil(
+        [&] {
+          for (OpenContainerWrapper* c : window()->findChildren<OpenContainerWrapper*>())
+            if (c->card().title == QString::fromUtf8(title) && me().sees(c)) card = c;
+          return card != nullptr;
+        },
+        QStringLiteral("the card of ") + QString::fromUtf8(title)));
+    if (!card) return nullptr;
+    me().clickAt(card->mapTo(window(), card->rect().center()));
     EXPECT_TRUE(me().waitForRoute(QStringLiteral("/details")));
     DetailsPage* page = nullptr;
     EXPECT_TRUE(me().waitUntil(
@@ -50,6 +62,8 @@ class CatalogueFlow : public flow::FlowTest {
           return page != nullptr;
         },
         QStringLiteral("the details page with its bottom bar")));
+    EXPECT_TRUE(me().waitUntil([this] { return window()->findChildren<platform::ContainerTransition*>().isEmpty(); },
+                               QStringLiteral("the card grown into the page")));
     return page;
   }
 
