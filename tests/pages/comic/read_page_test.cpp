@@ -44,6 +44,7 @@
 
 #include <QApplication>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 
@@ -329,8 +330,11 @@ TEST_F(ReadPageTest, SignedOutAChapterRefusedAheadWaitsAsALockThatOpensTheSignIn
   const QStringList withLockAhead{"title:第1话 启航", "p01", "tile", "title:第2话 暗流", "locked", "tile"};
   for (const bool byButton : {true, false}) {
     SCOPED_TRACE(byButton ? "its button" : "reached");
-    ReadPage* page = open("100101");
-    ASSERT_TRUE(spinUntil([&] { return describe(page) == withLockAhead; })) << describe(page).join(' ').toStdString();
+    // Guarded: a sign-in opened too early takes the reader away while it is watched.
+    QPointer<ReadPage> page = open("100101");
+    spinUntil([&] { return !page || describe(page) == withLockAhead; });
+    ASSERT_TRUE(page) << "the reader was replaced before the user read anything";
+    ASSERT_EQ(describe(page), withLockAhead);
     EXPECT_EQ(app->navigator()->current()->name(), AppRoutes::read);
     EXPECT_EQ(page->readController()->currentChapterIndex, 0);
     if (byButton) {
