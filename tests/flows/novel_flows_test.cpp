@@ -223,6 +223,9 @@ TEST_F(NovelFlow, SignedOutAPaidChapterAskedForAheadWaitsLockedUntilTheUserTurns
                           [](const auto& r) { return r.body.find("200102") != std::string::npos; }),
             1)
       << "turning to the chapter asks nothing more";
+  EXPECT_TRUE(std::none_of(asked.begin(), asked.end(), [](const auto& r) {
+    return r.body.find("200103") != std::string::npos;
+  })) << "nothing is loaded past the chapter that waits for the sign-in";
 }
 
 // The comments tile at the end of a chapter opens that chapter's comments.

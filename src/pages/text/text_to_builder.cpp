@@ -190,7 +190,10 @@ std::vector<BodyEntitys::Entry> HorizontallyToWidget::entriesOf(TextCacheItem& c
     entries.push_back(
         std::make_shared<FxItemBuilder>(context_, turnController_, item->pages[size_t(i)].get(), n, i + 1, item));
   }
-  entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller, LoadTagBuilder::OnFailure::offerRetry));
+  // A chapter waiting for a sign-in ends the pages: turning onto it opens the sign-in,
+  // and a tag behind it, built as its neighbour, would ask for the chapters past it.
+  if (!item->signInNeeded)
+    entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller, LoadTagBuilder::OnFailure::offerRetry));
   return entries;
 }
 
