@@ -14,6 +14,7 @@ set(ORVELLE_SUPPORT_ACCOUNT_ID "10000" CACHE STRING "User id of the support acco
 set(ORVELLE_CLOUD_DRIVE_HOST_WORDS "pan.example.com;pcs.example.com" CACHE STRING "Host words of the cloud-drive provider whose downloads need its own User-Agent")
 set(ORVELLE_CLOUD_DRIVE_USER_AGENT "pan.example.com" CACHE STRING "User-Agent sent to that provider")
 set(ORVELLE_UPDATE_CHANNEL "web" CACHE STRING "Update channel: ios, google play or web")
+set(ORVELLE_MAX_ANSWER_BYTES "16777216" CACHE STRING "Largest answer body the API client reads, in bytes; a larger one fails as it arrives")
 
 function(orvelle_cpp_string_list out)
   set(items "")

@@ -41,6 +41,12 @@ ContainerTransition::ContainerTransition(QWidget* parent, QRectF closedRect, QPi
   connect(animation_, &AnimationController::ended, this, &ContainerTransition::finished);
 }
 
+ContainerTransition::~ContainerTransition() {
+  // Gone mid-run (its window closed): the controller, deleted after this object's own
+  // parts, ends its run as it goes, which must not reach a transition no longer there.
+  disconnect(animation_, nullptr, this, nullptr);
+}
+
 void ContainerTransition::setBackdrop(QPixmap backdrop) {
   backdrop_ = std::move(backdrop);
   update();

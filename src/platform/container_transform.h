@@ -31,6 +31,7 @@ class ContainerTransition : public QWidget {
 
   ContainerTransition(QWidget* parent, QRectF closedRect, QPixmap closedFace, QPixmap openFace, double closedRadius,
                       int durationMs = kDurationMs);
+  ~ContainerTransition() override;
   // What the window showed beneath the card, drawn around the moving container: the
   // navigator switches pages at once, so the page under the overlay is already the new one.
   void setBackdrop(QPixmap backdrop);

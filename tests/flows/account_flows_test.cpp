@@ -2,6 +2,7 @@
 // a tab that needs it (a slow answer, a failed one and an unreadable one on the way),
 // the mine tab signed out and in, the recharge page, the settings and signing out.
 
+#include "account_steps.h"
 #include "canned.h"
 #include "catalogue.h"
 #include "common/services/user_service.h"
@@ -39,15 +40,7 @@ int whitePixels(const QImage& picture) {
 
 class AccountFlow : public flow::FlowTest {
  protected:
-  // The terms' tick box, at the left end of its row.
-  ::testing::AssertionResult tickTerms() {
-    const std::optional<flow::Seen> terms = me().find(named("AgreeProtocol"));
-    if (!terms) return me().waitFor(named("AgreeProtocol"));
-    const QPoint box(terms->rect.left() + 13, terms->centre().y());
-    ::testing::AssertionResult aimed = me().aimsAt(box, terms->widget);
-    if (aimed) me().clickAt(box);
-    return aimed;
-  }
+  ::testing::AssertionResult tickTerms() { return flow::tickTerms(me()); }
 
   // Down the mine tab until the menu's `row` shows. The membership cards come in after
   // the menu and push its lower rows below the fold: they are waited for first.
@@ -81,11 +74,7 @@ TEST_F(AccountFlow, SignsInFromTheShelfTabAndOutThroughTheSettings) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(me().click("书架"));
   ASSERT_TRUE(me().waitForRoute("/sign_in"));
-  ASSERT_TRUE(me().click("手机号"));
-  ASSERT_TRUE(me().type(QString::fromUtf8(sample::ids::kUserMobile)));
-  ASSERT_TRUE(me().click("密码"));
-  ASSERT_TRUE(me().type(QString::fromUtf8(sample::ids::kUserPassword)));
-  ASSERT_TRUE(tickTerms());
+  ASSERT_TRUE(flow::fillInTheDemoUser(me()));
   const std::optional<flow::Seen> card = me().find(named("FormCard"));
   ASSERT_TRUE(card);
   EXPECT_EQ(card->rect.height(), 30 + 350) << "the white card is 350 high under the upper half of its icon";

@@ -3,6 +3,7 @@
 // against a hostile service, the classification filters, and the search page opened,
 // closed and opened again.
 
+#include "account_steps.h"
 #include "canned.h"
 #include "catalogue.h"
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
@@ -44,7 +45,18 @@ class CatalogueFlow : public flow::FlowTest {
  protected:
   // The book's card on the home tab opens its details page; answers it once its bottom bar is there.
   DetailsPage* openBook(const char* title) {
-    EXPECT_TRUE(me().click(title));
+    // A card shows its texts in the picture of its face once its cover is in: it is
+    // found as the card of that title.
+    OpenContainerWrapper* card = nullptr;
+    EXPECT_TRUE(me().waitUntil(
+        [&] {
+          for (OpenContainerWrapper* c : window()->findChildren<OpenContainerWrapper*>())
+            if (c->card().title == QString::fromUtf8(title) && me().sees(c)) card = c;
+          return card != nullptr;
+        },
+        QStringLiteral("the card of ") + QString::fromUtf8(title)));
+    if (!card) return nullptr;
+    me().clickAt(card->mapTo(window(), card->rect().center()));
     EXPECT_TRUE(me().waitForRoute(QStringLiteral("/details")));
     DetailsPage* page = nullptr;
     EXPECT_TRUE(me().waitUntil(
@@ -54,6 +66,8 @@ class CatalogueFlow : public flow::FlowTest {
           return page != nullptr;
         },
         QStringLiteral("the details page with its bottom bar")));
+    EXPECT_TRUE(me().waitUntil([this] { return window()->findChildren<platform::ContainerTransition*>().isEmpty(); },
+                               QStringLiteral("the card grown into the page")));
     return page;
   }
 
@@ -285,6 +299,36 @@ TEST_F(CatalogueFlow, ADetailsAnswerThePageCannotReadShowsTheErrorFaceWhoseRetry
     ASSERT_TRUE(me().click(icon("arrow_back")));
     ASSERT_TRUE(me().waitForRoute(QStringLiteral("/application")));
   }
+// The shelf button reads the shelf of the account signed in. Signed out it offers
+// "加入书架" and leads to the sign-in; back on the page signed in, it shows the book
+// on the account's shelf. Signed out again, the book opened anew is on nobody's.
+TEST_F(CatalogueFlow, TheShelfButtonFollowsTheSessionBothWays) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NE(openBook("青石记"), nullptr);
+  ASSERT_TRUE(me().waitFor("加入书架"));
+  ASSERT_TRUE(me().click("加入书架"));
+  ASSERT_TRUE(me().waitForRoute(QStringLiteral("/sign_in")));
+  ASSERT_TRUE(flow::fillInTheDemoUser(me()));
+  ASSERT_TRUE(me().click("登录"));
+  ASSERT_TRUE(me().waitForRoute(QStringLiteral("/details")));
+  // The account's shelf comes a moment after the sign-in; the book is on it.
+  ASSERT_TRUE(me().waitFor("移除书架"));
+  EXPECT_FALSE(me().shows("加入书架"));
+  me().shot("details-signed-in");
+
+  ASSERT_TRUE(me().click(icon("arrow_back")));
+  ASSERT_TRUE(me().waitForRoute(QStringLiteral("/application")));
+  ASSERT_TRUE(me().click("我的"));
+  // The settings are the last row of the menu, below the fold.
+  me().wheel(QPoint(187, 700), -600);
+  ASSERT_TRUE(me().click("设置"));
+  ASSERT_TRUE(me().click("退出登录"));
+  ASSERT_TRUE(me().waitForRoute(QStringLiteral("/application")));
+  ASSERT_TRUE(me().click("首页"));
+  ASSERT_NE(openBook("青石记"), nullptr);
+  ASSERT_TRUE(me().waitFor("加入书架"));
+  EXPECT_FALSE(me().shows("移除书架"));
+  me().shot("details-signed-out");
 }
 
 TEST_F(CatalogueFlow, ClassificationKeepsItsPanelOpenOverTheReloadedGridWithTwoFilters) {

@@ -20,6 +20,7 @@
 #include "support/async.h"
 #include "support/flow/flow_fixture.h"
 
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -243,6 +244,51 @@ TEST_F(ComicFlow, SignedOutTheReaderAsksOnlyForTheChaptersItReaches) {
   EXPECT_LE(page->readController()->loadIndex, 1) << "a chapter asked for before its tag came near";
   EXPECT_FALSE(chaptersAsked().contains("100103")) << chaptersAsked().join(' ').toStdString();
   EXPECT_EQ(chaptersAsked().value(0), QStringLiteral("100101"));
+}
+
+// Signed out, a free chapter of one page brings the paid one after it within reach:
+// asked for ahead and refused until the user signs in, it stands as a lock at its
+// place, and the reader stays. Reading on to it opens the sign-in.
+TEST_F(ComicFlow, SignedOutAPaidChapterAskedForAheadWaitsLockedUntilTheUserReachesIt) {
+  service.catalogue().with([](sample::CatalogueData& d) {
+    for (sample::Chapter& chapter : d.book(sample::ids::kComicBook)->chapters) {
+      if (chapter.chapterId == "100101") chapter.files.resize(1);
+      if (chapter.chapterId == "100102") chapter.price = 20;
+    }
+  });
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(openScrolledAtItsFirstPage());
+  QPointer<ReadPage> page = me().window()->findChild<ReadPage*>();
+  ASSERT_NE(page, nullptr);
+  const auto lockAhead = [&] {
+    const auto& items = page->readController()->dataCache().items();
+    return items.size() == 2 && items.back()->signInNeeded;
+  };
+  ASSERT_TRUE(me().waitUntil([&] { return !page || lockAhead(); }, "the answer for the chapter ahead"));
+  ASSERT_EQ(me().routeOnTop(), QStringLiteral("/read")) << "sent to sign in before reading anything";
+  EXPECT_EQ(requestsFor("100102"), 1);
+  ASSERT_TRUE(loadsAtRest());
+  EXPECT_FALSE(chaptersAsked().contains("100103")) << "nothing is asked for past the lock";
+  EXPECT_EQ(page->readController()->chapterName.value(), QStringLiteral("第1话 启航"));
+
+  // Read on: the lock with its sign-in comes at the free chapter's end, and the
+  // chapter made current by reading on to it opens the sign-in.
+  const auto onReader = [this] { return me().routeOnTop() == QStringLiteral("/read"); };
+  const auto lockSeen = [this] {
+    const QList<LockedChapterFace*> faces = me().widgets<LockedChapterFace>();
+    return std::any_of(faces.begin(), faces.end(), [this](LockedChapterFace* face) { return me().sees(face); });
+  };
+  ASSERT_TRUE(scrollUntil([&] { return !onReader() || lockSeen(); }, "the lock of the chapter ahead"));
+  ASSERT_TRUE(onReader());
+  me().shot("signed-out-lock-ahead");
+  const QList<LockedChapterFace*> faces = me().widgets<LockedChapterFace>();
+  ASSERT_EQ(faces.size(), 1);
+  const QPushButton* button = faces.front()->findChild<QPushButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("登录"));
+  ASSERT_TRUE(scrollUntil([&] { return !onReader(); }, "the sign-in page"));
+  EXPECT_EQ(me().routeOnTop(), QStringLiteral("/sign_in"));
+  EXPECT_EQ(requestsFor("100102"), 1) << "reaching the chapter asks nothing more";
 }
 
 // Signed in, a chapter not bought is refused without its pages. The end of the free

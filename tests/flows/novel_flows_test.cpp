@@ -14,6 +14,8 @@
 #include "common/widgets/circular_progress.h"
 #include "pages/purchase/purchase_resources_widget.h"
 #include "pages/text/content_text_widget.h"
+#include "pages/text/read_book_controller.h"
+#include "pages/text/read_book_page.h"
 #include "pages/text/side_view.h"
 #include "platform/clock.h"
 #include "support/async.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -312,6 +315,48 @@ TEST_F(NovelFlow, APaymentLostBeforeTheServiceTookItKeepsThePriceAndBuysOnlyWhen
   ASSERT_TRUE(me().waitUntilGone(containing("需支付")));
   EXPECT_EQ(payments(), 2u);
   EXPECT_EQ(balanceAtService(), 500 - 20);
+// Signed out, the paid chapter after a free one is asked for ahead once the free one
+// is read to its end: refused until the user signs in, it waits at its place as an
+// empty locked page and the reader stays. Turning on to it opens the sign-in.
+TEST_F(NovelFlow, SignedOutAPaidChapterAskedForAheadWaitsLockedUntilTheUserTurnsToIt) {
+  service.catalogue().with([](sample::CatalogueData& d) {
+    for (sample::Chapter& chapter : d.book(sample::ids::kNovelBook)->chapters)
+      if (chapter.chapterId == "200102") chapter.price = 20;
+  });
+  ASSERT_NO_FATAL_FAILURE(start());
+  readWith(0);
+  ASSERT_TRUE(openNovelFromHome());
+  QPointer<ReadBookPage> page = me().window()->findChild<ReadBookPage*>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(openPanel());
+  ASSERT_TRUE(toChapterEnd());
+  ASSERT_TRUE(closePanel());
+  const auto lockAhead = [&] {
+    const auto& items = page->controller()->cache.items();
+    return items.size() == 2 && items.back()->signInNeeded;
+  };
+  ASSERT_TRUE(me().waitUntil([&] { return !page || lockAhead(); }, "the answer for the chapter ahead"));
+  ASSERT_EQ(me().routeOnTop(), QStringLiteral("/read_book")) << "sent to sign in while reading the free chapter";
+  EXPECT_EQ(page->controller()->chapterName.value(), QStringLiteral("第一章 山雨"));
+  me().shot("signed-out-chapter-end");
+
+  // Turned page by page: the chapter's last pages, then the lock.
+  ASSERT_TRUE(me().waitUntil(
+      [&] {
+        if (me().routeOnTop() != QStringLiteral("/read_book")) return true;
+        if (atRest()) me().clickAt(QPoint(340, 406));
+        return false;
+      },
+      "the page of the chapter ahead"));
+  EXPECT_EQ(me().routeOnTop(), QStringLiteral("/sign_in"));
+  const auto asked = service.requestsTo("/portal/obtainingResources");
+  EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                          [](const auto& r) { return r.body.find("200102") != std::string::npos; }),
+            1)
+      << "turning to the chapter asks nothing more";
+  EXPECT_TRUE(std::none_of(asked.begin(), asked.end(), [](const auto& r) {
+    return r.body.find("200103") != std::string::npos;
+  })) << "nothing is loaded past the chapter that waits for the sign-in";
 }
 
 // The comments tile at the end of a chapter opens that chapter's comments.

@@ -24,6 +24,58 @@ int64_t wallMs() {
 
 thread_local int t_dripMs = -1;
 
+std::string rawQuery(const httplib::Request& req) {
+  const auto q = req.target.find('?');
+  return q == std::string::npos ? std::string() : req.target.substr(q + 1);
+}
+
+// A valid envelope of `size` bytes whose data is one long text, made piece by
+// piece as it is sent: the service never holds it whole.
+void sendHugeEnvelope(httplib::Response& res, size_t size, bool announced, std::atomic<uint64_t>& counted) {
+  static const std::string kHead = R"({"code":200,"message":"success","data":")";
+  static const std::string kTail = R"("})";
+  static const std::string kFiller(64 * 1024, 'a');
+  size = std::max(size, kHead.size() + kTail.size());
+  auto piece = [size](size_t offset, size_t length, std::string& out) {
+    out.clear();
+    while (out.size() < length && offset < size) {
+      if (offset < kHead.size()) {
+        out.push_back(kHead[offset]);
+      } else if (offset >= size - kTail.size()) {
+        out.push_back(kTail[offset - (size - kTail.size())]);
+      } else {
+        const size_t n = std::min({length - out.size(), size - kTail.size() - offset, kFiller.size()});
+        out.append(kFiller, 0, n);
+        offset += n;
+        continue;
+      }
+      ++offset;
+    }
+  };
+  const char* type = "application/json; charset=utf-8";
+  if (announced) {
+    res.set_content_provider(size, type, [piece, &counted](size_t offset, size_t length, httplib::DataSink& sink) {
+      std::string out;
+      piece(offset, std::min<size_t>(length, kFiller.size()), out);
+      counted += out.size();
+      return sink.write(out.data(), out.size());
+    });
+  } else {
+    auto sent = std::make_shared<size_t>(0);
+    res.set_chunked_content_provider(type, [piece, size, sent, &counted](size_t, httplib::DataSink& sink) {
+      if (*sent >= size) {
+        sink.done();
+        return true;
+      }
+      std::string out;
+      piece(*sent, kFiller.size(), out);
+      *sent += out.size();
+      counted += out.size();
+      return sink.write(out.data(), out.size());
+    });
+  }
+}
+
 const char* const kLoggedHeaders[] = {"token", "device", "encType", "Range", "User-Agent", "If-None-Match"};
 constexpr const char* kControlPrefix = "/__control";
 
@@ -48,11 +100,19 @@ bool pathMatches(std::string_view pattern, std::string_view path) {
 }  // namespace
 
 std::optional<FaultKind> faultKindFromName(const std::string& name) {
-  static const std::map<std::string, FaultKind> kinds = {
-      {"ok", FaultKind::Ok},         {"refuse", FaultKind::Refuse}, {"blackhole", FaultKind::Blackhole},
-      {"stall", FaultKind::Stall},   {"delay", FaultKind::Delay},   {"drip", FaultKind::Drip},
-      {"status", FaultKind::Status}, {"reset", FaultKind::Reset},   {"cut", FaultKind::Cut},
-      {"hold", FaultKind::Hold}};
+  static const std::map<std::string, FaultKind> kinds = {{"ok", FaultKind::Ok},
+                                                         {"refuse", FaultKind::Refuse},
+                                                         {"blackhole", FaultKind::Blackhole},
+                                                         {"stall", FaultKind::Stall},
+                                                         {"delay", FaultKind::Delay},
+                                                         {"drip", FaultKind::Drip},
+                                                         {"status", FaultKind::Status},
+                                                         {"reset", FaultKind::Reset},
+                                                         {"cut", FaultKind::Cut},
+                                                         {"redirect", FaultKind::Redirect},
+                                                         {"huge", FaultKind::Huge},
+                                                         {"hugeChunked", FaultKind::HugeChunked},
+                                                         {"hold", FaultKind::Hold}};
   const auto it = kinds.find(name);
   if (it == kinds.end()) return std::nullopt;
   return it->second;
@@ -80,6 +140,12 @@ std::string faultKindName(FaultKind kind) {
       return "cut";
     case FaultKind::Hold:
       return "hold";
+    case FaultKind::Redirect:
+      return "redirect";
+    case FaultKind::Huge:
+      return "huge";
+    case FaultKind::HugeChunked:
+      return "hugeChunked";
   }
   return "ok";
 }
@@ -445,8 +511,7 @@ void SampleService::log(const Listener& l, const httplib::Request& req) {
   r.listener = l.name;
   r.method = req.method;
   r.path = req.path;
-  const auto q = req.target.find('?');
-  if (q != std::string::npos) r.query = req.target.substr(q + 1);
+  r.query = rawQuery(req);
   for (const char* h : kLoggedHeaders)
     if (req.has_header(h)) r.headers[h] = req.get_header_value(h);
   r.body = req.body;
@@ -496,6 +561,18 @@ void SampleService::dispatch(Listener& l, const httplib::Request& req, httplib::
     case FaultKind::Drip:
       t_dripMs = std::max(1, mode.value);
       break;
+    case FaultKind::Redirect: {
+      res.status = 302;
+      std::string target = "http://" + options_.host + ":" + std::to_string(mode.value) + req.path;
+      const std::string query = rawQuery(req);
+      if (!query.empty()) target += "?" + query;
+      res.set_header("Location", target);
+      return;
+    }
+    case FaultKind::Huge:
+    case FaultKind::HugeChunked:
+      sendHugeEnvelope(res, size_t(std::max(0, mode.value)) << 20, mode.kind == FaultKind::Huge, hugeBytesSent_);
+      return;
     default:
       break;
   }
@@ -511,6 +588,7 @@ void SampleService::dispatch(Listener& l, const httplib::Request& req, httplib::
   }
   if (canned) {
     res.status = canned->status;
+    for (const auto& [name, value] : canned->headers) res.set_header(name, value);
     res.set_content(canned->body, canned->contentType);
     return;
   }

@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,7 @@ struct CannedAnswer {
   int status = 200;
   std::string contentType = "application/json; charset=utf-8";
   std::string body;
+  std::map<std::string, std::string> headers;  // "Location" of a redirect
 };
 
 // Rewrites the body of a built-in API answer (see canned.h for ready ones).
@@ -104,6 +106,9 @@ class SampleService {
   // `everyCover`, the covers of the other books too); returns early when stop() is
   // called meanwhile.
   void warmUpMedia(bool everyCover = false);
+
+  // Bytes of the huge answers sent so far (the faults "huge" and "hugeChunked").
+  uint64_t hugeBytesSent() const { return hugeBytesSent_.load(); }
 
   std::vector<LoggedRequest> requests() const;
   std::vector<LoggedRequest> requestsTo(const std::string& path) const;
@@ -162,6 +167,7 @@ class SampleService {
   std::map<std::string, CannedAnswer> answers_;
   std::map<std::string, AnswerFilter> filters_;
   std::vector<LoggedRequest> log_;
+  std::atomic<uint64_t> hugeBytesSent_{0};
 };
 
 }  // namespace sample

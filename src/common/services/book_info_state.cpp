@@ -2,6 +2,7 @@
 
 #include "common/services/collection_service.h"
 #include "common/services/history_service.h"
+#include "common/services/user_service.h"
 #include "platform/services.h"
 
 #include <QHash>
@@ -30,8 +31,13 @@ BookInfoState::~BookInfoState() = default;
 void BookInfoState::init(const BookDetailResponse& book) {
   const QString bookId = book.bookId.value_or(QString());
   // Pages that open a book without the shelf service (tests, early start-up) see it off the shelf.
-  const CollectionService* shelf = platform::Services::tryFind<CollectionService>();
-  setCollected(shelf && shelf->ifContains(bookId));
+  CollectionService* shelf = platform::Services::tryFind<CollectionService>();
+  if (shelf) connect(shelf, &CollectionService::shelfChanged, this, &BookInfoState::followShelf, Qt::UniqueConnection);
+  if (auto* users = platform::Services::tryFind<UserService>()) {
+    connect(&users->rxIsLogin(), &platform::ObservableBase::changed, this, &BookInfoState::followShelf,
+            Qt::UniqueConnection);
+  }
+  setCollected(shelf && shelf->isCollected(bookId));
   setBook(book);
   setChapterIndexByHistory(bookId);
 }
@@ -49,6 +55,11 @@ void BookInfoState::setBook(const BookDetailResponse& book) {
   for (int i = 0; i < book.chapterInfos.size(); ++i)
     updateChapter(i, [&](ChapterInfo& chapter) { chapter = book.chapterInfos[i]; });
   if (restChanged) emit bookChanged();
+}
+
+void BookInfoState::followShelf() {
+  const CollectionService* shelf = platform::Services::tryFind<CollectionService>();
+  setCollected(shelf && shelf->isCollected(bookId()));
 }
 
 void BookInfoState::setChapterIndexByHistory(const QString& bookId) {

@@ -29,6 +29,7 @@ class BookInfoState : public QObject {
   bool collected() const { return collected_; }
 
   // Fills the state: the shelf mark, the book, then the current chapter from the history.
+  // The shelf mark follows the shelf service from then on: the session and its list.
   // Only what differs is told: a chapter of the same list as chapterChanged, anything
   // else as bookChanged.
   void init(const BookDetailResponse& book);
@@ -49,6 +50,7 @@ class BookInfoState : public QObject {
 
  private:
   void setBook(const BookDetailResponse& book);
+  void followShelf();
 
   BookDetailResponse book_;
   int chapterIndex_ = -1;

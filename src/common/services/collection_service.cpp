@@ -40,6 +40,17 @@ CollectionService::~CollectionService() = default;
 
 CollectionService& CollectionService::to() { return platform::Services::find<CollectionService>(); }
 
+bool CollectionService::isCollected(const QString& bookId) const {
+  const auto* users = platform::Services::tryFind<UserService>();
+  return users && users->isLogin() && loaded_ && ifContains(bookId);
+}
+
+void CollectionService::markNotLoaded() {
+  if (!loaded_) return;
+  loaded_ = false;
+  emit shelfChanged();
+}
+
 void CollectionService::onInit() {
   const QString stored = StorageService::to().getString(QLatin1String(StorageKeys::kUserCollectsBookIds));
   if (stored.isEmpty()) return;
@@ -52,6 +63,7 @@ void CollectionService::onInit() {
   // Another account's list, or one stored before anybody signed in, is only shown until the next load.
   const std::optional<QString> userId = UserService::to().userId();
   loaded_ = UserService::to().isLogin() && userId && !userId->isEmpty() && *userId == storedOwner();
+  emit shelfChanged();
 }
 
 QCoro::Task<> CollectionService::obtainUserCollectsBookIds() {
@@ -64,6 +76,7 @@ QCoro::Task<> CollectionService::obtainUserCollectsBookIds() {
   ids_ = std::move(ids);
   store();
   loaded_ = true;
+  emit shelfChanged();
 }
 
 QCoro::Task<bool> CollectionService::prepareData() {
@@ -85,6 +98,7 @@ QCoro::Task<bool> CollectionService::doCollection(QString bookId) {
   // The shelf is a set: a book collected twice would stay on the shelf after one removal.
   if (!ids_.contains(bookId)) ids_.append(bookId);
   store();
+  emit shelfChanged();
   if (!BookType::isLocalBook(bookId)) detached(CollectionRepository::doCollect(bookId), QStringLiteral("doCollect"));
   co_return true;
 }
@@ -94,6 +108,7 @@ QCoro::Task<bool> CollectionService::cancelCollection(QString bookId) {
   if (!ready) co_return false;
   ids_.removeOne(bookId);
   store();
+  emit shelfChanged();
   if (!BookType::isLocalBook(bookId)) {
     detached(CollectionRepository::cancelCollection(bookId), QStringLiteral("cancelCollection"));
   }

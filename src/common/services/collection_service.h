@@ -4,15 +4,18 @@
 // kept on the device and loaded from the service once per sign-in. Imported
 // books can be collected too; they never reach the service.
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
 
-class CollectionService {
+class CollectionService : public QObject {
+  Q_OBJECT
+
  public:
   CollectionService();
-  ~CollectionService();
+  ~CollectionService() override;
 
   // The registered service.
   static CollectionService& to();
@@ -21,12 +24,15 @@ class CollectionService {
   void onInit();
 
   bool ifContains(const QString& bookId) const { return ids_.contains(bookId); }
+  // On the shelf of the account signed in: the list loaded for it holds the book.
+  // Signed out, or before that account's list has come, no book is.
+  bool isCollected(const QString& bookId) const;
   // In the order the books were added.
   const QStringList& ids() const { return ids_; }
   // The list has been loaded (or restored) for the signed-in account since the last sign-out.
   bool isLoaded() const { return loaded_; }
   // Sign-out: the next signed-in user's first operation loads that user's list.
-  void markNotLoaded() { loaded_ = false; }
+  void markNotLoaded();
 
   // Signed in and not loaded yet: replaces the list with the service's and stores it.
   // Throws as the request does; the list then stays not loaded.
@@ -38,6 +44,11 @@ class CollectionService {
   // only of books that are not imported; its failure does not undo the change.
   QCoro::Task<bool> doCollection(QString bookId);
   QCoro::Task<bool> cancelCollection(QString bookId);
+
+ signals:
+  // The list, or whether it is the signed-in account's, changed: isCollected may
+  // answer otherwise (as it may when the user signs in or out).
+  void shelfChanged();
 
  private:
   void store() const;

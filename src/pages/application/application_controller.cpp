@@ -55,10 +55,15 @@ QCoro::Task<int> ApplicationController::load() {
 }
 
 void ApplicationController::run() {
-  // Each run stands alone: a slow request does not hold up the next tick.
+  // One request at a time: a tick while one is out would only add another beside
+  // it, and a slow or oversized answer would have them pile up second by second.
+  if (loading_) return;
+  loading_ = true;
   [](QPointer<ApplicationController> self) -> QCoro::Task<> {
     const int state = co_await self->load();
-    if (self) self->answered(state);
+    if (!self) co_return;
+    self->loading_ = false;
+    self->answered(state);
   }(this);
 }
 

@@ -89,5 +89,6 @@ class ApplicationController : public QObject {
   platform::ObservableInt currentTab_{0};
   QTimer* retry_ = nullptr;
   bool started_ = false;
+  bool loading_ = false;
   bool consentChecked_ = false;
 };

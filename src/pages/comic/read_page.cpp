@@ -55,6 +55,7 @@ ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(p
   ComicReadController* owner = controller;
   parts.loadTag = [owner] { return std::make_shared<LoadTagBuilder>(owner, LoadTagBuilder::OnFailure::offerRetry); };
   parts.purchase = [owner](int chapterIndex) { owner->offerPurchase(chapterIndex); };
+  parts.signIn = [owner](int) { owner->toSignIn(); };
   parts.title = [](const CacheItem& item) { return std::make_shared<TitleBuilder>(item.chapterName, kTitleHeight); };
   // The tile of the chapter it closes: its book, its chapter and its sign.
   parts.comments = [owner](const CacheItem& item) {

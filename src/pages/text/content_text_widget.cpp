@@ -139,8 +139,8 @@ void ContentTextWidget::paintEvent(QPaintEvent*) {
     selection_->paint(painter, shown);
   }
   const TextCacheItem* item = page_->cacheItem;
-  if (item && item->lockIconStatus == 3 && item->data.isEmpty()) {
-    // A chapter the service refused without its text: it must be bought first.
+  if (item && item->isShut() && item->data.isEmpty()) {
+    // A chapter the service refused without its text: it must be bought, or the user sign in, first.
     const double size = LockedChapterFace::kLockSize;
     LockedChapterFace::paintLock(painter, QRectF(width() / 2.0 - size / 2, height() / 3.0, size, size));
   }

@@ -80,7 +80,7 @@ QCoro::Task<ReadBookController::RawText> ReadBookController::readText(ObtainingR
 QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
   const quint64 generation = beginLoad(type);
   QPointer<ReadBookController> self(this);
-  const std::optional<ChapterFiles> files = co_await obtainFiles(index, generation);
+  const std::optional<ChapterFiles> files = co_await obtainFiles(index, generation, type);
   if (!self || !files) co_return false;
   const ChapterInfo chapter = chapterList()[index];
   const QString id = chapter.chapterId.value_or(QString());
@@ -114,8 +114,9 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
                                               int(chapterList()[index].lockIconStatus.value_or(0)));
   item->signs = std::move(prepared.signs);
   item->data = std::move(prepared.text);
+  item->signInNeeded = refusedForSignIn(*files);
   TextCacheItem* added = cache.add(std::move(item));
-  if (!local && !BookType::isLocalBook(bookId())) {
+  if (!local && !BookType::isLocalBook(bookId()) && !added->signInNeeded) {
     detached(loadSectionComments(id, added->signs.signMapping), QStringLiteral("paragraph comment counts"));
   }
   cache.refresh(true, type);

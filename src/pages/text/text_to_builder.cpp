@@ -23,8 +23,6 @@
 #include <utility>
 
 namespace {
-constexpr int kMustBeBought = 3;
-
 // Holds retired pages until its deferred deletion, posted after those of the
 // views that showed them; then frees them off the interface thread. A whole
 // chapter's records take a frame's share of time to free.
@@ -192,7 +190,10 @@ std::vector<BodyEntitys::Entry> HorizontallyToWidget::entriesOf(TextCacheItem& c
     entries.push_back(
         std::make_shared<FxItemBuilder>(context_, turnController_, item->pages[size_t(i)].get(), n, i + 1, item));
   }
-  entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller, LoadTagBuilder::OnFailure::offerRetry));
+  // A chapter waiting for a sign-in ends the pages: turning onto it opens the sign-in,
+  // and a tag behind it, built as its neighbour, would ask for the chapters past it.
+  if (!item->signInNeeded)
+    entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller, LoadTagBuilder::OnFailure::offerRetry));
   return entries;
 }
 
@@ -250,7 +251,7 @@ std::vector<BodyEntitys::Entry> VerticalToBuilder::entriesOf(TextCacheItem& chap
       }
     }
   }
-  if (item->lockIconStatus != kMustBeBought)
+  if (!item->isShut())
     entries.push_back(std::make_shared<LoadTagBuilder>(context_.controller, LoadTagBuilder::OnFailure::offerRetry));
   return entries;
 }

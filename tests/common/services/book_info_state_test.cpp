@@ -1,7 +1,9 @@
 #include "common/services/book_info_state.h"
 
 #include "account_fixture.h"
+#include "common/services/collection_service.h"
 #include "common/services/history_service.h"
+#include "common/services/user_service.h"
 
 #include <QSignalSpy>
 
@@ -41,8 +43,11 @@ TEST_F(BookInfoStateTest, TheChapterIndexFollowsTheStoredCurrentChapter) {
 }
 
 TEST_F(BookInfoStateTest, PuttingABookAgainRefillsTheStateItsWatchersHold) {
+  // The shelf of the account signed in, as an earlier run stored it.
+  signIn();
   await(
       StorageService::to().setString(QLatin1String(StorageKeys::kUserCollectsBookIds), QStringLiteral(R"(["2001"])")));
+  await(StorageService::to().setString(QLatin1String(StorageKeys::kUserCollectsBookIdsOwner), QStringLiteral("10001")));
   restart();
   const std::shared_ptr<BookInfoState> state = BookInfoCache::put(novel());
   EXPECT_TRUE(state->collected());
@@ -60,6 +65,29 @@ TEST_F(BookInfoStateTest, PuttingABookAgainRefillsTheStateItsWatchersHold) {
   EXPECT_EQ(BookInfoCache::find(QStringLiteral("2001")), nullptr);
   EXPECT_EQ(state->chapterIndex(), 1);
   EXPECT_NE(BookInfoCache::put(novel()), state);
+}
+
+// The shelf mark is the shelf of the account signed in: none while signed out,
+// whatever list an earlier account left; that account's own once its list has come;
+// none again at sign-out. Every holder of the state is told each change.
+TEST_F(BookInfoStateTest, TheShelfMarkFollowsTheAccountSignedIn) {
+  await(
+      StorageService::to().setString(QLatin1String(StorageKeys::kUserCollectsBookIds), QStringLiteral(R"(["2001"])")));
+  restart();
+  const std::shared_ptr<BookInfoState> state = BookInfoCache::put(novel());
+  QSignalSpy marks(state.get(), &BookInfoState::collectedChanged);
+  EXPECT_FALSE(state->collected()) << "signed out, the book is on nobody's shelf";
+
+  signIn();
+  EXPECT_FALSE(state->collected()) << "the list left behind is not this account's";
+  await(CollectionService::to().obtainUserCollectsBookIds());
+  EXPECT_TRUE(state->collected());
+
+  await(UserService::to().onLogout());
+  EXPECT_FALSE(state->collected());
+  ASSERT_EQ(marks.count(), 2);
+  EXPECT_TRUE(marks.at(0).at(0).toBool());
+  EXPECT_FALSE(marks.at(1).at(0).toBool());
 }
 
 TEST_F(BookInfoStateTest, AChapterChangedInPlaceReachesEveryHolder) {

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <utility>
+
 #include "common/routers/app_pages.h"
 #include "common/services/storage_service.h"
 #include "common/widgets/app_bar_bg_wiew.h"
@@ -724,6 +726,21 @@ TEST_F(BookCardTest, APagePushedWhileTheCardGrowsOpensUnderTheTransform) {
       << "the pushed page covers the transform";
   ASSERT_TRUE(spinUntil([&] { return !opening; }));
   EXPECT_EQ(navigator->grab().toImage().pixelColor(5, 790).rgb(), kDetailsColour.rgb());
+}
+
+// The window closed while the card grows takes the transform with it.
+TEST_F(BookCardTest, TheWindowClosedWhileTheCardGrowsTakesTheTransformWithIt) {
+  OpenContainerWrapper::setDetailsPageFactory(
+      [](const QString&, const QString&) -> QWidget* { return new QLabel(QStringLiteral("详情")); });
+  tapCard();
+  QPointer<platform::ContainerTransition> opening = card->transition();
+  ASSERT_TRUE(opening);
+  ASSERT_LT(opening->progress(), 1.0) << "still running";
+  QSignalSpy finished(opening.data(), &platform::ContainerTransition::finished);
+  platform::Navigator::setRoot(nullptr);
+  delete std::exchange(navigator, nullptr);
+  EXPECT_FALSE(opening);
+  EXPECT_EQ(finished.count(), 0) << "no run ends on a transition being taken apart";
 }
 
 TEST_F(BookCardTest, NoFactoryOrADragOpensNothing) {

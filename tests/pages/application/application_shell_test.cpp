@@ -11,6 +11,7 @@
 #include "common/services/message_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/net/http_client.h"
 #include "common/utils/net/http_util.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/app_update_util.h"
@@ -54,6 +55,7 @@
 #include "support/client_run.h"
 #include "support/database_files.h"
 #include "support/fake_connectivity.h"
+#include "support/loop_watch.h"
 #include "support/qt_text.h"
 #include "support/settle_requests.h"
 #include "support/small_disk.h"
@@ -66,6 +68,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +116,11 @@ class ShellTest : public ::testing::Test {
     }
   }
   int configRequests() const { return int(service.requestsTo("/portal/pageConfig").size()); }
+  void onEveryApiRoot(const std::string& path, sample::FaultMode mode) {
+    for (const std::string& listener : service.listeners()) {
+      if (listener.rfind("api", 0) == 0) service.setFault(listener, path, mode);
+    }
+  }
   QStringList tabTitles() const {
     QStringList titles;
     for (const ApplicationVO& tab : controller().tabs()) titles << tab.item.title;
@@ -177,6 +185,46 @@ TEST_F(ShellTest, AConfigurationThatMakesNoTabsShowsTheErrorFaceAndIsAskedForAga
   }
   service.clearAnswers();
   EXPECT_TRUE(reaches(ApplicationController::loaded));
+}
+
+// A configuration of 100 MB ends at the client's limit each time it is asked for, and
+// the retries do not add up: what the client holds stays about one answer's limit.
+TEST_F(ShellTest, AnOversizedConfigurationFailsAtTheLimitAndItsRetriesDoNotAddUp) {
+  onEveryApiRoot("/portal/pageConfig", {sample::FaultKind::HugeChunked, 100});
+  startClient();
+  // 16 MiB go over loopback before the cut: slower than a short answer on a loaded machine.
+  ASSERT_TRUE(reaches(ApplicationController::failed, 60'000));
+  EXPECT_EQ(shell()->content()->objectName(), QStringLiteral("ApplicationError"));
+  // The client is up and its error face shown: what the retries cost comes on top.
+  ASSERT_TRUE(spinUntil([&] { return configRequests() >= 3; }));
+  testing_support::LoopWatch retries;
+  ASSERT_TRUE(spinUntil([&] { return configRequests() >= 7; }));
+  retries.stop();
+  EXPECT_LT(retries.heldGrowth(), 3 * HttpClientOptions::kMaxAnswerBytes);
+
+  service.clearFaults();
+  ASSERT_TRUE(reaches(ApplicationController::loaded, 60'000));
+}
+
+// A request still out when the retry's second comes is not joined by another: a slow
+// answer would otherwise have the requests pile up, one more every second.
+TEST_F(ShellTest, WhileAConfigurationRequestIsOutTheRetryAsksNoMore) {
+  // The held request outlasts the ticks watched here by far.
+  platform::Clock::setPeerScale(0.1);
+  onEveryApiRoot("/portal/pageConfig", {sample::FaultKind::Status, 500});
+  startClient();
+  ASSERT_TRUE(reaches(ApplicationController::failed));
+  auto* retry = controller().findChild<QTimer*>();
+  ASSERT_NE(retry, nullptr);
+  onEveryApiRoot("/portal/pageConfig", {sample::FaultKind::Stall});
+  service.clearLog();
+  QSignalSpy ticks(retry, &QTimer::timeout);
+  ASSERT_TRUE(spinUntil([&] { return ticks.count() >= 6; }));
+  EXPECT_EQ(configRequests(), 1);
+
+  // The held request ends, and the next tick's request brings the tabs.
+  service.clearFaults();
+  ASSERT_TRUE(reaches(ApplicationController::loaded));
 }
 
 TEST_F(ShellTest, TabsFollowTheServersOrderAndPageTypes) {

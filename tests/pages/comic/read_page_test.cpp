@@ -44,6 +44,7 @@
 
 #include <QApplication>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 
@@ -310,6 +311,51 @@ TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
   EXPECT_EQ(purchase->text(), QStringLiteral("购买"));
   purchase->click();
   EXPECT_TRUE(spinUntil([&] { return popUp->sheetController()->isPanelOpen(); }));
+}
+
+// Signed out, the paid chapter after a one-page free one is asked for ahead and
+// refused until the user signs in: it becomes a lock at its place, with nothing
+// loaded past it, and the reader stays. Its sign-in button, or the chapter made
+// current by reading on to it, replaces the reader by the sign-in page.
+TEST_F(ReadPageTest, SignedOutAChapterRefusedAheadWaitsAsALockThatOpensTheSignIn) {
+  await(UserService::setToken(QString()));
+  service.catalogue().with([](sample::CatalogueData& d) {
+    for (sample::Chapter& chapter : d.book(sample::ids::kComicBook)->chapters) {
+      if (chapter.chapterId == "100101") chapter.files.resize(1);
+      if (chapter.chapterId == "100102") chapter.price = 20;
+    }
+  });
+  app->resize(375, 812);
+  app->show();
+  const QStringList withLockAhead{"title:第1话 启航", "p01", "tile", "title:第2话 暗流", "locked", "tile"};
+  for (const bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "its button" : "reached");
+    // Guarded: a sign-in opened too early takes the reader away while it is watched.
+    QPointer<ReadPage> page = open("100101");
+    spinUntil([&] { return !page || describe(page) == withLockAhead; });
+    ASSERT_TRUE(page) << "the reader was replaced before the user read anything";
+    ASSERT_EQ(describe(page), withLockAhead);
+    EXPECT_EQ(app->navigator()->current()->name(), AppRoutes::read);
+    EXPECT_EQ(page->readController()->currentChapterIndex, 0);
+    if (byButton) {
+      LockedChapterFace* face = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        for (QWidget* w : QApplication::allWidgets())
+          if (auto* shown = qobject_cast<LockedChapterFace*>(w); shown && shown->isVisible()) face = shown;
+        return face != nullptr;
+      }));
+      QPushButton* signIn = face->findChild<QPushButton*>();
+      ASSERT_NE(signIn, nullptr);
+      EXPECT_EQ(signIn->text(), QStringLiteral("登录"));
+      signIn->click();
+    } else {
+      // What the list's watchers do once the lock is the entry shown most.
+      page->readController()->setCurrentChapterId(1);
+    }
+    EXPECT_EQ(app->navigator()->current()->name(), AppRoutes::signIn);
+    EXPECT_EQ(app->navigator()->routes().size(), 2) << "the sign-in page is in the reader's place";
+    app->navigator()->pop();
+  }
 }
 
 TEST_F(ReadPageTest, TapsInTheLowerThirdScrollForwardAndInTheMiddleToggleThePanel) {

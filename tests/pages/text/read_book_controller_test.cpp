@@ -176,6 +176,31 @@ TEST_F(ReadBookControllerTest, RefusalIsALockedChapterAndFailureTheErrorFace) {
   }
 }
 
+// Signed out, the chapter after a free one is asked for ahead and refused until the
+// user signs in: it joins the cache shut and empty, with no comment counts asked
+// for it, and nobody is sent to sign in until the chapter is made current.
+TEST_F(ReadBookControllerTest, SignedOutAChapterRefusedAheadStaysShutUntilItIsMadeCurrent) {
+  auto c = opened(chapterIdOf(2));
+  c->loadData();
+  ASSERT_TRUE(loaded(*c, 1));
+  settleRequests();
+  const std::size_t counted = service.requestsTo("/portal/countSectionComments").size();
+  EXPECT_TRUE(await(c->skipNext(RefreshType::append)));
+  EXPECT_EQ(chapters(*c), (std::vector<int>{1, 2}));
+  const TextCacheItem* ahead = c->cache.last();
+  EXPECT_TRUE(ahead->signInNeeded);
+  EXPECT_TRUE(ahead->isShut());
+  EXPECT_TRUE(ahead->data.isEmpty());
+  settleRequests();
+  EXPECT_EQ(service.requestsTo("/portal/countSectionComments").size(), counted);
+  EXPECT_FALSE(pushed.names.contains(QStringLiteral("/sign_in")));
+  EXPECT_EQ(c->currentChapterIndex, 1);
+
+  c->setCurrentChapterId(2);
+  EXPECT_TRUE(pushed.names.contains(QStringLiteral("/sign_in")));
+  EXPECT_EQ(c->currentChapterIndex, 1) << "the chapter it could not open is not stored as read";
+}
+
 TEST_F(ReadBookControllerTest, AFailedAppendPutsItsCountersBackSoTheTagAsksAgain) {
   auto c = opened(chapterIdOf(1));
   c->loadData();

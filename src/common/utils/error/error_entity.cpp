@@ -51,6 +51,7 @@ const HttpError& HttpError::fromTransport(TransportFailure failure, std::optiona
       return networkError();
     case TransportFailure::badCertificate:
     case TransportFailure::unknown:
+    case TransportFailure::tooLarge:
       return unknown();
     case TransportFailure::badResponse:
       break;

@@ -45,6 +45,8 @@ enum class TransportFailure {
   cancel,
   connectionError,
   unknown,
+  // An answer larger than the client takes: ended as it arrived, never read.
+  tooLarge,
 };
 
 class HttpError : public ErrorEntity {

@@ -22,8 +22,13 @@ class CacheItem {
   QString chapterId;
   QString bookId;
   int lockIconStatus = 0;  // when loaded: 3 must be bought, 2 bought
-  int count = 0;           // entries of this chapter in the entry list, load tag not counted
-  int start = 0;           // position of its first entry
+  // Loaded ahead while signed out and refused for it: no content, and reaching it asks for a sign-in.
+  bool signInNeeded = false;
+  int count = 0;  // entries of this chapter in the entry list, load tag not counted
+  int start = 0;  // position of its first entry
+
+  // Shut: it must be bought, or the user must sign in first. Nothing loads on past it by scrolling.
+  bool isShut() const { return lockIconStatus == 3 || signInNeeded; }
 
   virtual void reset() {
     count = 0;

@@ -12,24 +12,26 @@ namespace {
 const QColor kLockColor(0x66, 0x66, 0x66);
 }  // namespace
 
-LockedChapterFace::LockedChapterFace(QWidget* parent) : QWidget(parent), lockBox_(new QWidget(this)) {
+LockedChapterFace::LockedChapterFace(Ask ask, QWidget* parent) : QWidget(parent), lockBox_(new QWidget(this)) {
+  const bool signIn = ask == Ask::signIn;
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(kSpacing);
   layout->addStretch(1);
   lockBox_->setFixedSize(kLockSize, kLockSize);
   layout->addWidget(lockBox_, 0, Qt::AlignHCenter);
   // The purchase sheet's own words.
-  auto* message = new QLabel(QStringLiteral("本章是收费章节，请购买后观看"), this);
+  auto* message =
+      new QLabel(signIn ? QStringLiteral("本章需要登录后观看") : QStringLiteral("本章是收费章节，请购买后观看"), this);
   message->setTextFormat(Qt::PlainText);
   message->setAlignment(Qt::AlignCenter);
   message->setWordWrap(true);
   message->setStyleSheet(QStringLiteral("color:#666666;font-size:%1px;").arg(kFontSize));
   layout->addWidget(message);
-  auto* purchase = new QPushButton(QStringLiteral("购买"), this);
+  auto* button = new QPushButton(signIn ? QStringLiteral("登录") : QStringLiteral("购买"), this);
   // A press on it is the button's, not a tap or a turn of the page.
-  RetryButton::styleAsPageControl(purchase);
-  connect(purchase, &QPushButton::clicked, this, &LockedChapterFace::purchaseClicked);
-  layout->addWidget(purchase, 0, Qt::AlignHCenter);
+  RetryButton::styleAsPageControl(button);
+  connect(button, &QPushButton::clicked, this, &LockedChapterFace::asked);
+  layout->addWidget(button, 0, Qt::AlignHCenter);
   layout->addStretch(1);
 }
 

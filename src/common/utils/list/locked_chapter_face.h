@@ -1,7 +1,8 @@
 #pragma once
 // What a reader shows for a chapter that the service refused without its files:
 // the lock, the words of the purchase sheet, and a button that offers the
-// purchase again after the sheet was closed. The novel's empty locked page
+// purchase again after the sheet was closed; or, for a chapter refused until the
+// user signs in, a button that opens the sign-in. The novel's empty locked page
 // paints the same lock.
 
 #include <QWidget>
@@ -16,13 +17,16 @@ class LockedChapterFace : public QWidget {
   static constexpr int kSpacing = 16;
   static constexpr int kFontSize = 14;
 
-  explicit LockedChapterFace(QWidget* parent = nullptr);
+  enum class Ask { purchase, signIn };
+
+  explicit LockedChapterFace(Ask ask = Ask::purchase, QWidget* parent = nullptr);
 
   // The lock of a chapter that must be bought, in `box`.
   static void paintLock(QPainter& painter, const QRectF& box);
 
  signals:
-  void purchaseClicked();
+  // Its button was pressed: buy the chapter, or sign in.
+  void asked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

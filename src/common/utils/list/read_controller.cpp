@@ -59,19 +59,28 @@ void ReadController::setLockIconStatus(int index, qint64 status) {
   state_->updateChapter(index, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
 }
 
-QCoro::Task<std::optional<ChapterFiles>> ReadController::obtainFiles(int index, quint64 generation) {
+bool ReadController::refusedForSignIn(const ChapterFiles& files) { return files.code == kUnauthorized; }
+
+QCoro::Task<std::optional<ChapterFiles>> ReadController::obtainFiles(int index, quint64 generation, RefreshType type) {
   const QList<ChapterInfo>& list = chapterList();
   if (index < 0 || index >= list.size()) throw std::out_of_range("no such chapter");
   const QString id = list[index].chapterId.value_or(QString());
   QPointer<ReadController> self(this);
   ChapterFiles files = co_await ChapterRepository::loadRepository(bookId(), id);
   if (!self || isStale(generation)) co_return std::nullopt;
-  if (files.code == kUnauthorized) {
+  if (files.code == kUnauthorized && type == RefreshType::refresh) {
     toSignIn();
     co_return std::nullopt;
   }
   // The book was reloaded meanwhile with another chapter at this place: the answer is stale.
   if (index >= chapterList().size() || chapterList()[index].chapterId != id) co_return std::nullopt;
+  if (files.code == kUnauthorized) {
+    // Loaded ahead, before the user read anything of it: a sign-in now would take
+    // the chapter being read away. It stays shut at its place until reached.
+    signInAhead_.insert(id);
+    co_return ChapterFiles{.code = files.code, .message = files.message};
+  }
+  signInAhead_.remove(id);
   const std::optional<qint64> lock = chapterList()[index].lockIconStatus;
   if (!files.isSuccess()) {
     setLockIconStatus(index, ChapterInfo::kMustBeBought);
@@ -93,6 +102,10 @@ void ReadController::showLastChapterTip() {
 void ReadController::setCurrentChapterId(int index) {
   if (index < 0 || index >= chapterList().size()) return;
   const ChapterInfo chapter = chapterList()[index];
+  if (signInAhead_.remove(chapter.chapterId.value_or(QString()))) {
+    toSignIn();
+    return;
+  }
   chapterId = chapter.chapterId.value_or(QString());
   DetailsService::to().setCurrentChapterId(bookId(), chapterId, index);
   currentChapterIndex = index;

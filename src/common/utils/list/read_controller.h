@@ -16,6 +16,7 @@
 #include "platform/observable.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -60,7 +61,8 @@ class ReadController : public QObject, public ListRefresh {
   // answers false for a load overtaken by a newer full refresh (nothing changed).
   virtual QCoro::Task<bool> loadChapter(int index, RefreshType type) = 0;
   // Makes chapter `index` the current one: stored as the book's current chapter,
-  // named in the header, and offered for purchase when it must be bought.
+  // named in the header, and offered for purchase when it must be bought. A chapter
+  // loaded ahead and refused for want of a sign-in sends the user to sign in instead.
   void setCurrentChapterId(int index);
   // Raises the purchase sheet for chapter `index` when it must be bought.
   void offerPurchase(int index);
@@ -71,6 +73,8 @@ class ReadController : public QObject, public ListRefresh {
   virtual QCoro::Task<> skipPre();
   // Fills the paragraph comment counts of a chapter, then redraws in place.
   QCoro::Task<> loadSectionComments(QString chapterId, InsertionOrderedMap<QString, SectionSignPtr> signs);
+  // Replaces the reader by the sign-in page.
+  virtual void toSignIn();
 
  signals:
   // "亲!" / "已经是最后一章了" was shown.
@@ -78,10 +82,13 @@ class ReadController : public QObject, public ListRefresh {
 
  protected:
   // The chapter's files, its lock state already updated on the book (a
-  // refusal marks it to be bought, 200 turns a 3 into 2). None after a 401,
-  // which has sent the user to sign in, and for a load overtaken by a newer
+  // refusal marks it to be bought, 200 turns a 3 into 2). A 401 for a chapter
+  // the user asked for (a refresh) sends the user to sign in and answers none; one
+  // for a chapter loaded ahead answers no files (refusedForSignIn), and the user is
+  // sent to sign in only on reaching it. None too for a load overtaken by a newer
   // full refresh (`generation` is the refresh count when the load began).
-  QCoro::Task<std::optional<ChapterFiles>> obtainFiles(int index, quint64 generation);
+  QCoro::Task<std::optional<ChapterFiles>> obtainFiles(int index, quint64 generation, RefreshType type);
+  static bool refusedForSignIn(const ChapterFiles& files);
   // A full refresh starts: every load begun before it is stale from now on.
   quint64 beginLoad(RefreshType type);
   bool isStale(quint64 generation) const { return generation != refreshGeneration_; }
@@ -102,8 +109,6 @@ class ReadController : public QObject, public ListRefresh {
     return true;
   }
   void setLockIconStatus(int index, qint64 status);
-  // Replaces the reader by the sign-in page.
-  virtual void toSignIn();
   // Shown when the user asks past the final chapter.
   virtual void showLastChapterTip();
 
@@ -112,4 +117,6 @@ class ReadController : public QObject, public ListRefresh {
 
   std::shared_ptr<BookInfoState> state_;
   quint64 refreshGeneration_ = 0;
+  // Ids of the chapters loaded ahead and refused for want of a sign-in.
+  QSet<QString> signInAhead_;
 };

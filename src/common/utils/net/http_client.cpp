@@ -1,5 +1,6 @@
 #include "common/utils/net/http_client.h"
 
+#include "build_settings.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
 #include "platform/clock.h"
@@ -10,7 +11,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
@@ -253,6 +256,85 @@ class PhaseTimer : public QObject {
   bool cancelled_ = false;
 };
 
+// Holds a reply to what its request allows: each hop of a redirect is asked
+// for before it is taken, and the body may not grow beyond its limit, whether
+// announced or counted as it arrives. What it refused ends the reply at once.
+class ReplyGate : public QObject {
+ public:
+  using RedirectCheck = std::function<bool(const QUrl& from, const QUrl& to)>;
+
+  ReplyGate(QNetworkReply* reply, QUrl first, qint64 maxBodyBytes, RedirectCheck allows)
+      : QObject(reply), reply_(reply), hop_(std::move(first)), maxBodyBytes_(maxBodyBytes), allows_(std::move(allows)) {
+    connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
+      if (reply_->isFinished()) return;
+      if (allows_(hop_, target)) {
+        hop_ = target;
+        emit reply_->redirectAllowed();
+        return;
+      }
+      refusedRedirect_ = target;
+      reply_->abort();
+    });
+    if (maxBodyBytes_ <= 0) return;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+      const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+      if (announced.isValid() && announced.toLongLong() > maxBodyBytes_) refuseBody();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+      if (received > maxBodyBytes_) refuseBody();
+    });
+  }
+
+  const std::optional<QUrl>& refusedRedirect() const { return refusedRedirect_; }
+  bool tooLarge() const { return tooLarge_; }
+
+ private:
+  void refuseBody() {
+    if (tooLarge_ || reply_->isFinished()) return;
+    tooLarge_ = true;
+    reply_->abort();
+  }
+
+  QNetworkReply* reply_;
+  QUrl hop_;
+  qint64 maxBodyBytes_;
+  RedirectCheck allows_;
+  std::optional<QUrl> refusedRedirect_;
+  bool tooLarge_ = false;
+};
+
+bool isWebScheme(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// What every client refuses, whoever asks: a scheme other than the web's, and a
+// step down from https to http (the rule Qt keeps by default).
+bool isSafeHop(const QUrl& from, const QUrl& to) {
+  if (!isWebScheme(to)) return false;
+  return !(from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+           to.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0);
+}
+
+// The hops that Qt refuses itself before asking: to another scheme (or to no
+// address at all), beyond its most hops. A request to the web gets the first
+// error only from a redirect.
+bool isRefusedHop(QNetworkReply::NetworkError error, const QUrl& requested) {
+  return error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError ||
+         (error == QNetworkReply::ProtocolUnknownError && isWebScheme(requested));
+}
+
+struct ParsedBody {
+  std::optional<wire::Json> json;
+  QString error;
+};
+
+ParsedBody parseBody(const QByteArray& bytes) {
+  auto parsed = wire::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  if (!parsed) return {std::nullopt, parsed.error().text()};
+  return {std::move(parsed).value(), {}};
+}
+
 // The reply lives until the coroutine that awaits it is done with it; deleted
 // later, because the coroutine may resume inside one of the reply's own signals.
 struct ReplyGuard {
@@ -276,6 +358,8 @@ bool hasScheme(QStringView text) {
 }
 
 }  // namespace
+
+const qint64 HttpClientOptions::kMaxAnswerBytes = build_settings::kMaxAnswerBytes;
 
 void CancelToken::cancel() {
   if (cancelled_) return;
@@ -324,6 +408,7 @@ HttpRequest HttpClient::request(QByteArray method, QString path, const HttpOptio
   r.receiveTimeout = options.receiveTimeout.value_or(options_.receiveTimeout);
   r.sendTimeout = options.sendTimeout ? options.sendTimeout : options_.sendTimeout;
   r.responseType = options.responseType.value_or(options_.responseType);
+  r.maxBodyBytes = options_.maxBodyBytes;
   if (options.extra) r.extra = *options.extra;
   r.sendOnce = options.sendOnce;
   return r;
@@ -361,6 +446,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
   } else {
     QNetworkRequest outgoing(url);
     outgoing.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
       outgoing.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     }
@@ -391,6 +477,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
     }
     const ReplyGuard guard{sent};
     const auto* timer = new PhaseTimer(sent, request, cancelToken);
+    // Asked only while the reply runs, that is while this frame awaits it.
+    const auto* gate =
+        new ReplyGate(sent, url, request.maxBodyBytes, [this, &request](const QUrl& from, const QUrl& to) {
+          if (!isSafeHop(from, to)) return false;
+          for (const auto& interceptor : interceptors_) {
+            if (!interceptor->allowsRedirect(request, to)) return false;
+          }
+          return true;
+        });
 
     co_await sent;
     if (!self || !guard.reply) {
@@ -407,6 +502,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
                       QStringLiteral("no progress within %1 ms").arg(timer->expiredAfter().count()), status);
     } else if (timer->cancelled()) {
       failure.emplace(TransportFailure::cancel, urlText(), QStringLiteral("cancelled"), status);
+    } else if (const std::optional<QUrl>& target = gate->refusedRedirect();
+               target || isRefusedHop(sent->error(), url)) {
+      // The server answered, only with somewhere else: no failure of the connection.
+      const QString where = target ? target->toString(QUrl::RemoveUserInfo) : sent->errorString();
+      failure.emplace(TransportFailure::badResponse, urlText(), QStringLiteral("redirect not followed: ") + where,
+                      status);
+    } else if (gate->tooLarge()) {
+      failure.emplace(TransportFailure::tooLarge, urlText(),
+                      QStringLiteral("answer larger than %1 bytes").arg(request.maxBodyBytes), status);
     } else if (status && !options_.validateStatus(*status)) {
       failure.emplace(TransportFailure::badResponse, urlText(), QStringLiteral("HTTP status %1").arg(*status), status);
     } else if (sent->error() != QNetworkReply::NoError && !(status && isStatusError(sent->error()))) {
@@ -422,12 +526,19 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
       if (bytes.isEmpty()) {
         accepted.body = nullptr;
       } else if (json) {
-        auto parsed = wire::parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        if (parsed) {
-          accepted.body = std::move(parsed).value();
+        ParsedBody parsed;
+        if (bytes.size() > kParseOffThreadBytes) {
+          QFuture<ParsedBody> parsing = QtConcurrent::run([bytes] { return parseBody(bytes); });
+          parsed = co_await parsing;
+          if (!self) throw HttpFailure(TransportFailure::cancel, urlText(), QStringLiteral("client destroyed"));
         } else {
-          failure.emplace(TransportFailure::unknown, urlText(),
-                          QStringLiteral("body is not JSON: ") + parsed.error().text(), status);
+          parsed = parseBody(bytes);
+        }
+        if (parsed.json) {
+          accepted.body = std::move(*parsed.json);
+        } else {
+          failure.emplace(TransportFailure::unknown, urlText(), QStringLiteral("body is not JSON: ") + parsed.error,
+                          status);
         }
       } else {
         // Kept as the UTF-8 bytes it came in: a long chapter is decoded later,

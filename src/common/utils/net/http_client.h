@@ -8,6 +8,9 @@
 // for calls that set one, the send time-out while the body is being written).
 // A timer that fires aborts the request and names the phase that was too slow.
 // HTTP/2 and proxies are off so that these phases are what they seem.
+//
+// Every hop of a redirect is checked before it is taken, and the body is
+// counted as it arrives: an answer beyond the client's size ends there.
 
 #include "common/utils/error/error_event.h"
 #include "common/utils/net/http_failure.h"
@@ -46,6 +49,12 @@ struct HttpClientOptions {
   ResponseType responseType = ResponseType::json;
   // Statuses that make an accepted answer; any other fails as a bad response.
   std::function<bool(int status)> validateStatus = [](int status) { return status >= 200 && status < 300; };
+  // The largest body read, announced or counted; a larger one fails as too large. 0: no limit.
+  qint64 maxBodyBytes = kMaxAnswerBytes;
+
+  // The build's limit: far above any answer of the service, far below what would
+  // hold up the window.
+  static const qint64 kMaxAnswerBytes;
 };
 
 // What one call adds to the client's options.
@@ -74,6 +83,7 @@ struct HttpRequest {
   std::chrono::milliseconds receiveTimeout{0};
   std::optional<std::chrono::milliseconds> sendTimeout;
   ResponseType responseType = ResponseType::json;
+  qint64 maxBodyBytes = 0;
   // Travels with the request to its answer or failure.
   RequestExtra extra;
   bool sendOnce = false;  // see HttpOptions
@@ -105,6 +115,13 @@ class Interceptor {
     Q_UNUSED(request);
     Q_UNUSED(failure);
   }
+  // Asked before each hop of a redirect to `target` is taken; a refusal ends the
+  // request as a bad response with the redirect's status.
+  virtual bool allowsRedirect(const HttpRequest& request, const QUrl& target) {
+    Q_UNUSED(request);
+    Q_UNUSED(target);
+    return true;
+  }
 };
 
 // Ends the requests that carry it as cancelled; once cancelled it stays so.
@@ -127,6 +144,9 @@ class HttpClient : public QObject {
   Q_OBJECT
 
  public:
+  // JSON bodies beyond this are parsed on a worker: a frame's share of time on the interface thread.
+  static constexpr qsizetype kParseOffThreadBytes = 256 * 1024;
+
   explicit HttpClient(HttpClientOptions options = {}, QObject* parent = nullptr);
   ~HttpClient() override;
 

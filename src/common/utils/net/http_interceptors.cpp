@@ -92,6 +92,11 @@ void RequestAuthInterceptors::onRequest(HttpRequest& request) {
   request.headers.insert(QStringLiteral("token"), UserService::token());
 }
 
+bool RequestAuthInterceptors::allowsRedirect(const HttpRequest& request, const QUrl& target) {
+  // Signed out too: the sign-in form and the device header are the user's as well.
+  return !isApiHost(request.sentUrl) || isApiHost(target);
+}
+
 void ResponseLogInterceptors::onRequest(HttpRequest& request) {
   request.extra.requestStartTime = platform::Clock::nowMs();
 }

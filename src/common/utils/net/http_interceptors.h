@@ -13,10 +13,12 @@ class DomainFailoverInterceptor : public Interceptor {
   void onError(const HttpRequest& request, const HttpFailure& failure) override;
 };
 
-// The sign-in token, to the hosts of the API roots only.
+// The sign-in token, to the hosts of the API roots only. A call to an API host
+// follows no redirect beyond the API hosts: the hop would take the token there.
 class RequestAuthInterceptors : public Interceptor {
  public:
   void onRequest(HttpRequest& request) override;
+  bool allowsRedirect(const HttpRequest& request, const QUrl& target) override;
 };
 
 // Marks when a request left and logs the answers slower than 500 ms.

@@ -5,6 +5,7 @@
 #include "common/utils/tools/file_utils.h"
 #include "common/values/book_type.h"
 #include "pages/comic/list/comic_cache_item_factory.h"
+#include "pages/comic/list/comic_cache_items.h"
 
 #include <QPointer>
 
@@ -41,7 +42,7 @@ SectionSignPtr ComicReadController::findIfNeedInitSing(const QString& bookId, co
 QCoro::Task<bool> ComicReadController::loadChapter(int index, RefreshType type) {
   const quint64 generation = beginLoad(type);
   QPointer<ComicReadController> self(this);
-  std::optional<ChapterFiles> files = co_await obtainFiles(index, generation);
+  std::optional<ChapterFiles> files = co_await obtainFiles(index, generation, type);
   if (!self || !files) co_return false;
   if (type == RefreshType::refresh) {
     loadIndex = index;
@@ -53,11 +54,20 @@ QCoro::Task<bool> ComicReadController::loadChapter(int index, RefreshType type) 
   bool downloaded = false;
   for (const auto& f : files->data) downloaded = downloaded || f.ifDownloaded;
   const QString folder = downloaded ? chapterFolder(id) : QString();
-  std::unique_ptr<CacheItem> item = co_await ComicCacheItemFactory::create(index, chapter, files->data, folder);
+  const bool signIn = refusedForSignIn(*files);
+  std::unique_ptr<CacheItem> item;
+  if (signIn) {
+    // No pages: its lock face stands at its place.
+    item = std::make_unique<ImageCacheItem>(index, chapter.chapterName.value_or(QString()), id, bookId(),
+                                            int(chapter.lockIconStatus.value_or(0)));
+    item->signInNeeded = true;
+  } else {
+    item = co_await ComicCacheItemFactory::create(index, chapter, files->data, folder);
+  }
   if (!self || isStale(generation)) co_return false;
   if (isListedAlready(index, type) || runsAhead(index, type)) co_return true;
   cache_.add(std::move(item));
-  if (!isLocalBook()) {
+  if (!isLocalBook() && !signIn) {
     findIfNeedInitSing(bookId(), id);
     detached(loadSectionComments(id, signs), QStringLiteral("chapter comment count"));
   }

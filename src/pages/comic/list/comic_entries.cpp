@@ -107,10 +107,9 @@ QWidget* PdfHorizontallyTwoBuilder::builder(QWidget* parent, int index, double s
 }
 
 QWidget* LockedChapterBuilder::builder(QWidget* parent, int index, double) {
-  auto* face = new LockedChapterFace(parent);
-  if (purchase) {
-    QObject::connect(face, &LockedChapterFace::purchaseClicked, face,
-                     [offer = purchase, chapter = chapterIndex] { offer(chapter); });
+  auto* face = new LockedChapterFace(ask, parent);
+  if (action) {
+    QObject::connect(face, &LockedChapterFace::asked, face, [act = action, chapter = chapterIndex] { act(chapter); });
   }
   if (monitor) {
     face->setFixedHeight(kVerticalHeight);

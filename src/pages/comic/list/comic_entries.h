@@ -4,6 +4,7 @@
 // the chapter's comment tile.
 
 #include "common/utils/list/item_builder.h"
+#include "common/utils/list/locked_chapter_face.h"
 #include "data/entities/obtaining_resources.h"
 
 #include <QString>
@@ -115,18 +116,22 @@ class PdfHorizontallyTwoBuilder final : public ItemBuilder {
 };
 
 // A chapter refused without its files: the locked face, whose button offers the
-// chapter's purchase. In the vertical list it counts as the chapter's last entry,
-// so that scrolling onto it makes the chapter current (which raises the sheet).
+// chapter's purchase (or the sign-in, for a chapter refused until the user signs
+// in). In the vertical list it counts as the chapter's last entry, so that
+// scrolling onto it makes the chapter current (which raises the sheet, or opens
+// the sign-in).
 class LockedChapterBuilder final : public ItemBuilder {
  public:
   static constexpr int kVerticalHeight = 400;
 
-  LockedChapterBuilder(int chapterIndex, MonitorViewport* monitor, std::function<void(int)> purchase)
-      : chapterIndex(chapterIndex), monitor(monitor), purchase(std::move(purchase)) {}
+  LockedChapterBuilder(int chapterIndex, MonitorViewport* monitor, LockedChapterFace::Ask ask,
+                       std::function<void(int)> action)
+      : chapterIndex(chapterIndex), monitor(monitor), ask(ask), action(std::move(action)) {}
 
   QWidget* builder(QWidget* parent, int index, double screenWidth) override;
 
   int chapterIndex;
   MonitorViewport* monitor;  // the vertical list's; none in the paged modes
-  std::function<void(int)> purchase;
+  LockedChapterFace::Ask ask;
+  std::function<void(int)> action;  // the face's button, with the chapter index
 };

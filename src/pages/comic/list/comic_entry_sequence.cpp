@@ -24,7 +24,7 @@ std::vector<ComicSpread> pdfSpreads(int n) {
 
 std::vector<BodyEntitys::Entry> ComicEntrySequence::entriesOf(const CacheItem& item) const {
   std::vector<BodyEntitys::Entry> out;
-  const bool locked = item.lockIconStatus == 3;
+  const bool locked = item.isShut();
   const QString keyPrefix = item.bookId + QLatin1Char('-') + item.chapterId;
   const auto tile = [&] { return parts.comments ? parts.comments(item) : BodyEntitys::Entry(); };
   const auto push = [&](BodyEntitys::Entry e) {
@@ -33,8 +33,10 @@ std::vector<BodyEntitys::Entry> ComicEntrySequence::entriesOf(const CacheItem& i
 
   if (const auto* images = dynamic_cast<const ImageCacheItem*>(&item); images && images->data.isEmpty() && locked) {
     if (mode == ComicMode::vertical && parts.title) push(parts.title(item));
-    push(std::make_shared<LockedChapterBuilder>(item.chapterIndex, mode == ComicMode::vertical ? monitor : nullptr,
-                                                parts.purchase));
+    using Ask = LockedChapterFace::Ask;
+    const Ask ask = item.signInNeeded ? Ask::signIn : Ask::purchase;
+    push(std::make_shared<LockedChapterBuilder>(item.chapterIndex, mode == ComicMode::vertical ? monitor : nullptr, ask,
+                                                item.signInNeeded ? parts.signIn : parts.purchase));
     if (mode != ComicMode::two) push(tile());
     return out;
   } else if (images) {

@@ -21,6 +21,7 @@ struct ComicEntryParts {
   std::function<BodyEntitys::Entry(const CacheItem&)> comments;  // the chapter-end tile
   std::function<BodyEntitys::Entry()> loadTag;
   std::function<void(int chapterIndex)> purchase;  // the locked face's offer
+  std::function<void(int chapterIndex)> signIn;    // the face of a chapter refused until the user signs in
 };
 
 // One spread in reading order: two positions, -1 standing for the comment tile.
@@ -37,7 +38,8 @@ struct ComicEntrySequence {
   ComicEntryContext context;
   ComicEntryParts parts;
 
-  // The chapter's entries; a locked chapter (lock 3) ends without the load tag,
-  // and one refused without its files shows the locked face in their place.
+  // The chapter's entries; a shut chapter (lock 3, or refused until the user signs
+  // in) ends without the load tag, and one refused without its files shows the
+  // locked face in their place.
   std::vector<BodyEntitys::Entry> entriesOf(const CacheItem& item) const;
 };

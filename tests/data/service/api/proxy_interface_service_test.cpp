@@ -10,6 +10,7 @@
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/net_fixture.h"
+#include "common/utils/net/other_origin.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/modle/interface_cache.h"
 #include "data/service/database/database_service.h"
@@ -155,6 +156,27 @@ TEST_F(CacheTest, OnlineFallsBackToTheRowWhenOfflineOrFailingAndRethrowsWithoutO
   EXPECT_EQ(outcome.failure->kind(), TransportFailure::badResponse);
   EXPECT_EQ(outcome.failure->status(), 500);
   EXPECT_EQ(rows().size(), 1u);
+}
+
+// A root that sends a read elsewhere answers nothing: the other origin's answer is
+// neither returned nor stored, the row (when there is one) stands in as for any
+// failure, and the root, which answered, is not counted against.
+TEST_F(CacheTest, ARedirectedReadIsAFailureThatStoresNothing) {
+  net_testing::OtherOrigin other;
+  service.setFault("api0", kClassPagePath, {FaultKind::Redirect, other.port()});
+  const RequestOutcome outcome = tryOnline(kClassPage, request);
+  ASSERT_TRUE(outcome.failure) << "answered " << titleOf(*outcome.info).toStdString();
+  EXPECT_EQ(outcome.failure->kind(), TransportFailure::badResponse);
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(manager->failureCount(), 0);
+
+  healNetwork();
+  service.setAnswer(kClassPagePath, page("v1"));
+  EXPECT_EQ(titleOf(online(kClassPage, request)), "v1");
+  service.setFault("api0", kClassPagePath, {FaultKind::Redirect, other.port()});
+  EXPECT_EQ(titleOf(online(kClassPage, request)), "v1");
+  EXPECT_TRUE(onlyRow().body.value_or(QString()).contains(QStringLiteral(R"("title":"v1")"))) << "the row was kept";
+  EXPECT_EQ(other.requests(), 0);
 }
 
 TEST_F(CacheTest, AnyEnvelopeIsStoredAndBecomesTheOfflineAnswer) {
@@ -334,6 +356,7 @@ TEST_F(CacheTest, StreamFailuresEndWithTheRowTwiceOrWithTheFailure) {
   ASSERT_TRUE(none.failure);
   EXPECT_EQ(none.failure->status(), 500);
   EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(manager->failureCount(), 0);
 
   healNetwork();
   service.setAnswer(kClassPagePath, page("v1"));
