@@ -241,22 +241,22 @@ TEST_F(CatalogueFlow, CountsOfAHostileServiceShowWithinBoundsAndALikeKeepsThemTh
   ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
   DetailsPage* page = openBook("青石记");
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(me().waitFor("- 共 99999999+ 条"));
+  ASSERT_TRUE(me().waitFor("- 共 9999999999+ 条"));
   ASSERT_TRUE(
       me().waitUntil([&] { return page->body()->findChild<RepliseMessageWidget*>() != nullptr; }, "the comment rows"));
   auto* row = page->body()->findChild<RepliseMessageWidget*>();
-  ASSERT_TRUE(me().waitFor(flow::Target("99999999+").within(row)));
+  ASSERT_TRUE(me().waitFor(flow::Target("9999999999+").within(row)));
   const size_t evaluated = service.requestsTo("/portal/evaluate").size();
   ASSERT_TRUE(me().click(named("LikeButton").within(row)));
   ASSERT_TRUE(
       me().waitUntil([&] { return service.requestsTo("/portal/evaluate").size() > evaluated; }, "the like sent"));
   row = page->body()->findChild<RepliseMessageWidget*>();
-  ASSERT_TRUE(me().waitFor(flow::Target("99999999+").within(row)));
+  ASSERT_TRUE(me().waitFor(flow::Target("9999999999+").within(row)));
   me().shot("counts");
 
-  ASSERT_TRUE(me().click("- 共 99999999+ 条"));
+  ASSERT_TRUE(me().click("- 共 9999999999+ 条"));
   ASSERT_TRUE(me().waitForRoute(QStringLiteral("/comment")));
-  ASSERT_TRUE(me().waitFor(containing("共99999999+条回复")));
+  ASSERT_TRUE(me().waitFor(containing("共9999999999+条回复")));
 }
 
 // A details answer the page cannot read, or none at all, shows the page's error face

@@ -7,8 +7,8 @@
 
 class Counts {
  public:
-  // Far above any real count, short enough for the rows that show one.
-  static constexpr qint64 kMaxShown = 99'999'999;
+  // Far above any real count (ten digits), short enough for the rows that show one.
+  static constexpr qint64 kMaxShown = 9'999'999'999;
 
   // The number itself, as the texts have it; below 0 shows 0, above kMaxShown shows
   // kMaxShown and "+", as a badge shows "99+".

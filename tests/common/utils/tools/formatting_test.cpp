@@ -94,7 +94,7 @@ TEST(Counts, ShowTheNumberWithinBoundsAndAddWithoutWrapping) {
   constexpr qint64 kMax = std::numeric_limits<qint64>::max();
   constexpr qint64 kMin = std::numeric_limits<qint64>::min();
   const std::pair<qint64, const char*> shown[] = {
-      {0, "0"},  {3, "3"},   {99'999'999, "99999999"}, {100'000'000, "99999999+"}, {kMax, "99999999+"},
+      {0, "0"},  {3, "3"},   {9'999'999'999, "9999999999"}, {10'000'000'000, "9999999999+"}, {kMax, "9999999999+"},
       {-1, "0"}, {kMin, "0"}};
   for (const auto& [count, text] : shown) EXPECT_EQ(Counts::text(count), QString::fromLatin1(text)) << count;
   EXPECT_EQ(Counts::add(3, -1), 2);
