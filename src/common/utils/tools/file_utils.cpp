@@ -66,7 +66,8 @@ QString FileUtils::findPath(const QString& name) {
 }
 
 bool FileUtils::isSafeSegment(QStringView segment) {
-  if (segment.isEmpty() || segment.contains(u"..")) return false;
+  // "..cover..png" is a name; only "." and ".." themselves step out of a folder.
+  if (segment.isEmpty() || segment == u"." || segment == u"..") return false;
   if (segment.contains(u'/') || segment.contains(u'\\') || segment.contains(QChar(0))) return false;
   // "C:x" names a drive on Windows, whatever the platform we run on.
   if (segment.size() >= 2 && segment[1] == u':' && segment[0].isLetter()) return false;

@@ -45,8 +45,9 @@ class FileUtils {
   static QString findPath(const QString& name);
 
   // Whether `segment` may become one segment of a path: refused when it is empty,
-  // absolute, or holds a separator or "..". Ids and names from the server pass here
-  // before they name a file, so that nothing lands outside its folder.
+  // absolute, holds a separator, or is exactly "." or "..". Ids and names from the
+  // server and from archives pass here before they name a file, so that nothing
+  // lands outside its folder.
   static bool isSafeSegment(QStringView segment);
   // `base` joined with each segment; FileError when one is not a safe segment.
   static QString joinSegments(const QString& base, const QStringList& segments);

@@ -93,18 +93,29 @@ TEST(FileUtils, SplitsTextFilesIntoPartsInTmp) {
                FileError);
 }
 
-TEST(FileUtils, PathSegmentsThatLeaveTheirFolderAreRefused) {
+TEST(FileUtils, PathSegmentsThatLeaveTheirFolderAreRefusedAndNamesWithDotsAreNot) {
   struct Case {
     QString segment;
     bool safe;
   };
   const Case cases[] = {
-      {QStringLiteral(".."), false},        {QStringLiteral("/"), false},
-      {QStringLiteral("a/b"), false},       {QString(), false},
-      {QStringLiteral("/etc"), false},      {QStringLiteral("a\\b"), false},
-      {QStringLiteral("C:evil"), false},    {QStringLiteral("x..y"), false},
-      {QStringLiteral("chapter_12"), true}, {QStringLiteral("001.jpg"), true},
-      {QStringLiteral("第一章.txt"), true}, {QStringLiteral(".hidden"), true},
+      {QStringLiteral(".."), false},
+      {QStringLiteral("."), false},
+      {QStringLiteral("/"), false},
+      {QStringLiteral("a/b"), false},
+      {QString(), false},
+      {QStringLiteral("/etc"), false},
+      {QStringLiteral("a\\b"), false},
+      {QStringLiteral("C:evil"), false},
+      {QStringLiteral("../x"), false},
+      {QStringLiteral("x/.."), false},
+      {QStringLiteral("chapter_12"), true},
+      {QStringLiteral("001.jpg"), true},
+      {QStringLiteral("第一章.txt"), true},
+      {QStringLiteral(".hidden"), true},
+      {QStringLiteral("..cover..png"), true},
+      {QStringLiteral("x..y"), true},
+      {QStringLiteral("...png"), true},
   };
   for (const Case& c : cases) EXPECT_EQ(FileUtils::isSafeSegment(c.segment), c.safe) << c.segment.toStdString();
   EXPECT_EQ(FileUtils::joinSegments(QStringLiteral("/d/comic"),
