@@ -1,6 +1,7 @@
 #include "common/utils/tools/file_utils.h"
 
 #include "common/utils/tools/string_utils.h"
+#include "common/utils/tools/text_encoding.h"
 #include "common/values/logger.h"
 #include "platform/clock.h"
 #include "platform/output_file.h"
@@ -119,6 +120,8 @@ QString FileUtils::heuristicDecode(const QString& path) {
 }
 
 QString FileUtils::decodeText(QByteArrayView bytes) {
+  // A mark says what the bytes are; guessing would read UTF-16 as Latin-1.
+  if (TextEncoding::byteOrderMark(bytes)) return TextEncoding::decode(bytes);
   if (bytes.isValidUtf8()) return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
   logger().info(QStringLiteral("text is not UTF-8, trying GBK"));
   QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);

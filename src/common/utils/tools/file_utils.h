@@ -59,7 +59,8 @@ class FileUtils {
 
   // "" for a missing file, else heuristicDecode of it.
   static QString readAsString(const QString& path);
-  // The file decoded as UTF-8 (strict), else GBK, else Latin-1; "无法识别编码" when it cannot be read.
+  // The file decoded by its byte-order mark (UTF-8, UTF-16 LE or BE), else as UTF-8
+  // (strict), else GBK, else Latin-1; "无法识别编码" when it cannot be read.
   static QString heuristicDecode(const QString& path);
   // The same for bytes in memory.
   static QString decodeText(QByteArrayView bytes);
