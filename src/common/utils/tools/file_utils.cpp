@@ -57,6 +57,17 @@ void emptyFolder(const QString& folder) {
   }
 }
 
+// The names newPartsFolder and splitTxt give: only such files are the client's own.
+bool isPartsFolderName(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^\\d+_\\d+$"));
+  return pattern.match(name).hasMatch();
+}
+
+bool isPartName(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^.+_\\d+\\.txt$"));
+  return pattern.match(name).hasMatch();
+}
+
 }  // namespace
 
 QString FileUtils::findPath(const QString& name) {
@@ -184,19 +195,33 @@ QString FileUtils::newPartsFolder() {
          QLatin1Char('_') + QString::number(++counter);
 }
 
+bool FileUtils::isPart(const QString& path) {
+  const QFileInfo part(path);
+  const QFileInfo folder(part.absolutePath());
+  return isPartName(part.fileName()) && isPartsFolderName(folder.fileName()) &&
+         QDir::cleanPath(folder.absolutePath()) == QDir::cleanPath(findPath(QLatin1String(kTmp)));
+}
+
+void FileUtils::removeParts(const QStringList& paths) {
+  for (const QString& path : paths) {
+    if (!isPart(path)) continue;
+    const QFileInfo part(path);
+    if (part.exists() || isLink(part)) QFile::remove(path);
+    QDir().rmdir(part.absolutePath());  // only when nothing else is in it
+  }
+}
+
 int FileUtils::removeLeftParts() {
-  static const QRegularExpression partsFolderName(QStringLiteral("^\\d+_\\d+$"));
-  static const QRegularExpression partName(QStringLiteral("^.+_\\d+\\.txt$"));
   const QString tmp = findPath(QLatin1String(kTmp));
   if (isLink(QFileInfo(tmp))) return 0;
   int removed = 0;
   const QFileInfoList folders = QDir(tmp).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
   for (const QFileInfo& folder : folders) {
-    if (isLink(folder) || !partsFolderName.match(folder.fileName()).hasMatch()) continue;
+    if (isLink(folder) || !isPartsFolderName(folder.fileName())) continue;
     const QFileInfoList entries =
         QDir(folder.filePath()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-      if (isLink(entry) || !entry.isFile() || !partName.match(entry.fileName()).hasMatch()) continue;
+      if (isLink(entry) || !entry.isFile() || !isPartName(entry.fileName())) continue;
       if (QFile::remove(entry.filePath())) ++removed;
     }
     QDir().rmdir(folder.filePath());  // only when nothing else is in it

@@ -79,6 +79,12 @@ class FileUtils {
   // A fresh folder under tmp for the parts of one text file, so that files of one
   // name cut at the same time keep their parts apart. Not made here.
   static QString newPartsFolder();
+  // Whether `path` is a text part the client cut (named as splitTxt names it, in a
+  // folder of tmp named as newPartsFolder names it): its own to move or remove.
+  static bool isPart(const QString& path);
+  // Removes those of `paths` that are parts, and each one's folder once it is
+  // empty: an import that ends, or a part no chapter will take, leaves nothing.
+  static void removeParts(const QStringList& paths);
   // Removes what imports left under tmp (a run ended while it imported): only
   // folders named as newPartsFolder names them, only part files inside them;
   // nothing else there, and no link is followed. Answers the files removed.
