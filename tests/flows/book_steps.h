@@ -41,4 +41,14 @@ inline ::testing::AssertionResult openBookFromHome(Person& me, const QString& ti
   return step;
 }
 
+// A book that no home list shows (found by search in the client), opened as its details
+// page's read button opens it, at its first chapter.
+inline ::testing::AssertionResult openBook(Person& me, const QString& bookId) {
+  const std::optional<BookDetailResponse> book =
+      testing_support::await(DetailsService::to().getBookPriorityCache(bookId));
+  if (!book) return ::testing::AssertionFailure() << "the book " << bookId.toStdString() << " does not load";
+  DetailsService::to().jumpToReading(*book, ReadingJump{.chapterIndex = 0});
+  return me.waitUntil([&me] { return me.routeOnTop() != QStringLiteral("/application"); }, "a reader opened");
+}
+
 }  // namespace flow

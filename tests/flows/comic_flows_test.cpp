@@ -357,4 +357,52 @@ TEST_F(ComicFlow, AChapterThatCannotComeOfflineComesByTheRetryAtTheEnd) {
   me().shot("offline-chapter-after-retry");
 }
 
+// A chapter picked in the chapter list that cannot be had (the service fails the
+// request, or its PDF cannot be fetched) leaves the reader on the page it showed, with
+// the network-error face and its retry; once the service answers, the retry opens it.
+TEST_F(ComicFlow, AChapterPickedInTheListThatCannotComeSaysSoAndComesByItsRetry) {
+  ASSERT_NO_FATAL_FAILURE(start({.signedIn = true}));
+  ASSERT_TRUE(openScrolledAtItsFirstPage());
+  ASSERT_TRUE(loadsAtRest());
+  auto* page = me().window()->findChild<ReadPage*>();
+  ASSERT_NE(page, nullptr);
+  for (const std::string& listener : service.listeners())
+    if (listener.rfind("api", 0) == 0)
+      service.setFault(listener, "/portal/obtainingResources", {sample::FaultKind::Status, 500});
+  ASSERT_TRUE(atRest());
+  me().clickAt(kComicMiddle);
+  ASSERT_TRUE(me().click(icon("menu")));
+  ASSERT_TRUE(me().click(containing("第3话 星图")));
+  QWidget* face = me().window()->findChild<QWidget*>(QStringLiteral("chapterOpenFailure"));
+  ASSERT_NE(face, nullptr);
+  ASSERT_TRUE(me().waitFor(flow::Target("网络错误").within(face)));
+  ASSERT_TRUE(flow::sheetsAtRest(me()));
+  me().shot("chapter-that-cannot-come");
+  const auto stayed = [&] {
+    ::testing::AssertionResult step = seesPicture("100101", 1);
+    if (step && page->readController()->chapterName.value() != QStringLiteral("第1话 启航"))
+      step = ::testing::AssertionFailure() << "left for " << page->readController()->chapterName.value().toStdString();
+    if (step && page->readController()->dataCache().isEmpty()) step = ::testing::AssertionFailure() << "emptied";
+    return step;
+  };
+  EXPECT_TRUE(stayed());
+
+  // The chapter's files come, its document does not.
+  service.clearFaults();
+  service.setFault("static", "/files/1001/100103/100103.pdf", {sample::FaultKind::Status, 404});
+  service.clearLog();
+  ASSERT_TRUE(me().click(flow::Target("点击重试").within(face)));
+  ASSERT_TRUE(me().waitUntil([&] { return !service.requestsTo("/files/1001/100103/100103.pdf").empty(); },
+                             "the document asked for"));
+  ASSERT_TRUE(me().waitFor(flow::Target("网络错误").within(face)));
+  EXPECT_TRUE(stayed());
+
+  service.clearFaults();
+  ASSERT_TRUE(me().click(flow::Target("点击重试").within(face)));
+  ASSERT_TRUE(
+      me().waitUntil([&] { return page->readController()->chapterName.value() == QStringLiteral("第3话 星图"); },
+                     "the third chapter opened"));
+  EXPECT_FALSE(me().sees(face));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // the real file dialog, then a tap on the imported book, which opens its reader from
 // the file, offline.
 
+#include "common/utils/tools/receive_sharing.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/pdf/pdf_page_view.h"
 #include "pages/comic/read_page.h"
@@ -11,17 +12,18 @@
 #include "pages/text/read_book_controller.h"
 #include "pages/text/read_book_page.h"
 #include "support/flow/flow_fixture.h"
+#include "support/real_files.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,16 +93,12 @@ class LocalShelfFlow : public flow::FlowTest {
   QTemporaryDir in;
 };
 
-TEST_F(LocalShelfFlow, ImportAPdfAndOpenIt) {
+// A PDF of text only, as QPdfWriter and most text PDFs leave it: no page ground. Its
+// pages read as black on white paper, not on the reader's dark ground.
+TEST_F(LocalShelfFlow, ImportAPdfAndOpenItOnWhitePaper) {
   ASSERT_TRUE(in.isValid());
   const QString pdf = in.filePath(QStringLiteral("山水.pdf"));
-  {
-    QPdfWriter writer(pdf);
-    QPainter painter(&writer);
-    painter.drawText(200, 200, QStringLiteral("第一页"));
-    writer.newPage();
-    painter.drawText(200, 200, QStringLiteral("第二页"));
-  }
+  ASSERT_TRUE(testing_support::writeTextOnlyPdf(pdf, {QStringLiteral("第一页"), QStringLiteral("第二页")}));
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(importThroughTheDialog(pdf));
   ASSERT_TRUE(imported());
@@ -115,18 +113,106 @@ TEST_F(LocalShelfFlow, ImportAPdfAndOpenIt) {
   ASSERT_NE(reader, nullptr);
   ComicReadController* controller = reader->readController();
   // The list's entries live in views of their own, not under the page.
-  const auto pageShown = [] {
+  QPointer<PdfPageView> shown;
+  const auto pageShown = [&] {
     for (QWidget* w : QApplication::allWidgets())
       if (auto* page = dynamic_cast<PdfPageView*>(w); page && page->isVisible() && !page->shownImage().isNull())
-        return true;
-    return false;
+        shown = page;
+    return shown != nullptr;
   };
   ASSERT_TRUE(me().waitUntil([&] { return !controller->dataCache().isEmpty() || controller->networkError(); },
                              QStringLiteral("the chapter loaded")));
   EXPECT_FALSE(controller->networkError());
-  EXPECT_TRUE(me().waitUntil(pageShown, QStringLiteral("a page rendered on screen")));
+  ASSERT_TRUE(me().waitUntil(pageShown, QStringLiteral("a page rendered on screen")));
+  ASSERT_TRUE(shown);
   EXPECT_TRUE(service.requestsTo("/portal/obtainingResources").empty());
+
+  const QImage page = shown->shownImage();
+  EXPECT_EQ(page.pixelColor(2, 2), QColor(Qt::white)) << "the page's ground is paper";
+  // On screen, the middle of the view (the page lies centred on the reader's ground) is white.
+  const QRect view(me().window()->mapFromGlobal(shown->mapToGlobal(QPoint(0, 0))), shown->size());
+  const QRect onScreen = QRect(0, 0, view.width() / 2, view.height() / 4)
+                             .translated(view.center() - QPoint(view.width() / 4, view.height() / 8))
+                             .intersected(me().window()->rect());
+  ASSERT_FALSE(onScreen.isEmpty());
+  const QImage screen = me().window()->grab(onScreen).toImage();
+  qint64 brightness = 0;
+  for (int y = 0; y < screen.height(); ++y)
+    for (int x = 0; x < screen.width(); ++x) brightness += qGray(screen.pixel(x, y));
+  EXPECT_GT(brightness / (qint64(screen.width()) * screen.height()), 200);
   me().shot("pdf-page");
+}
+
+// An EPUB laid out as the standard says (its package named by META-INF/container.xml,
+// its cover image "..cover..png") imports its pages and opens on the first of them.
+TEST_F(LocalShelfFlow, ImportAStandardEpubAndOpenItsFirstPage) {
+  ASSERT_TRUE(in.isValid());
+  const QString epub = in.filePath(QStringLiteral("画册.epub"));
+  ASSERT_TRUE(testing_support::writeStandardEpub(epub, 3));
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(importThroughTheDialog(epub));
+  ASSERT_TRUE(imported());
+  const DbRows book = rows(QStringLiteral("SELECT book_cover FROM local_book"));
+  ASSERT_EQ(book.size(), 1u);
+  EXPECT_TRUE(book.front()
+                  .text("book_cover")
+                  .value_or(QString())
+                  .endsWith(QLatin1String(testing_support::StandardEpub::kCover)));
+  const DbRows chapter = rows(QStringLiteral("SELECT status, completed_num FROM local_chapter"));
+  ASSERT_EQ(chapter.size(), 1u);
+  EXPECT_EQ(chapter.front().integer("status"), 3);
+  EXPECT_EQ(chapter.front().integer("completed_num"), 3);
+  me().shot("imported-epub");
+
+  ASSERT_TRUE(me().click(flow::containing("画册")));
+  ASSERT_TRUE(me().waitForRoute("/read"));
+  ASSERT_TRUE(me().waitUntil(
+      [&] {
+        for (QWidget* w : QApplication::allWidgets())
+          if (auto* picture = dynamic_cast<PagePicture*>(w);
+              picture && me().sees(picture) && picture->face() == PagePicture::Face::image)
+            return true;
+        return false;
+      },
+      QStringLiteral("a page of the book on screen")));
+  ComicReadController* controller = me().window()->findChild<ReadPage*>()->readController();
+  EXPECT_FALSE(controller->networkError());
+  me().shot("epub-page");
+}
+
+// A UTF-16 text with its byte-order mark reads as its text.
+TEST_F(LocalShelfFlow, ImportAUtf16TextAndReadIt) {
+  ASSERT_TRUE(in.isValid());
+  const QString txt = in.filePath(QStringLiteral("家书.txt"));
+  const QString text = QStringLiteral("见字如面\n近来天凉，记得添衣。\n").repeated(30);
+  ASSERT_TRUE(testing_support::writeUtf16Text(txt, text));
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(importThroughTheDialog(txt));
+  ASSERT_TRUE(imported());
+  ASSERT_TRUE(me().click(flow::containing("家书")));
+  ASSERT_TRUE(me().waitForRoute("/read_book"));
+  ReadBookController* controller = me().window()->findChild<ReadBookPage*>()->controller();
+  ASSERT_TRUE(me().waitUntil([&] { return !controller->cache.isEmpty() || controller->networkError(); },
+                             QStringLiteral("the chapter loaded")));
+  EXPECT_EQ(controller->cache.last()->data, text);
+  EXPECT_TRUE(me().waitFor(flow::containing("见字如面")));
+  me().shot("utf16-text");
+}
+
+// A folder named like a book, handed to the client as a file it is opened with (from
+// the command line), imports nothing: the client says it is not a file.
+TEST_F(LocalShelfFlow, AFolderOpenedAsAFileImportsNothingAndIsNamed) {
+  ASSERT_TRUE(in.isValid());
+  ASSERT_TRUE(QDir(in.path()).mkdir(QStringLiteral("dir.txt")));
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(me().waitUntil([] { return ReceiveSharing::isListening(); }, "the shell takes opened files"));
+  ReceiveSharing::share({in.filePath(QStringLiteral("dir.txt"))});
+  // The name and the words are painted as runs of their own scripts.
+  ASSERT_TRUE(me().waitFor(flow::containing("不是文件")));
+  EXPECT_TRUE(me().waitFor(flow::containing("dir.txt")));
+  me().shot("not-a-file");
+  EXPECT_TRUE(rows(QStringLiteral("SELECT id FROM local_book")).empty());
+  EXPECT_TRUE(rows(QStringLiteral("SELECT id FROM local_chapter")).empty());
 }
 
 TEST_F(LocalShelfFlow, ImportATxtAndOpenItsSingleChapter) {

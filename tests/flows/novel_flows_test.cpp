@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "support/async.h"
 #include "support/flow/flow_fixture.h"
+#include "text_gen.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -135,6 +136,40 @@ class NovelFlow : public flow::FlowTest {
     if (!still) return still;
     me().clickAt(kMiddle);
     return me().waitUntilGone(icon("settings"));
+  }
+
+  // A pick in the chapter list leaves the panel open.
+  ::testing::AssertionResult withPanel() {
+    ::testing::AssertionResult still = atRest();
+    if (!still) return still;
+    return me().shows(icon("settings")) ? ::testing::AssertionSuccess() : openPanel();
+  }
+  ::testing::AssertionResult withoutPanel() {
+    ::testing::AssertionResult still = atRest();
+    if (!still) return still;
+    return me().shows(icon("settings")) ? closePanel() : ::testing::AssertionSuccess();
+  }
+
+  // The chapter list opened from the panel, and the chapter `name` tapped in it.
+  ::testing::AssertionResult pickChapter(const QString& name) {
+    ::testing::AssertionResult step = withPanel();
+    if (step) step = me().click(icon("menu"));
+    if (step) step = me().click(containing(name));
+    if (step) step = me().waitUntilGone(containing("数量:"));
+    if (step) step = flow::sheetsAtRest(me());
+    return step;
+  }
+
+  ReadBookController* reader() {
+    auto* page = me().window()->findChild<ReadBookPage*>();
+    return page ? page->controller() : nullptr;
+  }
+
+  // The text of the chapter the reader shows as its current one; "" while it has none.
+  static QString currentText(ReadBookController* controller) {
+    for (CacheItem* item : controller->cache.findDataCacheByChapterIndexId(controller->currentChapterIndex))
+      return static_cast<TextCacheItem*>(item)->data;
+    return QString();
   }
 };
 
@@ -391,6 +426,88 @@ TEST_F(NovelFlow, AParagraphBubbleInScrollModeOpensItsComments) {
   ASSERT_TRUE(me().waitFor(containing("这句写得好")));
   ASSERT_TRUE(flow::sheetsAtRest(me()));
   me().shot("paragraph-comments");
+}
+
+// A novel whose chapter texts come as servers in the wild answer them. The text in the
+// API's envelope and the text in GBK read as their text; a chapter that cannot be
+// opened (an envelope that refuses, an empty body, a missing file), picked in the list
+// or reached by next, shows the network-error face with its retry and leaves the
+// reader on the chapter it showed.
+TEST_F(NovelFlow, ChapterTextsInAnEnvelopeOrInGbkReadAndOnesThatCannotOpenSaySo) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  readWith(2);
+  const QString book = QString::fromLatin1(sample::ids::kOddTextsBook);
+  ASSERT_TRUE(flow::openBook(me(), book));
+  ASSERT_TRUE(me().waitForRoute("/read_book"));
+  ASSERT_TRUE(me().waitFor(containing("第一封 家书")));
+  ReadBookController* controller = reader();
+  ASSERT_NE(controller, nullptr);
+  const auto textOf = [&](const QString& chapterId) {
+    return QString::fromStdString(sample::text::chapterText(book.toStdString(), chapterId.toStdString()));
+  };
+  const auto shows = [&](const QString& name, const QString& chapterId) {
+    const QString text = textOf(chapterId);
+    ::testing::AssertionResult step = withoutPanel();
+    if (step)
+      step = me().waitUntil([&] { return controller->chapterName.value() == name && currentText(controller) == text; },
+                            name + QStringLiteral(" with its text"));
+    if (step) step = me().waitFor(containing(text.left(4)));
+    return step;
+  };
+  ASSERT_TRUE(shows(QStringLiteral("第一封 家书"), book + "01"));
+
+  ASSERT_TRUE(pickChapter(QStringLiteral("第二封 信封")));
+  ASSERT_TRUE(shows(QStringLiteral("第二封 信封"), book + "02")) << "the envelope's data is the text";
+  ASSERT_TRUE(pickChapter(QStringLiteral("第三封 旧码")));
+  ASSERT_TRUE(shows(QStringLiteral("第三封 旧码"), book + "03")) << "decoded by the charset its answer names";
+  me().shot("gbk-chapter");
+
+  const auto failedAndStayed = [&](const QString& chapterId) {
+    const QString file = QStringLiteral("/files/%1/%2/%2.txt").arg(book, chapterId);
+    ::testing::AssertionResult step =
+        me().waitUntil([&] { return !service.requestsTo(file.toStdString()).empty(); }, file + " asked");
+    QWidget* face = me().window()->findChild<QWidget*>(QStringLiteral("chapterOpenFailure"));
+    if (step && !face) step = ::testing::AssertionFailure() << "the reader has no face for a chapter that fails";
+    if (step) step = me().waitFor(flow::Target("网络错误").within(face));
+    if (step) step = me().waitFor("点击重试");
+    if (step && controller->chapterName.value() != QStringLiteral("第三封 旧码"))
+      step = ::testing::AssertionFailure() << "left for " << controller->chapterName.value().toStdString();
+    if (step && currentText(controller) != textOf(book + "03"))
+      step = ::testing::AssertionFailure() << "the text shown changed";
+    return step;
+  };
+  // An envelope that refuses, picked in the list; its retry asks again and fails again.
+  ASSERT_TRUE(pickChapter(QStringLiteral("第四封 退回")));
+  ASSERT_TRUE(failedAndStayed(book + "04"));
+  me().shot("refused-chapter");
+  service.clearLog();
+  ASSERT_TRUE(me().click("点击重试"));
+  ASSERT_TRUE(failedAndStayed(book + "04"));
+  // A press elsewhere (here the one that puts the panel away) takes the face away.
+  ASSERT_TRUE(closePanel());
+  ASSERT_TRUE(me().waitUntilGone("点击重试"));
+
+  // Reached by the panel's next.
+  service.clearLog();
+  ASSERT_TRUE(withPanel());
+  ASSERT_TRUE(me().click(icon("skip_next")));
+  ASSERT_TRUE(failedAndStayed(book + "04"));
+  ASSERT_TRUE(closePanel());
+
+  // An empty body, and a missing file.
+  service.clearLog();
+  ASSERT_TRUE(pickChapter(QStringLiteral("第五封 空信")));
+  ASSERT_TRUE(failedAndStayed(book + "05"));
+  service.clearLog();
+  const std::string missing = QStringLiteral("/files/%1/%2/%2.txt").arg(book, book + "01").toStdString();
+  service.setFault("static", missing, {sample::FaultKind::Status, 404});
+  ASSERT_TRUE(pickChapter(QStringLiteral("第一封 家书")));
+  ASSERT_TRUE(failedAndStayed(book + "01"));
+  // Once the file is there again, the retry opens it.
+  service.clearFaults();
+  ASSERT_TRUE(me().click("点击重试"));
+  ASSERT_TRUE(shows(QStringLiteral("第一封 家书"), book + "01"));
+  EXPECT_FALSE(me().shows("点击重试"));
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #include "build_settings.h"
 #include "media.h"
 #include "service_fixture.h"
+#include "text_gen.h"
 
 #include <QImage>
+#include <QStringDecoder>
+
+#include <functional>
 
 using sample_test::json;
 using sample_test::ServiceTest;
@@ -198,6 +202,44 @@ TEST_F(ChapterRoutesTest, NovelChaptersAreLongChineseProseThatStaysTheSame) {
     return other.media().chapterFiles(*b, *b->chapter("200102"))->at("200102.txt");
   });
   EXPECT_EQ(again, text);
+}
+
+// The chapter texts of the odd-texts novel come as servers in the wild send them.
+TEST_F(ChapterRoutesTest, OddChapterTextsComeInTheirEnvelopeCharsetOrEmpty) {
+  const std::string book = ids::kOddTextsBook;
+  const auto text = [&](const char* n) { return sample::text::chapterText(book, book + n); };
+  struct Case {
+    const char* chapter;
+    std::string contentType;
+    std::function<void(const std::string& body)> check;
+  };
+  const Case cases[] = {
+      {"01", "text/plain; charset=utf-8", [&](const std::string& body) { EXPECT_EQ(body, text("01")); }},
+      {"02", "application/json; charset=utf-8",
+       [&](const std::string& body) {
+         const json envelope = json::parse(body);
+         EXPECT_EQ(envelope["code"], 200);
+         EXPECT_EQ(envelope["message"], "success");
+         EXPECT_EQ(envelope["data"], text("02"));
+       }},
+      {"03", "text/plain; charset=GBK",
+       [&](const std::string& body) {
+         EXPECT_EQ(QStringDecoder("GBK")(QByteArray::fromStdString(body)), QString::fromStdString(text("03")));
+       }},
+      {"04", "application/json; charset=utf-8",
+       [&](const std::string& body) { EXPECT_EQ(json::parse(body)["code"], 404); }},
+      {"05", "text/plain; charset=utf-8", [&](const std::string& body) { EXPECT_EQ(body, ""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chapter);
+    const json listed = files(book, book + c.chapter);
+    ASSERT_EQ(mediaTypes(listed), std::vector<int>({1}));
+    const auto answer = fetch(listed[0]["url"]);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->get_header_value("Content-Type"), c.contentType);
+    c.check(answer->body);
+  }
 }
 
 TEST_F(ChapterRoutesTest, TimedTextMarksRiseWithinTheAudio) {

@@ -87,7 +87,10 @@ ORVELLE_SANITIZER_HOOK const char* __lsan_default_suppressions() {
          "leak:libsecret\n"
          "leak:libpulse\n"
          "leak:libgstreamer\n"
-         "leak:libespeak-ng\n";
+         "leak:libespeak-ng\n"
+         // The PDF module keeps the loader of a document that fails to open.
+         "leak:QPdfDocumentPrivate::initiateAsyncLoadWithTotalSizeKnown\n"
+         "leak:QPdfDocumentPrivate::tryLoadDocument\n";
 }
 
 ORVELLE_SANITIZER_HOOK const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }

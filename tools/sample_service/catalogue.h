@@ -26,13 +26,20 @@ inline constexpr const char* kComicBook = "1001";
 inline constexpr const char* kNovelBook = "2001";
 inline constexpr const char* kListenBook = "3001";
 inline constexpr const char* kAudioBook = "4001";
+inline constexpr const char* kOddTextsBook = "2002";  // a novel whose chapter texts come as the wild serves them
 }  // namespace ids
 
 // The support account (a build setting): the peer of the support chat.
 std::string supportUserId();
 
 // What a chapter file is made of; the media store makes the bytes on first use.
-enum class FileKind { Png, Jpeg, Pdf, Text, TimedText, Speech };
+// The text kinds after Speech are a chapter's text as servers in the wild answer
+// it: in the API's JSON envelope, in GBK (and saying so), an envelope that
+// refuses, an empty body.
+enum class FileKind { Png, Jpeg, Pdf, Text, TimedText, Speech, EnvelopedText, GbkText, RefusingEnvelope, EmptyText };
+
+// The Content-Type the static host answers a file of this kind with.
+std::string contentTypeOf(const std::string& fileName, FileKind kind);
 
 struct ChapterFile {
   std::string fileName;

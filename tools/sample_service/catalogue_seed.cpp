@@ -10,6 +10,8 @@
 //   2001 novel "青石记": 200101, 200102 free; 200103 owned; 200104 locked; 200105 locked, free for members
 //   3001 listening text "听雨集": 300101 free; 300102 owned; 300103 locked (timed text + speech)
 //   4001 audio "夜航电台": 400101 free; 400102 owned; 400103 locked
+//   2002 novel "旧信札": its five free chapter texts as plain text, in the JSON envelope,
+//     in GBK, a refusing envelope and an empty body
 //   5001..5040 fillers of the four types in turn: two free chapters and one locked each
 //
 // Users (phone / password): 13800000000 / 123456 is 10001 with 500 coins, the
@@ -180,6 +182,21 @@ void addFeatured(CatalogueData& d) {
     b.featured = true;
     d.books.push_back(std::move(b));
   }
+}
+
+// A novel whose chapter texts come as servers in the wild answer them: after a
+// plain one, in the API's envelope, in GBK, an envelope that refuses, an empty
+// body. Found by search; old and cold, so that it stays out of the home lists.
+void addOddTexts(CatalogueData& d) {
+  Book b = book(ids::kOddTextsBook, "旧信札", "2", "佚名", "一叠从旧书摊淘来的信，每一封都不好读。", "1", {kStyles[5]},
+                {{"第一封 家书"}, {"第二封 信封"}, {"第三封 旧码"}, {"第四封 退回"}, {"第五封 空信"}});
+  const FileKind kinds[] = {FileKind::Text, FileKind::EnvelopedText, FileKind::GbkText, FileKind::RefusingEnvelope,
+                            FileKind::EmptyText};
+  for (size_t i = 0; i < b.chapters.size(); ++i) b.chapters[i].files.front().kind = kinds[i];
+  b.areaType = "1";
+  b.gender = "1";
+  b.updateDate = "2023-01-01";
+  d.books.push_back(std::move(b));
 }
 
 void addFillers(CatalogueData& d) {
@@ -356,6 +373,7 @@ CatalogueData sampleCatalogue() {
   CatalogueData d;
   addFeatured(d);
   addFillers(d);
+  addOddTexts(d);
   addUsers(d);
   addComments(d);
   addMessages(d);

@@ -10,11 +10,10 @@
 #include "sample_service.h"
 
 namespace sample {
-namespace {
 
-using api::json;
-
-std::string contentTypeOf(const std::string& fileName) {
+std::string contentTypeOf(const std::string& fileName, FileKind kind) {
+  if (kind == FileKind::EnvelopedText || kind == FileKind::RefusingEnvelope) return "application/json; charset=utf-8";
+  if (kind == FileKind::GbkText) return "text/plain; charset=GBK";
   const auto dot = fileName.rfind('.');
   const std::string ext = dot == std::string::npos ? "" : fileName.substr(dot + 1);
   if (ext == "png") return "image/png";
@@ -24,6 +23,10 @@ std::string contentTypeOf(const std::string& fileName) {
   if (ext == "wav") return "audio/wav";
   return "application/octet-stream";
 }
+
+namespace {
+
+using api::json;
 
 // "/files/b/c/f" -> {"files", "b", "c", "f"}
 std::vector<std::string> segments(const std::string& path) {
@@ -119,7 +122,7 @@ void installChapterRoutes(SampleService& service) {
     const auto files = service.media().chapterFiles(found->book, found->chapter);
     const std::string& bytes = files->at(fileName);
     res.set_header("Accept-Ranges", "bytes");
-    answerCachedFile(req, res, file->encType == 1 ? scrambled(bytes) : bytes, contentTypeOf(fileName));
+    answerCachedFile(req, res, file->encType == 1 ? scrambled(bytes) : bytes, contentTypeOf(fileName, file->kind));
   });
 
   const auto picture = [&service](const httplib::Request& req, httplib::Response& res) {
@@ -129,7 +132,7 @@ void installChapterRoutes(SampleService& service) {
       res.status = 404;
       return;
     }
-    res.set_content(*bytes, contentTypeOf(path));
+    res.set_content(*bytes, contentTypeOf(path, FileKind::Png));
   };
   for (const char* pattern : {"/covers/*", "/banners/*", "/avatars/*"}) service.onStatic("GET", pattern, picture);
 }

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "catalogue.h"
+#include "sample_service.h"
 #include "speech.h"
 #include "text_gen.h"
 
@@ -10,6 +11,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringEncoder>
+
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <cstdint>
@@ -142,6 +146,12 @@ std::string timedText(const std::vector<std::string>& sentences, const std::vect
   return out;
 }
 
+std::string gbk(const std::string& utf8) {
+  QStringEncoder encoder("GBK");
+  const QByteArray bytes = encoder(QString::fromStdString(utf8));
+  return bytes.toStdString();
+}
+
 MediaStore::Files makeChapter(const Book& book, const Chapter& chapter, bool speech) {
   MediaStore::Files files;
   const std::string seed = book.bookId + "/" + chapter.chapterId;
@@ -170,6 +180,19 @@ MediaStore::Files makeChapter(const Book& book, const Chapter& chapter, bool spe
         break;
       case FileKind::Text:
         files[f.fileName] = text::chapterText(book.bookId, chapter.chapterId);
+        break;
+      case FileKind::EnvelopedText:
+        files[f.fileName] = SampleService::envelope(
+            200, "success", nlohmann::json(text::chapterText(book.bookId, chapter.chapterId)).dump());
+        break;
+      case FileKind::GbkText:
+        files[f.fileName] = gbk(text::chapterText(book.bookId, chapter.chapterId));
+        break;
+      case FileKind::RefusingEnvelope:
+        files[f.fileName] = SampleService::envelope(404, "章节内容不存在", "null");
+        break;
+      case FileKind::EmptyText:
+        files[f.fileName] = "";
         break;
       case FileKind::TimedText:
         files[f.fileName] = timedText(lines, spoken().startsMs);

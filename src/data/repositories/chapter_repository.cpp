@@ -3,7 +3,6 @@
 #include "common/services/config_service.h"
 #include "common/utils/net/http_util.h"
 #include "common/utils/tools/file_utils.h"
-#include "data/entities/wire/json_reader.h"
 #include "data/modle/local_chatper.h"
 #include "data/modle/local_resources.h"
 #include "data/service/database/database_service.h"
@@ -28,14 +27,6 @@ QList<ObtainingResourcesResponse> filesOnDisk(const LocalChatper& chapter, const
   }
   return files;
 }
-
-// An answer such as {"code": 200, "data": ...}: only a body that opens with a brace is parsed.
-bool isJsonObject(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos || text[first] != '{') return false;
-  const auto parsed = wire::parse(text);
-  return parsed && parsed.value().is_object();
-}
 }  // namespace
 
 QCoro::Task<ChapterFiles> ChapterRepository::loadRepository(QString bookId, QString chapterId) {
@@ -55,12 +46,13 @@ QCoro::Task<std::string> ChapterRepository::fetchText(QString url) {
   const QString scheme = QUrl(url).scheme().toLower();
   if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
     throw ChapterTextError("the text address is not http(s): " + url.toStdString());
-  HttpOptions options;
-  options.responseType = ResponseType::plain;
-  ResponseInfo answer = co_await HttpUtil::instance().get(url, {}, options);
-  if (!answer.data.is_string()) throw ChapterTextError("the text file is no text: " + url.toStdString());
+  // A text answer is the text; a JSON one is the envelope whose data is the text.
+  ResponseInfo answer = co_await HttpUtil::instance().get(url);
+  if (answer.code != 200)
+    throw ChapterTextError("the text address refused with code " + std::to_string(answer.code.value_or(-1)) + " (" +
+                           answer.message.value_or(QString()).toStdString() + "): " + url.toStdString());
+  if (!answer.data.is_string()) throw ChapterTextError("the text address answered no text: " + url.toStdString());
   std::string text = std::move(answer.data.get_ref<std::string&>());
-  if (isJsonObject(text)) throw ChapterTextError("the text address answered JSON, not text: " + url.toStdString());
   co_return text;
 }
 

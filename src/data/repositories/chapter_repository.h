@@ -33,8 +33,9 @@ class ChapterRepository {
   // chapter is asked of the service.
   static QCoro::Task<ChapterFiles> loadRepository(QString bookId, QString chapterId);
   // The UTF-8 text at a text file's address from the service: only over http or https,
-  // through the API client. Any other address, or an answer that is JSON (an
-  // envelope rather than the text), throws ChapterTextError.
+  // through the API client. A text answer is the text; a JSON answer is an envelope
+  // whose "data" is the text. Any other address, an envelope whose code is not 200,
+  // and data that is no text (an empty body has none) throw ChapterTextError.
   static QCoro::Task<std::string> fetchText(QString url);
   // Always from the service, with the automatic-purchase setting and the screen.
   static QCoro::Task<ChapterFiles> obtainingResources(QString bookId, QString chapterId);

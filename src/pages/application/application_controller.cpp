@@ -7,6 +7,7 @@
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/permission_utils.h"
 #include "common/utils/tools/receive_sharing.h"
+#include "common/utils/tools/tips.h"
 #include "common/values/logger.h"
 #include "data/repositories/home_repository.h"
 #include "data/repositories/site_message_repository.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroAsyncGenerator>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -168,6 +170,19 @@ void ApplicationController::handleIncomingLinks(const QList<ApplicationVO>& tabs
 }
 
 QCoro::Task<> ApplicationController::importOpenFiles(QList<MyFile> files, std::optional<ImportPageConfig> config) {
+  // A path named on the command line may be a folder, or gone: it makes no book.
+  QStringList refused;
+  files.removeIf([&refused](const MyFile& file) {
+    const QFileInfo info(file.path);
+    if (info.isFile()) return false;
+    refused << file.name + (info.exists() ? QStringLiteral(" 不是文件") : QStringLiteral(" 不存在"));
+    return true;
+  });
+  if (!refused.isEmpty()) {
+    logger().info(QStringLiteral("opened files not imported: ") + refused.join(QStringLiteral(", ")));
+    Tips::tip(QStringLiteral("无法导入"), refused.join(QLatin1Char('\n')));
+  }
+  if (files.isEmpty()) co_return;
   const QPointer<ApplicationController> self(this);
   auto& localbook = platform::Services::find<LocalbookController>();
   const bool allowed = co_await localbook.verifyImportBookPermissions(std::move(config));

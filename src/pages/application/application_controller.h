@@ -62,7 +62,8 @@ class ApplicationController : public QObject {
 
   // With a local shelf tab, takes the files opened with the client from now on.
   void handleIncomingLinks(const QList<ApplicationVO>& tabs);
-  // Imports `files` when the local shelf allows it, then shows the local shelf.
+  // Imports `files` when the local shelf allows it, then shows the local shelf. A
+  // path that is no file is left out, and a tip names it.
   QCoro::Task<> importOpenFiles(QList<MyFile> files, std::optional<ImportPageConfig> config);
   // Shows the first tab of `pageType` (the first tab when none has it), at once,
   // once the tabs are loaded; does nothing before.

@@ -2,6 +2,7 @@
 
 #include "common/routers/app_bindings.h"
 #include "common/routers/app_pages.h"
+#include "common/utils/list/chapter_open_failure.h"
 #include "common/utils/list/load_tag_builder.h"
 #include "common/utils/list/shared_entries.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
@@ -65,6 +66,7 @@ ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(p
   };
   body_ = new SlideView(controller, settings_, std::move(parts), ComicEntryContext{}, this);
   popUp_ = new BottomPopUpWidget(controller, this);
+  new ChapterOpenFailure(controller, this);
 }
 
 ReadPage::~ReadPage() {

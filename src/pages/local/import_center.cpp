@@ -1,5 +1,7 @@
 #include "pages/local/import_center.h"
 
+#include "common/utils/tools/file_utils.h"
+#include "common/values/logger.h"
 #include "pages/local/import/import_isolate_thread.h"
 #include "platform/root_thread_token.h"
 
@@ -26,4 +28,13 @@ QCoro::Task<HandlerResult> ImportCenter::runChapter(std::shared_ptr<Queued> task
     co_return failed;
   }
   co_return co_await isolateMain().commit(std::move(command));
+}
+
+void ImportCenter::letGo(const QStringList& sources) {
+  try {
+    FileUtils::removeParts(sources);
+  } catch (const FileError& error) {
+    // What is left goes at the next start.
+    logger().error(QStringLiteral("cannot remove the parts of an import: ") + error.message());
+  }
 }

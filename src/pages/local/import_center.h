@@ -21,4 +21,6 @@ class ImportCenter : public TaskCenter {
  protected:
   bool mayQueueAgain(qint64 status) const override { return status == 4; }
   QCoro::Task<HandlerResult> runChapter(std::shared_ptr<Queued> task, int index) override;
+  // Text parts that no chapter took (a cancelled or dropped one) go with their folder.
+  void letGo(const QStringList& sources) override;
 };

@@ -35,8 +35,12 @@ QCoro::Task<> ImportCtrl::start() {
     QObject::connect(center_->stream(), &ProgressStream::progress, center_.get(),
                      [this](const ResourceProgress& progress) { updateDb(progress); });
   }
+  // Imports are not resumed: what a run left unfinished failed, and says so.
+  std::vector<DbValue> interrupted;
+  interrupted.emplace_back(QString::fromUtf8(kInterrupted));
   co_await DatabaseService::rawQuery(
-      "UPDATE local_chapter SET status = 4 WHERE status IN (0, 1) AND substr(book_id, 1, 7) = 'i_book_'");
+      "UPDATE local_chapter SET status = 4, failure = ? WHERE status IN (0, 1) AND substr(book_id, 1, 7) = 'i_book_'",
+      std::move(interrupted));
   // Parts of texts that a killed run was importing: no chapter will take them now.
   // Only while nothing imports, so that no part of this run goes.
   if (center_->isRunning() || !center_->queue().empty()) co_return;

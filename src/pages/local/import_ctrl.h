@@ -9,6 +9,9 @@
 
 class ImportCtrl {
  public:
+  // The reason of a chapter whose import a run left unfinished.
+  static constexpr char kInterrupted[] = "导入已中断";
+
   ImportCtrl();
   virtual ~ImportCtrl();
 
@@ -16,8 +19,8 @@ class ImportCtrl {
   static ImportCtrl& getInstance();
 
   // Listens to the engine's progress; chapters a killed run left waiting or
-  // running are marked failed, since their files are not known any more, and the
-  // text parts it left in the temporary folder are removed.
+  // running are marked failed with kInterrupted, since their files are not known
+  // any more, and the text parts it left in the temporary folder are removed.
   virtual QCoro::Task<> start();
   static QCoro::Task<> commitTask(ImportTask task);
   ProgressStream* stream() { return center_->stream(); }

@@ -25,6 +25,12 @@ namespace {
 
 QString stamp() { return platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")); }
 
+QStringList pathsOf(const QList<MyFile>& files) {
+  QStringList paths;
+  for (const MyFile& file : files) paths << file.path;
+  return paths;
+}
+
 }  // namespace
 
 LocalbookController::LocalbookController(std::unique_ptr<ImportPicker> picker) : picker_(std::move(picker)) {}
@@ -142,8 +148,10 @@ QCoro::Task<InsertionOrderedMap<QString, QList<MyFile>>> LocalbookController::gr
       if (const auto* failure = std::get_if<QString>(&parts)) {
         // The file stays one chapter, which ends failed with the reason.
         group << MyFile{file.path, file.name, *failure};
+      } else if (const QList<MyFile>& cut = std::get<QList<MyFile>>(parts); !cut.isEmpty()) {
+        group << cut;
       } else {
-        group << std::get<QList<MyFile>>(parts);
+        QDir().rmdir(folder);  // an empty text gives no part and no chapter
       }
     } else {
       group << file;
@@ -215,6 +223,10 @@ QCoro::Task<> LocalbookController::importChapter(LocalBook book, std::optional<I
   if (!self) co_return;
   const QString type = book.bookType.value_or(QString());
   const QList<MyFile>* group = groups.find(type);
+  // Parts cut from texts that this book does not take go now, not at the next start.
+  for (const auto& [kind, files] : groups) {
+    if (kind != type) FileUtils::removeParts(pathsOf(files));
+  }
   if (!group || group->isEmpty()) {
     QString what = QStringLiteral("txt 文件");
     if (type == QLatin1String("1")) what = QStringLiteral("pdf 或者 epub 文件");

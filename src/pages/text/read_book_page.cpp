@@ -1,5 +1,6 @@
 #include "pages/text/read_book_page.h"
 
+#include "common/utils/list/chapter_open_failure.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
@@ -20,6 +21,7 @@ ReadBookPage::ReadBookPage(const QVariantMap& arguments, QSize size, QWidget* pa
   body_ = new SideView(controller_, settings_, size, this);
   popUp_ = new BottomPopUpWidget(controller_, this);
   platform::PageLayers::place(popUp_, platform::PageLayer::sheet);
+  new ChapterOpenFailure(controller_, this);
 }
 
 ReadBookPage::~ReadBookPage() {
@@ -36,12 +38,7 @@ void ReadBookPage::resizeEvent(QResizeEvent*) {
 void ReadBookPage::registerPopUpParts() {
   BottomPopUpSheets::setChapterReloader([](ReadController* reader, int chapterIndex) {
     [](QPointer<ReadController> reader, int chapterIndex) -> QCoro::Task<> {
-      if (!reader) co_return;
-      try {
-        co_await reader->loadChapter(chapterIndex, RefreshType::refresh);
-      } catch (const std::exception&) {
-        // The reader shows what it showed.
-      }
+      if (reader) co_await reader->openChapter(chapterIndex);
     }(reader, chapterIndex);
   });
 }

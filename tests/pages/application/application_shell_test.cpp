@@ -457,16 +457,24 @@ class RecordingLocalbookController final : public LocalbookController {
 TEST_F(ShellTest, FilesGivenAtLaunchAreImportedWithTheLocalTabsLimitsAndTheLocalTabShows) {
   auto& localbook = static_cast<RecordingLocalbookController&>(
       Services::put<LocalbookController>(std::make_unique<RecordingLocalbookController>()));
-  ReceiveSharing::share({"/home/reader/books/长夜.txt", "/home/reader/books/cover.pdf"});
+  QTemporaryDir books;
+  const QString night = books.filePath(QStringLiteral("长夜.txt"));
+  const QString cover = books.filePath(QStringLiteral("cover.pdf"));
+  for (const QString& path : {night, cover}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  // A path that is gone makes no book and is named to the user.
+  ReceiveSharing::share({night, books.filePath(QStringLiteral("gone.txt")), cover});
   startClient();
   ASSERT_TRUE(reaches(ApplicationController::loaded));
   ASSERT_TRUE(spinUntil([&] { return localbook.imported.size() == 1; }));
+  EXPECT_EQ(testing_support::latestTip(app), std::pair(QStringLiteral("无法导入"), QStringLiteral("gone.txt 不存在")));
   ASSERT_EQ(localbook.verified.size(), 1);
   ASSERT_TRUE(localbook.verified[0].has_value());
   EXPECT_EQ(localbook.verified[0]->bookQuantity, 100);
   EXPECT_EQ(localbook.verified[0]->restriction, 2);
-  EXPECT_EQ(localbook.imported[0], (QList<MyFile>{{"/home/reader/books/长夜.txt", "长夜.txt"},
-                                                  {"/home/reader/books/cover.pdf", "cover.pdf"}}));
+  EXPECT_EQ(localbook.imported[0], (QList<MyFile>{{night, "长夜.txt"}, {cover, "cover.pdf"}}));
   auto* bar = qobject_cast<ApplicationBottomBarPage*>(shell()->content());
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(spinUntil([&] { return bar->pageView()->currentPage() == 1; }));
@@ -474,7 +482,9 @@ TEST_F(ShellTest, FilesGivenAtLaunchAreImportedWithTheLocalTabsLimitsAndTheLocal
   // Refused by the shelf's limits: nothing is imported and the tab stays.
   localbook.allow = false;
   controller().handleJumpToPage(1);
-  ReceiveSharing::share({"/home/reader/books/more.txt"});
+  const QString more = books.filePath(QStringLiteral("more.txt"));
+  ASSERT_TRUE(QFile(more).open(QIODevice::WriteOnly));
+  ReceiveSharing::share({more});
   ASSERT_TRUE(spinUntil([&] { return localbook.verified.size() == 2; }));
   QCoreApplication::processEvents();
   EXPECT_EQ(localbook.imported.size(), 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "pages/comic/pdf/pdf_page_view.h"
 #include "sample_service.h"
 #include "support/async.h"
+#include "support/real_files.h"
 
 namespace {
 
@@ -71,6 +73,49 @@ TEST(PdfPages, ADocumentFromTheServiceOpensAndItsPagesRenderAtTheShownWidth) {
   delete first;
   delete third;
   EXPECT_TRUE(watched.expired());
+}
+
+// A document of text only paints no page ground (QPdfWriter's, most text PDFs): served
+// or from a file, its page shows opaque white paper under black text.
+TEST(PdfPages, APageThatPaintsNoGroundIsShownOnWhitePaper) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("text.pdf"));
+  ASSERT_TRUE(testing_support::writeTextOnlyPdf(path, {QStringLiteral("只有文字的一页")}));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::string bytes = file.readAll().toStdString();
+  sample::SampleService service;
+  service.onStatic("GET", "/text/*", [bytes](const httplib::Request&, httplib::Response& res) {
+    res.set_content(bytes, "application/pdf");
+  });
+  ASSERT_TRUE(service.start());
+  const QString url = QString::fromStdString(service.root("static")) + "text/text.pdf";
+  struct Case {
+    const char* how;
+    std::shared_ptr<PdfDocumentWrap> document;
+  };
+  const Case cases[] = {{"served", await(PdfDocumentWrap::openUri(url))},
+                        {"from a file", PdfDocumentWrap::openFile(path)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(c.document);
+    QWidget host;
+    host.resize(375, 812);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new PdfPageView(c.document, 1, PagePicture::Axis::vertical);
+    layout->addWidget(view);
+    layout->addStretch();
+    host.show();
+    ASSERT_TRUE(spinUntil([&] { return view->face() == PagePicture::Face::image; }));
+    const QImage page = view->shownImage();
+    EXPECT_FALSE(page.hasAlphaChannel());
+    EXPECT_EQ(page.pixelColor(2, 2), QColor(Qt::white));
+    int darkest = 255;
+    for (int y = 0; y < page.height(); y += 2)
+      for (int x = 0; x < page.width(); x += 2) darkest = std::min(darkest, qGray(page.pixel(x, y)));
+    EXPECT_LT(darkest, 128) << "its text is drawn";
+  }
 }
 
 TEST(PdfPages, AMissingFileDoesNotOpen) {

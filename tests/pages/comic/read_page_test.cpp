@@ -161,24 +161,23 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
   EXPECT_EQ(page->readController()->chapterName.value(), "第2话 暗流");
 
   ImageWithRetry* first = nullptr;
-  ASSERT_TRUE(spinUntil(
+  ASSERT_TRUE(spinUntil([&] {
+    QList<ImageWithRetry*> views;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* v = qobject_cast<ImageWithRetry*>(w)) views << v;
+    for (ImageWithRetry* v : views)
+      if (v->cacheKey() == "1001-100102-1" && v->face() == PagePicture::Face::image) first = v;
+    return first != nullptr;
+  })) <<
       [&] {
-        QList<ImageWithRetry*> views;
+        std::string out;
         for (QWidget* w : QApplication::allWidgets())
-          if (auto* v = qobject_cast<ImageWithRetry*>(w)) views << v;
-        for (ImageWithRetry* v : views)
-          if (v->cacheKey() == "1001-100102-1" && v->face() == PagePicture::Face::image) first = v;
-        return first != nullptr;
-      }))
-      << [&] {
-           std::string out;
-           for (QWidget* w : QApplication::allWidgets())
-             if (auto* v = qobject_cast<ImageWithRetry*>(w))
-               out += v->cacheKey().toStdString() + " face " + std::to_string(int(v->face())) + " " +
-                      std::to_string(v->width()) + "x" + std::to_string(v->height()) + " vis " +
-                      std::to_string(v->isVisible()) + "; ";
-           return out;
-         }();
+          if (auto* v = qobject_cast<ImageWithRetry*>(w))
+            out += v->cacheKey().toStdString() + " face " + std::to_string(int(v->face())) + " " +
+                   std::to_string(v->width()) + "x" + std::to_string(v->height()) + " vis " +
+                   std::to_string(v->isVisible()) + "; ";
+        return out;
+      }();
   sample::Book book;
   sample::Chapter chapter;
   service.catalogue().with([&](sample::CatalogueData& d) {
@@ -243,13 +242,17 @@ TEST_F(ReadPageTest, AChapterAskedForAcrossAModeChangeIsListedOnce) {
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   ReadController* reader = page->readController();
   for (const std::string& listener : service.listeners())
-    if (listener.rfind("api", 0) == 0) service.setFault(listener, "/portal/obtainingResources", {sample::FaultKind::Stall});
+    if (listener.rfind("api", 0) == 0)
+      service.setFault(listener, "/portal/obtainingResources", {sample::FaultKind::Stall});
   QCoro::Task<bool> before = reader->skipNext(RefreshType::append);
   ASSERT_TRUE(page->settings()->update(std::nullopt, std::nullopt, 1));
   QCoro::Task<bool> after = reader->skipNext(RefreshType::append);
   service.clearFaults();
   EXPECT_TRUE(await(std::move(before)));
   EXPECT_TRUE(await(std::move(after)));
+  // An ask for the chapter after the next may have been answered first and put off
+  // until the next one has landed.
+  ASSERT_TRUE(spinUntil([&] { return !reader->dataCache().findDataCacheByChapterIndexId(1).empty(); }));
   // The new mode's own load tag may have gone on to the chapter after: each chapter once.
   QList<int> chapters;
   for (int i = 0; i < reader->dataCache().size(); ++i) chapters << reader->dataCache().itemAt(i)->chapterIndex;
@@ -364,11 +367,10 @@ TEST_F(ReadPageTest, TapsInTheLowerThirdScrollForwardAndInTheMiddleToggleThePane
   ReadPage* page = open("100101");
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   auto* direction = page->body()->manager()->activeDirection();
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        return direction->scrollController()->hasClients() &&
-               direction->scrollController()->position()->maxScrollExtent() > 800;
-      }));
+  ASSERT_TRUE(spinUntil([&] {
+    return direction->scrollController()->hasClients() &&
+           direction->scrollController()->position()->maxScrollExtent() > 800;
+  }));
   PanelControl* panel = page->body()->panelControl();
   const double h = page->body()->modeView()->height();
   platform::Clock::advance(1000);

@@ -19,6 +19,7 @@
 #include "platform/services.h"
 #include "support/async.h"
 #include "support/qt_text.h"
+#include "support/real_files.h"
 #include "support/small_disk.h"
 
 #include <gtest/gtest.h>
@@ -35,36 +36,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <zip.h>
-
 using testing_support::await;
 using testing_support::spinUntil;
 
 namespace {
 
-QByteArray png(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray png(int width, int height) { return testing_support::pngOf(width, height); }
 
-// An EPUB with these entries, written with libzip.
 void writeZip(const QString& path, const std::vector<std::pair<std::string, QByteArray>>& entries) {
-  int error = 0;
-  zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(zip, nullptr);
-  std::vector<QByteArray> kept;
-  kept.reserve(entries.size());
-  for (const auto& [name, bytes] : entries) {
-    kept.push_back(bytes);
-    zip_source_t* source = zip_source_buffer(zip, kept.back().constData(), zip_uint64_t(kept.back().size()), 0);
-    ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE), 0);
-  }
-  ASSERT_EQ(zip_close(zip), 0);
+  ASSERT_TRUE(testing_support::writeZip(path, entries)) << path.toStdString();
 }
 
 QByteArray page(const QStringList& sources) {
@@ -91,6 +71,13 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(bytes);
+}
+
+QStringList filesBelow(const QString& folder) {
+  QStringList found;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) found << it.next();
+  return found;
 }
 
 QByteArray readBytes(const QString& path) {
@@ -158,9 +145,8 @@ TEST_F(ImportTest, EachKindOfFileBecomesItsChapterFilesAndRowsAndTheChosenFilesS
   QStringEncoder gbk("GBK");
   const QByteArray gbkBytes = gbk(text);
   writeBytes(dir.path() + QStringLiteral("/in/长夜.txt"), gbkBytes);
-  const QList<MyFile> parts =
-      FileUtils::splitTxt(dir.path() + QStringLiteral("/in/长夜.txt"), QStringLiteral("长夜.txt"),
-                          FileUtils::findPath(QLatin1String(FileUtils::kTmp)) + "/one");
+  const QList<MyFile> parts = FileUtils::splitTxt(dir.path() + QStringLiteral("/in/长夜.txt"),
+                                                  QStringLiteral("长夜.txt"), FileUtils::newPartsFolder());
   ASSERT_EQ(parts.size(), 1);
   // An EPUB: a cover page, then a page under another folder with two images.
   writeZip(dir.path() + QStringLiteral("/in/画.epub"),
@@ -236,19 +222,85 @@ TEST_F(ImportTest, DamagedOrHostileFilesEndTheirChapterFailedWithTheReasonAndThe
                               {"a.xhtml", page({"big.png"})},
                               {"big.png", QByteArray(qsizetype(EpubArchive::kMaxEntrySize + 1), '\0')}});
   writeZip(in + "latin1.epub", {{"vol.opf", package({"a.xhtml"})}, {"a.xhtml", QByteArray("<html>\xe9</html>")}});
-  importAll({in + "truncated.epub", in + "badxml.epub", in + "bomb.epub", in + "latin1.epub", in + "nopage.epub",
-             in + "good.epub"});
-  for (int i = 0; i < 4; ++i) {
+  // Whose pages no reader could show: an EPUB with only a cover, PDFs that do not open.
+  writeZip(in + "coveronly.epub",
+           {{"vol.opf", package({"a.xhtml"})}, {"a.xhtml", page({"cover.png"})}, {"cover.png", png(2, 2)}});
+  writeBytes(in + "garbage.pdf", QByteArray("%PDF-1.4\nnot really a document\n").repeated(20));
+  writeBytes(in + "empty.pdf", QByteArray());
+  struct Failed {
+    QString file;
+    QString reason;  // a part of it; "" for any
+  };
+  const Failed failed[] = {
+      {"truncated.epub", ""},
+      {"badxml.epub", "malformed XML"},
+      {"bomb.epub", ""},
+      {"latin1.epub", "not UTF-8"},
+      {"nopage.epub", "未找到可导入的图片"},
+      {"coveronly.epub", "未找到可导入的图片"},
+      {"garbage.pdf", "PDF"},
+      {"empty.pdf", "PDF"},
+  };
+  QStringList sources;
+  for (const Failed& f : failed) sources << in + f.file;
+  importAll(sources << in + "good.epub");
+  for (int i = 0; i < int(std::size(failed)); ++i) {
     const QString id = QStringLiteral("c%1").arg(i);
-    EXPECT_EQ(row(id)->status, 4) << id.toStdString();
-    EXPECT_FALSE(last[id].failure.value_or(QString()).isEmpty()) << id.toStdString();
+    SCOPED_TRACE(failed[i].file.toStdString());
+    EXPECT_EQ(row(id)->status, 4) << "never done and empty";
+    const QString reason = last[id].failure.value_or(QString());
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(reason.contains(failed[i].reason)) << reason.toStdString();
     EXPECT_EQ(row(id)->failure, last[id].failure) << "the reason is kept with the row";
+    EXPECT_TRUE(files(id).empty());
   }
-  // A package document that is not at the root gives no pages, and that is no failure.
-  EXPECT_EQ(row("c4")->status, 3) << last["c4"].failure.value_or(QString()).toStdString();
-  EXPECT_TRUE(files("c4").empty());
-  EXPECT_EQ(row("c5")->status, 3);
-  EXPECT_EQ(files("c5").size(), 1u);
+  EXPECT_EQ(filesBelow(folderOf("c6")), QStringList()) << "no copy of a PDF that does not open";
+  const QString good = QStringLiteral("c%1").arg(std::size(failed));
+  EXPECT_EQ(row(good)->status, 3);
+  EXPECT_EQ(files(good).size(), 1u);
+}
+
+// Files as users have them: an EPUB laid out as the standard says, with a cover
+// named "..cover..png"; a PDF of text only, which paints no page ground; a UTF-16
+// text that starts with its byte-order mark.
+TEST_F(ImportTest, RealWorldFilesImportTheirPagesCoverAndText) {
+  const QString in = dir.path() + QStringLiteral("/in/");
+  ASSERT_TRUE(testing_support::writeStandardEpub(in + "画册.epub", 3));
+  ASSERT_TRUE(testing_support::writeTextOnlyPdf(in + "说明书.pdf", {QStringLiteral("第一页 只有文字"), "2"}));
+  const QString text = QStringLiteral("第一章 来信\n见字如面，近来可好。\n").repeated(2000);
+  ASSERT_TRUE(testing_support::writeUtf16Text(in + "长信.txt", text));
+  const QList<MyFile> parts =
+      FileUtils::splitTxt(in + "长信.txt", QStringLiteral("长信.txt"), FileUtils::newPartsFolder());
+  ASSERT_EQ(parts.size(), 1) << "one part of its own text, not Latin-1 of twice the length";
+
+  importAll({in + "画册.epub", in + "说明书.pdf", parts[0].path});
+
+  EXPECT_EQ(row("c0")->status, 3) << last["c0"].failure.value_or(QString()).toStdString();
+  QStringList names;
+  QList<qint64> widths;
+  for (const LocalResources& f : files("c0")) {
+    names << f.fileName.value_or(QString());
+    widths << f.width.value_or(0);
+  }
+  EXPECT_EQ(names, testing_support::StandardEpub::pageNames(3));
+  EXPECT_EQ(widths, QList<qint64>({300, 301, 302}));
+  const QString epubCover = importFolder + QStringLiteral("/i_book_1_t/") + testing_support::StandardEpub::kCover;
+  EXPECT_TRUE(QFileInfo(epubCover).isFile());
+  EXPECT_EQ(row("c0")->chapterCover, epubCover);
+
+  // The PDF's cover is its first page on paper: opaque white where no text is.
+  EXPECT_EQ(row("c1")->status, 3) << last["c1"].failure.value_or(QString()).toStdString();
+  const QImage cover(importFolder + QStringLiteral("/i_book_1_t/cover.png"));
+  ASSERT_FALSE(cover.isNull());
+  for (const QPoint corner : {QPoint(2, 2), QPoint(cover.width() - 3, cover.height() - 3)})
+    EXPECT_EQ(cover.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+  int darkest = 255;
+  for (int y = 0; y < cover.height(); y += 2)
+    for (int x = 0; x < cover.width(); x += 2) darkest = std::min(darkest, qGray(cover.pixel(x, y)));
+  EXPECT_LT(darkest, 128) << "its text is drawn";
+
+  EXPECT_EQ(row("c2")->status, 3);
+  EXPECT_EQ(QString::fromUtf8(readBytes(folderOf("c2") + QStringLiteral("/长信_0.txt"))), text);
 }
 
 TEST_F(ImportTest, ChaptersLeftImportingByAKilledRunAreMarkedFailedAtTheNextStart) {
@@ -260,9 +312,12 @@ TEST_F(ImportTest, ChaptersLeftImportingByAKilledRunAreMarkedFailedAtTheNextStar
       .chapterId = QStringLiteral("x"), .bookId = QStringLiteral("b9"), .basePath = importFolder, .status = 1};
   await(DatabaseService::insert(std::move(remote)));
   await(ctrl->start());
-  EXPECT_EQ(row("w")->status, 4);
-  EXPECT_EQ(row("r")->status, 4);
+  for (const char* id : {"w", "r"}) {
+    EXPECT_EQ(row(id)->status, 4) << id;
+    EXPECT_EQ(row(id)->failure, QStringLiteral("导入已中断")) << id << ": the records say why";
+  }
   EXPECT_EQ(row("d")->status, 3);
+  EXPECT_EQ(row("d")->failure, QString());
   LocalChatper which{.chapterId = QStringLiteral("x"), .bookId = QStringLiteral("b9")};
   EXPECT_EQ(await(DatabaseService::selectOne(std::move(which)))->status, 1);
 }
@@ -394,13 +449,6 @@ TEST_F(ImportTest, APausedQueueImportsNothingUntilItIsResumed) {
 
 namespace {
 
-QStringList filesBelow(const QString& folder) {
-  QStringList found;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-  while (it.hasNext()) found << it.next();
-  return found;
-}
-
 TEST_F(ImportTest, AFullDiskFailsTheImportWithItsReasonLeavesNoFileAndTellsTheUser) {
   const QString in = dir.path() + QStringLiteral("/in/");
   const QByteArray audio(300'000, 'm');
@@ -411,7 +459,8 @@ TEST_F(ImportTest, AFullDiskFailsTheImportWithItsReasonLeavesNoFileAndTellsTheUs
     importAll({in + "声.mp3"});
   }
   EXPECT_EQ(row("c0")->status, 4);
-  EXPECT_TRUE(last["c0"].failure.value_or(QString()).startsWith(QStringLiteral("磁盘空间不足"))) << last["c0"].failure.value_or(QString()).toStdString();
+  EXPECT_TRUE(last["c0"].failure.value_or(QString()).startsWith(QStringLiteral("磁盘空间不足")))
+      << last["c0"].failure.value_or(QString()).toStdString();
   EXPECT_TRUE(files("c0").empty());
   EXPECT_EQ(filesBelow(folderOf("c0")), QStringList()) << "no cut copy nor a file written beside";
   EXPECT_EQ(readBytes(in + "声.mp3"), audio);
@@ -456,7 +505,8 @@ TEST_F(ImportTest, AFolderNamedLikeABookOrATextThatCannotBeCutImportsAsAFailedCh
     ASSERT_TRUE(spinUntil([&] { return !seen.empty() && !engine.center().isRunning(); }));
     await(DatabaseService::rawQuery("SELECT 1"));
     const LocalChatper& ended = seen.begin()->second;
-    EXPECT_TRUE(ended.failure.value_or(QString()).contains(c.reason)) << ended.failure.value_or(QString()).toStdString();
+    EXPECT_TRUE(ended.failure.value_or(QString()).contains(c.reason))
+        << ended.failure.value_or(QString()).toStdString();
     LocalChatper which{.bookId = ended.bookId};
     const std::vector<LocalChatper> stored = await(DatabaseService::selectList(std::move(which)));
     ASSERT_EQ(stored.size(), 1u);
@@ -465,6 +515,60 @@ TEST_F(ImportTest, AFolderNamedLikeABookOrATextThatCannotBeCutImportsAsAFailedCh
     EXPECT_TRUE(files(ended.chapterId.value_or(QString())).empty());
     EXPECT_EQ(filesBelow(tmp), QStringList()) << "no part is left behind";
   }
+}
+
+class PickedFiles final : public ImportPicker {
+ public:
+  explicit PickedFiles(QList<MyFile> files) : files_(std::move(files)) {}
+  QCoro::Task<bool> askConsent() override { co_return true; }
+  QCoro::Task<QList<MyFile>> pickFiles() override { co_return files_; }
+
+ private:
+  QList<MyFile> files_;
+};
+
+// However an import of texts ends, the folder of its parts in Downloads/tmp goes with it.
+TEST_F(ImportTest, EveryImportOfTextsLeavesNothingInTheTemporaryFolder) {
+  ImportCtrl& engine = ImportCtrl::getInstance();
+  await(engine.start());
+  const QString in = dir.path() + QStringLiteral("/in/");
+  writeBytes(in + "信.txt", QStringLiteral("见字如面。\n").repeated(50).toUtf8());
+  writeBytes(in + "空.txt", QByteArray());
+  const QString tmp = FileUtils::findPath(QLatin1String(FileUtils::kTmp));
+  const auto tmpHolds = [&] { return QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+  // The queue may not have started yet when an import call returns: wait for the folder.
+  const auto emptied = [&](const char* how) {
+    EXPECT_TRUE(spinUntil([&] { return tmpHolds().isEmpty(); })) << how << ": " << tmpHolds().join(' ').toStdString();
+    EXPECT_TRUE(spinUntil([&] { return !engine.center().isRunning(); }));
+    await(DatabaseService::rawQuery("SELECT 1"));
+  };
+  const auto bookOf = [&](const QString& name) {
+    LocalBook which{.bookName = name};
+    const std::optional<LocalBook> book = await(DatabaseService::selectOne(std::move(which)));
+    return book ? book->bookId.value_or(QString()) : QString();
+  };
+  LocalbookController controller(std::make_unique<PickedFiles>(QList<MyFile>{MyFile::fromPath(in + "信.txt")}));
+
+  // Imported to its end, and an empty text, which gives no part and no book.
+  await(controller.importBook({MyFile::fromPath(in + "信.txt"), MyFile::fromPath(in + "空.txt")}));
+  emptied("imported");
+  EXPECT_TRUE(bookOf(QStringLiteral("空_0.txt")).isEmpty());
+  const QString imported = bookOf(QStringLiteral("信_0.txt"));
+  ASSERT_FALSE(imported.isEmpty());
+
+  // Deleted while it waits in the queue: its part never reaches the worker.
+  await(engine.center().pause());
+  await(controller.importBook({MyFile::fromPath(in + "信.txt")}));
+  ASSERT_TRUE(spinUntil([&] { return engine.center().queue().size() == 1; }));
+  const QString waiting = engine.center().queue().front()->bookId;
+  await(engine.deleteBook(waiting));
+  engine.center().resume();
+  emptied("deleted before it ran");
+
+  // Added to a book of pictures: no chapter takes the text, nothing waits for the next start.
+  LocalBook comics{.bookId = QStringLiteral("i_book_1_t"), .bookType = QStringLiteral("1"), .remote = 0};
+  await(controller.importChapter(comics, ImportPageConfig{.restriction = 0}));
+  emptied("the wrong kind for the book");
 }
 
 // What a run killed while it imported leaves in the temporary folder goes at

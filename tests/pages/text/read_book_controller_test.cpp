@@ -5,6 +5,7 @@
 #include "common/utils/tools/event_bus.h"
 
 #include "common/services/history_service.h"
+#include "text_gen.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -307,8 +308,9 @@ using namespace reader_testing;
 class ChapterTextAddressTest : public ReaderTest {};
 
 // A chapter's text comes from the service only over http or https, through the API
-// client, and is text: any other address, or an answer that is a JSON envelope,
-// fails the first load with the error face and puts nothing in the cache.
+// client: a text answer is the text, a JSON answer the envelope whose data is the
+// text. Any other address fails the first load with the error face and puts nothing
+// in the cache.
 TEST_F(ChapterTextAddressTest, OnlyWebAddressesThatAnswerTextAreRead) {
   const QString local = folder.filePath(QStringLiteral("local.txt"));
   {
@@ -316,7 +318,7 @@ TEST_F(ChapterTextAddressTest, OnlyWebAddressesThatAnswerTextAreRead) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("本地的字");
   }
-  const std::string envelope = R"({"code":200,"message":"success","data":"不是正文"})";
+  const std::string envelope = R"({"code":200,"message":"success","data":"信封里的正文"})";
   service.onStatic("GET", "/envelope/*", [envelope](const httplib::Request&, httplib::Response& res) {
     res.set_content(envelope, "application/json; charset=utf-8");
   });
@@ -333,17 +335,19 @@ TEST_F(ChapterTextAddressTest, OnlyWebAddressesThatAnswerTextAreRead) {
   struct Case {
     const char* what;
     std::string url;
-    bool read;
+    std::optional<QString> read;  // the text cached; none: the load fails
   };
   const Case cases[] = {
-      {"a local file", localUrl, false},
-      {"a local pipe", QUrl::fromLocalFile(pipe).toString().toStdString(), false},
-      {"a web address sent on to a local file", web + "moved/200101.txt", false},
-      {"a data address", "data:text/plain;charset=utf-8,abc", false},
-      {"another scheme", "ftp://127.0.0.1/200101.txt", false},
-      {"a JSON envelope", web + "envelope/200101.txt", false},
-      {"an envelope sent as text", web + "plain-envelope/200101.txt", false},
-      {"the chapter's own text", web + "files/2001/200101/200101.txt", true},
+      {"a local file", localUrl, std::nullopt},
+      {"a local pipe", QUrl::fromLocalFile(pipe).toString().toStdString(), std::nullopt},
+      {"a web address sent on to a local file", web + "moved/200101.txt", std::nullopt},
+      {"a data address", "data:text/plain;charset=utf-8,abc", std::nullopt},
+      {"another scheme", "ftp://127.0.0.1/200101.txt", std::nullopt},
+      {"a JSON envelope", web + "envelope/200101.txt", QStringLiteral("信封里的正文")},
+      {"an envelope sent as text, which is its text", web + "plain-envelope/200101.txt",
+       QString::fromStdString(envelope)},
+      {"the chapter's own text", web + "files/2001/200101/200101.txt",
+       QString::fromStdString(sample::text::chapterText("2001", "200101"))},
   };
   for (const Case& k : cases) {
     const std::string url = k.url;
@@ -356,7 +360,7 @@ TEST_F(ChapterTextAddressTest, OnlyWebAddressesThatAnswerTextAreRead) {
     c->loadData();
     if (k.read) {
       ASSERT_TRUE(spinUntil([&] { return c->cache.size() == 1; })) << k.what;
-      EXPECT_FALSE(c->cache.last()->data.isEmpty()) << k.what;
+      EXPECT_EQ(c->cache.last()->data, *k.read) << k.what;
     } else {
       EXPECT_TRUE(spinUntil([&] { return c->networkError(); })) << k.what;
       EXPECT_TRUE(c->cache.isEmpty()) << k.what;

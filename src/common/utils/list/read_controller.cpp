@@ -90,6 +90,18 @@ QCoro::Task<std::optional<ChapterFiles>> ReadController::obtainFiles(int index, 
   co_return files;
 }
 
+QCoro::Task<bool> ReadController::openChapter(int index) {
+  QPointer<ReadController> self(this);
+  try {
+    co_return co_await loadChapter(index, RefreshType::refresh);
+  } catch (const std::exception& error) {
+    if (!self) co_return false;
+    logger().error(QStringLiteral("chapter %1 failed: %2").arg(index).arg(QString::fromUtf8(error.what())));
+    emit openFailed(index);
+  }
+  co_return false;
+}
+
 void ReadController::toSignIn() {
   if (platform::Navigator* navigator = platform::Navigator::root()) navigator->pushReplacementNamed(AppRoutes::signIn);
 }
@@ -136,6 +148,8 @@ QCoro::Task<bool> ReadController::skipNext(RefreshType type) {
     logger().error(QStringLiteral("next chapter failed: %1").arg(QString::fromUtf8(error.what())));
     // The next ask asks for the same chapter again, unless another load has moved on.
     if (loadIndex == asked) loadIndex = before;
+    // The load tag shows its own failure; the user's next is told here.
+    if (type == RefreshType::refresh) emit openFailed(asked);
   }
   co_return false;
 }
@@ -146,11 +160,7 @@ QCoro::Task<> ReadController::skipPre() {
     logger().info(QStringLiteral("已经是第一章了"));
     co_return;
   }
-  try {
-    co_await loadChapter(loadIndex - 1, RefreshType::refresh);
-  } catch (const std::exception& error) {
-    logger().error(QStringLiteral("previous chapter failed: %1").arg(QString::fromUtf8(error.what())));
-  }
+  co_await openChapter(loadIndex - 1);
 }
 
 QCoro::Task<> ReadController::loadSectionComments(QString chapterId,

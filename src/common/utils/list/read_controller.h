@@ -60,6 +60,10 @@ class ReadController : public QObject, public ListRefresh {
   // Loads chapter `index` into the cache. Throws when the chapter cannot be had;
   // answers false for a load overtaken by a newer full refresh (nothing changed).
   virtual QCoro::Task<bool> loadChapter(int index, RefreshType type) = 0;
+  // Loads chapter `index` as the user asked for it (a pick in the chapter list, a
+  // retry, a reload after a purchase). Never throws: a chapter that cannot be
+  // opened leaves the reader where it was and is announced by openFailed.
+  QCoro::Task<bool> openChapter(int index);
   // Makes chapter `index` the current one: stored as the book's current chapter,
   // named in the header, and offered for purchase when it must be bought. A chapter
   // loaded ahead and refused for want of a sign-in sends the user to sign in instead.
@@ -68,7 +72,8 @@ class ReadController : public QObject, public ListRefresh {
   void offerPurchase(int index);
 
   bool isLast() const override;
-  // Never throws: a failed load answers false with the counters put back.
+  // Never throws: a failed load answers false with the counters put back; the
+  // user's next (`refresh`) is announced by openFailed, as a failed previous is.
   QCoro::Task<bool> skipNext(RefreshType type) override;
   virtual QCoro::Task<> skipPre();
   // Fills the paragraph comment counts of a chapter, then redraws in place.
@@ -79,6 +84,9 @@ class ReadController : public QObject, public ListRefresh {
  signals:
   // "亲!" / "已经是最后一章了" was shown.
   void lastChapterShown();
+  // A chapter the user asked for could not be opened; the reader shows what it
+  // showed. `index` is the chapter to ask for again.
+  void openFailed(int index);
 
  protected:
   // The chapter's files, its lock state already updated on the book (a

@@ -1,6 +1,7 @@
 #include "common/utils/net/http_client.h"
 
 #include "build_settings.h"
+#include "common/utils/tools/text_encoding.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
 #include "platform/clock.h"
@@ -541,13 +542,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
                           status);
         }
       } else {
-        // Kept as the UTF-8 bytes it came in: a long chapter is decoded later,
-        // off the interface thread. Text that is not UTF-8 gets replacement
-        // characters, so that it stays valid wherever the body is written
-        // again (the response cache); a byte order mark is dropped.
-        const bool asItCame = bytes.isValidUtf8() && !bytes.startsWith("\xEF\xBB\xBF");
+        // Kept as UTF-8: as the bytes it came in when they are UTF-8 already (a
+        // long chapter is decoded later, off the interface thread), else decoded
+        // by its byte-order mark or the charset the answer names ("GBK"). What
+        // does not decode becomes replacement characters, so that the body stays
+        // valid wherever it is written again (the response cache).
+        const QByteArray charset = TextEncoding::charsetOf(sent->rawHeader("Content-Type"));
+        const bool utf8 = charset.isEmpty() || charset.compare("utf-8", Qt::CaseInsensitive) == 0 ||
+                          charset.compare("utf8", Qt::CaseInsensitive) == 0;
+        const bool asItCame = utf8 && bytes.isValidUtf8() && !TextEncoding::byteOrderMark(bytes);
         accepted.body = asItCame ? std::string(bytes.constData(), static_cast<size_t>(bytes.size()))
-                                 : QString::fromUtf8(bytes).toStdString();
+                                 : TextEncoding::decode(bytes, charset).toStdString();
       }
       if (!failure) response = std::move(accepted);
     }

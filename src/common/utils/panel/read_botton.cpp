@@ -41,11 +41,8 @@ void ReadBotton::rebuildSheet() {
         [this](int index) {
           [](QPointer<ReadController> controller, QPointer<SlidingSheetController> sheet, int index) -> QCoro::Task<> {
             if (!controller) co_return;
-            try {
-              co_await controller->loadChapter(index, RefreshType::refresh);
-            } catch (const std::exception&) {
-              // The entries stay as they were.
-            }
+            // A chapter that cannot be opened leaves the entries as they were and says so.
+            co_await controller->openChapter(index);
             if (sheet) co_await sheet->close();
           }(controller_, sheetController_, index);
         },

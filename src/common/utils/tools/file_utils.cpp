@@ -1,6 +1,7 @@
 #include "common/utils/tools/file_utils.h"
 
 #include "common/utils/tools/string_utils.h"
+#include "common/utils/tools/text_encoding.h"
 #include "common/values/logger.h"
 #include "platform/clock.h"
 #include "platform/output_file.h"
@@ -56,6 +57,17 @@ void emptyFolder(const QString& folder) {
   }
 }
 
+// The names newPartsFolder and splitTxt give: only such files are the client's own.
+bool isPartsFolderName(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^\\d+_\\d+$"));
+  return pattern.match(name).hasMatch();
+}
+
+bool isPartName(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^.+_\\d+\\.txt$"));
+  return pattern.match(name).hasMatch();
+}
+
 }  // namespace
 
 QString FileUtils::findPath(const QString& name) {
@@ -66,7 +78,8 @@ QString FileUtils::findPath(const QString& name) {
 }
 
 bool FileUtils::isSafeSegment(QStringView segment) {
-  if (segment.isEmpty() || segment.contains(u"..")) return false;
+  // "..cover..png" is a name; only "." and ".." themselves step out of a folder.
+  if (segment.isEmpty() || segment == u"." || segment == u"..") return false;
   if (segment.contains(u'/') || segment.contains(u'\\') || segment.contains(QChar(0))) return false;
   // "C:x" names a drive on Windows, whatever the platform we run on.
   if (segment.size() >= 2 && segment[1] == u':' && segment[0].isLetter()) return false;
@@ -118,6 +131,8 @@ QString FileUtils::heuristicDecode(const QString& path) {
 }
 
 QString FileUtils::decodeText(QByteArrayView bytes) {
+  // A mark says what the bytes are; guessing would read UTF-16 as Latin-1.
+  if (TextEncoding::byteOrderMark(bytes)) return TextEncoding::decode(bytes);
   if (bytes.isValidUtf8()) return QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)(bytes);
   logger().info(QStringLiteral("text is not UTF-8, trying GBK"));
   QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
@@ -180,19 +195,33 @@ QString FileUtils::newPartsFolder() {
          QLatin1Char('_') + QString::number(++counter);
 }
 
+bool FileUtils::isPart(const QString& path) {
+  const QFileInfo part(path);
+  const QFileInfo folder(part.absolutePath());
+  return isPartName(part.fileName()) && isPartsFolderName(folder.fileName()) &&
+         QDir::cleanPath(folder.absolutePath()) == QDir::cleanPath(findPath(QLatin1String(kTmp)));
+}
+
+void FileUtils::removeParts(const QStringList& paths) {
+  for (const QString& path : paths) {
+    if (!isPart(path)) continue;
+    const QFileInfo part(path);
+    if (part.exists() || isLink(part)) QFile::remove(path);
+    QDir().rmdir(part.absolutePath());  // only when nothing else is in it
+  }
+}
+
 int FileUtils::removeLeftParts() {
-  static const QRegularExpression partsFolderName(QStringLiteral("^\\d+_\\d+$"));
-  static const QRegularExpression partName(QStringLiteral("^.+_\\d+\\.txt$"));
   const QString tmp = findPath(QLatin1String(kTmp));
   if (isLink(QFileInfo(tmp))) return 0;
   int removed = 0;
   const QFileInfoList folders = QDir(tmp).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
   for (const QFileInfo& folder : folders) {
-    if (isLink(folder) || !partsFolderName.match(folder.fileName()).hasMatch()) continue;
+    if (isLink(folder) || !isPartsFolderName(folder.fileName())) continue;
     const QFileInfoList entries =
         QDir(folder.filePath()).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
-      if (isLink(entry) || !entry.isFile() || !partName.match(entry.fileName()).hasMatch()) continue;
+      if (isLink(entry) || !entry.isFile() || !isPartName(entry.fileName())) continue;
       if (QFile::remove(entry.filePath())) ++removed;
     }
     QDir().rmdir(folder.filePath());  // only when nothing else is in it

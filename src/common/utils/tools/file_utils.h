@@ -45,8 +45,9 @@ class FileUtils {
   static QString findPath(const QString& name);
 
   // Whether `segment` may become one segment of a path: refused when it is empty,
-  // absolute, or holds a separator or "..". Ids and names from the server pass here
-  // before they name a file, so that nothing lands outside its folder.
+  // absolute, holds a separator, or is exactly "." or "..". Ids and names from the
+  // server and from archives pass here before they name a file, so that nothing
+  // lands outside its folder.
   static bool isSafeSegment(QStringView segment);
   // `base` joined with each segment; FileError when one is not a safe segment.
   static QString joinSegments(const QString& base, const QStringList& segments);
@@ -58,7 +59,8 @@ class FileUtils {
 
   // "" for a missing file, else heuristicDecode of it.
   static QString readAsString(const QString& path);
-  // The file decoded as UTF-8 (strict), else GBK, else Latin-1; "无法识别编码" when it cannot be read.
+  // The file decoded by its byte-order mark (UTF-8, UTF-16 LE or BE), else as UTF-8
+  // (strict), else GBK, else Latin-1; "无法识别编码" when it cannot be read.
   static QString heuristicDecode(const QString& path);
   // The same for bytes in memory.
   static QString decodeText(QByteArrayView bytes);
@@ -77,6 +79,12 @@ class FileUtils {
   // A fresh folder under tmp for the parts of one text file, so that files of one
   // name cut at the same time keep their parts apart. Not made here.
   static QString newPartsFolder();
+  // Whether `path` is a text part the client cut (named as splitTxt names it, in a
+  // folder of tmp named as newPartsFolder names it): its own to move or remove.
+  static bool isPart(const QString& path);
+  // Removes those of `paths` that are parts, and each one's folder once it is
+  // empty: an import that ends, or a part no chapter will take, leaves nothing.
+  static void removeParts(const QStringList& paths);
   // Removes what imports left under tmp (a run ended while it imported): only
   // folders named as newPartsFolder names them, only part files inside them;
   // nothing else there, and no link is followed. Answers the files removed.

@@ -44,16 +44,13 @@ QCoro::Task<bool> ComicReadController::loadChapter(int index, RefreshType type) 
   QPointer<ComicReadController> self(this);
   std::optional<ChapterFiles> files = co_await obtainFiles(index, generation, type);
   if (!self || !files) co_return false;
-  if (type == RefreshType::refresh) {
-    loadIndex = index;
-    setCurrentChapterId(index);
-    cache_.clear();
-  }
   const ChapterInfo chapter = chapterList().value(index);
   const QString id = chapter.chapterId.value_or(QString());
   bool downloaded = false;
   for (const auto& f : files->data) downloaded = downloaded || f.ifDownloaded;
   const QString folder = downloaded ? chapterFolder(id) : QString();
+  // Made before the chapter becomes current: one that cannot be made (a PDF that
+  // does not open) leaves the reader on the chapter it shows.
   const bool signIn = refusedForSignIn(*files);
   std::unique_ptr<CacheItem> item;
   if (signIn) {
@@ -66,6 +63,11 @@ QCoro::Task<bool> ComicReadController::loadChapter(int index, RefreshType type) 
   }
   if (!self || isStale(generation)) co_return false;
   if (isListedAlready(index, type) || runsAhead(index, type)) co_return true;
+  if (type == RefreshType::refresh) {
+    loadIndex = index;
+    setCurrentChapterId(index);
+    cache_.clear();
+  }
   cache_.add(std::move(item));
   if (!isLocalBook() && !signIn) {
     findIfNeedInitSing(bookId(), id);

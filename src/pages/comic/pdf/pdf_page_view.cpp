@@ -2,6 +2,7 @@
 
 #include "pages/comic/cache/comic_image_decoder.h"
 #include "pages/comic/pdf/pdf_document_wrap.h"
+#include "platform/pdf_engine.h"
 
 #include <QPainter>
 #include <QPdfDocument>
@@ -63,8 +64,9 @@ QCoro::Task<> PdfPageView::render() {
   }
   QPdfDocument* pdf = document->document();
   const int index = page_ - 1;
-  QFuture<QImage> work =
-      QtConcurrent::run(QThreadPool::globalInstance(), [pdf, index, target] { return pdf->render(index, target); });
+  QFuture<QImage> work = QtConcurrent::run(QThreadPool::globalInstance(), [pdf, index, target] {
+    return platform::PdfEngine::renderOnPaper(*pdf, index, target);
+  });
   QImage image = co_await work;
   if (!self) co_return;
   if (image.isNull()) {

@@ -74,11 +74,13 @@ void TaskCenter::addQueue(std::shared_ptr<Queued> task) {
       if (!chapter->cancelled && !mayQueueAgain(chapter->status.value_or(0)))
         waiting.insert(chapter->chapterId.value_or(QString()));
     }
+    QStringList dropped;
     for (qsizetype i = task->chapters.size() - 1; i >= 0; --i) {
       if (!waiting.contains(task->chapters[i]->chapterId.value_or(QString()))) continue;
       task->chapters.removeAt(i);
-      if (i < task->sources.size()) task->sources.removeAt(i);
+      if (i < task->sources.size()) dropped << task->sources.takeAt(i);
     }
+    if (!dropped.isEmpty()) letGo(dropped);
   }
   beforeQueue(*task);
   queue_.push_back(std::move(task));
@@ -100,6 +102,7 @@ QCoro::Task<> TaskCenter::commitQueued(std::shared_ptr<Queued> task) {
     co_await exec(head);
     const auto at = std::find(queue_.begin(), queue_.end(), head);
     if (at != queue_.end()) queue_.erase(at);
+    letGo(head->sources);
   }
   isolateMain().close();
   running_ = false;

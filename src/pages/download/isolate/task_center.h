@@ -79,6 +79,9 @@ class TaskCenter : public QObject {
   virtual QCoro::Task<HandlerResult> runChapter(std::shared_ptr<Queued> task, int index) = 0;
   // Whether a pause stops the running chapter in its worker, to run it again later.
   virtual bool stopsOnPause() const { return false; }
+  // The source files of chapters this queue is done with: run, cancelled, or
+  // dropped by a task that came later.
+  virtual void letGo(const QStringList& sources) { Q_UNUSED(sources); }
 
   void emitProgress(const LocalChatper& chapter) { emit stream_.progress(ResourceProgress{chapter, {}}); }
 

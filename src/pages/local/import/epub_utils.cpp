@@ -90,11 +90,40 @@ void failOn(const QXmlStreamReader& xml, const QString& entry) {
   if (xml.hasError()) throw EpubError(QStringLiteral("malformed XML in %1: %2").arg(entry, xml.errorString()));
 }
 
+// The entry named by the first "rootfile" of META-INF/container.xml; "" when
+// there is none.
+QString rootFileOf(const EpubArchive& archive) {
+  const QString container = QStringLiteral("META-INF/container.xml");
+  if (!archive.contains(container)) return {};
+  QXmlStreamReader xml(strictUtf8(archive.read(container), container));
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("rootfile")) continue;
+    return xml.attributes().value(QStringLiteral("full-path")).toString();
+  }
+  failOn(xml, container);
+  return {};
+}
+
+// An archive path resolved against the entry `base` as a relative reference; ""
+// for a reference that names another scheme or host.
+QString resolvedAgainst(const QString& base, const QString& reference) {
+  const QUrl url(reference);
+  if (!url.scheme().isEmpty() || !url.host().isEmpty()) return {};
+  return QUrl(base).resolved(url).path(QUrl::FullyDecoded);
+}
+
 }  // namespace
 
+QString EpubUtils::packageDocument(const EpubArchive& archive) {
+  const QString root = QStringLiteral("vol.opf");
+  if (archive.contains(root)) return root;
+  const QString named = rootFileOf(archive);
+  return archive.contains(named) ? named : QString();
+}
+
 QList<QString> EpubUtils::readEpubImages(const EpubArchive& archive, const std::function<void()>& checkpoint) {
-  const QString package = QStringLiteral("vol.opf");
-  if (!archive.contains(package)) return {};
+  const QString package = packageDocument(archive);
+  if (package.isEmpty()) return {};
 
   QHash<QString, QString> manifest;
   QStringList spine;
@@ -135,18 +164,19 @@ QList<QString> EpubUtils::readEpubImages(const EpubArchive& archive, const std::
     if (checkpoint) checkpoint();
     const auto href = manifest.constFind(idref);
     if (href == manifest.constEnd() || href->isEmpty()) continue;
-    QXmlStreamReader xml(strictUtf8(archive.read(*href), *href));
-    const QUrl base(*href);
+    // Manifest hrefs are relative to the package document's folder.
+    const QString pageDocument = resolvedAgainst(package, *href);
+    if (pageDocument.isEmpty()) continue;
+    QXmlStreamReader xml(strictUtf8(archive.read(pageDocument), pageDocument));
     while (!xml.atEnd()) {
       if (xml.readNext() != QXmlStreamReader::StartElement) continue;
       if (xml.qualifiedName() != QLatin1String("img")) continue;
       const auto attributes = xml.attributes();
       if (!attributes.hasAttribute(QStringLiteral("src"))) continue;
-      const QUrl src(attributes.value(QStringLiteral("src")).toString());
-      const QString resolved = base.resolved(src).path(QUrl::FullyDecoded);
-      if (archive.contains(resolved)) images << resolved;
+      const QString resolved = resolvedAgainst(pageDocument, attributes.value(QStringLiteral("src")).toString());
+      if (!resolved.isEmpty() && archive.contains(resolved)) images << resolved;
     }
-    failOn(xml, *href);
+    failOn(xml, pageDocument);
   }
   return images;
 }

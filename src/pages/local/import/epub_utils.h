@@ -1,8 +1,9 @@
 #pragma once
-// Reads an EPUB's page images in reading order: the package document "vol.opf"
-// at the archive's root, its manifest and spine, and the "img" elements of each
-// page document. Limits on the archive's entries and their expanded sizes keep
-// a hostile archive from filling memory or the disk.
+// Reads an EPUB's page images in reading order: the package document ("vol.opf"
+// at the archive's root, else the first rootfile that META-INF/container.xml
+// names, as the standard lays an EPUB out), its manifest and spine, and the
+// "img" elements of each page document. Limits on the archive's entries and
+// their expanded sizes keep a hostile archive from filling memory or the disk.
 
 #include <QByteArray>
 #include <QList>
@@ -41,7 +42,10 @@ class EpubArchive {
 
 class EpubUtils {
  public:
+  // The package document's entry; "" when the archive has none.
+  static QString packageDocument(const EpubArchive& archive);
   // The entry paths of the page images, in reading order (an image referred to
-  // twice comes twice); empty without "vol.opf". `checkpoint` runs between pages.
+  // twice comes twice); empty without a package document. `checkpoint` runs
+  // between pages.
   static QList<QString> readEpubImages(const EpubArchive& archive, const std::function<void()>& checkpoint = {});
 };

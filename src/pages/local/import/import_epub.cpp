@@ -20,7 +20,6 @@ QSize sizeOfImage(const QByteArray& bytes) {
 void ImportEpub::import() {
   const qint64 length = QFileInfo(sourcePath_).size();
   const EpubArchive archive(sourcePath_);
-  // Without a package document at the root there are no pages: the chapter ends done, empty.
   const QList<QString> images = EpubUtils::readEpubImages(archive, checkpoint_);
 
   QString coverPath;
@@ -49,4 +48,6 @@ void ImportEpub::import() {
     row.height = size.height();
     progress_.finishedPart(std::move(row), pages, bytesDone);
   }
+  // A book with no page would open on nothing: the chapter fails and says why.
+  if (pages == 0) throw EpubError(QString::fromUtf8(kNoPageImage));
 }

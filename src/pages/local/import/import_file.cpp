@@ -1,7 +1,5 @@
 #include "pages/local/import/import_file.h"
 
-#include "pages/local/import/import_isolate_thread.h"
-
 #include "common/utils/tools/file_utils.h"
 #include "platform/clock.h"
 
@@ -51,7 +49,7 @@ void ImportTXT::import() {
   const QString destination = FileUtils::joinSegments(chapterFolder(), segments);
   // The part is the client's own temporary file: a rename, or a copy when that fails.
   QFile::remove(destination);
-  const bool moved = ImportIsolateThread::isTemporaryPart(sourcePath_) && QFile::rename(sourcePath_, destination);
+  const bool moved = FileUtils::isPart(sourcePath_) && QFile::rename(sourcePath_, destination);
   if (!moved) FileUtils::moveFile(MyFile{sourcePath_, fileName_}, destination);
   const qint64 size = QFileInfo(destination).size();
   chapter_.size = size;
@@ -65,19 +63,6 @@ void ImportAUDIO::import() {
   const qint64 size = copySource(destination);
   chapter_.size = size;
   progress_.completed(0, makeRow(fileName_, 0, size, 2), size);
-}
-
-void ImportPDF::import() {
-  QStringList segments;
-  segments << fileName_;
-  const QString destination = FileUtils::joinSegments(chapterFolder(), segments);
-  const qint64 size = copySource(destination);
-  if (checkpoint_) checkpoint_();
-  QStringList cover;
-  cover << QStringLiteral("cover.png");
-  chapter_.chapterCover = obCover(destination, FileUtils::joinSegments(bookFolder(), cover));
-  chapter_.size = size;
-  progress_.completed(0, makeRow(fileName_, 0, size, 3), size);
 }
 
 std::unique_ptr<ImportFile> ImportFileFactory::createImportFile(const QString& sourcePath, LocalChatper& chapter,

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QPdfDocument;
+
 // Thrown by a checkpoint when the job was cancelled or the worker is stopping.
 struct ImportCancelled {};
 
@@ -55,13 +57,17 @@ class ImportAUDIO final : public ImportFile {
 class ImportPDF final : public ImportFile {
  public:
   using ImportFile::ImportFile;
+  // Fails with its reason when the copy cannot be opened or has no page.
   void import() override;
-  // Renders the first page to basePath/bookId/cover.png; "" when it cannot.
-  static QString obCover(const QString& pdfPath, const QString& coverPath);
+  // Renders the first page on paper to basePath/bookId/cover.png; "" when it cannot.
+  static QString obCover(QPdfDocument& document, const QString& coverPath);
 };
 
 class ImportEpub final : public ImportFile {
  public:
+  // The reason of an EPUB from which no page image comes.
+  static constexpr char kNoPageImage[] = "未找到可导入的图片";
+
   using ImportFile::ImportFile;
   void import() override;
 };

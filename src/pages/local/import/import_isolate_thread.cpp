@@ -4,9 +4,6 @@
 #include "pages/download/isolate/message_port.h"
 #include "pages/local/import/import_file.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <deque>
@@ -96,11 +93,8 @@ class ImportWorker final : public QObject {
       answer.kind = HandlerResult::Kind::unknownError;
       answer.error = QString::fromUtf8(error.what());
     }
-    if (ImportIsolateThread::isTemporaryPart(source)) {
-      // The part was made for this import only; its own folder goes with it.
-      QFile::remove(source);
-      QDir().rmdir(QFileInfo(source).absolutePath());
-    }
+    // The part was made for this import only; its own folder goes with it.
+    FileUtils::removeParts({source});
     answer.command = job;
     return answer;
   }
@@ -117,10 +111,4 @@ class ImportWorker final : public QObject {
 
 std::unique_ptr<QObject> ImportIsolateThread::importWorkerEntrypoint(SendPort host, SendPort errors) {
   return std::make_unique<ImportWorker>(std::move(host), std::move(errors));
-}
-
-bool ImportIsolateThread::isTemporaryPart(const QString& path) {
-  const QString tmp = QDir::cleanPath(FileUtils::findPath(QLatin1String(FileUtils::kTmp)));
-  const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  return clean.startsWith(tmp + QLatin1Char('/'));
 }

@@ -8,7 +8,4 @@
 class ImportIsolateThread {
  public:
   static std::unique_ptr<QObject> importWorkerEntrypoint(SendPort host, SendPort errors);
-
-  // Whether `path` is one of the client's own temporary text parts.
-  static bool isTemporaryPart(const QString& path);
 };

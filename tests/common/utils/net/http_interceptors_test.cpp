@@ -176,6 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Text is handed on as valid UTF-8 without a byte order mark.
         BodyCase{"TextAfterAByteOrderMark", {200, "text/plain", "\xEF\xBB\xBF正文"}, {200, std::nullopt, "正文"}},
         BodyCase{"TextNotUtf8", {200, "text/plain", "a\xFFz"}, {200, std::nullopt, "a\uFFFDz"}},
+        // The charset the answer names decodes it; a byte order mark comes first.
+        BodyCase{
+            "TextInGbk", {200, "text/plain; charset=GBK", "\xB5\xDA\xD2\xBB\xD5\xC2"}, {200, std::nullopt, "第一章"}},
+        BodyCase{"TextInAQuotedCharset",
+                 {200, "text/plain;Charset=\"gb18030\"", "\xB5\xDA\xD2\xBB\xD5\xC2"},
+                 {200, std::nullopt, "第一章"}},
+        BodyCase{"TextInUtf16AfterItsMark",
+                 {200, "text/plain; charset=GBK", std::string("\xFF\xFE\x2C\x7B\x00\x4E", 6)},
+                 {200, std::nullopt, "第一"}},
+        BodyCase{"TextInAnUnknownCharset", {200, "text/plain; charset=x-none", "正文"}, {200, std::nullopt, "正文"}},
         // JSON text under another content type stays text.
         BodyCase{"JsonAsText", {200, "text/html", R"({"code":500})"}, {200, std::nullopt, R"({"code":500})"}},
         BodyCase{"JsonTypeInCapitals",

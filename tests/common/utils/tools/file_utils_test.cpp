@@ -27,9 +27,11 @@ QByteArray read(const QString& path) {
 
 }  // namespace
 
-TEST(FileUtils, DecodesUtf8ThenGbkThenLatin1) {
+TEST(FileUtils, DecodesByItsByteOrderMarkElseUtf8ThenGbkThenLatin1) {
   const QString chinese = QStringLiteral("第一章 风起云涌，少年出山。");
   const QByteArray gbk = QStringEncoder("GBK").encode(chinese);
+  const QByteArray utf16le = QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(chinese);
+  const QByteArray utf16be = QStringEncoder(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom)(chinese);
   struct Case {
     const char* name;
     QByteArray bytes;
@@ -38,6 +40,9 @@ TEST(FileUtils, DecodesUtf8ThenGbkThenLatin1) {
   const Case cases[] = {
       {"UTF-8", chinese.toUtf8(), chinese},
       {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + chinese.toUtf8(), chinese},
+      {"UTF-16 LE with a byte order mark", utf16le, chinese},
+      {"UTF-16 BE with a byte order mark", utf16be, chinese},
+      {"UTF-16 LE of ASCII with a byte order mark", QByteArray("\xFF\xFEo\0k\0", 6), QStringLiteral("ok")},
       {"ASCII", "plain text\n", QStringLiteral("plain text\n")},
       {"GBK, not UTF-8", gbk, chinese},
       {"Latin-1, neither UTF-8 nor GBK", "caf\xE9 \xFF", QString::fromLatin1("caf\xE9 \xFF")},
@@ -93,18 +98,29 @@ TEST(FileUtils, SplitsTextFilesIntoPartsInTmp) {
                FileError);
 }
 
-TEST(FileUtils, PathSegmentsThatLeaveTheirFolderAreRefused) {
+TEST(FileUtils, PathSegmentsThatLeaveTheirFolderAreRefusedAndNamesWithDotsAreNot) {
   struct Case {
     QString segment;
     bool safe;
   };
   const Case cases[] = {
-      {QStringLiteral(".."), false},        {QStringLiteral("/"), false},
-      {QStringLiteral("a/b"), false},       {QString(), false},
-      {QStringLiteral("/etc"), false},      {QStringLiteral("a\\b"), false},
-      {QStringLiteral("C:evil"), false},    {QStringLiteral("x..y"), false},
-      {QStringLiteral("chapter_12"), true}, {QStringLiteral("001.jpg"), true},
-      {QStringLiteral("第一章.txt"), true}, {QStringLiteral(".hidden"), true},
+      {QStringLiteral(".."), false},
+      {QStringLiteral("."), false},
+      {QStringLiteral("/"), false},
+      {QStringLiteral("a/b"), false},
+      {QString(), false},
+      {QStringLiteral("/etc"), false},
+      {QStringLiteral("a\\b"), false},
+      {QStringLiteral("C:evil"), false},
+      {QStringLiteral("../x"), false},
+      {QStringLiteral("x/.."), false},
+      {QStringLiteral("chapter_12"), true},
+      {QStringLiteral("001.jpg"), true},
+      {QStringLiteral("第一章.txt"), true},
+      {QStringLiteral(".hidden"), true},
+      {QStringLiteral("..cover..png"), true},
+      {QStringLiteral("x..y"), true},
+      {QStringLiteral("...png"), true},
   };
   for (const Case& c : cases) EXPECT_EQ(FileUtils::isSafeSegment(c.segment), c.safe) << c.segment.toStdString();
   EXPECT_EQ(FileUtils::joinSegments(QStringLiteral("/d/comic"),
