@@ -2,6 +2,7 @@
 
 #include "common/routers/app_pages.h"
 #include "common/values/app_theme.h"
+#include "common/values/styles.h"
 #include "common/widgets/corner_mark_widget.h"
 #include "common/widgets/material_icon.h"
 #include "platform/animation_controller.h"
@@ -170,7 +171,9 @@ void ApplicationBottomNavigationItemView::paintEvent(QPaintEvent*) {
   const QFont title = titleFont();
   const QFontMetrics titleMetrics(title);
   const int icon = ApplicationBottomNavigation::kIconSize;
-  const int column = icon + kIconTitleGap + titleMetrics.height();
+  // The Chinese titles come from the taller CJK face: the box is as high as their line.
+  const int titleHeight = TextMetrics::lineHeight(title);
+  const int column = icon + kIconTitleGap + titleHeight;
   const int top = std::max(0, (height() - column) / 2);
   const QRect iconBox((width() - icon) / 2, top, icon, icon);
 
@@ -187,7 +190,7 @@ void ApplicationBottomNavigationItemView::paintEvent(QPaintEvent*) {
 
   painter.setFont(title);
   painter.setPen(selected_ ? kSelectedTitle : themeColour);
-  const QRect titleBox(0, iconBox.bottom() + 1 + kIconTitleGap, width(), titleMetrics.height());
+  const QRect titleBox(0, iconBox.bottom() + 1 + kIconTitleGap, width(), titleHeight);
   painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop,
                    titleMetrics.elidedText(item_.title, Qt::ElideRight, width()));
 }

@@ -19,6 +19,7 @@
 #include "common/utils/tools/tips.h"
 #include "common/values/domain_config.h"
 #include "common/values/logger.h"
+#include "common/values/styles.h"
 #include "common/widgets/network_picture.h"
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/poster_style.h"
@@ -114,13 +115,13 @@ PosterLayout PosterLayout::compute(const QString& title, const QString& desc, QS
   const double inner = kWidth - 2.0 * kMargin;
   l.cover = QRectF(0, 0, kWidth, coverHeight);
 
+  // Text boxes are as high as their lines in the taller CJK face, so nothing is clipped.
   const QFontMetricsF titleMetrics(titleFont());
-  l.title = QRectF(kMargin, coverHeight, inner, titleMetrics.height());
+  l.title = QRectF(kMargin, coverHeight, inner, TextMetrics::lineHeight(titleFont()));
   l.shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, inner);
 
-  const QFontMetricsF descMetrics(descFont());
   l.shownDesc = fittedLines(desc, descFont(), inner, 2);
-  l.desc = QRectF(kMargin, l.title.bottom(), inner, descMetrics.height() * l.shownDesc.size());
+  l.desc = QRectF(kMargin, l.title.bottom(), inner, TextMetrics::lineHeight(descFont()) * l.shownDesc.size());
 
   l.dividerY = l.desc.bottom() + kDividerHeight / 2;
   const QRectF row(kMargin, l.desc.bottom() + kDividerHeight, inner,
@@ -132,8 +133,7 @@ PosterLayout PosterLayout::compute(const QString& title, const QString& desc, QS
   const double logoHeight = logoSize.isEmpty() ? 0 : kLogoWidth * logoSize.height() / logoSize.width();
   l.logo = QRectF(row.right() - kLogoWidth, row.center().y() - logoHeight / 2, kLogoWidth, logoHeight);
 
-  const QFontMetricsF captionMetrics(captionFont());
-  const double captionHeight = captionMetrics.height() * 2;
+  const double captionHeight = TextMetrics::lineHeight(captionFont()) * 2;
   const double captionLeft = l.qr.right() + kCaptionGap;
   l.caption = QRectF(captionLeft, row.center().y() - captionHeight / 2,
                      std::max(0.0, l.logo.left() - kCaptionGap - captionLeft), captionHeight);
@@ -204,7 +204,7 @@ void PosterCard::paintEvent(QPaintEvent*) {
 
   p.setFont(PosterLayout::descFont());
   p.setPen(kTextColor);
-  const double lineHeight = QFontMetricsF(PosterLayout::descFont()).height();
+  const double lineHeight = layout_.desc.height() / std::max<qsizetype>(1, layout_.shownDesc.size());
   for (int i = 0; i < layout_.shownDesc.size(); ++i) {
     const QRectF line(layout_.desc.left(), layout_.desc.top() + i * lineHeight, layout_.desc.width(), lineHeight);
     p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, layout_.shownDesc.at(i));

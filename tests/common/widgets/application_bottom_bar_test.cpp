@@ -180,6 +180,46 @@ TEST_F(BottomBarPageTest, RendersAtTheDesignSizeWithTheRowSharedEvenly) {
   EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.text().toStdString();
 }
 
+// The rows of red title ink (the selected item's) in `image`: its top and bottom.
+std::pair<int, int> redInkRows(const QImage& image) {
+  int top = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() - c.green() > 60) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+  return {top, bottom};
+}
+
+// A Chinese title is drawn by the taller CJK face: its box keeps the whole line, so the
+// title's foot is not cut off ("首页" read as "首市").
+TEST_F(BottomBarPageTest, TheSelectedTitleIsDrawnWhole) {
+  QAbstractButton* item = bar()->itemButton(0);
+  QImage shown(item->size(), QImage::Format_ARGB32_Premultiplied);
+  shown.fill(Qt::white);
+  item->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+  QImage unclipped(QSize(item->width(), 80), QImage::Format_ARGB32_Premultiplied);
+  unclipped.fill(Qt::white);
+  {
+    QPainter painter(&unclipped);
+    QFont font;
+    font.setPixelSize(10);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0xF4, 0x43, 0x36));
+    painter.drawText(QRect(0, 10, item->width(), 60), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("首页"));
+  }
+  const auto [shownTop, shownBottom] = redInkRows(shown);
+  const auto [wholeTop, wholeBottom] = redInkRows(unclipped);
+  ASSERT_GE(shownTop, 0) << "the title is drawn";
+  ASSERT_GE(wholeTop, 0);
+  EXPECT_EQ(shownBottom - shownTop, wholeBottom - wholeTop) << "the title's foot is cut";
+  EXPECT_LT(shownBottom, item->height()) << "inside the item";
+}
+
 TEST_F(BottomBarPageTest, TheBadgeFollowsItsCountAndSitsRightOfTheItemCentre) {
   auto* badge = bar()->itemButton(3)->findChild<CornerMarkWidget*>();
   ASSERT_NE(badge, nullptr);

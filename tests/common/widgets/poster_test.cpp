@@ -135,6 +135,45 @@ TEST(PosterLayoutTest, FitsTheTextsInTheirLinesAndEveryPartOnTheCard) {
   }
 }
 
+// The rows of dark ink in `image` between `top` and `bottom` (excluded): the first and the last.
+std::pair<int, int> darkRows(const QImage& image, int top, int bottom) {
+  int first = -1, last = -1;
+  for (int y = top; y < bottom; ++y)
+    for (int x = PosterLayout::kMargin; x < PosterLayout::kWidth - PosterLayout::kMargin; ++x)
+      if (qGray(image.pixel(x, y)) < 100) {
+        if (first < 0) first = y;
+        last = y;
+      }
+  return {first, last};
+}
+
+// A title of Latin and Chinese ("山行记_0") is drawn from the taller CJK face: its box is
+// as high as that line, so neither the tops of its characters nor the underscore in
+// its descent are clipped.
+TEST(PosterCardTest, ATitleOfLatinAndChineseIsDrawnWhole) {
+  DomainConfig::resetDomains(QStringLiteral("https://api.example/"), kWeb, QStringLiteral("https://static.example/"));
+  const QString title = QStringLiteral("山行记_0");
+  PosterCard card(QStringLiteral("12"), localCover(QColor(200, 40, 40)), QString(), title);
+  const std::optional<QByteArray> png = card.toPng(1);
+  ASSERT_TRUE(png);
+  const QImage shown = decoded(*png).convertToFormat(QImage::Format_ARGB32);
+  const PosterLayout layout = PosterLayout::compute(title, QString(), QSizeF(120, 120));
+  const auto [shownTop, shownBottom] = darkRows(shown, int(layout.cover.bottom()), int(layout.dividerY) - 1);
+
+  QImage unclipped(PosterLayout::kWidth, 200, QImage::Format_ARGB32);
+  unclipped.fill(Qt::white);
+  {
+    QPainter painter(&unclipped);
+    painter.setFont(PosterLayout::titleFont());
+    painter.setPen(QColor(0x21, 0x21, 0x21));
+    painter.drawText(QRectF(PosterLayout::kMargin, 40, 280, 120), Qt::AlignLeft | Qt::AlignVCenter, title);
+  }
+  const auto [wholeTop, wholeBottom] = darkRows(unclipped, 0, unclipped.height());
+  ASSERT_GE(shownTop, 0) << "the title is drawn";
+  ASSERT_GE(wholeTop, 0);
+  EXPECT_EQ(shownBottom - shownTop, wholeBottom - wholeTop) << "the title is clipped";
+}
+
 TEST(PosterCardTest, RendersTheSamePictureEachTimeWithoutWarnings) {
   DomainConfig::resetDomains(QStringLiteral("https://api.example/"), kWeb, QStringLiteral("https://static.example/"));
   testing_support::WarningCatcher warnings;
