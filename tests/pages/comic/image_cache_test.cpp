@@ -166,8 +166,7 @@ TEST_F(ImageCacheTest, BodiesWrittenAtOnceAreEachWholeAndUnscrambledWhenTheirFil
     all.emplace_back(name, listen(cache->getFileStream(url("/comic/image/" + name + "?enc=1"), QString("big-%1").arg(i),
                                                        {{"encType", "1"}})));
   }
-  ASSERT_TRUE(
-      spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& e) { return e.second->closed; }); }));
+  ASSERT_TRUE(spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& e) { return e.second->closed; }); }));
   for (size_t i = 0; i < all.size(); ++i) {
     const auto& [name, events] = all[i];
     ASSERT_EQ(events->files.size(), 1u) << name;
@@ -343,6 +342,42 @@ TEST(CacheStoreCleanUp, DropsUnusedObjectsAfterThirtyDaysAndTheOldestBeyondTheLi
   EXPECT_EQ(store.count(), 1);
   EXPECT_TRUE(store.record("e").has_value());
   EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+}
+
+// The index written after a change (on the store's own thread) and written at
+// once by a flush or the store's end: the newer records always win.
+TEST(CacheStoreIndex, ASaveDueAfterAChangeAndAFlushAfterItLeaveTheNewestRecords) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/store";
+  const auto add = [](CacheStore& store, const QString& key) {
+    const QString name = CacheStore::newRelativePath(".png");
+    QFile f(store.pathOf(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    store.put(CacheRecord{"u", key, name, 0, {}, 1, 0});
+  };
+  const auto indexHolds = [&](const char* key) {
+    QFile index(folder + ".json");
+    return index.open(QIODevice::ReadOnly) && index.readAll().contains(QByteArray("\"") + key + "\"");
+  };
+  platform::Clock::setScale(1000);
+  {
+    CacheStore store(folder, 10, MyCacheManager::kStalePeriodMs);
+    add(store, "a");
+    EXPECT_TRUE(spinUntil([&] { return indexHolds("a"); }));
+    // A save due, then a flush while it may still be under way.
+    add(store, "b");
+    EXPECT_TRUE(spinUntil([&] { return indexHolds("b"); }));
+    add(store, "c");
+    store.flush();
+    EXPECT_TRUE(indexHolds("c"));
+    add(store, "d");
+  }
+  platform::Clock::reset();
+  EXPECT_TRUE(indexHolds("d"));  // written as the store ended
+  CacheStore again(folder, 10, MyCacheManager::kStalePeriodMs);
+  EXPECT_EQ(again.count(), 4);
 }
 
 }  // namespace
