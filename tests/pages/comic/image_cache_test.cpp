@@ -308,16 +308,21 @@ TEST_F(ImageCacheTest, TheExtensionNeverComesFromTheServersText) {
   EXPECT_EQ(QFileInfo(events->files[0].path).absolutePath(), QDir(cache->store().folder()).absolutePath());
 }
 
+// A record of `key` whose file is in the store's folder.
+void putWithFile(CacheStore& store, const QString& key) {
+  const QString name = CacheStore::newRelativePath(".png");
+  QFile f(store.pathOf(name));
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+  f.close();
+  store.put(CacheRecord{"u", key, name, 0, {}, 1, 0});
+}
+
 TEST(CacheStoreCleanUp, DropsUnusedObjectsAfterThirtyDaysAndTheOldestBeyondTheLimit) {
   QTemporaryDir dir;
   const QString folder = dir.path() + "/store";
   const auto add = [&](CacheStore& store, const QString& key) {
-    const QString name = CacheStore::newRelativePath(".png");
-    QFile f(store.pathOf(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-    f.close();
-    store.put(CacheRecord{"u", key, name, 0, {}, 1, 0});
+    putWithFile(store, key);
     platform::Clock::advance(1000);
   };
   {
@@ -349,14 +354,6 @@ TEST(CacheStoreCleanUp, DropsUnusedObjectsAfterThirtyDaysAndTheOldestBeyondTheLi
 TEST(CacheStoreIndex, ASaveDueAfterAChangeAndAFlushAfterItLeaveTheNewestRecords) {
   QTemporaryDir dir;
   const QString folder = dir.path() + "/store";
-  const auto add = [](CacheStore& store, const QString& key) {
-    const QString name = CacheStore::newRelativePath(".png");
-    QFile f(store.pathOf(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-    f.close();
-    store.put(CacheRecord{"u", key, name, 0, {}, 1, 0});
-  };
   const auto indexHolds = [&](const char* key) {
     QFile index(folder + ".json");
     return index.open(QIODevice::ReadOnly) && index.readAll().contains(QByteArray("\"") + key + "\"");
@@ -364,15 +361,15 @@ TEST(CacheStoreIndex, ASaveDueAfterAChangeAndAFlushAfterItLeaveTheNewestRecords)
   platform::Clock::setScale(1000);
   {
     CacheStore store(folder, 10, MyCacheManager::kStalePeriodMs);
-    add(store, "a");
+    putWithFile(store, "a");
     EXPECT_TRUE(spinUntil([&] { return indexHolds("a"); }));
     // A save due, then a flush while it may still be under way.
-    add(store, "b");
+    putWithFile(store, "b");
     EXPECT_TRUE(spinUntil([&] { return indexHolds("b"); }));
-    add(store, "c");
+    putWithFile(store, "c");
     store.flush();
     EXPECT_TRUE(indexHolds("c"));
-    add(store, "d");
+    putWithFile(store, "d");
   }
   platform::Clock::reset();
   EXPECT_TRUE(indexHolds("d"));  // written as the store ended
