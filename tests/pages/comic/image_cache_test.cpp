@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 #include "comic_test_routes.h"
 #include "media.h"
@@ -15,6 +18,7 @@
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/cache/transport_unscrambler.h"
 #include "platform/clock.h"
+#include "platform/output_file.h"
 #include "sample_service.h"
 #include "support/async.h"
 
@@ -349,29 +353,38 @@ TEST(CacheStoreCleanUp, DropsUnusedObjectsAfterThirtyDaysAndTheOldestBeyondTheLi
   EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
 }
 
-// The index written after a change (on the store's own thread) and written at
-// once by a flush or the store's end: the newer records always win.
-TEST(CacheStoreIndex, ASaveDueAfterAChangeAndAFlushAfterItLeaveTheNewestRecords) {
+// The index written after a change off the interface thread (its write waits for
+// the disk, in the middle of a scroll), and at once by a flush or the store's end:
+// the newer records always win.
+TEST(CacheStoreIndex, ASaveDueAfterAChangeIsWrittenOffTheInterfaceThreadAndAFlushAfterItWins) {
   QTemporaryDir dir;
   const QString folder = dir.path() + "/store";
   const auto indexHolds = [&](const char* key) {
     QFile index(folder + ".json");
     return index.open(QIODevice::ReadOnly) && index.readAll().contains(QByteArray("\"") + key + "\"");
   };
+  std::atomic<QThread*> indexWriter = nullptr;
+  platform::OutputFile::setFault([&](const QString& path, qint64, qint64) {
+    if (path.contains(".json")) indexWriter = QThread::currentThread();
+    return 0;
+  });
   platform::Clock::setScale(1000);
   {
     CacheStore store(folder, 10, MyCacheManager::kStalePeriodMs);
     putWithFile(store, "a");
     EXPECT_TRUE(spinUntil([&] { return indexHolds("a"); }));
+    EXPECT_NE(indexWriter.load(), QThread::currentThread());
     // A save due, then a flush while it may still be under way.
     putWithFile(store, "b");
     EXPECT_TRUE(spinUntil([&] { return indexHolds("b"); }));
     putWithFile(store, "c");
     store.flush();
     EXPECT_TRUE(indexHolds("c"));
+    EXPECT_EQ(indexWriter.load(), QThread::currentThread());
     putWithFile(store, "d");
   }
   platform::Clock::reset();
+  platform::OutputFile::setFault({});
   EXPECT_TRUE(indexHolds("d"));  // written as the store ended
   CacheStore again(folder, 10, MyCacheManager::kStalePeriodMs);
   EXPECT_EQ(again.count(), 4);
