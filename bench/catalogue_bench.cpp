@@ -186,12 +186,12 @@ using bench_support::Frames;
 // One frame: move, let the queued work run (covers arriving, tiles built), paint.
 template <typename Move>
 void frame(QWidget& view, Frames& frames, Move move) {
-  QElapsedTimer timer;
-  timer.start();
-  move();
+  bench_support::WorkProbe probe;
+  probe.begin();
+  probe.move(move);
   QCoreApplication::processEvents();
   view.repaint();
-  frames.add(timer.nsecsElapsed() / 1e6);
+  frames.add(probe.end());
 }
 
 void scrollChannel(PlusPage& page, Frames& frames, bool back) {

@@ -10,16 +10,15 @@
 #include "pages/comic/list/comic_entries.h"
 #include "pages/comic/widgets/comic_mode_views.h"
 #include "pages/comic/widgets/page_picture.h"
+#include "platform/scroll_controller.h"
 #include "platform/scroll_view.h"
 #include "sample_service.h"
 #include "support/frame_timing.h"
 #include "support/resident_memory.h"
-#include "platform/scroll_controller.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -99,24 +98,19 @@ void waitForShownPages(const QWidget& list) {
 // waits after each frame until the pages on screen show: every page passes
 // through the decoder, as when a reader looks at each, however loaded the
 // machine is.
-void scroll(platform::ScrollController& controller, QWidget& view, double step, double until, double& total,
-            double& worst, int& frames, const QWidget* readIn = nullptr) {
+void scroll(platform::ScrollController& controller, QWidget& view, double step, double until,
+            bench_support::Frames& frames, const QWidget* readIn = nullptr) {
   bench_support::PaintCount paints(&view);
-  bench_support::Frames timed;
   for (double at = controller.offset(); at < until; at += step) {
-    bench_support::timeFrame(view, paints, timed, [&] { controller.jumpTo(at); });
+    bench_support::timeFrame(view, paints, frames, [&] { controller.jumpTo(at); });
     if (readIn) waitForShownPages(*readIn);
   }
-  total += timed.total;
-  worst = std::max(worst, timed.worst);
-  frames += timed.count;
 }
 
 void scrollBench(benchmark::State& state, int count, int width, int height, const char* extension = "png") {
   const std::vector<QString> names = pageNames(count, width, height, extension);
   loopback().prefetch(names);
-  double total = 0, worst = 0;
-  int frames = 0;
+  bench_support::Frames frames;
   for (auto _ : state) {
     ComicImageDecoder::instance().clear();
     auto body = entriesOf(names, width, height);
@@ -125,11 +119,12 @@ void scrollBench(benchmark::State& state, int count, int width, int height, cons
     view.resize(375, 812);
     view.show();
     QCoreApplication::processEvents();
-    scroll(controller, view, 40, controller.position()->maxScrollExtent(), total, worst, frames);
+    scroll(controller, view, 40, controller.position()->maxScrollExtent(), frames);
   }
-  state.counters["mean_frame_ms"] = frames ? total / frames : 0;
-  state.counters["max_frame_ms"] = worst;
-  state.counters["frames"] = frames;
+  state.counters["mean_frame_ms"] = frames.mean();
+  state.counters["max_frame_ms"] = frames.worst;
+  state.counters["frames"] = frames.count;
+  bench_support::reportLongest(state, frames);
 }
 
 void BM_ScrollSixtyPages(benchmark::State& state) { scrollBench(state, 60, 800, 1200); }
@@ -156,11 +151,10 @@ void BM_ResidentAfter20And200Pages(benchmark::State& state) {
     view.show();
     QCoreApplication::processEvents();
     const double pageHeight = 375.0 * 1200 / 800;
-    double total = 0, worst = 0;
-    int frames = 0;
-    scroll(controller, view, 200, 20 * pageHeight, total, worst, frames, view.list());
+    bench_support::Frames frames;
+    scroll(controller, view, 200, 20 * pageHeight, frames, view.list());
     const long after20 = bench_support::residentKb();
-    scroll(controller, view, 200, 200 * pageHeight, total, worst, frames, view.list());
+    scroll(controller, view, 200, 200 * pageHeight, frames, view.list());
     const long after200 = bench_support::residentKb();
     state.counters["rss20_mb"] = after20 / 1024.0;
     state.counters["rss200_mb"] = after200 / 1024.0;

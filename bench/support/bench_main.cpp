@@ -3,6 +3,7 @@
 // for one, a child program that a benchmark starts as a process of its own.
 
 #include "child_process.h"
+#include "frame_work.h"
 #include "platform/memory_release.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,22 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThreadPool>
+
+namespace {
+
+// Hands each event through the frame probe while a benchmark times a frame.
+class BenchApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (bench_support::WorkProbe* probe = bench_support::WorkProbe::active())
+      return probe->deliver(receiver, event, [&] { return QApplication::notify(receiver, event); });
+    return QApplication::notify(receiver, event);
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The allocator as the client sets it, so that memory figures are the client's.
@@ -21,7 +38,7 @@ int main(int argc, char** argv) {
   if (!scratch.isValid()) return 1;
   qputenv("TMPDIR", scratch.path().toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  BenchApplication app(argc, argv);
   if (const bench_support::ChildMain child = bench_support::childFor(argc, argv)) return child(argc, argv);
   ::benchmark::Initialize(&argc, argv);
   if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 #include "comic_test_routes.h"
 #include "media.h"
@@ -15,6 +18,7 @@
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/cache/transport_unscrambler.h"
 #include "platform/clock.h"
+#include "platform/output_file.h"
 #include "sample_service.h"
 #include "support/async.h"
 
@@ -166,8 +170,7 @@ TEST_F(ImageCacheTest, BodiesWrittenAtOnceAreEachWholeAndUnscrambledWhenTheirFil
     all.emplace_back(name, listen(cache->getFileStream(url("/comic/image/" + name + "?enc=1"), QString("big-%1").arg(i),
                                                        {{"encType", "1"}})));
   }
-  ASSERT_TRUE(
-      spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& e) { return e.second->closed; }); }));
+  ASSERT_TRUE(spinUntil([&] { return std::all_of(all.begin(), all.end(), [](auto& e) { return e.second->closed; }); }));
   for (size_t i = 0; i < all.size(); ++i) {
     const auto& [name, events] = all[i];
     ASSERT_EQ(events->files.size(), 1u) << name;
@@ -309,16 +312,21 @@ TEST_F(ImageCacheTest, TheExtensionNeverComesFromTheServersText) {
   EXPECT_EQ(QFileInfo(events->files[0].path).absolutePath(), QDir(cache->store().folder()).absolutePath());
 }
 
+// A record of `key` whose file is in the store's folder.
+void putWithFile(CacheStore& store, const QString& key) {
+  const QString name = CacheStore::newRelativePath(".png");
+  QFile f(store.pathOf(name));
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("x");
+  f.close();
+  store.put(CacheRecord{"u", key, name, 0, {}, 1, 0});
+}
+
 TEST(CacheStoreCleanUp, DropsUnusedObjectsAfterThirtyDaysAndTheOldestBeyondTheLimit) {
   QTemporaryDir dir;
   const QString folder = dir.path() + "/store";
   const auto add = [&](CacheStore& store, const QString& key) {
-    const QString name = CacheStore::newRelativePath(".png");
-    QFile f(store.pathOf(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-    f.close();
-    store.put(CacheRecord{"u", key, name, 0, {}, 1, 0});
+    putWithFile(store, key);
     platform::Clock::advance(1000);
   };
   {
@@ -343,6 +351,43 @@ TEST(CacheStoreCleanUp, DropsUnusedObjectsAfterThirtyDaysAndTheOldestBeyondTheLi
   EXPECT_EQ(store.count(), 1);
   EXPECT_TRUE(store.record("e").has_value());
   EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+}
+
+// The index written after a change off the interface thread (its write waits for
+// the disk, in the middle of a scroll), and at once by a flush or the store's end:
+// the newer records always win.
+TEST(CacheStoreIndex, ASaveDueAfterAChangeIsWrittenOffTheInterfaceThreadAndAFlushAfterItWins) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + "/store";
+  const auto indexHolds = [&](const char* key) {
+    QFile index(folder + ".json");
+    return index.open(QIODevice::ReadOnly) && index.readAll().contains(QByteArray("\"") + key + "\"");
+  };
+  std::atomic<QThread*> indexWriter = nullptr;
+  platform::OutputFile::setFault([&](const QString& path, qint64, qint64) {
+    if (path.contains(".json")) indexWriter = QThread::currentThread();
+    return 0;
+  });
+  platform::Clock::setScale(1000);
+  {
+    CacheStore store(folder, 10, MyCacheManager::kStalePeriodMs);
+    putWithFile(store, "a");
+    EXPECT_TRUE(spinUntil([&] { return indexHolds("a"); }));
+    EXPECT_NE(indexWriter.load(), QThread::currentThread());
+    // A save due, then a flush while it may still be under way.
+    putWithFile(store, "b");
+    EXPECT_TRUE(spinUntil([&] { return indexHolds("b"); }));
+    putWithFile(store, "c");
+    store.flush();
+    EXPECT_TRUE(indexHolds("c"));
+    EXPECT_EQ(indexWriter.load(), QThread::currentThread());
+    putWithFile(store, "d");
+  }
+  platform::Clock::reset();
+  platform::OutputFile::setFault({});
+  EXPECT_TRUE(indexHolds("d"));  // written as the store ended
+  CacheStore again(folder, 10, MyCacheManager::kStalePeriodMs);
+  EXPECT_EQ(again.count(), 4);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,8 @@ CacheStore::CacheStore(QString folder, int maxObjects, qint64 stalePeriodMs, QOb
   saveTimer_.setSingleShot(true);
   // Uses touch the index on every page shown; write it once things are quiet.
   saveTimer_.setInterval(platform::Clock::timerMs(kSaveDelayMs));
-  connect(&saveTimer_, &QTimer::timeout, this, &CacheStore::flush);
+  connect(&saveTimer_, &QTimer::timeout, this, &CacheStore::saveInBackground);
+  writer_.setMaxThreadCount(1);
   load();
   cleanUp();
 }
@@ -136,12 +138,30 @@ void CacheStore::scheduleSave() {
   if (!saveTimer_.isActive()) saveTimer_.start();
 }
 
-void CacheStore::flush() {
-  saveTimer_.stop();
+void CacheStore::saveInBackground() {
   if (!dirty_) return;
   dirty_ = false;
+  // The records are shared, not copied, until the next change.
+  QFuture<bool> written =
+      QtConcurrent::run(&writer_, &CacheStore::writeIndex, folder_ + QStringLiteral(".json"), records_);
+  written.then(this, [this](bool ok) {
+    // On a full disk the last index stays, and the next save tries again.
+    if (!ok) scheduleSave();
+  });
+}
+
+void CacheStore::flush() {
+  saveTimer_.stop();
+  // A write under way ends first: the one made now is the newer.
+  writer_.waitForDone();
+  if (!dirty_) return;
+  dirty_ = false;
+  if (!writeIndex(folder_ + QStringLiteral(".json"), records_)) dirty_ = true;
+}
+
+bool CacheStore::writeIndex(const QString& path, const QHash<QString, CacheRecord>& records) {
   json list = json::array();
-  for (const CacheRecord& r : std::as_const(records_)) {
+  for (const CacheRecord& r : records) {
     list.push_back({{"key", r.key.toStdString()},
                     {"url", r.url.toStdString()},
                     {"relativePath", r.relativePath.toStdString()},
@@ -150,7 +170,6 @@ void CacheStore::flush() {
                     {"length", r.length},
                     {"touched", r.touchedMs}});
   }
-  // On a full disk the last index stays, and the next save tries again.
-  platform::OutputFile index(folder_ + QStringLiteral(".json"), platform::OutputFile::Mode::replace);
-  if (!index.open() || !index.write(QByteArray::fromStdString(list.dump())) || !index.commit()) dirty_ = true;
+  platform::OutputFile index(path, platform::OutputFile::Mode::replace);
+  return index.open() && index.write(QByteArray::fromStdString(list.dump())) && index.commit();
 }

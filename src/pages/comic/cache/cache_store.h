@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <optional>
@@ -39,12 +40,17 @@ class CacheStore : public QObject {
   // Drops records (and files) unused for the stale period, then the least
   // recently used ones beyond the maximum count, and files no record names.
   void cleanUp();
-  // Writes the index now (it is otherwise written soon after each change).
+  // Writes the index now (it is otherwise written soon after each change, off
+  // the interface thread).
   void flush();
 
  private:
   void load();
   void scheduleSave();
+  // The write of the index waits for the disk: the one due after a change runs on
+  // a thread of the store's own, never in the middle of a frame.
+  void saveInBackground();
+  static bool writeIndex(const QString& path, const QHash<QString, CacheRecord>& records);
   void deleteFile(const QString& relativePath) const;
 
   QString folder_;
@@ -53,4 +59,6 @@ class CacheStore : public QObject {
   QHash<QString, CacheRecord> records_;
   QTimer saveTimer_;
   bool dirty_ = false;
+  // One write at a time, in the order they were asked for.
+  QThreadPool writer_;
 };

@@ -1,0 +1,63 @@
+#pragma once
+// What the interface thread did in one frame, by kind of work, so that a bench
+// can name what its longest frame held: the move itself (a scroll's layout and
+// the items it builds), results that other threads hand over (decoded pictures),
+// queued calls, layouts asked for, and paints. Beside the wall time, the
+// thread's own CPU time, which a loaded machine does not stretch.
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QEvent;
+class QObject;
+
+namespace bench_support {
+
+enum class Work { move, arriving, queued, layout, paint, other };
+constexpr int kWorkKinds = 6;
+
+struct FrameWork {
+  double wallMs = 0;
+  double cpuMs = 0;
+  double waitMs = 0;                     // runnable but waiting for a core (the kernel's scheduler statistics)
+  long blocked = 0;                      // times the thread slept (a lock, a read, a fault waiting on another thread)
+  long faults = 0;                       // page faults, minor and major
+  std::array<double, kWorkKinds> ms{};   // wall time of the outermost events of each kind
+  std::array<int, kWorkKinds> events{};  // outermost events of each kind
+  int widgetsShown = 0;                  // widgets polished for their first show: items built
+  int resultsArrived = 0;                // future results handed to the interface thread
+  int costliestOther = 0;                // the type of the longest event of no kind above
+  double costliestOtherMs = 0;
+
+  double msOf(Work work) const { return ms[size_t(work)]; }
+  // "31.2 ms (cpu 2.0, waiting for a core 28.1): 7 results arriving, ...; move 1.1; ..."
+  QString describe() const;
+};
+
+// Times the interface thread's events while a frame runs; the benchmarks'
+// application hands every event through `deliver`.
+class WorkProbe {
+ public:
+  // The probe of the frame under way, or none.
+  static WorkProbe* active();
+
+  void begin();
+  // The move, timed as such.
+  void move(const std::function<void()>& step);
+  FrameWork end();
+
+  bool deliver(QObject* receiver, QEvent* event, const std::function<bool()>& handle);
+
+ private:
+  FrameWork work_;
+  int depth_ = 0;
+  qint64 wallStart_ = 0;
+  double cpuStart_ = 0;
+  double waitStart_ = 0;
+  long blockedStart_ = 0;
+  long faultsStart_ = 0;
+};
+
+}  // namespace bench_support
