@@ -299,6 +299,8 @@ TEST_F(CatalogueFlow, ADetailsAnswerThePageCannotReadShowsTheErrorFaceWhoseRetry
     ASSERT_TRUE(me().click(icon("arrow_back")));
     ASSERT_TRUE(me().waitForRoute(QStringLiteral("/application")));
   }
+}
+
 // The shelf button reads the shelf of the account signed in. Signed out it offers
 // "加入书架" and leads to the sign-in; back on the page signed in, it shows the book
 // on the account's shelf. Signed out again, the book opened anew is on nobody's.
