@@ -350,6 +350,8 @@ TEST_F(NovelFlow, APaymentLostBeforeTheServiceTookItKeepsThePriceAndBuysOnlyWhen
   ASSERT_TRUE(me().waitUntilGone(containing("需支付")));
   EXPECT_EQ(payments(), 2u);
   EXPECT_EQ(balanceAtService(), 500 - 20);
+}
+
 // Signed out, the paid chapter after a free one is asked for ahead once the free one
 // is read to its end: refused until the user signs in, it waits at its place as an
 // empty locked page and the reader stays. Turning on to it opens the sign-in.
