@@ -2,6 +2,7 @@
 // the real file dialog, then a tap on the imported book, which opens its reader from
 // the file, offline.
 
+#include "common/utils/list/view_state.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/pdf/pdf_page_view.h"
@@ -123,7 +124,9 @@ TEST_F(LocalShelfFlow, ImportAPdfAndOpenItOnWhitePaper) {
   ASSERT_TRUE(me().waitUntil([&] { return !controller->dataCache().isEmpty() || controller->networkError(); },
                              QStringLiteral("the chapter loaded")));
   EXPECT_FALSE(controller->networkError());
-  ASSERT_TRUE(me().waitUntil(pageShown, QStringLiteral("a page rendered on screen")));
+  // The page is drawn before the reader's loading ring makes way for it.
+  ASSERT_TRUE(me().waitUntil([&] { return pageShown() && !me().showsFace(ViewState::loading) && me().sees(shown); },
+                             QStringLiteral("a page rendered on screen")));
   ASSERT_TRUE(shown);
   EXPECT_TRUE(service.requestsTo("/portal/obtainingResources").empty());
 
