@@ -279,7 +279,7 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
   PlusHomeController controller;
   auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
   ASSERT_NE(home, nullptr);
-  ASSERT_EQ(home->tabBar()->count(), 4);
+  ASSERT_EQ(home->tabBar()->count(), channels.size());
   EXPECT_EQ(home->tabBar()->tabText(2), QStringLiteral("听书"));
   home->tabBar()->setCurrentIndex(2);
   auto* channel = home->currentChannel()->findChild<PlusPage*>();
@@ -292,12 +292,11 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
       if (l->text() == QStringLiteral("没有更多啦") && l->isVisibleTo(channel)) return true;
     return false;
   };
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        scroll->layoutNow();
-        scroll->jumpTo(scroll->maxScrollExtent());
-        return endText();
-      }));
+  ASSERT_TRUE(spinUntil([&] {
+    scroll->layoutNow();
+    scroll->jumpTo(scroll->maxScrollExtent());
+    return endText();
+  }));
   testing_support::saveShot(window.get(), QStringLiteral("home_end"));
   // A card near the end opens the book's details.
   QList<OpenContainerWrapper*> cards = channel->findChildren<OpenContainerWrapper*>();
@@ -308,7 +307,7 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
   ASSERT_TRUE(spinUntil([&] { return navigator->current()->name() == QString(AppRoutes::details); }));
 }
 
-// The channels of the sample service's home page: 推荐, 漫画, 听书 and the rank channel 排行.
+// The channels of the sample service's home page: 推荐, 漫画, 听书, 专题, 精选 and the rank channel 排行.
 QList<VwChannelVO> sampleChannels() {
   const PageConfigResponse pages = await(HomeRepository::pageConfig());
   for (const auto& page : pages.vwPageVOS)
@@ -329,7 +328,8 @@ bool settled(platform::Scrollable* view) {
 TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBarFollowing) {
   platform::Clock::setScale(20);
   const QList<VwChannelVO> channels = sampleChannels();
-  ASSERT_EQ(channels.size(), 4);
+  ASSERT_EQ(channels.size(), 6);
+  const int rankAt = 5;
   PlusHomeController controller;
   auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
   ASSERT_NE(home, nullptr);
@@ -381,9 +381,9 @@ TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBar
 
   // The rank channel: drags between its segments stay inside; past its first segment
   // the home tabs move to the previous channel.
-  home->tabBar()->setCurrentIndex(3);
+  home->tabBar()->setCurrentIndex(rankAt);
   ASSERT_TRUE(settled(pages));
-  ASSERT_TRUE(at(3));
+  ASSERT_TRUE(at(rankAt));
   auto* rank = home->currentChannel()->findChild<PlusRankPage*>();
   ASSERT_NE(rank, nullptr);
   ASSERT_TRUE(spinUntil([&] { return rank->pageView() && rank->pageView()->count() == 3; }));
@@ -396,29 +396,29 @@ TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBar
   ASSERT_TRUE(settled(pages));
   EXPECT_EQ(rank->currentSegment(), 1);
   EXPECT_TRUE(rank->segments()->button(1)->isChecked()) << "the segments follow the swipe";
-  EXPECT_TRUE(at(3));
+  EXPECT_TRUE(at(rankAt));
   wheel(segments, {-120, 0});
   ASSERT_TRUE(settled(segments));
   EXPECT_EQ(rank->currentSegment(), 2);
   wheel(segments, {-120, 0});  // past the last segment, with no channel after it
   ASSERT_TRUE(settled(pages));
-  EXPECT_TRUE(at(3));
+  EXPECT_TRUE(at(rankAt));
   rank->onValueChanged(0);
   EXPECT_EQ(rank->currentSegment(), 0);
   clock += 1000;
   testing_support::drag(window.get(), grid - QPoint(100, 0), grid + QPoint(100, 0), 10, 8, clock);
   ASSERT_TRUE(settled(segments));
   ASSERT_TRUE(settled(pages));
-  EXPECT_TRUE(at(2)) << "a drag past the first segment moves the home tabs";
+  EXPECT_TRUE(at(rankAt - 1)) << "a drag past the first segment moves the home tabs";
   // And the wheel hands over the same way.
-  home->tabBar()->setCurrentIndex(3);
+  home->tabBar()->setCurrentIndex(rankAt);
   ASSERT_TRUE(settled(pages));
   ASSERT_TRUE(spinUntil([&] { return home->currentChannel()->findChild<PlusRankPage*>() != nullptr; }));
   rank = home->currentChannel()->findChild<PlusRankPage*>();
   EXPECT_EQ(rank->currentSegment(), 0);
   wheel(rank->pageView(), {120, 0});
   ASSERT_TRUE(settled(pages));
-  EXPECT_TRUE(at(2));
+  EXPECT_TRUE(at(rankAt - 1));
 }
 
 TEST(HomeTabBar, TheSearchPillRisesIntoTheRowAndShowsAsTheHeaderCollapses) {
@@ -519,7 +519,8 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
   scroll->jumpTo(300);
   ASSERT_EQ(home->collapseFraction(), 1);
   testing_support::saveShot(window.get(), QStringLiteral("home_collapsed"));
-  home->tabBar()->setCurrentIndex(3);
+  const int rankAt = int(channels.size()) - 1;  // the rank channel comes last
+  home->tabBar()->setCurrentIndex(rankAt);
   EXPECT_EQ(home->collapseFraction(), 0);
   EXPECT_TRUE(home->atTop());
   home->tabBar()->setCurrentIndex(2);
@@ -528,7 +529,7 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
 
   // The rank channel's grids move the header the same way.
   scroll->jumpTo(0);
-  home->tabBar()->setCurrentIndex(3);
+  home->tabBar()->setCurrentIndex(rankAt);
   ASSERT_TRUE(settled(home->tabView()->pageView()));
   auto* rank = home->currentChannel()->findChild<PlusRankPage*>();
   ASSERT_NE(rank, nullptr);
