@@ -3,6 +3,7 @@
 #include "common/routers/app_pages.h"
 #include "common/values/app_theme.h"
 #include "common/widgets/corner_mark_widget.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "platform/animation_controller.h"
 #include "platform/navigator.h"
@@ -188,6 +189,5 @@ void ApplicationBottomNavigationItemView::paintEvent(QPaintEvent*) {
   painter.setFont(title);
   painter.setPen(selected_ ? kSelectedTitle : themeColour);
   const QRect titleBox(0, iconBox.bottom() + 1 + kIconTitleGap, width(), titleMetrics.height());
-  painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop,
-                   titleMetrics.elidedText(item_.title, Qt::ElideRight, width()));
+  painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop, elidedLine(item_.title, titleMetrics, width()));
 }

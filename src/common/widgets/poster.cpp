@@ -19,6 +19,7 @@
 #include "common/utils/tools/tips.h"
 #include "common/values/domain_config.h"
 #include "common/values/logger.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/network_picture.h"
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/poster_style.h"
@@ -64,7 +65,7 @@ QStringList fittedLines(const QString& text, const QFont& font, double width, in
   const QTextLine last = layout.lineAt(layout.lineCount() - 1);
   const int laidOut = last.textStart() + last.textLength();
   if (laidOut < text.size()) {
-    lines.back() = QFontMetricsF(font).elidedText(text.mid(last.textStart()).simplified(), Qt::ElideRight, width);
+    lines.back() = elidedLine(text.mid(last.textStart()).simplified(), QFontMetricsF(font), width);
   }
   return lines;
 }
@@ -116,7 +117,7 @@ PosterLayout PosterLayout::compute(const QString& title, const QString& desc, QS
 
   const QFontMetricsF titleMetrics(titleFont());
   l.title = QRectF(kMargin, coverHeight, inner, titleMetrics.height());
-  l.shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, inner);
+  l.shownTitle = elidedLine(title, titleMetrics, inner);
 
   const QFontMetricsF descMetrics(descFont());
   l.shownDesc = fittedLines(desc, descFont(), inner, 2);

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "common/widgets/elided_label.h"
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/pixel_buffers.h"
 
@@ -83,7 +84,7 @@ void TwoList::layOutTexts() {
   const double textWidth = width() - 2 * kTextInset;
   const auto line = [&](const QString& text, const QFont& font) {
     const QFontMetrics metrics(font);
-    QStaticText laid(metrics.elidedText(text, Qt::ElideRight, static_cast<int>(textWidth)));
+    QStaticText laid(elidedLine(text, metrics, static_cast<int>(textWidth)));
     laid.setTextFormat(Qt::PlainText);
     laid.prepare(QTransform(), font);
     lines_.push_back(Line{std::move(laid), font, double(metrics.height())});

@@ -7,6 +7,7 @@
 #include "common/utils/tools/file_utils.h"
 #include "common/values/book_type.h"
 #include "common/widgets/circular_progress.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "data/service/database/database_service.h"
 #include "pages/download/download_ctrl.h"
@@ -33,32 +34,17 @@ QLabel* plainRowLabel(const QString& text, int pixelSize, QWidget* parent) {
   return label;
 }
 
-// One line of plain text cut with an ellipsis to the width it is given; the whole
+// One line of the row's text, cut with "…" to the width the row gives it; the whole
 // text is its tool tip.
-class ElidedLabel final : public QLabel {
- public:
-  ElidedLabel(const QString& text, int pixelSize, QWidget* parent) : QLabel(parent), full_(text) {
-    setTextFormat(Qt::PlainText);
-    QFont f = font();
-    f.setPixelSize(pixelSize);
-    setFont(f);
-    setToolTip(text);
-    setMinimumWidth(0);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  }
-  QString fullText() const { return full_; }
-  QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(full_), fontMetrics().height()); }
-  QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-  }
-
- private:
-  QString full_;
-};
+ElidedLabel* elidedRowLabel(const QString& text, int pixelSize, QWidget* parent) {
+  auto* label = new ElidedLabel(text, parent);
+  QFont f = label->font();
+  f.setPixelSize(pixelSize);
+  label->setFont(f);
+  label->setToolTip(text);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  return label;
+}
 
 }  // namespace
 
@@ -232,7 +218,7 @@ QWidget* LocalChapterView::row(const LocalChapterViewModde& record, QWidget* par
   }
   auto* body = new QVBoxLayout;
   auto* top = new QHBoxLayout;
-  auto* name = new ElidedLabel(rowName(row), 15, tile);
+  auto* name = elidedRowLabel(rowName(row), 15, tile);
   name->setObjectName(QStringLiteral("name"));
   top->addWidget(name, 1);
   top->addWidget(plainRowLabel(sizesOf(row), 10, tile));
@@ -252,7 +238,7 @@ QWidget* LocalChapterView::row(const LocalChapterViewModde& record, QWidget* par
   }
   body->addLayout(top);
   if (const QString why = failureOf(row); !why.isEmpty()) {
-    auto* reason = new ElidedLabel(why, 11, tile);
+    auto* reason = elidedRowLabel(why, 11, tile);
     reason->setObjectName(QStringLiteral("reason"));
     reason->setStyleSheet(QStringLiteral("color:#E53935;"));
     body->addWidget(reason);
