@@ -257,9 +257,9 @@ TEST_F(DecoderTest, AJumpDownAPngStripInflatesTheRowsAboveOnceAndTheNextBandOnly
   }
 }
 
-TEST_F(DecoderTest, APngPageTooLargeForOnePictureAtItsNaturalSizeIsScaledAsItsRowsAreRead) {
+TEST_F(DecoderTest, APngPageTooLargeForOnePictureAtItsNaturalSizeComesWholeAtTheWidthShown) {
   // A long page of 720 x 50,000: held whole at its natural size it passes the
-  // allocation limit of Qt's reader.
+  // allocation limit of Qt's reader: it is scaled as it is read.
   const QString path = page("720x50000-4.png");
   QImage file;
   {

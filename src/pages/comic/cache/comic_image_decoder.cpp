@@ -598,21 +598,9 @@ DecodeResult ComicImageDecoder::decodeNow(const DecodeRequest& request, const So
     clip = QRect(int(clip.x() * f), int(clip.y() * f), std::max(1, int(clip.width() * f)),
                  std::max(1, int(clip.height() * f)));
   }
-  QImage image;
-  if (reader.format() == "png" && static_cast<qint64>(source.width()) * source.height() > kMaxDecodedPixels) {
-    // Qt would hold it whole at its natural size first (past its allocation limit
-    // for a long page): scaled row by row as it is read instead.
-    std::unique_ptr<QIODevice> again = opener(request.path);
-    auto rows = again ? std::make_unique<PngRowReader>(std::move(again), request.unscramble) : nullptr;
-    if (rows && rows->ok()) {
-      image = PngStripCursor::scaledWhole(std::move(rows), target);
-      if (!image.isNull() && clip != QRect(QPoint(0, 0), target)) image = image.copy(clip);
-    }
-  } else {
-    if (target != source) reader.setScaledSize(target);
-    if (clip != QRect(QPoint(0, 0), target)) reader.setScaledClipRect(clip);
-    image = reader.read();
-  }
+  if (target != source) reader.setScaledSize(target);
+  if (clip != QRect(QPoint(0, 0), target)) reader.setScaledClipRect(clip);
+  QImage image = reader.read();
   if (image.isNull()) {
     result.failure = Failure::corrupt;
     return result;

@@ -6,9 +6,8 @@
 // the preview asked for while a strip is being read come from one read of its
 // file (a JPEG decodes only the rows of each band; a PNG is read row by row in
 // one pass down the strip that stays where it stopped, its preview from a pass of
-// its own; other formats decode once and are cut). A PNG too large to decode
-// whole at its natural size is scaled row by row as it is read. Decoded pictures
-// are kept in a memory cache bounded in bytes.
+// its own; other formats decode once and are cut). Decoded pictures are kept in
+// a memory cache bounded in bytes.
 
 #include <QCache>
 #include <QIODevice>
