@@ -67,6 +67,15 @@ class ImageViewTest : public ::testing::Test {
     host.show();
     return view;
   }
+  // A scrolled page in a window of 812 rows, as the list's viewport is, at its height for the width.
+  ImageWithRetry* inViewport(const ObtainingResourcesResponse& f, const QString& key) {
+    auto* viewport = new QWidget;
+    viewport->setFixedSize(375, 812);
+    layout->addWidget(viewport);
+    auto* view = new ImageWithRetry(f, key, PagePicture::Axis::vertical, 12, *cache, viewport);
+    view->resize(375, view->heightForWidth(375));
+    return view;
+  }
 
   QTemporaryDir folder;
   sample::SampleService service;
@@ -182,13 +191,7 @@ TEST_F(ImageViewTest, AnAnswerStaleAtOnceIsAskedForOncePerOpening) {
 }
 
 TEST_F(ImageViewTest, ATallStripIsDecodedOnlyInTheBandsOnScreen) {
-  // A window of 812 rows over the strip, as the list's viewport is.
-  auto* viewport = new QWidget;
-  viewport->setFixedSize(375, 812);
-  layout->addWidget(viewport);
-  auto* view = new ImageWithRetry(fileOf(url("/comic/image/800x15000-2.png"), 4, 0, 800, 15000), "1001-100102",
-                                  PagePicture::Axis::vertical, 12, *cache, viewport);
-  view->resize(375, view->heightForWidth(375));
+  auto* view = inViewport(fileOf(url("/comic/image/800x15000-2.png"), 4, 0, 800, 15000), "1001-100102");
   host.show();
   ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }));
   EXPECT_TRUE(view->isBanded());
@@ -202,12 +205,8 @@ TEST_F(ImageViewTest, ATallStripIsDecodedOnlyInTheBandsOnScreen) {
 
 TEST_F(ImageViewTest, ALongPageThatFailsShowsItsErrorAndRetryWhereItIsSeen) {
   // The list's viewport over the middle of a page of 720 x 50,000 whose file does not decode.
-  auto* viewport = new QWidget;
-  viewport->setFixedSize(375, 812);
-  layout->addWidget(viewport);
-  auto* view = new ImageWithRetry(fileOf(url("/comic/corrupt/long.png"), 1, 0, 720, 50000), "6002-600201",
-                                  PagePicture::Axis::vertical, 12, *cache, viewport);
-  view->resize(375, view->heightForWidth(375));
+  auto* view = inViewport(fileOf(url("/comic/corrupt/long.png"), 1, 0, 720, 50000), "6002-600201");
+  QWidget* viewport = view->parentWidget();
   ASSERT_EQ(view->height(), 26042);
   view->move(0, -9000);
   host.show();

@@ -660,6 +660,8 @@ TEST_F(HomePageTest, AStickySectionHeaderIsPinnedOnlyWhileItsOwnSectionScrolls) 
 // 精选: full-width slides and no banner type. Behind its header the block of the
 // current slide's dominant colour shows, once the colour is known.
 TEST_F(HomePageTest, AChannelOfFullWidthSlidesDrawsTheSlidesColourBehindItsHeader) {
+  // The colour comes after the block is placed, as on a first start.
+  AppbarImageColorBgHeaderPage::cacheColor().clear();
   const QList<VwChannelVO> channels = sampleChannels();
   const int picks = channelNamed(channels, QStringLiteral("精选"));
   ASSERT_GE(picks, 0);
