@@ -6,7 +6,10 @@
 // - decoding an 800 x 1200 page at its shown width through the decoder,
 //   against a bare QImageReader with the same scaled size;
 // - a tall strip of 800 x 26000 shown 750 wide through the decoder: every band
-//   of it asked at once, two bands of its middle (a jump into it) and its preview.
+//   of it asked at once, two bands of its middle (a jump into it) and its preview;
+// - a strip of 800 x 30000 shown 750 wide, PNG against JPEG: the first band on
+//   screen as a strip asks for it when placed (with its preview), a jump into its
+//   middle against every band of it, and the band after those a jump left cut.
 
 #include "comic_test_routes.h"
 #include "pages/comic/cache/cache_file_writer.h"
@@ -202,5 +205,84 @@ void BM_TallStripPreview(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TallStripPreview)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// arg 0 PNG, 1 JPEG: 28125 rows shown, in 28 bands of 1024.
+QString longStripFile(bool jpeg) {
+  return sampleFile(jpeg ? QStringLiteral("800x30000-7.jpg") : QStringLiteral("800x30000-7.png"));
+}
+constexpr int kLongShownHeight = 28125;
+
+DecodeRequest longBand(const QString& path, int band) {
+  const int top = band * kTallBand;
+  return {path, false, kTallShownWidth, QRect(0, top, kTallShownWidth, std::min(kTallBand, kLongShownHeight - top))};
+}
+
+// The preview and the first band asked together; the time until the band has come.
+void BM_LongStripFirstBand(benchmark::State& state) {
+  const QString path = longStripFile(state.range(0) == 1);
+  for (auto _ : state) {
+    auto decoder = std::make_unique<ComicImageDecoder>();
+    QCoro::Task<DecodeResult> preview = decoder->decode({path, false, kTallShownWidth, std::nullopt, true});
+    if (!QCoro::waitFor(decoder->decode(longBand(path, 0))).ok()) state.SkipWithError("band failed");
+    state.PauseTiming();
+    if (!QCoro::waitFor(std::move(preview)).ok()) state.SkipWithError("preview failed");
+    decoder.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LongStripFirstBand)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void awaitLongBands(benchmark::State& state, int firstBand, int lastBand) {
+  const QString path = longStripFile(state.range(0) == 1);
+  for (auto _ : state) {
+    auto decoder = std::make_unique<ComicImageDecoder>();
+    std::vector<QCoro::Task<DecodeResult>> bands;
+    for (int band = firstBand; band <= lastBand; ++band) bands.push_back(decoder->decode(longBand(path, band)));
+    for (auto& band : bands)
+      if (!QCoro::waitFor(std::move(band)).ok()) state.SkipWithError("band failed");
+    // The neighbours it goes on to cut are no part of the jump.
+    state.PauseTiming();
+    decoder.reset();
+    state.ResumeTiming();
+  }
+}
+void BM_LongStripAllBands(benchmark::State& state) { awaitLongBands(state, 0, (kLongShownHeight - 1) / kTallBand); }
+void BM_LongStripJump(benchmark::State& state) { awaitLongBands(state, 14, 15); }
+BENCHMARK(BM_LongStripAllBands)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongStripJump)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// After the jump, with the bands beside it cut: the next band below.
+void BM_LongStripNextAfterJump(benchmark::State& state) {
+  const QString path = longStripFile(state.range(0) == 1);
+  const int lastCut = 15 + ComicImageDecoder::kNeighbourBands;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto decoder = std::make_unique<ComicImageDecoder>();
+    QCoro::Task<DecodeResult> first = decoder->decode(longBand(path, 14));
+    QCoro::Task<DecodeResult> second = decoder->decode(longBand(path, 15));
+    if (!QCoro::waitFor(std::move(first)).ok() || !QCoro::waitFor(std::move(second)).ok())
+      state.SkipWithError("jump failed");
+    while (!decoder->cached(longBand(path, lastCut))) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    state.ResumeTiming();
+    if (!QCoro::waitFor(decoder->decode(longBand(path, lastCut + 1))).ok()) state.SkipWithError("band failed");
+    state.PauseTiming();
+    decoder.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LongStripNextAfterJump)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The whole strip at the shown width in one picture, as Qt's reader gives it.
+void BM_LongStripQtWhole(benchmark::State& state) {
+  const QString path = longStripFile(state.range(0) == 1);
+  for (auto _ : state) {
+    QImageReader reader(path);
+    reader.setScaledSize(QSize(kTallShownWidth, kLongShownHeight));
+    QImage image = reader.read();
+    if (image.isNull()) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(image);
+  }
+}
+BENCHMARK(BM_LongStripQtWhole)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -149,6 +149,7 @@ void ScrollView::layoutPass() {
       cacheOrigin = std::min(correctedCacheOrigin + g.cacheExtent, 0.0);
     }
   }
+  for (auto& sliver : slivers_) sliver->afterLayout();
   setScrollRange(preceding - viewport);
 }
 

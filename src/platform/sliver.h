@@ -66,6 +66,9 @@ class Sliver {
   // Pieces that paint over the ones after them (headers): their widgets lie in the
   // view's chrome layer.
   virtual bool paintsOnTop() const { return false; }
+  // Once every piece of the view has been laid out and placed (a header that follows
+  // where a later piece ends).
+  virtual void afterLayout() {}
 
  protected:
   // The widget that the piece's widgets are children of.

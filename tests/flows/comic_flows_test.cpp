@@ -9,8 +9,12 @@
 #include "common/utils/list/load_tag_builder.h"
 #include "common/utils/list/locked_chapter_face.h"
 #include "common/utils/panel/panel_control.h"
+#include "common/widgets/open_container_wrapper.h"
+#include "media.h"
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/controller/comic_read_controller.h"
+#include "pages/comic/list/comic_entry_sequence.h"
+#include "pages/comic/picture_match.h"
 #include "pages/comic/read_page.h"
 #include "pages/comic/setting/comic_setting_storage.h"
 #include "pages/comic/slide/comic_direction_manager.h"
@@ -20,6 +24,7 @@
 #include "support/async.h"
 #include "support/flow/flow_fixture.h"
 
+#include <QImageReader>
 #include <QPointer>
 #include <QPushButton>
 
@@ -49,8 +54,8 @@ class ComicFlow : public flow::FlowTest {
   SlideView* reader() { return me().window()->findChild<SlideView*>(); }
 
   // The picture of file `sort` of the chapter (1 the first page) on screen.
-  ImageWithRetry* pageOnScreen(const QString& chapterId, int sort) {
-    const QString key = QStringLiteral("%1-%2-%3").arg(QString::fromUtf8(sample::ids::kComicBook), chapterId).arg(sort);
+  ImageWithRetry* pageOnScreen(const QString& chapterId, int sort, const char* bookId = sample::ids::kComicBook) {
+    const QString key = QStringLiteral("%1-%2-%3").arg(QString::fromUtf8(bookId), chapterId).arg(sort);
     for (ImageWithRetry* page : me().widgets<ImageWithRetry>())
       if (page->cacheKey() == key && me().sees(page)) return page;
     return nullptr;
@@ -210,6 +215,83 @@ TEST_F(ComicFlow, AFailedPageComesBackByItsRetryButtonWithoutThePanel) {
   ASSERT_TRUE(seesPicture("100101", 1));
   EXPECT_FALSE(panelShown()) << "the retry's press toggled the panel";
   me().shot("page-after-retry");
+}
+
+// A webtoon chapter as real servers have it: a first page of 720 x 50,000 PNG, far past
+// what Qt's reader holds whole. Scrolled, it shows in bands from its first rows; paged,
+// whole at the width shown, scaled as its rows are read.
+TEST_F(ComicFlow, AWebtoonPageOfFiftyThousandRowsShowsInEachMode) {
+  QImage file;
+  service.catalogue().with([&](sample::CatalogueData& d) {
+    const sample::Book& book = *d.book(sample::ids::kTallComicBook);
+    const sample::Chapter& chapter = *book.chapter(sample::ids::kTallComicChapter);
+    const auto files = service.media().chapterFiles(book, chapter);
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    file.loadFromData(QByteArray::fromStdString(files->at(chapter.files[0].fileName)));
+    QImageReader::setAllocationLimit(limit);
+  });
+  ASSERT_EQ(file.size(), QSize(720, 50000));
+  ASSERT_NO_FATAL_FAILURE(start());
+  readWith(0, 0);  // one page at a time when paged
+  const QString chapter = QString::fromLatin1(sample::ids::kTallComicChapter);
+  struct Mode {
+    const char* name;
+    int turnPagesWay;
+  };
+  for (const Mode mode : {Mode{"vertical", 0}, Mode{"single", 1}}) {
+    SCOPED_TRACE(mode.name);
+    // Its card is in the channel 专题, below the first subject's cards.
+    const QString title = QStringLiteral("长条漫画：雾海灯塔");
+    ASSERT_TRUE(me().click("专题"));
+    OpenContainerWrapper* card = nullptr;
+    ASSERT_TRUE(me().waitUntil(
+        [&] {
+          for (OpenContainerWrapper* c : me().widgets<OpenContainerWrapper>())
+            if (c->card().title == title && me().sees(c)) card = c;
+          if (!card) me().wheel(QPoint(187, 500), -120);
+          return card != nullptr;
+        },
+        "the card of the webtoon"));
+    // Read as its details page reads it, the book's own turn way given as the mode's.
+    std::optional<BookDetailResponse> book =
+        testing_support::await(DetailsService::to().getBookPriorityCache(card->card().bookId));
+    ASSERT_TRUE(book.has_value());
+    book->turnWay = mode.turnPagesWay;
+    DetailsService::to().jumpToReading(*book, ReadingJump{.chapterIndex = 0});
+    ASSERT_TRUE(me().waitForRoute("/read"));
+    ASSERT_NE(reader(), nullptr);
+    ASSERT_EQ(reader()->mode(), mode.turnPagesWay == 0 ? ComicMode::vertical : ComicMode::single);
+    ImageWithRetry* page = nullptr;
+    ASSERT_TRUE(me().waitUntil(
+        [&] {
+          page = pageOnScreen(chapter, 1, sample::ids::kTallComicBook);
+          return page && (page->face() == PagePicture::Face::image || page->face() == PagePicture::Face::error);
+        },
+        "the long page decoded"));
+    ASSERT_EQ(page->face(), PagePicture::Face::image) << page->errorText().toStdString();
+    if (mode.turnPagesWay == 0) {
+      ASSERT_TRUE(page->isBanded());
+      ASSERT_TRUE(me().waitUntil(
+          [&] { return page->decodedBandCount() > 0 && page->decodedBandCount() == page->wantedBandCount(); },
+          "the bands on screen decoded"));
+      // Its first rows as the window shows them.
+      const int rows = 600;
+      const QImage top = page->grab(QRect(0, 0, page->width(), rows)).toImage();
+      const QImage expected = file.copy(0, 0, 720, int(std::lround(rows * 720.0 / page->width())));
+      EXPECT_LE(comic_test::farPixels(top, expected), 3);
+    } else {
+      const QImage shown = page->shownImage();
+      ASSERT_FALSE(shown.isNull());
+      EXPECT_NEAR(double(shown.height()) / shown.width(), 50000.0 / 720, 0.5);
+      EXPECT_GE(shown.width(), 300) << "decoded at the width shown, not squeezed to the screen's height";
+      // The whole page: of its samples, a few on its panels' black borders may blend otherwise.
+      const int samples = ((shown.height() - 6) / 23 + 1) * ((shown.width() - 6) / 19 + 1);
+      EXPECT_LE(comic_test::farPixels(shown, file), samples / 100) << shown.width() << " x " << shown.height();
+    }
+    me().shot(QStringLiteral("%1-long-page").arg(mode.name));
+    ASSERT_TRUE(leaveReader());
+  }
 }
 
 // The tile at the chapter's end opens the chapter's comments.

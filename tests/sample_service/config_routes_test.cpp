@@ -19,13 +19,8 @@ json subjectSchema() {
 json channelSchema() {
   const json banner = {{"channelCode", "text"}, {"picUrl", "text"},      {"sort", "integer"},
                        {"linkUrl", "text"},     {"linkType", "integer"}, {"note", "text"}};
-  return {{"channelName", "text"},
-          {"channelType", "integer"},
-          {"parentCode", "text"},
-          {"channelCode", "text"},
-          {"bannerType", "integer"},
-          {"banner", json::array({banner})},
-          {"subjects", json::array({subjectSchema()})},
+  return {{"channelName", "text"}, {"channelType", "integer"},        {"parentCode", "text"},
+          {"channelCode", "text"}, {"banner", json::array({banner})}, {"subjects", json::array({subjectSchema()})},
           {"children", "any"}};
 }
 
@@ -80,9 +75,12 @@ TEST_F(ConfigRoutesTest, AnswersHaveTheTypesOfTheirRecords) {
                                              {"promptInterval", "integer"},
                                              {"deviceNumber", "text"}}),
             std::vector<std::string>());
-  EXPECT_EQ(
-      sample_test::typeErrors(getData("/portal/pageConfig?mobileId=m&channelId=web&version=1.0.0"), pageConfigSchema()),
-      std::vector<std::string>());
+  const json pages = getData("/portal/pageConfig?mobileId=m&channelId=web&version=1.0.0");
+  EXPECT_EQ(sample_test::typeErrors(pages, pageConfigSchema()), std::vector<std::string>());
+  // A channel may leave its banner type out, as real servers do; where given it is a number.
+  for (const json& page : pages["vwPageVOS"])
+    for (const json& channel : page["vwChannelVOS"])
+      if (channel.contains("bannerType")) EXPECT_TRUE(channel["bannerType"].is_number_integer()) << channel.dump();
   const json language = {{"name", "text"}, {"code", "text"}, {"language", "text"}, {"country", "text"}};
   EXPECT_EQ(sample_test::typeErrors(getData("/portal/loadLanguageType"), json::array({language})),
             std::vector<std::string>());
@@ -101,8 +99,13 @@ TEST_F(ConfigRoutesTest, HomeHasGeneralAndRankChannelsWithBannersOfRealBooks) {
   EXPECT_NE(std::find(types.begin(), types.end(), 1), types.end());
   EXPECT_NE(std::find(types.begin(), types.end(), 2), types.end());
   std::set<int> bannerTypes;
+  int untyped = 0;
   for (const json& c : home["vwChannelVOS"]) {
-    bannerTypes.insert(c["bannerType"].get<int>());
+    if (c.contains("bannerType")) {
+      bannerTypes.insert(c["bannerType"].get<int>());
+    } else {
+      ++untyped;
+    }
     if (c["channelType"] == 2) {
       EXPECT_GE(c["children"].size(), 2u);
       for (const json& child : c["children"]) {
@@ -120,6 +123,7 @@ TEST_F(ConfigRoutesTest, HomeHasGeneralAndRankChannelsWithBannersOfRealBooks) {
     }
   }
   EXPECT_EQ(bannerTypes, (std::set<int>{0, 1, 2})) << "no banner, cover-shaped and full-width slides";
+  EXPECT_GE(untyped, 1) << "full-width slides with no banner type given";
 }
 
 TEST_F(ConfigRoutesTest, EverySubjectAnswersPagesOfCardsUntilAnEmptyOne) {

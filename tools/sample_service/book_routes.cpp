@@ -134,6 +134,8 @@ std::vector<const Book*> subjectBooks(api::Fields& f, const CatalogueData& d, bo
   if (code == "featured") return select(d, [&](const Book& b) { return b.featured && typed(b); });
   if (code == "hot") return select(d, typed, byHot);
   if (code == "new") return select(d, typed, byNew);
+  if (code == "realWorld")
+    return select(d, [](const Book& b) { return b.bookId == ids::kLongTextBook || b.bookId == ids::kTallComicBook; });
   if (code == "finished")
     return select(
         d, [&](const Book& b) { return b.bookStatus == "1" && typed(b); }, byHot);

@@ -27,6 +27,11 @@ inline constexpr const char* kNovelBook = "2001";
 inline constexpr const char* kListenBook = "3001";
 inline constexpr const char* kAudioBook = "4001";
 inline constexpr const char* kOddTextsBook = "2002";  // a novel whose chapter texts come as the wild serves them
+// What a real catalogue sends beside the tidy books: 80-character title and author
+// with nine style tags; a comic chapter of a 720 x 50,000 PNG page and a 30,000-px strip.
+inline constexpr const char* kLongTextBook = "6001";
+inline constexpr const char* kTallComicBook = "6002";
+inline constexpr const char* kTallComicChapter = "600201";
 }  // namespace ids
 
 // The support account (a build setting): the peer of the support chat.
@@ -73,6 +78,7 @@ struct Book {
   int price = 0, vipPrice = 0, turnWay = 0;
   int hot = 0, collected = 0;  // rank scores
   bool featured = false;       // one of the hand-made books (the rest fill lists)
+  bool madeAhead = false;      // its chapters' media are made with the featured ones (large files)
   std::vector<Chapter> chapters;
 
   const Chapter* chapter(const std::string& chapterId) const;

@@ -13,6 +13,8 @@
 //   2002 novel "旧信札": its five free chapter texts as plain text, in the JSON envelope,
 //     in GBK, a refusing envelope and an empty body
 //   5001..5040 fillers of the four types in turn: two free chapters and one locked each
+//   6001 novel with an 80-character title and author and nine style tags
+//   6002 comic whose chapter 600201 is a 720 x 50,000 PNG page and an 800 x 30,000 PNG strip
 //
 // Users (phone / password): 13800000000 / 123456 is 10001 with 500 coins, the
 // owned chapters above, a shelf, a history, orders and site messages;
@@ -199,6 +201,49 @@ void addOddTexts(CatalogueData& d) {
   d.books.push_back(std::move(b));
 }
 
+// What real servers send: texts longer than any box, more tags than a row holds,
+// pages far taller than the screen. Last in every list (no hot score, an old date).
+void addRealWorldBooks(CatalogueData& d) {
+  Book longText =
+      book(ids::kLongTextBook,
+           "长夜将尽时我们在旧城的屋顶上数星星，听风讲述那些被遗忘的名字与从未寄出的信件，直到第一缕晨光落在"
+           "河对岸的钟楼上为止，而后各自散去回家，约好明年今夜再来此处相见。",
+           "2",
+           "欧阳千寻与她的三位挚友共同署名：一位隐居在南方小镇的退休语文教师、一位夜班出租车司机、一位图书馆"
+           "的管理员，以及一只会写诗的橘猫和它那位十分严厉又温柔的老编辑先生",
+           "为一本书的真实数据而写：标题、作者与标签都比屏幕上的任何一格更长。", "0",
+           {kStyles[0],
+            kStyles[1],
+            kStyles[2],
+            kStyles[3],
+            kStyles[4],
+            kStyles[5],
+            {7, "都市异能"},
+            {8, "校园青春"},
+            {9, "武侠仙侠"}},
+           {{"第一章 屋顶"}, {"第二章 钟楼"}});
+  Book tall = book(ids::kTallComicBook, "长条漫画：雾海灯塔", "1", "苏砚",
+                   "一话只有两页：一张五万像素高的长图和一条三万像素的长条。", "0", {kStyles[1]}, {{"第1话 长卷"}});
+  // Two pages as a webtoon has them; the first, decoded whole at its natural size, is past Qt's allocation limit.
+  tall.chapters.front().files = {{"p01.png", FileKind::Png, 0, 0, 720, 50000},
+                                 {"p02.png", FileKind::Png, 0, 0, 800, 30000}};
+  tall.madeAhead = true;
+  for (Book* b : {&longText, &tall}) {
+    b->areaType = "1";
+    b->gender = "1";
+    b->updateDate = "2023-01-01";
+    b->recommendation = "真实世界的数据";
+    d.books.push_back(std::move(*b));
+  }
+}
+
+// A 50-character word and an empty one, after the usual words.
+void addRealWorldHotWords(CatalogueData& d) {
+  d.hotWords.push_back(
+      "一个很长很长的热门搜索词，用来看看它在一行里会不会被截断，并且保持在窗口之内而不撑开页面的宽度吧！！");
+  d.hotWords.push_back("");
+}
+
 void addFillers(CatalogueData& d) {
   const char* const first[] = {"青云", "落日", "白夜", "长风", "雾城", "南山", "孤灯", "星河", "旧巷", "归雁"};
   const char* const second[] = {"传", "录", "行", "志"};
@@ -379,6 +424,8 @@ CatalogueData sampleCatalogue() {
   addMessages(d);
   addStore(d);
   d.hotWords = {"星港漫游", "青石记", "听雨集", "夜航电台", "青云", "悬疑"};
+  addRealWorldBooks(d);
+  addRealWorldHotWords(d);
   d.update = {"1.0.1", "修复了已知问题，阅读更流畅。", "download/latest.html", "0"};
   return d;
 }

@@ -86,6 +86,21 @@ void addBanners(SampleService& service, json& c, const std::vector<std::string>&
   });
 }
 
+// Channels as a real server composes them: a sticky first subject followed by
+// ordinary ones, and full-width banners with no banner type given.
+std::vector<json> realWorldChannels(SampleService& service) {
+  json topics = channel("专题", 1, "topics", "", 0);
+  addSubjects(topics, {{"人气精选", "subjectPage", {{"subjectCode", "hot"}}, "get", 0, 6, 6, 0, 1},
+                       {"长标题与长条", "subjectPage", {{"subjectCode", "realWorld"}}, "get", 0, 20, 500, 0, 0},
+                       {"最近更新", "subjectPage", {{"subjectCode", "new"}}, "get", 0, 20, 40, 0, 0}});
+  json picks = channel("精选", 1, "picks", "", 0);
+  picks.erase("bannerType");
+  addBanners(service, picks, {ids::kTallComicBook, ids::kLongTextBook, ids::kComicBook});
+  addSubjects(picks, {{"长标题与长条", "subjectPage", {{"subjectCode", "realWorld"}}, "get", 0, 20, 500, 0, 0},
+                      {"热门作品", "subjectPage", {{"subjectCode", "hot"}}, "get", 0, 20, 40, 0, 0}});
+  return {topics, picks};
+}
+
 json pageConfig(SampleService& service) {
   json recommend = channel("推荐", 1, "recommend", "", 1);
   addBanners(service, recommend, {"1001", "2001", "3001"});
@@ -113,7 +128,9 @@ json pageConfig(SampleService& service) {
   }
 
   json home = page("home", "首页", 1, 1, 0);
-  home["vwChannelVOS"] = json::array({recommend, comic, listen, rank});
+  home["vwChannelVOS"] = json::array({recommend, comic, listen});
+  for (json& c : realWorldChannels(service)) home["vwChannelVOS"].push_back(std::move(c));
+  home["vwChannelVOS"].push_back(rank);
   json local = page("local", "本地", 2, 2, 0);
   local["importPageConfig"] = {{"bookQuantity", 100}, {"chapterQuantity", 2}, {"restriction", 2}};
   json shelf = page("shelf", "书架", 3, 3, 1);

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -104,7 +105,15 @@ std::string pageImage(int width, int height, const std::string& colourSeed, cons
   QImage image(width, height, QImage::Format_RGB32);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  paintPage(p, QRectF(0, 0, width, height), colourSeed, shapeSeed, number);
+  if (height <= 2 * width) {
+    paintPage(p, QRectF(0, 0, width, height), colourSeed, shapeSeed, number);
+  } else {
+    // A webtoon strip: pages of the usual shape one below the other, numbered down the strip.
+    const qreal pageHeight = width * 1.5;
+    for (int i = 0; i * pageHeight < height; ++i)
+      paintPage(p, QRectF(0, i * pageHeight, width, std::min<qreal>(pageHeight, height - i * pageHeight)), colourSeed,
+                shapeSeed + "/" + std::to_string(i), i + 1);
+  }
   p.end();
   return encodedImage(image, format);
 }

@@ -471,7 +471,7 @@ void SampleService::warmUpMedia(bool everyCover) {
   std::vector<std::string> covers;
   catalogue_->with([&](CatalogueData& d) {
     for (const Book& b : d.books) {
-      if (b.featured) featured.push_back(b);
+      if (b.featured || b.madeAhead) featured.push_back(b);
       if (everyCover && !b.featured) covers.push_back(b.cover());
     }
   });

@@ -102,9 +102,9 @@ class SampleService {
   Catalogue& catalogue() { return *catalogue_; }
   MediaStore& media() { return *media_; }
   const ServiceOptions& options() const { return options_; }
-  // Makes the media of the featured books now rather than on first request (with
-  // `everyCover`, the covers of the other books too); returns early when stop() is
-  // called meanwhile.
+  // Makes the media of the featured books and of those marked to be made ahead now
+  // rather than on first request (with `everyCover`, the covers of the other books
+  // too); returns early when stop() is called meanwhile.
   void warmUpMedia(bool everyCover = false);
 
   // Bytes of the huge answers sent so far (the faults "huge" and "hugeChunked").

@@ -62,6 +62,16 @@ platform::SliverGeometry StickySliverToBoxAdapter::layout(const platform::Sliver
   return g;
 }
 
+void StickySliverToBoxAdapter::afterLayout() {
+  if (!section_ || !section_->hasLaidOut() || extent_ <= 0) return;
+  // Where the section ends in the view (above its top once scrolled past): the
+  // header never lies below it.
+  const double sectionEnd =
+      section_->paintOffset() + section_->geometry().scrollExtent - section_->constraints().scrollOffset;
+  const double top = pushedBy(paintOffset(), sectionEnd, extent_);
+  if (top < paintOffset()) movePaintOffset(top);
+}
+
 void StickySliverToBoxAdapter::place(double mainOffset, double crossOffset) {
   if (!child_) return;
   child_->setVisible(extent_ > 0);

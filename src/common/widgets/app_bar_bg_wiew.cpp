@@ -21,10 +21,7 @@ AppBarBgWiew::AppBarBgWiew(platform::TabController* tabController, QList<QWidget
     : QWidget(parent), tabs_(tabController), backgrounds_(std::move(backgrounds)) {
   // Behind the app bar: taps belong to what lies over it.
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  for (QWidget* background : backgrounds_) {
-    background->setParent(this);
-    background->installEventFilter(this);  // a background that changes its size is placed again
-  }
+  for (QWidget* background : backgrounds_) background->setParent(this);
   if (tabs_) {
     connect(tabs_, &platform::TabController::animationValueChanged, this, &AppBarBgWiew::place);
     connect(tabs_, &platform::TabController::indexChanged, this, &AppBarBgWiew::place);
@@ -40,9 +37,11 @@ QSize AppBarBgWiew::sizeHint() const {
 
 void AppBarBgWiew::resizeEvent(QResizeEvent*) { place(); }
 
-bool AppBarBgWiew::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::LayoutRequest && backgrounds_.contains(static_cast<QWidget*>(watched))) place();
-  return QWidget::eventFilter(watched, event);
+bool AppBarBgWiew::event(QEvent* event) {
+  // A background whose size changed (the colour block, once its channel has a picture)
+  // asks its parent, this view, to lay out again: it is placed at its new height.
+  if (event->type() == QEvent::LayoutRequest) place();
+  return QWidget::event(event);
 }
 
 void AppBarBgWiew::place() {

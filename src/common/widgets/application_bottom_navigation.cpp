@@ -4,6 +4,7 @@
 #include "common/values/app_theme.h"
 #include "common/values/styles.h"
 #include "common/widgets/corner_mark_widget.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "platform/animation_controller.h"
 #include "platform/navigator.h"
@@ -192,5 +193,5 @@ void ApplicationBottomNavigationItemView::paintEvent(QPaintEvent*) {
   painter.setPen(selected_ ? kSelectedTitle : themeColour);
   const QRect titleBox(0, iconBox.bottom() + 1 + kIconTitleGap, width(), titleHeight);
   painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop,
-                   titleMetrics.elidedText(item_.title, Qt::ElideRight, width()));
+                   elidedLine(item_.title, titleMetrics, width()));
 }

@@ -2,6 +2,7 @@
 
 #include "common/routers/app_pages.h"
 #include "common/values/i18n/translation.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "platform/navigator.h"
 
@@ -56,7 +57,7 @@ class SearchField : public QWidget {
     const QRectF textBox(radius, 0, iconBox.left() - radius - 4, box.height());
     const QString hint = accessibleName();
     p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               p.fontMetrics().elidedText(hint, Qt::ElideRight, static_cast<int>(textBox.width())));
+               elidedLine(hint, p.fontMetrics(), static_cast<int>(textBox.width())));
   }
   void mousePressEvent(QMouseEvent* event) override {
     pressed_ = event->button() == Qt::LeftButton;

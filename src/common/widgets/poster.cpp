@@ -20,6 +20,7 @@
 #include "common/values/domain_config.h"
 #include "common/values/logger.h"
 #include "common/values/styles.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/network_picture.h"
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/poster_style.h"
@@ -65,7 +66,7 @@ QStringList fittedLines(const QString& text, const QFont& font, double width, in
   const QTextLine last = layout.lineAt(layout.lineCount() - 1);
   const int laidOut = last.textStart() + last.textLength();
   if (laidOut < text.size()) {
-    lines.back() = QFontMetricsF(font).elidedText(text.mid(last.textStart()).simplified(), Qt::ElideRight, width);
+    lines.back() = elidedLine(text.mid(last.textStart()).simplified(), QFontMetricsF(font), width);
   }
   return lines;
 }
@@ -118,7 +119,7 @@ PosterLayout PosterLayout::compute(const QString& title, const QString& desc, QS
   // Text boxes are as high as their lines in the taller CJK face, so nothing is clipped.
   const QFontMetricsF titleMetrics(titleFont());
   l.title = QRectF(kMargin, coverHeight, inner, TextMetrics::lineHeight(titleFont()));
-  l.shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, inner);
+  l.shownTitle = elidedLine(title, titleMetrics, inner);
 
   l.shownDesc = fittedLines(desc, descFont(), inner, 2);
   l.desc = QRectF(kMargin, l.title.bottom(), inner, TextMetrics::lineHeight(descFont()) * l.shownDesc.size());

@@ -1,17 +1,17 @@
 #pragma once
 // A plain-text label that acts on a tap (press and release on it): chips, cards and
-// links of the catalogue pages.
+// links of the catalogue pages. Its server text is cut with "…" to the box it is given.
 
-#include <QLabel>
+#include "common/widgets/elided_label.h"
+
 #include <QMouseEvent>
 
 #include <functional>
 
-class TapLabel : public QLabel {
+class TapLabel : public ElidedLabel {
  public:
   TapLabel(const QString& text, std::function<void()> onTap, QWidget* parent = nullptr)
-      : QLabel(text, parent), onTap_(std::move(onTap)) {
-    setTextFormat(Qt::PlainText);
+      : ElidedLabel(text, parent), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
   }
 

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "common/widgets/elided_label.h"
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/pixel_buffers.h"
 
@@ -96,7 +97,7 @@ void TwoList::layOutTexts() {
     const QFontMetrics metrics(font);
     const double lineHeight = metrics.height();
     const double room = y + lineHeight > tagTop ? textWidth - labelWidth_ - kTextInset : textWidth;
-    QStaticText laid(metrics.elidedText(text, Qt::ElideRight, static_cast<int>(std::max(0.0, room))));
+    QStaticText laid(elidedLine(text, metrics, static_cast<int>(std::max(0.0, room))));
     laid.setTextFormat(Qt::PlainText);
     laid.prepare(QTransform(), font);
     lines_.push_back(Line{std::move(laid), font, lineHeight});

@@ -39,10 +39,16 @@ int WrapLayout::arrange(const QRect& rect, bool apply) const {
     int width = 0;
     int height = 0;
   };
+  // An item wider than the row is given the row (a chip then cuts its text).
+  const auto sizeOf = [&](const QLayoutItem* item) {
+    QSize hint = item->sizeHint();
+    if (area.width() > 0) hint.setWidth(std::max(item->minimumSize().width(), std::min(hint.width(), area.width())));
+    return hint;
+  };
   QList<Row> rows(1);
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
-    const QSize hint = item->sizeHint();
+    const QSize hint = sizeOf(item);
     Row& row = rows.last();
     if (!row.items.isEmpty() && row.width + spacing_ + hint.width() > area.width()) rows.append(Row{});
     Row& target = rows.last();
@@ -55,7 +61,7 @@ int WrapLayout::arrange(const QRect& rect, bool apply) const {
     if (row.items.isEmpty()) continue;
     int x = area.x() + (centred_ ? std::max(0, (area.width() - row.width) / 2) : 0);
     for (QLayoutItem* item : row.items) {
-      const QSize hint = item->sizeHint();
+      const QSize hint = sizeOf(item);
       if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
       x += hint.width() + spacing_;
     }

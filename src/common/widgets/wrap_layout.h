@@ -1,6 +1,8 @@
 #pragma once
 // Lays its items out in rows, left to right, starting a new row when the next
-// item does not fit (chip groups: hot words, filter options).
+// item does not fit (chip groups: hot words, filter options). An item wider than
+// a row gets the row's width; rows are as tall as their tallest item, and the
+// group's height for a width is that of all its rows.
 
 #include <QLayout>
 #include <QList>

@@ -1,5 +1,6 @@
 #include "pages/classify/drop_down_menu.h"
 
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/wrap_layout.h"
 #include "pages/classify/classify_controller.h"
@@ -38,7 +39,7 @@ class MenuHeader : public QWidget {
     const QColor color = accent() ? classify_style::kAccent : QColor(Qt::black);
     const QFontMetrics fm(f);
     const int arrow = 20;
-    const QString text = fm.elidedText(model_.title, Qt::ElideRight, width() - arrow - 4);
+    const QString text = elidedLine(model_.title, fm, width() - arrow - 4);
     const int w = fm.horizontalAdvance(text) + arrow;
     const int x = (width() - w) / 2;
     p.setPen(color);

@@ -11,6 +11,7 @@
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/expandable_text.h"
 #include "common/widgets/fade_box.h"
 #include "common/widgets/material_icon.h"
@@ -77,14 +78,29 @@ class CoverBox : public QWidget {
   QImage image_;
 };
 
-QLabel* plainLabel(const QString& text, int pixelSize, bool bold, QWidget* parent, const QString& name = QString()) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
+void styleLabel(QLabel* label, int pixelSize, bool bold, const QString& name) {
   QFont f = label->font();
   f.setPixelSize(pixelSize);
   f.setBold(bold);
   label->setFont(f);
   if (!name.isEmpty()) label->setObjectName(name);
+}
+
+QLabel* plainLabel(const QString& text, int pixelSize, bool bold, QWidget* parent, const QString& name = QString()) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  styleLabel(label, pixelSize, bold, name);
+  return label;
+}
+
+// The book's own texts: cut with "…" inside the box the row gives them, whatever their length.
+ElidedLabel* serverLabel(int pixelSize, bool bold, QWidget* parent, const QString& name = QString()) {
+  auto* label = new ElidedLabel(QString(), parent);
+  styleLabel(label, pixelSize, bold, name);
+  // The row's shares decide the width, not the text.
+  QSizePolicy policy = label->sizePolicy();
+  policy.setHorizontalPolicy(QSizePolicy::Ignored);
+  label->setSizePolicy(policy);
   return label;
 }
 
@@ -162,8 +178,8 @@ DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
   connect(back, &QToolButton::clicked, this, [this] {
     if (auto* nav = platform::Navigator::of(this)) nav->maybePop();
   });
-  barTitle_ = plainLabel(QString(), 18, true, barFace);
-  barTitle_->setFixedWidth(200);
+  barTitle_ = serverLabel(18, true, barFace, QStringLiteral("BarTitle"));
+  barTitle_->setFixedWidth(details_style::kBarTitleWidth);
   download_ = new QToolButton(barFace);
   MaterialIcon::applyTo(download_, QStringLiteral("download"));
   connect(download_, &QToolButton::clicked, this, [this] {
@@ -334,9 +350,8 @@ QWidget* DetailsPage::buildTitleRow(QWidget* parent) {
   row->setAutoFillBackground(true);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(10, 10, 10, 10);
-  title_ = plainLabel(QString(), details_style::kTitleFont, true, row, QStringLiteral("Title"));
-  title_->setWordWrap(true);
-  title_->setMaximumHeight(title_->fontMetrics().lineSpacing() * 2 + 2);
+  title_ = serverLabel(details_style::kTitleFont, true, row, QStringLiteral("Title"));
+  title_->setMaxLines(details_style::kTitleLines);
   titleShelf_ = makeShelfButton(row);
   connect(titleShelf_, &QPushButton::clicked, this, [this] { QCoro::connect(controller_->collection(), this, [] {}); });
   layout->addWidget(title_, 7);
@@ -361,7 +376,7 @@ QWidget* DetailsPage::buildFeature(QWidget* parent) {
   status->addWidget(statusBar_);
   status->addWidget(chapterCount_);
   status->addStretch(4);
-  author_ = plainLabel(QString(), 13, false, block, QStringLiteral("Author"));
+  author_ = serverLabel(13, false, block, QStringLiteral("Author"));
   status->addWidget(author_, 6);
   column->addLayout(status);
   descTitle_ = plainLabel(Translation::tr(QStringLiteral("desc")), 13, true, block);

@@ -12,6 +12,7 @@
 
 class ChapterTitleListControllor;
 class DetailsController;
+class ElidedLabel;
 class ExpandableText;
 class FadeBox;
 class QLabel;
@@ -80,7 +81,7 @@ class DetailsPage : public QWidget {
   QWidget* commentsDivider_ = nullptr;
   QWidget* recommendBox_ = nullptr;
   QWidget* titleRow_ = nullptr;
-  QLabel* title_ = nullptr;
+  ElidedLabel* title_ = nullptr;
   QPushButton* titleShelf_ = nullptr;
   QWidget* tagsBox_ = nullptr;
   WrapLayout* tags_ = nullptr;
@@ -88,12 +89,12 @@ class DetailsPage : public QWidget {
   QLabel* status_ = nullptr;
   QLabel* statusBar_ = nullptr;
   QLabel* chapterCount_ = nullptr;
-  QLabel* author_ = nullptr;
+  ElidedLabel* author_ = nullptr;
   QLabel* descTitle_ = nullptr;
   ExpandableText* desc_ = nullptr;
   QPushButton* listen_ = nullptr;
   FadeBox* topBar_;
-  QLabel* barTitle_;
+  ElidedLabel* barTitle_;
   QToolButton* download_;
   QToolButton* share_;
   QPushButton* barShelf_;

@@ -4,6 +4,7 @@
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/p_network_image.h"
 #include "data/repositories/chapter_repository.h"
@@ -132,14 +133,12 @@ QWidget* DownloadBookView::row(const DownlodBookViewModle& model, QWidget* paren
   cover->setFixedSize(110, 130);
   line->addWidget(cover);
   auto* texts = new QVBoxLayout;
-  auto* title = new QLabel(buildTitle(model), row);
-  title->setTextFormat(Qt::PlainText);
+  auto* title = new ElidedLabel(buildTitle(model), row);
   QFont big = title->font();
   big.setPixelSize(18);
   big.setBold(true);
   title->setFont(big);
-  auto* sub = new QLabel(buildSubTitle(model), row);
-  sub->setTextFormat(Qt::PlainText);
+  auto* sub = new ElidedLabel(buildSubTitle(model), row);
   QFont small = sub->font();
   small.setPixelSize(12);
   sub->setFont(small);

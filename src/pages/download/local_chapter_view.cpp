@@ -33,7 +33,7 @@ QLabel* plainRowLabel(const QString& text, int pixelSize, QWidget* parent) {
   return label;
 }
 
-// One line of plain text cut with an ellipsis to the width it is given; the whole
+// One line of the row's text, cut with "…" to the width the row gives it; the whole
 // text is its tool tip.
 ElidedLabel* rowLine(const QString& text, int pixelSize, QWidget* parent) {
   auto* label = new ElidedLabel(text, parent);

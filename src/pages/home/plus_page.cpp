@@ -7,6 +7,7 @@
 #include "common/utils/tools/rec_sys_exposure_manager.h"
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/book_card_grid.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/network_image_loader.h"
 #include "common/widgets/open_container_wrapper.h"
@@ -36,9 +37,8 @@ class SectionHeader : public QWidget {
     setObjectName(QStringLiteral("SectionHeader"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);
-    auto* title = new QLabel(subject.entitys->isEmpty() ? QString() : subject.title, this);
+    auto* title = new ElidedLabel(subject.entitys->isEmpty() ? QString() : subject.title, this);
     title->setObjectName(QStringLiteral("SectionTitle"));
-    title->setTextFormat(Qt::PlainText);
     QFont f = title->font();
     f.setPixelSize(home_style::kTitleFont);
     f.setWeight(QFont::DemiBold);
@@ -192,13 +192,6 @@ void PlusPage::makeSection(int index, std::vector<std::unique_ptr<platform::Sliv
         }
       },
       nullptr);
-  if (subject.sticky) {
-    auto sticky = std::make_unique<StickySliverToBoxAdapter>(header);
-    if (stickyTop_) sticky->setPin(*stickyTop_);
-    out.push_back(std::move(sticky));
-  } else {
-    out.push_back(std::make_unique<platform::BoxSliver>(header));
-  }
   std::shared_ptr<BodyEntitys> entitys = subject.entitys;
   auto delegate =
       std::make_shared<CustomSliverGridDelegate>(screen, BookCardGrid::kSpacing, BookCardGrid::kSpacing,
@@ -209,7 +202,17 @@ void PlusPage::makeSection(int index, std::vector<std::unique_ptr<platform::Sliv
       std::move(delegate));
   platform::GridSliver* rows = grid.get();
   const double side = home_style::kGridPadding * screen / 375.0;
-  out.push_back(std::make_unique<platform::PaddingSliver>(std::move(grid), QMarginsF(side, 0, side, 10)));
+  auto section = std::make_unique<platform::PaddingSliver>(std::move(grid), QMarginsF(side, 0, side, 10));
+  if (subject.sticky) {
+    // Pinned while its own grid scrolls; the grid's end takes it away.
+    auto sticky = std::make_unique<StickySliverToBoxAdapter>(header);
+    if (stickyTop_) sticky->setPin(*stickyTop_);
+    sticky->setSection(section.get());
+    out.push_back(std::move(sticky));
+  } else {
+    out.push_back(std::make_unique<platform::BoxSliver>(header));
+  }
+  out.push_back(std::move(section));
   grids_[index] = rows;
   shown_.push_back(index);
 }

@@ -3,6 +3,7 @@
 #include "common/services/collection_service.h"
 #include "common/services/details_service.h"
 #include "common/utils/tools/detached.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "pages/download/local_chapter_view.h"
 #include "pages/local/import_ctrl.h"
@@ -176,9 +177,8 @@ void LocalPageItem::paintEvent(QPaintEvent*) {
   painter.setFont(font);
   painter.setPen(QColor(0x333333));
   const QRect nameBox(6, coverBox.bottom() + 2, width() - 12, nameHeight);
-  painter.drawText(
-      nameBox, Qt::AlignCenter,
-      painter.fontMetrics().elidedText(vo_.book.bookName.value_or(QString()), Qt::ElideRight, nameBox.width()));
+  painter.drawText(nameBox, Qt::AlignCenter,
+                   elidedLine(vo_.book.bookName.value_or(QString()), painter.fontMetrics(), nameBox.width()));
   if (vo_.book.bookType) {
     const QString tag = typeTag(*vo_.book.bookType);
     if (!tag.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "pages/mine/can_edited_text.h"
 
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ CanEditedText::CanEditedText(const QString& text, std::function<void(QString)> o
   label_->setTextFormat(Qt::PlainText);
   label_->setFixedSize(90, 40);
   label_->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
-  label_->setText(label_->fontMetrics().elidedText(text, Qt::ElideRight, 90));
+  label_->setText(elidedLine(text, label_->fontMetrics(), 90));
   field_ = new QLineEdit(text, this);
   field_->setFixedSize(90, 40);
   field_->setStyleSheet(
@@ -60,6 +61,6 @@ void CanEditedText::submit() {
   if (!editing_) return;
   setEditing(false);
   const QString text = field_->text();
-  label_->setText(label_->fontMetrics().elidedText(text, Qt::ElideRight, 90));
+  label_->setText(elidedLine(text, label_->fontMetrics(), 90));
   if (onSubmit_) onSubmit_(text);
 }

@@ -6,6 +6,7 @@
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
 #include "common/widgets/back_app_bar.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "pages/player/chapter_sheet.h"
 #include "pages/player/player_ctrl.h"
@@ -82,8 +83,7 @@ void PlayerWidget::show(const std::optional<MediaItem>& item) {
     coverBox_ = new QWidget(body_);
     auto* coverColumn = new QVBoxLayout(coverBox_);
     coverColumn->setAlignment(Qt::AlignCenter);
-    chapterName_ = new QLabel(coverBox_);
-    chapterName_->setTextFormat(Qt::PlainText);
+    chapterName_ = new ElidedLabel(QString(), coverBox_);
     chapterName_->setAlignment(Qt::AlignCenter);
     QFont font = chapterName_->font();
     font.setPixelSize(player_style::kChapterNameFontSize);

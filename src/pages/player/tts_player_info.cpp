@@ -4,6 +4,7 @@
 #include "common/services/details_service.h"
 #include "common/utils/player/extend_audio_handler.h"
 #include "common/utils/tools/detached.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "pages/player/player_style.h"
 #include "platform/navigator.h"
@@ -54,7 +55,7 @@ QString TTsPlayerInfo::shownText(const IndexChanged& changed) {
 }
 
 void TTsPlayerInfo::elide() {
-  text_->setText(text_->fontMetrics().elidedText(spoken_, Qt::ElideRight, text_->contentsRect().width()));
+  text_->setText(elidedLine(spoken_, text_->fontMetrics(), text_->contentsRect().width()));
   text_->setToolTip(spoken_);
 }
 

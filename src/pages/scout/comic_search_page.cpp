@@ -5,6 +5,7 @@
 #include "common/widgets/book_card_grid.h"
 #include "common/widgets/futuer_icon_button.h"
 #include "common/widgets/material_icon.h"
+#include "common/widgets/tap_label.h"
 #include "common/widgets/wrap_layout.h"
 #include "pages/scout/scout_controller.h"
 #include "platform/navigator.h"
@@ -44,14 +45,13 @@ class SuggestionRow : public QWidget {
     QPainter p(this);
     const QFontMetrics fm(font());
     const int right = width() - 16;
-    const QString ellipsis = QStringLiteral("…");
     int x = 16;
     const int baseline = (height() - fm.height()) / 2 + fm.ascent();
     for (const HighlightPiece& piece : pieces_) {
       p.setPen(piece.highlighted ? QColor(Qt::red) : QColor(Qt::black));
       const int w = fm.horizontalAdvance(piece.text);
       if (x + w > right) {
-        p.drawText(x, baseline, fm.elidedText(piece.text, Qt::ElideRight, right - x));
+        p.drawText(x, baseline, elidedLine(piece.text, fm, right - x));
         break;
       }
       p.drawText(x, baseline, piece.text);
@@ -172,8 +172,8 @@ QList<QWidget*> ComicSearchPage::suggestionRows() const {
   return rows;
 }
 
-QList<QToolButton*> ComicSearchPage::hotWordChips() const {
-  return hotWords_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+QList<TapLabel*> ComicSearchPage::hotWordChips() const {
+  return hotWords_->findChildren<TapLabel*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 bool ComicSearchPage::eventFilter(QObject* watched, QEvent* event) {
@@ -234,19 +234,21 @@ void ComicSearchPage::showHotWords() {
 
 void ComicSearchPage::fillHotWords(const QStringList& words) {
   auto* chips = static_cast<WrapLayout*>(static_cast<QVBoxLayout*>(hotWords_->layout())->itemAt(0)->layout());
-  if (chips->count() == words.size()) return;  // the run's words never change once known
+  if (words == shownHotWords_) return;  // the run's words never change once known
+  shownHotWords_ = words;
   while (QLayoutItem* item = chips->takeAt(0)) {
     delete item->widget();
     delete item;
   }
   for (const QString& word : words) {
-    auto* chip = new QToolButton(hotWords_);
-    chip->setText(word);
-    chip->setCursor(Qt::PointingHandCursor);
+    // An empty word would be an empty chip that searches for nothing.
+    if (word.trimmed().isEmpty()) continue;
+    // A word longer than the row is cut to it.
+    auto* chip = new TapLabel(
+        word, [this, word] { choose(word); }, hotWords_);
     chip->setStyleSheet(
-        QStringLiteral("QToolButton { background: #FFA726; color: #424242; border: none; border-radius: 4px;"
-                       " padding: 4px 8px; font-size: 14px; }"));
-    connect(chip, &QToolButton::clicked, this, [this, word] { choose(word); });
+        QStringLiteral("background: #FFA726; color: #424242; border: none; border-radius: 4px;"
+                       " padding: 4px 8px; font-size: 14px;"));
     chips->addWidget(chip);
   }
 }

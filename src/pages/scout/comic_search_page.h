@@ -15,6 +15,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class ScoutController;
+class TapLabel;
 
 class ComicSearchPage : public QWidget {
   Q_OBJECT
@@ -33,7 +34,7 @@ class ComicSearchPage : public QWidget {
   bool showsHotWords() const;
   // The rows of the suggestion list and the chips of the hot words now shown.
   QList<QWidget*> suggestionRows() const;
-  QList<QToolButton*> hotWordChips() const;
+  QList<TapLabel*> hotWordChips() const;
   NewPullOrdinaryRefreshWidget* results() const { return results_; }
   FutuerIconButton* searchButton() const { return searchButton_; }
 
@@ -64,5 +65,6 @@ class ComicSearchPage : public QWidget {
   QWidget* hotWords_ = nullptr;
   NewPullOrdinaryRefreshWidget* results_ = nullptr;
   quint64 hotWordRequest_ = 0;
+  QStringList shownHotWords_;
   bool focusedOnce_ = false;
 };

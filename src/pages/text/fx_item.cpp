@@ -3,6 +3,7 @@
 #include "common/utils/list/text_cache_item.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
 #include "common/values/styles.h"
+#include "common/widgets/elided_label.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/content_text_widget.h"
 
@@ -56,5 +57,5 @@ void FxItem::paintCaptions(QPainter& painter, int width, const QString& right, c
   painter.drawText(QRectF(kCaptionSide, kCaptionTop, width - 2 * kCaptionSide, height), Qt::AlignRight | Qt::AlignTop,
                    right);
   painter.drawText(QRectF(kCaptionSide, kCaptionTop, kNameWidth, height), Qt::AlignLeft | Qt::AlignTop,
-                   metrics.elidedText(name, Qt::ElideRight, kNameWidth));
+                   elidedLine(name, metrics, kNameWidth));
 }

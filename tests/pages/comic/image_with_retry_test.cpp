@@ -67,6 +67,15 @@ class ImageViewTest : public ::testing::Test {
     host.show();
     return view;
   }
+  // A scrolled page in a window of 812 rows, as the list's viewport is, at its height for the width.
+  ImageWithRetry* inViewport(const ObtainingResourcesResponse& f, const QString& key) {
+    auto* viewport = new QWidget;
+    viewport->setFixedSize(375, 812);
+    layout->addWidget(viewport);
+    auto* view = new ImageWithRetry(f, key, PagePicture::Axis::vertical, 12, *cache, viewport);
+    view->resize(375, view->heightForWidth(375));
+    return view;
+  }
 
   QTemporaryDir folder;
   sample::SampleService service;
@@ -182,22 +191,47 @@ TEST_F(ImageViewTest, AnAnswerStaleAtOnceIsAskedForOncePerOpening) {
 }
 
 TEST_F(ImageViewTest, ATallStripIsDecodedOnlyInTheBandsOnScreen) {
-  // A window of 812 rows over the strip, as the list's viewport is.
-  auto* viewport = new QWidget;
-  viewport->setFixedSize(375, 812);
-  layout->addWidget(viewport);
-  auto* view = new ImageWithRetry(fileOf(url("/comic/image/800x15000-2.png"), 4, 0, 800, 15000), "1001-100102",
-                                  PagePicture::Axis::vertical, 12, *cache, viewport);
-  view->resize(375, view->heightForWidth(375));
+  auto* view = inViewport(fileOf(url("/comic/image/800x15000-2.png"), 4, 0, 800, 15000), "1001-100102");
   host.show();
   ASSERT_TRUE(spinUntil([&] { return view->face() == Face::image; }));
   EXPECT_TRUE(view->isBanded());
   EXPECT_EQ(view->height(), 7031);
   // Settled: every band still wanted has arrived, and nothing more is asked.
-  ASSERT_TRUE(spinUntil(
-      [&] { return view->decodedBandCount() > 0 && view->decodedBandCount() == view->wantedBandCount(); }));
+  ASSERT_TRUE(
+      spinUntil([&] { return view->decodedBandCount() > 0 && view->decodedBandCount() == view->wantedBandCount(); }));
   // What is on screen needs a band or two, not the whole strip.
   EXPECT_LE(view->decodedBandCount(), 2);
+}
+
+TEST_F(ImageViewTest, ALongPageThatFailsShowsItsErrorAndRetryWhereItIsSeen) {
+  // The list's viewport over the middle of a page of 720 x 50,000 whose file does not decode.
+  auto* view = inViewport(fileOf(url("/comic/corrupt/long.png"), 1, 0, 720, 50000), "6002-600201");
+  QWidget* viewport = view->parentWidget();
+  ASSERT_EQ(view->height(), 26042);
+  view->move(0, -9000);
+  host.show();
+  ASSERT_TRUE(spinUntil([&] { return view->face() == Face::error && view->hasRetryButton(); }));
+  auto* button = view->findChild<QPushButton*>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "点击重试");
+  const auto seen = [&](const char* where) {
+    const QRect place(button->mapTo(viewport, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(button->isVisible()) << where;
+    EXPECT_TRUE(viewport->rect().contains(place)) << where << ": the button lies at " << place.y();
+    // The broken picture and its text are drawn in the viewport, not on the white far off.
+    QImage shown(viewport->size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    viewport->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    int ink = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        ink += comic_test::colourDistance(shown.pixelColor(x, y), Qt::white) > 200;
+    EXPECT_GT(ink, 100) << where;
+  };
+  seen("where it failed");
+  // Scrolled on, as the list moves the page: the face goes with what is seen.
+  view->move(0, -20000);
+  seen("scrolled on");
 }
 
 TEST(LocalImageTest, ADownloadedScrambledPageIsUndoneInMemoryOnlyAndStaysInItsFolder) {

@@ -86,9 +86,10 @@ TEST(PagePicture, ATallStripShowsAllOfItselfAtOnceAndItsBandsInTheirPlaces) {
     picture->resize(width, picture->heightForWidth(width));
     host.show();
     picture->show(path);
-    ASSERT_TRUE(
-        testing_support::spinUntil([&] { return picture->face() == PagePicture::Face::image || picture->failed; }));
+    // The first band may show before the small picture of the whole strip; then that comes.
+    ASSERT_TRUE(testing_support::spinUntil([&] { return picture->hasPreview() || picture->failed; }));
     ASSERT_FALSE(picture->failed);
+    ASSERT_EQ(picture->face(), PagePicture::Face::image);
     ASSERT_TRUE(picture->isBanded());
     // The colour painted in the middle of stripe i.
     const auto shownAt = [&](int i) {

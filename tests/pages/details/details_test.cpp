@@ -10,6 +10,7 @@
 #include "common/services/account_fixture.h"
 #include "common/services/details_service.h"
 #include "common/utils/player/player_manager.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/network_image_loader.h"
 #include "data/service/database/local_database.h"
 #include "pages/global/page_plugins.h"
@@ -18,6 +19,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -186,6 +188,83 @@ TEST_F(DetailsPageTest, ShowsTheBookAndItsBlocks) {
   ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
   testing_support::saveShot(window.get(), QStringLiteral("details"));
   EXPECT_EQ(page->downloadButton()->isVisibleTo(page), true);
+}
+
+// A book as real servers send it: title and author of 80 characters, nine styles.
+class LongTextDetailsTest : public DetailsPageTest {
+ protected:
+  void SetUp() override {
+    DetailsPageTest::SetUp();
+    page = open(QString::fromLatin1(sample::ids::kLongTextBook));
+    body = page->body();
+    const BookDetailResponse& book = page->controller().state()->book();
+    ASSERT_EQ(book.title.value_or(QString()).size(), 80);
+    ASSERT_EQ(book.styles2.size(), 9);
+    // The blocks built once the book came are shown, and the recommendations below them have come.
+    ASSERT_TRUE(spinUntil([&] {
+      return !shown(body, "Title").isEmpty() && !shown(body, "StatusText").isEmpty() &&
+             (!named(body, "RecommendHeading").isEmpty() || !named(body, "ReadNow").isEmpty());
+    }));
+    testing_support::runPendingSteps();
+    testing_support::saveShot(window.get(), QStringLiteral("details-long-texts"));
+  }
+
+  DetailsPage* page = nullptr;
+  QWidget* body = nullptr;
+};
+
+TEST_F(LongTextDetailsTest, TheTitleAndAuthorAreCutWithAnEllipsisInsideTheirBoxes) {
+  // Every line painted fits its label's box and the last one ends with "…".
+  const auto cutInside = [](const ElidedLabel* label, int lines, const char* what) {
+    const QStringList shown = label->shownLines();
+    ASSERT_EQ(shown.size(), lines) << what;
+    EXPECT_TRUE(shown.back().endsWith(QChar(0x2026))) << what << ": " << shown.back().toStdString();
+    for (const QString& line : shown)
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width()) << what;
+    EXPECT_GE(label->contentsRect().height(), lines * label->fontMetrics().height()) << what << " is clipped";
+  };
+  const QList<ElidedLabel*> titles = named<ElidedLabel>(body, "Title");
+  const QList<ElidedLabel*> authors = named<ElidedLabel>(body, "Author");
+  auto* barTitle = page->findChild<ElidedLabel*>(QStringLiteral("BarTitle"));
+  ASSERT_EQ(titles.size(), 1);
+  ASSERT_EQ(authors.size(), 1);
+  ASSERT_NE(barTitle, nullptr);
+  cutInside(titles[0], details_style::kTitleLines, "the title");
+  cutInside(authors[0], 1, "the author");
+  cutInside(barTitle, 1, "the collapsed title");
+  EXPECT_EQ(barTitle->width(), details_style::kBarTitleWidth);
+  // The author keeps to its share of the row, beside the chapter count.
+  ASSERT_EQ(named<QLabel>(body, "ChapterCount").size(), 1);
+  QWidget* count = named<QLabel>(body, "ChapterCount")[0];
+  QWidget* block = authors[0]->parentWidget();
+  const QRect author(authors[0]->mapTo(block, QPoint()), authors[0]->size());
+  EXPECT_LE(author.right(), block->width() - 10);
+  EXPECT_GE(author.left(), count->mapTo(block, QPoint()).x() + count->width());
+}
+
+TEST_F(LongTextDetailsTest, TheStyleTagsWrapIntoWholeRowsAboveTheStatus) {
+  // Seven chips, each whole, none over another, all above the status row.
+  const QList<QLabel*> tags = named<QLabel>(body, "StyleTag");
+  ASSERT_EQ(tags.size(), details_style::kMaxStyleTags);
+  QWidget* tagsBox = tags[0]->parentWidget();
+  QWidget* block = tagsBox->parentWidget();
+  const QList<QWidget*> status = shown(body, "StatusText");
+  ASSERT_EQ(status.size(), 1);
+  const int statusTop = status[0]->mapTo(block, QPoint()).y();
+  QSet<int> rows;
+  for (int i = 0; i < tags.size(); ++i) {
+    const QRect tag(tags[i]->mapTo(block, QPoint()), tags[i]->size());
+    rows.insert(tag.top());
+    EXPECT_TRUE(tags[i]->isVisible()) << "chip " << i;
+    EXPECT_GE(tag.width(), tags[i]->sizeHint().width()) << "chip " << i << " is cut";
+    EXPECT_TRUE(QRect(tagsBox->mapTo(block, QPoint()), tagsBox->size()).contains(tag)) << "chip " << i;
+    EXPECT_LE(tag.bottom(), statusTop) << "chip " << i << " lies over the status";
+    EXPECT_LE(tag.right(), block->width() - 10) << "chip " << i;
+    for (int j = 0; j < i; ++j)
+      EXPECT_FALSE(tag.intersects(QRect(tags[j]->mapTo(block, QPoint()), tags[j]->size())))
+          << "chips " << j << " and " << i;
+  }
+  EXPECT_GE(rows.size(), 2);
 }
 
 TEST_F(DetailsPageTest, ShelfButtonCollectsAndUncollectsAndTwoPagesOfOneBookShareIt) {

@@ -13,6 +13,8 @@
 #include "common/services/account_fixture.h"
 #include "common/services/details_service.h"
 #include "common/utils/list/load_tag_builder.h"
+#include "common/widgets/app_bar_bg_wiew.h"
+#include "common/widgets/appbar_header_pages.h"
 #include "common/widgets/my_search_bar.h"
 #include "common/widgets/network_image_loader.h"
 #include "common/widgets/open_container_wrapper.h"
@@ -279,7 +281,7 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
   PlusHomeController controller;
   auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
   ASSERT_NE(home, nullptr);
-  ASSERT_EQ(home->tabBar()->count(), 4);
+  ASSERT_EQ(home->tabBar()->count(), channels.size());
   EXPECT_EQ(home->tabBar()->tabText(2), QStringLiteral("听书"));
   home->tabBar()->setCurrentIndex(2);
   auto* channel = home->currentChannel()->findChild<PlusPage*>();
@@ -307,7 +309,7 @@ TEST_F(HomePageTest, ScrollsAChannelToItsEndAndOpensABook) {
   ASSERT_TRUE(spinUntil([&] { return navigator->current()->name() == QString(AppRoutes::details); }));
 }
 
-// The channels of the sample service's home page: 推荐, 漫画, 听书 and the rank channel 排行.
+// The channels of the sample service's home page: 推荐, 漫画, 听书, 专题, 精选 and the rank channel 排行.
 QList<VwChannelVO> sampleChannels() {
   const PageConfigResponse pages = await(HomeRepository::pageConfig());
   for (const auto& page : pages.vwPageVOS)
@@ -328,7 +330,8 @@ bool settled(platform::Scrollable* view) {
 TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBarFollowing) {
   platform::Clock::setScale(20);
   const QList<VwChannelVO> channels = sampleChannels();
-  ASSERT_EQ(channels.size(), 4);
+  ASSERT_EQ(channels.size(), 6);
+  const int rankAt = 5;
   PlusHomeController controller;
   auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
   ASSERT_NE(home, nullptr);
@@ -380,9 +383,9 @@ TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBar
 
   // The rank channel: drags between its segments stay inside; past its first segment
   // the home tabs move to the previous channel.
-  home->tabBar()->setCurrentIndex(3);
+  home->tabBar()->setCurrentIndex(rankAt);
   ASSERT_TRUE(settled(pages));
-  ASSERT_TRUE(at(3));
+  ASSERT_TRUE(at(rankAt));
   auto* rank = home->currentChannel()->findChild<PlusRankPage*>();
   ASSERT_NE(rank, nullptr);
   ASSERT_TRUE(spinUntil([&] { return rank->pageView() && rank->pageView()->count() == 3; }));
@@ -395,29 +398,29 @@ TEST_F(HomePageTest, ChannelsMoveWithSidewaysDragsWheelsAndRankEndsWithTheTabBar
   ASSERT_TRUE(settled(pages));
   EXPECT_EQ(rank->currentSegment(), 1);
   EXPECT_TRUE(rank->segments()->button(1)->isChecked()) << "the segments follow the swipe";
-  EXPECT_TRUE(at(3));
+  EXPECT_TRUE(at(rankAt));
   wheel(segments, {-120, 0});
   ASSERT_TRUE(settled(segments));
   EXPECT_EQ(rank->currentSegment(), 2);
   wheel(segments, {-120, 0});  // past the last segment, with no channel after it
   ASSERT_TRUE(settled(pages));
-  EXPECT_TRUE(at(3));
+  EXPECT_TRUE(at(rankAt));
   rank->onValueChanged(0);
   EXPECT_EQ(rank->currentSegment(), 0);
   clock += 1000;
   testing_support::drag(window.get(), grid - QPoint(100, 0), grid + QPoint(100, 0), 10, 8, clock);
   ASSERT_TRUE(settled(segments));
   ASSERT_TRUE(settled(pages));
-  EXPECT_TRUE(at(2)) << "a drag past the first segment moves the home tabs";
+  EXPECT_TRUE(at(rankAt - 1)) << "a drag past the first segment moves the home tabs";
   // And the wheel hands over the same way.
-  home->tabBar()->setCurrentIndex(3);
+  home->tabBar()->setCurrentIndex(rankAt);
   ASSERT_TRUE(settled(pages));
   ASSERT_TRUE(spinUntil([&] { return home->currentChannel()->findChild<PlusRankPage*>() != nullptr; }));
   rank = home->currentChannel()->findChild<PlusRankPage*>();
   EXPECT_EQ(rank->currentSegment(), 0);
   wheel(rank->pageView(), {120, 0});
   ASSERT_TRUE(settled(pages));
-  EXPECT_TRUE(at(2));
+  EXPECT_TRUE(at(rankAt - 1));
 }
 
 TEST(HomeTabBar, TheSearchPillRisesIntoTheRowAndShowsAsTheHeaderCollapses) {
@@ -523,7 +526,8 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
   scroll->jumpTo(300);
   ASSERT_EQ(home->collapseFraction(), 1);
   testing_support::saveShot(window.get(), QStringLiteral("home_collapsed"));
-  home->tabBar()->setCurrentIndex(3);
+  const int rankAt = int(channels.size()) - 1;  // the rank channel comes last
+  home->tabBar()->setCurrentIndex(rankAt);
   EXPECT_EQ(home->collapseFraction(), 0);
   EXPECT_TRUE(home->atTop());
   home->tabBar()->setCurrentIndex(2);
@@ -532,7 +536,7 @@ TEST_F(HomePageTest, TheHeaderCollapsesWhileTheChannelScrollsAndComesBackTowards
 
   // The rank channel's grids move the header the same way.
   scroll->jumpTo(0);
-  home->tabBar()->setCurrentIndex(3);
+  home->tabBar()->setCurrentIndex(rankAt);
   ASSERT_TRUE(settled(home->tabView()->pageView()));
   auto* rank = home->currentChannel()->findChild<PlusRankPage*>();
   ASSERT_NE(rank, nullptr);
@@ -585,6 +589,119 @@ TEST_F(HomePageTest, AStickySectionHeaderPinsRightUnderTheHomeHeader) {
   scroll->jumpTo(0);
   scroll->layoutNow();
   EXPECT_EQ(sticky->mapTo(home, QPoint(0, 0)).y(), natural);
+}
+
+int channelNamed(const QList<VwChannelVO>& channels, const QString& name) {
+  for (int i = 0; i < channels.size(); ++i)
+    if (channels[i].channelName == name) return i;
+  return -1;
+}
+
+// 专题: a sticky first subject, then ordinary ones. Its header pins while its own
+// cards scroll beneath it; the next section's header pushes it, and it goes off
+// with its section instead of staying over the others.
+TEST_F(HomePageTest, AStickySectionHeaderIsPinnedOnlyWhileItsOwnSectionScrolls) {
+  const QList<VwChannelVO> channels = sampleChannels();
+  const int topics = channelNamed(channels, QStringLiteral("专题"));
+  ASSERT_GE(topics, 0);
+  PlusHomeController controller;
+  auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
+  ASSERT_NE(home, nullptr);
+  home->tabBar()->setCurrentIndex(topics);
+  ASSERT_TRUE(settled(home->tabView()->pageView()));
+  auto* channel = home->currentChannel()->findChild<PlusPage*>();
+  ASSERT_NE(channel, nullptr);
+  platform::ScrollView* scroll = channel->scrollView();
+  const auto headerTitled = [&](const QString& title) -> QWidget* {
+    for (QLabel* l : channel->findChildren<QLabel*>(QStringLiteral("SectionTitle")))
+      if (l->text() == title) return l->parentWidget();
+    return nullptr;
+  };
+  QWidget* sticky = nullptr;
+  QWidget* next = nullptr;
+  // The next sections come as the end of the list comes near.
+  ASSERT_TRUE(spinUntil([&] {
+    scroll->layoutNow();
+    sticky = headerTitled(QStringLiteral("人气精选"));
+    next = headerTitled(QStringLiteral("长标题与长条"));
+    if (sticky && next && scroll->maxScrollExtent() > 900) return true;
+    scroll->jumpTo(scroll->maxScrollExtent());
+    return false;
+  }));
+  auto* stickyTitle = sticky->findChild<QLabel*>(QStringLiteral("SectionTitle"));
+  scroll->jumpTo(0);
+  scroll->layoutNow();
+  const auto topOf = [&](QWidget* w) { return w->mapTo(home, QPoint(0, 0)).y(); };
+  const int extent = sticky->height();
+  // Where it lies in the list at the top; the list moves under the header by the offset.
+  const int natural = topOf(sticky);
+  int pinned = 0, pushed = 0;
+  for (int offset = 0; offset <= scroll->maxScrollExtent(); offset += 9) {
+    scroll->jumpTo(offset);
+    scroll->layoutNow();
+    const int header = home->header()->height();
+    const int inList = natural - offset;
+    // Pinned at the header once scrolled past it; its section's end, where the next
+    // header begins, pushes it up (the next header is below the screen till it shows).
+    int expected = std::max(inList, header);
+    if (next->isVisible()) {
+      ASSERT_GT(topOf(next), inList) << offset;
+      expected = std::min(expected, topOf(next) - extent);
+      if (topOf(next) + next->height() <= header) break;  // both gone under the header
+    }
+    if (!sticky->isVisible()) {
+      EXPECT_LE(expected + extent, header) << "hidden while its section is still under the header, at " << offset;
+      continue;
+    }
+    ASSERT_EQ(topOf(sticky), expected) << "at " << offset << " (next header at " << topOf(next) << ")";
+    EXPECT_EQ(stickyTitle->text(), QStringLiteral("人气精选"));
+    pinned += expected == header && inList < header;
+    pushed += expected < header;
+  }
+  EXPECT_GT(pinned, 0) << "never pinned";
+  EXPECT_GT(pushed, 0) << "never pushed";
+}
+
+// 精选: full-width slides and no banner type. Behind its header the block of the
+// current slide's dominant colour shows, once the colour is known.
+TEST_F(HomePageTest, AChannelOfFullWidthSlidesDrawsTheSlidesColourBehindItsHeader) {
+  // The colour comes after the block is placed, as on a first start.
+  AppbarImageColorBgHeaderPage::cacheColor().clear();
+  const QList<VwChannelVO> channels = sampleChannels();
+  const int picks = channelNamed(channels, QStringLiteral("精选"));
+  ASSERT_GE(picks, 0);
+  ASSERT_FALSE(channels[picks].bannerType.has_value());
+  PlusHomeController controller;
+  auto* home = show<PlusHomePage>([&] { return new PlusHomePage(controller, channels); });
+  ASSERT_NE(home, nullptr);
+  home->tabBar()->setCurrentIndex(picks);
+  ASSERT_TRUE(settled(home->tabView()->pageView()));
+  auto* backgrounds = home->findChild<AppBarBgWiew*>();
+  ASSERT_NE(backgrounds, nullptr);
+  auto* block = qobject_cast<AppbarImageColorBgHeaderPage*>(backgrounds->backgrounds().value(picks));
+  ASSERT_NE(block, nullptr);
+  ASSERT_TRUE(spinUntil([&] {
+    return block->shownColor().alpha() > 0 && block->height() == AppbarImageColorBgHeaderPage::kHeightBelowInset;
+  })) << "block "
+      << block->width() << " x " << block->height();
+  ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
+  EXPECT_EQ(block->mapTo(home, QPoint(0, 0)), QPoint(0, 0));
+  EXPECT_EQ(block->width(), home->width());
+  testing_support::saveShot(window.get(), QStringLiteral("home_picks"));
+  // The colour at 80 % over what lies beneath, at the edge of the header where nothing else is drawn.
+  const QPoint spot(1, 4);
+  const QColor seen = home->grab().toImage().pixelColor(spot);
+  block->hide();
+  const QColor ground = home->grab().toImage().pixelColor(spot);
+  block->show();
+  const QColor c = block->shownColor();
+  const double a = AppbarImageColorBgHeaderPage::kOpacity;
+  const auto over = [a](int top, int below) { return int(std::lround(top * a + below * (1 - a))); };
+  const QColor expected(over(c.red(), ground.red()), over(c.green(), ground.green()), over(c.blue(), ground.blue()));
+  EXPECT_LE(std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green()) +
+                std::abs(seen.blue() - expected.blue()),
+            12)
+      << seen.name().toStdString() << " for " << expected.name().toStdString();
 }
 
 TEST(CarouselMath, SlidesWrapRoundTheCentreEndlessly) {

@@ -1,10 +1,12 @@
 #include "pages/scout/comic_search_page.h"
 #include "pages/scout/scout_controller.h"
 
+#include "catalogue.h"
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/services/account_fixture.h"
 #include "common/utils/tools/aes_utils.h"
 #include "common/widgets/futuer_icon_button.h"
+#include "common/widgets/tap_label.h"
 #include "platform/services.h"
 #include "support/rendering.h"
 
@@ -16,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <future>
 
 namespace {
@@ -140,7 +143,7 @@ TEST_F(ScoutTest, ThePageTypesSuggestsAndSearches) {
   page->resize(375, 812);
   page->show();
   // Opening shows the hot words.
-  ASSERT_TRUE(spinUntil([&] { return page->hotWordChips().size() == 6; }));
+  ASSERT_TRUE(spinUntil([&] { return page->hotWordChips().size() == 7; }));
   EXPECT_TRUE(page->showsHotWords());
   testing_support::saveShot(page.get(), QStringLiteral("search_hot"));
 
@@ -172,11 +175,53 @@ TEST_F(ScoutTest, ThePageTypesSuggestsAndSearches) {
   settleRequests();
   EXPECT_EQ(service.requestsTo("/portal/hotWords").size(), 1u);
   // A hot word searches at once.
-  ASSERT_TRUE(spinUntil([&] { return page->hotWordChips().size() == 6; }));
-  QToolButton* chip = page->hotWordChips().front();
-  chip->click();
+  ASSERT_TRUE(spinUntil([&] { return page->hotWordChips().size() == 7; }));
+  TapLabel* chip = page->hotWordChips().front();
+  QTest::mouseClick(chip, Qt::LeftButton);
   EXPECT_EQ(page->field()->text(), chip->text());
   ASSERT_TRUE(spinUntil([&] { return service.requestsTo("/portal/searchNew").size() == 2; }));
+}
+
+TEST_F(ScoutTest, AHotWordLongerThanTheRowIsCutInsideItAndAnEmptyWordMakesNoChip) {
+  QStringList words;
+  service.catalogue().with([&](sample::CatalogueData& d) {
+    for (const std::string& w : d.hotWords) words << QString::fromStdString(w);
+  });
+  ASSERT_TRUE(words.contains(QString())) << "the service sends an empty word";
+  const auto longest = std::max_element(words.begin(), words.end(),
+                                        [](const QString& a, const QString& b) { return a.size() < b.size(); });
+  ASSERT_EQ(longest->size(), 50);
+  page = std::make_unique<ComicSearchPage>(*controller);
+  page->resize(375, 812);
+  page->show();
+  // The chips, shown and laid out in their rows.
+  ASSERT_TRUE(spinUntil([&] {
+    const QList<TapLabel*> chips = page->hotWordChips();
+    return chips.size() == words.size() - 1 &&
+           std::all_of(chips.begin(), chips.end(), [](TapLabel* chip) { return chip->isVisible(); });
+  }));
+  testing_support::runPendingSteps();
+  testing_support::saveShot(page.get(), QStringLiteral("search_hot_long"));
+  for (TapLabel* chip : page->hotWordChips()) {
+    EXPECT_FALSE(chip->text().trimmed().isEmpty());
+    const QRect place(chip->mapTo(page.get(), QPoint()), chip->size());
+    EXPECT_GE(place.left(), 0) << chip->text().toStdString();
+    EXPECT_LE(place.right(), page->width() - 1) << chip->text().toStdString();
+    EXPECT_LE(chip->fontMetrics().horizontalAdvance(chip->shownText()), chip->contentsRect().width())
+        << chip->text().toStdString();
+    if (chip->text() == *longest) {
+      EXPECT_TRUE(chip->shownText().endsWith(QChar(0x2026))) << chip->shownText().toStdString();
+      EXPECT_GT(chip->shownText().size(), 10) << "the row's width is used";
+    } else {
+      EXPECT_EQ(chip->shownText(), chip->text());
+    }
+  }
+  // The page is still as wide as the window: the long word did not push it.
+  EXPECT_LE(page->minimumSizeHint().width(), 375);
+  // A tap on the cut chip searches for the whole word.
+  for (TapLabel* chip : page->hotWordChips())
+    if (chip->text() == *longest) QTest::mouseClick(chip, Qt::LeftButton);
+  EXPECT_EQ(page->field()->text(), *longest);
 }
 
 }  // namespace

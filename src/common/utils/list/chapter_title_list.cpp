@@ -4,10 +4,11 @@
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/app_theme.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/network_picture.h"
-#include "platform/scroll_view.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_view.h"
 
 #include <QImageReader>
 #include <QMouseEvent>
@@ -201,9 +202,9 @@ void ChapterTitleList::paintRow(QPainter& painter, const QRectF& box, int index)
   painter.setFont(titleFont);
   painter.setPen(Qt::black);
   const QRectF titleBox(textLeft, price ? row.center().y() - 22 : row.center().y() - 11, textRight - textLeft, 22);
-  painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(titleFont).elidedText(ChapterTitleListRules::title(index, chapter), Qt::ElideRight,
-                                                       titleBox.width()));
+  painter.drawText(
+      titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+      elidedLine(ChapterTitleListRules::title(index, chapter), QFontMetricsF(titleFont), titleBox.width()));
   if (price) {
     QFont priceFont = font();
     priceFont.setPixelSize(10);

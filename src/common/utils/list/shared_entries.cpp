@@ -4,14 +4,14 @@
 #include "common/utils/tools/event_bus.h"
 #include "common/utils/turn/base/press_area.h"
 #include "common/values/book_type.h"
+#include "common/widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
 QWidget* TitleBuilder::builder(QWidget* parent, int, double) {
-  auto* label = new QLabel(title, parent);
-  label->setTextFormat(Qt::PlainText);
+  auto* label = new ElidedLabel(title, parent);
   label->setAlignment(Qt::AlignCenter);
   QFont font = label->font();
   font.setPixelSize(kFontSize);
@@ -25,7 +25,7 @@ void TitleBuilder::paintItem(QPainter& painter, const QRectF& box) const {
   font.setPixelSize(kFontSize);
   painter.setFont(font);
   painter.setPen(Qt::black);
-  painter.drawText(box, Qt::AlignCenter, title);
+  painter.drawText(box, Qt::AlignCenter, elidedLine(title, painter.fontMetrics(), int(box.width())));
 }
 
 CommentsTile::CommentsTile(QString bookId, QString chapterId, SectionSignPtr sign, double height, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "common/utils/panel/read_header.h"
 
 #include "common/utils/panel/panel_control.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "platform/animation_controller.h"
 #include "platform/navigator.h"
@@ -40,7 +41,7 @@ void ReadHeader::resizeEvent(QResizeEvent*) {
   back_->setGeometry(4, barTop, MaterialIcon::kButtonSize, MaterialIcon::kButtonSize);
   const int left = back_->geometry().right() + 8;
   title_->setGeometry(left, barTop, std::max(0, width() - left - 16), MaterialIcon::kButtonSize);
-  title_->setText(title_->fontMetrics().elidedText(text_, Qt::ElideRight, title_->width()));
+  title_->setText(elidedLine(text_, title_->fontMetrics(), title_->width()));
 }
 
 void ReadHeader::paintEvent(QPaintEvent*) {

@@ -1,5 +1,7 @@
 #include "pages/comic/cache/comic_image_decoder.h"
 
+#include "pages/comic/cache/png_row_reader.h"
+#include "pages/comic/cache/png_strip_cursor.h"
 #include "pages/comic/cache/transport_unscrambler.h"
 
 #include <QBuffer>
@@ -40,6 +42,10 @@ struct StripSource {
   QByteArray bytes;  // formats that clip while decoding: each band is decoded from these
   QImage decoded;    // other formats: the whole picture at its natural size, decoded once
   QImage preview;
+  // A PNG: one pass down its rows cuts the bands (one cut at a time), and its
+  // preview comes from a pass of its own over a fresh reading of the file.
+  std::shared_ptr<PngStripCursor> rows;
+  PngStripCursor::Opener reopen;
 };
 
 Failure headerFailure(QSize source) {
@@ -120,25 +126,43 @@ QImage cutBandFromDecoded(const QImage& decoded, QSize target, QRect clip) {
   return bandFromScaledRows(scaled, rows, clip);
 }
 
-// The file's bytes, undone in memory when scrambled (the file stays as it is).
-std::optional<QByteArray> readSource(const ComicImageDecoder::SourceOpener& opener, const QString& path,
-                                     bool unscramble) {
-  std::unique_ptr<QIODevice> device = opener(path);
-  if (!device) return std::nullopt;
-  QByteArray bytes = device->readAll();
-  if (unscramble) TransportUnscrambler::applyWhole(bytes);
-  return bytes;
+// Whether the file behind `device` is a PNG, seen without consuming any of it.
+bool startsAsPng(QIODevice& device, bool unscramble) {
+  QByteArray head = device.peek(8);
+  if (unscramble) TransportUnscrambler::applyWhole(head);
+  return PngRowReader::isPng(head);
+}
+
+PngStripCursor::Opener reopenerOf(const ComicImageDecoder::SourceOpener& opener, const QString& path) {
+  return [opener, path] { return opener(path); };
 }
 
 StripSource loadStrip(const ComicImageDecoder::SourceOpener& opener, const DecodeRequest& strip, bool withPreview) {
   StripSource loaded;
-  const std::optional<QByteArray> bytes = readSource(opener, strip.path, strip.unscramble);
-  if (!bytes) {
+  std::unique_ptr<QIODevice> device = opener(strip.path);
+  if (device && startsAsPng(*device, strip.unscramble)) {
+    auto rows = std::make_unique<PngRowReader>(std::move(device), strip.unscramble);
+    if (!rows->interlaced()) {
+      loaded.failure = rows->ok() ? headerFailure(rows->size()) : Failure::corrupt;
+      if (loaded.failure != Failure::none) return loaded;
+      loaded.source = rows->size();
+      loaded.target = shownSizeOf(loaded.source, strip.targetWidth);
+      loaded.reopen = reopenerOf(opener, strip.path);
+      loaded.rows = std::make_shared<PngStripCursor>(loaded.reopen, strip.unscramble, std::move(rows), loaded.target);
+      return loaded;
+    }
+    // Interlaced rows come in passes over the whole picture: it is read whole below.
+    device = opener(strip.path);
+  }
+  if (!device) {
     loaded.failure = Failure::notFound;
     return loaded;
   }
+  // The file's bytes, undone in memory when scrambled (the file stays as it is).
+  QByteArray bytes = device->readAll();
+  if (strip.unscramble) TransportUnscrambler::applyWhole(bytes);
   QBuffer buffer;
-  buffer.setData(*bytes);
+  buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
@@ -147,7 +171,7 @@ StripSource loadStrip(const ComicImageDecoder::SourceOpener& opener, const Decod
   if (loaded.failure != Failure::none) return loaded;
   loaded.target = shownSizeOf(loaded.source, strip.targetWidth);
   if (readerClipsWhileDecoding(reader)) {
-    loaded.bytes = *bytes;
+    loaded.bytes = bytes;
     if (withPreview) {
       // Decoded at a reduced scale by the reader itself: cheap however tall the strip.
       reader.setScaledSize(previewSizeOf(loaded.target));
@@ -172,8 +196,18 @@ StripSource loadStrip(const ComicImageDecoder::SourceOpener& opener, const Decod
   return loaded;
 }
 
-// A band or the preview of a loaded strip; null when it cannot be made.
+// The whole of a PNG strip in one pass of its own, at the preview's size.
+QImage previewOfRows(const PngStripCursor::Opener& reopen, bool unscramble, QSize target) {
+  std::unique_ptr<QIODevice> device = reopen();
+  if (!device) return {};
+  return PngStripCursor::scaledWhole(std::make_unique<PngRowReader>(std::move(device), unscramble),
+                                     previewSizeOf(target));
+}
+
+// A band or the preview of a loaded strip; null when it cannot be made. A PNG's
+// bands move its one pass on: they are cut one at a time.
 QImage partOf(const StripSource& strip, const DecodeRequest& part) {
+  if (part.preview && strip.rows) return previewOfRows(strip.reopen, part.unscramble, strip.target);
   if (part.preview) {
     if (!strip.preview.isNull()) return strip.preview;
     if (!strip.decoded.isNull())
@@ -187,6 +221,7 @@ QImage partOf(const StripSource& strip, const DecodeRequest& part) {
   }
   const QRect clip = part.band.value_or(QRect()).intersected(QRect(QPoint(0, 0), strip.target));
   if (clip.isEmpty()) return {};
+  if (strip.rows) return strip.rows->band(clip);
   if (!strip.decoded.isNull()) return cutBandFromDecoded(strip.decoded, strip.target, clip);
   return decodeBandClipped(strip.bytes, strip.source, strip.target, clip);
 }
@@ -214,9 +249,34 @@ QFuture<StripSource> loadOnPool(QThreadPool* pool, ComicImageDecoder::SourceOpen
   });
 }
 
-// The copy of the strip shares its pixels and bytes; nothing is duplicated.
-QFuture<QImage> cutOnPool(QThreadPool* pool, StripSource loaded, DecodeRequest part) {
-  return QtConcurrent::run(pool, [loaded = std::move(loaded), part = std::move(part)] { return partOf(loaded, part); });
+// The copy of the strip shares its pixels and bytes; nothing is duplicated. Parts
+// of a PNG's rows are cut one after another, in the order given, by one task.
+std::vector<QFuture<QImage>> cutOnPool(QThreadPool* pool, const StripSource& loaded,
+                                       const std::vector<DecodeRequest>& parts) {
+  std::vector<QFuture<QImage>> work;
+  if (!loaded.rows) {
+    for (const DecodeRequest& part : parts)
+      work.push_back(QtConcurrent::run(pool, [loaded, part] { return partOf(loaded, part); }));
+    return work;
+  }
+  std::vector<std::shared_ptr<QPromise<QImage>>> answers;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    answers.push_back(std::make_shared<QPromise<QImage>>());
+    answers.back()->start();
+    work.push_back(answers.back()->future());
+  }
+  pool->start([loaded, parts, answers] {
+    for (size_t i = 0; i < parts.size(); ++i) {
+      answers[i]->addResult(partOf(loaded, parts[i]));
+      answers[i]->finish();
+    }
+  });
+  return work;
+}
+
+QFuture<QImage> previewOnPool(QThreadPool* pool, PngStripCursor::Opener reopen, bool unscramble, QSize target) {
+  return QtConcurrent::run(
+      pool, [reopen = std::move(reopen), unscramble, target] { return previewOfRows(reopen, unscramble, target); });
 }
 
 bool isStripPart(const DecodeRequest& request) {
@@ -239,9 +299,14 @@ struct ComicImageDecoder::StripSession {
   DecodeRequest strip;
   std::optional<StripSource> loaded;
   bool busy = false;
+  // A PNG's preview pass runs beside the cuts of its bands.
+  bool previewing = false;
   std::vector<Waiter> waiting;
   // Bands cut for those waiting whose neighbours have not been cut yet.
   std::vector<QRect> recent;
+  quint64 lastAsked = 0;
+
+  bool idle() const { return !busy && !previewing && waiting.empty(); }
 
   static void answer(const Waiter& waiter, const DecodeResult& result) {
     waiter.answer->addResult(result);
@@ -282,6 +347,7 @@ void ComicImageDecoder::forget(const QString& path) {
   const QString prefix = path + QLatin1Char('|');
   for (const QString& key : memory_.keys())
     if (key.startsWith(prefix)) memory_.remove(key);
+  std::erase_if(strips_, [&](const auto& entry) { return entry.second->strip.path == path && entry.second->idle(); });
 }
 
 QCoro::Task<DecodeResult> ComicImageDecoder::run(DecodeRequest request) {
@@ -310,6 +376,7 @@ QCoro::Task<DecodeResult> ComicImageDecoder::fromStrip(DecodeRequest request) {
     session = std::make_shared<StripSession>();
     session->strip = DecodeRequest{request.path, request.unscramble, request.targetWidth, std::nullopt, false};
   }
+  session->lastAsked = ++asked_;
   auto answer = std::make_shared<QPromise<DecodeResult>>();
   answer->start();
   QFuture<DecodeResult> answered = answer->future();
@@ -334,6 +401,11 @@ void ComicImageDecoder::advance(const QString& stripKey) {
     load(stripKey, session.strip, withPreview);
     return;
   }
+  const bool rows = session.loaded->rows != nullptr;
+  if (rows && !session.previewing &&
+      std::any_of(session.waiting.begin(), session.waiting.end(),
+                  [](const StripSession::Waiter& w) { return w.part.preview; }))
+    passPreview(stripKey);
   std::vector<DecodeRequest> parts;
   const auto asked = [&](const DecodeRequest& part) {
     return std::any_of(parts.begin(), parts.end(),
@@ -341,10 +413,12 @@ void ComicImageDecoder::advance(const QString& stripKey) {
   };
   if (!session.waiting.empty()) {
     for (const StripSession::Waiter& waiter : session.waiting) {
-      if (asked(waiter.part)) continue;
+      if (asked(waiter.part) || (rows && waiter.part.preview)) continue;
       parts.push_back(waiter.part);
-      if (waiter.part.band && !session.loaded->decoded.isNull()) session.recent.push_back(*waiter.part.band);
+      if (waiter.part.band && (rows || !session.loaded->decoded.isNull())) session.recent.push_back(*waiter.part.band);
     }
+    // Only the preview is awaited: its own pass answers it.
+    if (parts.empty()) return;
     cut(stripKey, std::move(parts));
     return;
   }
@@ -359,15 +433,32 @@ void ComicImageDecoder::advance(const QString& stripKey) {
         DecodeRequest neighbour = session.strip;
         neighbour.band = QRect(band.x(), band.top() + side * k * step, band.width(), step).intersected(whole);
         if (neighbour.band->isEmpty() || memory_.contains(neighbour.cacheKey()) || asked(neighbour)) continue;
+        // A PNG's pass is not started again for a neighbour: only rows kept or still ahead.
+        if (rows && !session.loaded->rows->reachable(*neighbour.band)) continue;
         parts.push_back(neighbour);
       }
   session.recent.clear();
-  if (parts.empty()) {
-    // Nothing more is asked of it: the decoded strip is let go.
-    strips_.erase(found);
+  if (!parts.empty()) {
+    cut(stripKey, std::move(parts));
     return;
   }
-  cut(stripKey, std::move(parts));
+  if (session.previewing) return;
+  if (rows) {
+    // Where its pass stopped is worth keeping: the next band below costs only its own rows.
+    keepIdle();
+    return;
+  }
+  // Nothing more is asked of it: the decoded strip is let go.
+  strips_.erase(found);
+}
+
+void ComicImageDecoder::keepIdle() {
+  std::vector<std::pair<quint64, QString>> idle;
+  for (const auto& [key, session] : strips_)
+    if (session->idle() && session->loaded && session->loaded->rows) idle.emplace_back(session->lastAsked, key);
+  if (int(idle.size()) <= kKeptPasses) return;
+  std::sort(idle.begin(), idle.end());
+  for (size_t i = 0; i + kKeptPasses < idle.size(); ++i) strips_.erase(idle[i].second);
 }
 
 QCoro::Task<> ComicImageDecoder::load(QString stripKey, DecodeRequest strip, bool withPreview) {
@@ -408,9 +499,13 @@ QCoro::Task<> ComicImageDecoder::cut(QString stripKey, std::vector<DecodeRequest
   QPointer<ComicImageDecoder> self = this;
   const std::shared_ptr<StripSession> session = strips_.at(stripKey);
   session->busy = true;
-  // Side by side on the pool; each is handed out as soon as it is made.
-  std::vector<QFuture<QImage>> work;
-  for (const DecodeRequest& part : parts) work.push_back(cutOnPool(&pool_, *session->loaded, part));
+  // A PNG's pass goes down the strip: its parts in the order of their rows.
+  if (session->loaded->rows)
+    std::stable_sort(parts.begin(), parts.end(), [](const DecodeRequest& a, const DecodeRequest& b) {
+      return a.band.value_or(QRect()).top() < b.band.value_or(QRect()).top();
+    });
+  // Side by side on the pool (or one after another for a PNG); each is handed out as soon as it is made.
+  std::vector<QFuture<QImage>> work = cutOnPool(&pool_, *session->loaded, parts);
   for (size_t i = 0; i < parts.size(); ++i) {
     const QImage image = co_await work[i];
     if (!self) co_return;
@@ -424,6 +519,28 @@ QCoro::Task<> ComicImageDecoder::cut(QString stripKey, std::vector<DecodeRequest
     });
   }
   session->busy = false;
+  advance(stripKey);
+}
+
+QCoro::Task<> ComicImageDecoder::passPreview(QString stripKey) {
+  QPointer<ComicImageDecoder> self = this;
+  const std::shared_ptr<StripSession> session = strips_.at(stripKey);
+  session->previewing = true;
+  QFuture<QImage> work =
+      previewOnPool(&pool_, session->loaded->reopen, session->strip.unscramble, session->loaded->target);
+  const QImage image = co_await work;
+  if (!self) co_return;
+  session->previewing = false;
+  DecodeRequest preview = session->strip;
+  preview.preview = true;
+  if (!image.isNull())
+    memory_.insert(preview.cacheKey(), new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+  const DecodeResult result = resultOf(*session->loaded, image);
+  std::erase_if(session->waiting, [&](const StripSession::Waiter& waiter) {
+    if (!waiter.part.preview) return false;
+    StripSession::answer(waiter, result);
+    return true;
+  });
   advance(stripKey);
 }
 

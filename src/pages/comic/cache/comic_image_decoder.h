@@ -4,8 +4,10 @@
 // than any page needs is refused before anything is allocated for it. A tall
 // strip comes as a small preview of all of it and then in bands; the bands and
 // the preview asked for while a strip is being read come from one read of its
-// file (a JPEG decodes only the rows of each band, other formats decode once
-// and are cut). Decoded pictures are kept in a memory cache bounded in bytes.
+// file (a JPEG decodes only the rows of each band; a PNG is read row by row in
+// one pass down the strip that stays where it stopped, its preview from a pass of
+// its own; other formats decode once and are cut). Decoded pictures are kept in
+// a memory cache bounded in bytes.
 
 #include <QCache>
 #include <QIODevice>
@@ -60,6 +62,8 @@ class ComicImageDecoder : public QObject {
   // Bands cut on each side of those asked for, once nobody waits, while a decoded
   // strip is still at hand: scrolling on then does not decode the strip again at once.
   static constexpr int kNeighbourBands = 3;
+  // PNG strips whose passes stay where they stopped while nothing is asked of them.
+  static constexpr int kKeptPasses = 3;
 
   // Opens a file for reading; none when it cannot be read.
   using SourceOpener = std::function<std::unique_ptr<QIODevice>(const QString& path)>;
@@ -94,9 +98,13 @@ class ComicImageDecoder : public QObject {
   void advance(const QString& stripKey);
   QCoro::Task<> load(QString stripKey, DecodeRequest strip, bool withPreview);
   QCoro::Task<> cut(QString stripKey, std::vector<DecodeRequest> parts);
+  QCoro::Task<> passPreview(QString stripKey);
+  // Lets go of the PNG passes asked of least recently beyond the few kept.
+  void keepIdle();
 
   QThreadPool pool_;
   QCache<QString, QImage> memory_;
   SourceOpener opener_ = openFile;
   std::map<QString, std::shared_ptr<StripSession>> strips_;
+  quint64 asked_ = 0;
 };

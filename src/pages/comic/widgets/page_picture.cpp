@@ -70,11 +70,34 @@ void PagePicture::setFace(Face face) {
   update();
 }
 
+QRect PagePicture::shownPart() const {
+  QRect part = rect();
+  QPoint offset;  // where this box lies in the ancestor looked at
+  const QWidget* child = this;
+  for (const QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+    offset += child->pos();
+    part &= QRect(-offset, parent->size());
+    if (parent->isWindow()) break;
+    child = parent;
+  }
+  return part.isEmpty() ? rect() : part;
+}
+
 void PagePicture::placeChildren() {
-  spinner_->move((width() - kIconBox) / 2, (height() - kIconBox) / 2);
+  // A page far taller than the screen shows its faces where it is seen, not at its middle.
+  const QRect part = face_ == Face::image ? rect() : shownPart();
+  const int x = part.x() + part.width() / 2, y = part.y() + part.height() / 2;
+  spinner_->move(x - kIconBox / 2, y - kIconBox / 2);
   if (!retry_) return;
   retry_->adjustSize();
-  retry_->move((width() - retry_->width()) / 2, height() / 2 + kIconBox / 2 + 24);
+  retry_->move(x - retry_->width() / 2, y + kIconBox / 2 + 24);
+}
+
+void PagePicture::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (face_ == Face::image) return;
+  placeChildren();
+  update();
 }
 
 void PagePicture::showProgress(std::optional<double> value) {
@@ -203,6 +226,13 @@ QCoro::Task<> PagePicture::decodeBand(DecodeRequest request, int band, quint64 g
   if (!bandsAsked_.contains(band)) co_return;
   bands_[band] = result.image;
   update();
+  if (face_ != Face::image) {
+    // The band on screen came before the preview of the whole: the picture shows.
+    progress_.reset();
+    setRetryVisible(false);
+    setFace(Face::image);
+    emit imageShown();
+  }
 }
 
 void PagePicture::resizeEvent(QResizeEvent* event) {
@@ -236,17 +266,17 @@ void PagePicture::paintEvent(QPaintEvent* event) {
     p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
     return;
   }
+  const QPointF centre = QRectF(shownPart()).center();
   if (face_ == Face::progress && progress_) {
-    const QRectF ring(box.center().x() - kIconBox / 2.0 + 4, box.center().y() - kIconBox / 2.0 + 4, kIconBox - 8,
-                      kIconBox - 8);
+    const QRectF ring(centre.x() - kIconBox / 2.0 + 4, centre.y() - kIconBox / 2.0 + 4, kIconBox - 8, kIconBox - 8);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0x21, 0x96, 0xF3), 4));
     p.drawArc(ring, 90 * 16, -static_cast<int>(std::clamp(*progress_, 0.0, 1.0) * 360 * 16));
     return;
   }
   if (face_ == Face::error) {
-    const QRectF icon(box.center().x() - kIconBox / 2.0,
-                      box.center().y() - kIconBox / 2.0 - (errorText_.isEmpty() ? 0 : 10), kIconBox, kIconBox);
+    const QRectF icon(centre.x() - kIconBox / 2.0, centre.y() - kIconBox / 2.0 - (errorText_.isEmpty() ? 0 : 10),
+                      kIconBox, kIconBox);
     // Paged, the pictures lie on the reader's dark ground; scrolled, on white.
     const bool darkGround = axis_ == Axis::horizontal;
     MaterialIcon::paint(p, icon, QStringLiteral("broken_image"),

@@ -50,6 +50,8 @@ class PagePicture : public QWidget {
   bool hasRetryButton() const;
   QImage shownImage() const { return image_; }  // all of it; none for a strip in bands
   bool isBanded() const { return banded_; }
+  // A strip's small picture of all of it has come (its bands may come before it).
+  bool hasPreview() const { return !preview_.isNull(); }
   int decodedBandCount() const { return static_cast<int>(bands_.size()); }
   // Bands asked for by the paints so far and still wanted (decoded or on their way).
   int wantedBandCount() const { return static_cast<int>(bandsAsked_.size()); }
@@ -77,6 +79,7 @@ class PagePicture : public QWidget {
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   // The whole picture, or a strip's preview.
@@ -88,6 +91,9 @@ class PagePicture : public QWidget {
   void placeBands(QSize source);
   void paintBands(QPainter& p, const QRect& exposed);
   int targetWidthPx() const;
+  // The part of the box inside every ancestor up to its window, where the person
+  // sees it; the whole box when nothing of it is inside.
+  QRect shownPart() const;
   void setFace(Face face);
   void setRetryVisible(bool visible);
   void placeChildren();

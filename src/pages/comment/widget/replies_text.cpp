@@ -1,5 +1,6 @@
 #include "pages/comment/widget/replies_text.h"
 #include "common/utils/tools/counts.h"
+#include "common/widgets/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,7 @@ class ReplyLine : public QWidget {
     for (int i = 0; i < shown - (cut ? 1 : 0); ++i) layout.lineAt(i).draw(&painter, {0, 0});
     if (cut) {
       // The last line shown ends in an ellipsis, on the same baseline as it would stand.
-      const QString elided = fontMetrics().elidedText(text_.mid(last.textStart()), Qt::ElideRight, width());
+      const QString elided = elidedLine(text_.mid(last.textStart()), fontMetrics(), width());
       QTextLayout tail(elided, font());
       const int nameLeft =
           std::clamp(static_cast<int>(name_.size()) - last.textStart(), 0, static_cast<int>(elided.size()));

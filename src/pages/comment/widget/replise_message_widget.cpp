@@ -1,6 +1,7 @@
 #include "pages/comment/widget/replise_message_widget.h"
 
 #include "common/utils/tools/counts.h"
+#include "common/widgets/elided_label.h"
 #include "common/widgets/icon_tool_button.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/my_divider.h"
@@ -273,8 +274,7 @@ void RepliseMessageWidget::paintEvent(QPaintEvent*) {
   };
   if (nicknameWidth_ != l.nickname.width()) {
     nicknameWidth_ = l.nickname.width();
-    setPlain(nicknameText_,
-             QFontMetrics(nicknameFont_).elidedText(nickname_, Qt::ElideRight, std::max(0, nicknameWidth_)),
+    setPlain(nicknameText_, elidedLine(nickname_, QFontMetrics(nicknameFont_), std::max(0, nicknameWidth_)),
              nicknameFont_, devicePixelRatioF());
   }
   painter.setPen(kText);
@@ -287,7 +287,7 @@ void RepliseMessageWidget::paintEvent(QPaintEvent*) {
   // The time gives way to the counts: it is cut to what they leave of the line.
   if (timeWidth_ != l.time.width()) {
     timeWidth_ = l.time.width();
-    setPlain(timeText_, QFontMetrics(smallFont_).elidedText(time_, Qt::ElideRight, std::max(0, timeWidth_)), smallFont_,
+    setPlain(timeText_, elidedLine(time_, QFontMetrics(smallFont_), std::max(0, timeWidth_)), smallFont_,
              devicePixelRatioF());
   }
   painter.setPen(kIdle);
