@@ -26,9 +26,10 @@
 #include "pages/details/details_controller.h"
 #include "pages/details/details_style.h"
 #include "platform/navigator.h"
+#include "platform/page_keys.h"
 #include "platform/page_layers.h"
-#include "platform/scroll_view.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_view.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -155,6 +156,7 @@ DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
   connect(back, &QToolButton::clicked, this, [this] {
     if (auto* nav = platform::Navigator::of(this)) nav->maybePop();
   });
+  platform::PageKeys::backArrow(back);
   barTitle_ = plainLabel(QString(), 18, true, barFace);
   barTitle_->setFixedWidth(200);
   download_ = new QToolButton(barFace);
