@@ -9,6 +9,7 @@
 #include "common/widgets/prevent_duplicate_button.h"
 #include "platform/clock.h"
 #include "support/flow/flow_fixture.h"
+#include "support/tips.h"
 
 #include <QImage>
 
@@ -62,10 +63,23 @@ TEST_F(AccountFlow, SignsInFromTheShelfTabAndOutThroughTheSettings) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(me().click("书架"));
   ASSERT_TRUE(me().waitForRoute("/sign_in"));
+  // An empty form is refused with a tip naming the field.
+  ASSERT_TRUE(me().click("登录"));
+  ASSERT_TRUE(me().waitUntil(
+      [this] {
+        const auto tip = testing_support::latestTip(me().window());
+        return tip && tip->second == QStringLiteral("手机号");
+      },
+      "the tip naming the mobile number"));
   ASSERT_TRUE(me().click("手机号"));
   ASSERT_TRUE(me().type(QString::fromUtf8(sample::ids::kUserMobile)));
   ASSERT_TRUE(me().click("密码"));
   ASSERT_TRUE(me().type(QString::fromUtf8(sample::ids::kUserPassword)));
+  // Enter is the button: the terms' tip replaces the one still up.
+  me().key(Qt::Key_Return);
+  const auto terms = testing_support::latestTip(me().window());
+  ASSERT_TRUE(terms.has_value());
+  EXPECT_EQ(terms->second, QStringLiteral("请同意服务条款～"));
   ASSERT_TRUE(tickTerms());
   const std::optional<flow::Seen> card = me().find(named("FormCard"));
   ASSERT_TRUE(card);

@@ -46,6 +46,10 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -160,24 +164,23 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
   EXPECT_EQ(page->readController()->chapterName.value(), "第2话 暗流");
 
   ImageWithRetry* first = nullptr;
-  ASSERT_TRUE(spinUntil(
+  ASSERT_TRUE(spinUntil([&] {
+    QList<ImageWithRetry*> views;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* v = qobject_cast<ImageWithRetry*>(w)) views << v;
+    for (ImageWithRetry* v : views)
+      if (v->cacheKey() == "1001-100102-1" && v->face() == PagePicture::Face::image) first = v;
+    return first != nullptr;
+  })) <<
       [&] {
-        QList<ImageWithRetry*> views;
+        std::string out;
         for (QWidget* w : QApplication::allWidgets())
-          if (auto* v = qobject_cast<ImageWithRetry*>(w)) views << v;
-        for (ImageWithRetry* v : views)
-          if (v->cacheKey() == "1001-100102-1" && v->face() == PagePicture::Face::image) first = v;
-        return first != nullptr;
-      }))
-      << [&] {
-           std::string out;
-           for (QWidget* w : QApplication::allWidgets())
-             if (auto* v = qobject_cast<ImageWithRetry*>(w))
-               out += v->cacheKey().toStdString() + " face " + std::to_string(int(v->face())) + " " +
-                      std::to_string(v->width()) + "x" + std::to_string(v->height()) + " vis " +
-                      std::to_string(v->isVisible()) + "; ";
-           return out;
-         }();
+          if (auto* v = qobject_cast<ImageWithRetry*>(w))
+            out += v->cacheKey().toStdString() + " face " + std::to_string(int(v->face())) + " " +
+                   std::to_string(v->width()) + "x" + std::to_string(v->height()) + " vis " +
+                   std::to_string(v->isVisible()) + "; ";
+        return out;
+      }();
   sample::Book book;
   sample::Chapter chapter;
   service.catalogue().with([&](sample::CatalogueData& d) {
@@ -208,6 +211,44 @@ TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
   EXPECT_EQ(comic::ComicSettingStorage::load().turnPagesWay, 0);
   EXPECT_EQ(StorageService::to().getString(StorageKeys::kComicSettingStorage),
             R"({"single":1,"direction":0,"turnPagesWay":0})");
+}
+
+// Turned to landscape, the two pages of a spread are fitted to the height and meet in
+// the middle 2 apart, as the two halves of an open book, however wide the screen.
+TEST_F(ReadPageTest, InLandscapeTheTwoPagesOfASpreadMeetInTheMiddle) {
+  await(comic::ComicSettingStorage::set(1, 1, 1));  // landscape, two pages, paging
+  app->show();
+  ReadPage* page = open("100101");
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
+  ASSERT_EQ(page->body()->mode(), ComicMode::two);
+  ASSERT_TRUE(spinUntil([&] { return app->width() > app->height(); })) << "turned to landscape";
+  QList<PagePicture*> spread;
+  ASSERT_TRUE(spinUntil([&] {
+    spread.clear();
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* p = qobject_cast<PagePicture*>(w); p && p->window() == app && p->isVisible() &&
+                                                   p->face() == PagePicture::Face::image && p->imageRect() &&
+                                                   QRect(p->mapTo(app, QPoint()), p->size()).intersects(app->rect()))
+        spread << p;
+    return spread.size() == 2;
+  })) <<
+      [&] {
+        std::string seen;
+        for (QWidget* w : QApplication::allWidgets())
+          if (auto* p = qobject_cast<PagePicture*>(w); p && p->window() == app)
+            seen += std::to_string(p->isVisible()) + "/" + std::to_string(int(p->face())) + "/" +
+                    std::to_string(p->mapTo(app, QPoint()).x()) + "," + std::to_string(p->mapTo(app, QPoint()).y()) +
+                    " " + std::to_string(p->width()) + "x" + std::to_string(p->height()) + "; ";
+        return seen + " window " + std::to_string(app->width()) + "x" + std::to_string(app->height());
+      }();
+  std::sort(spread.begin(), spread.end(),
+            [&](PagePicture* a, PagePicture* b) { return a->mapTo(app, QPoint()).x() < b->mapTo(app, QPoint()).x(); });
+  const QRectF left = spread[0]->imageRect()->translated(spread[0]->mapTo(app, QPoint()));
+  const QRectF right = spread[1]->imageRect()->translated(spread[1]->mapTo(app, QPoint()));
+  screenshot(app, "two_page_landscape");
+  EXPECT_LT(left.width(), app->width() / 2.0 - 20) << "pages fitted to the height, narrower than half";
+  EXPECT_NEAR(right.left() - left.right(), 2, 1.01) << "2 between the pages";
+  EXPECT_NEAR((left.left() + right.right()) / 2, app->width() / 2.0, 2) << "the spread centred";
 }
 
 TEST_F(ReadPageTest, AModeChangeRebuildsFromTheCurrentChapterAndStoresTheSetting) {
@@ -242,7 +283,8 @@ TEST_F(ReadPageTest, AChapterAskedForAcrossAModeChangeIsListedOnce) {
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   ReadController* reader = page->readController();
   for (const std::string& listener : service.listeners())
-    if (listener.rfind("api", 0) == 0) service.setFault(listener, "/portal/obtainingResources", {sample::FaultKind::Stall});
+    if (listener.rfind("api", 0) == 0)
+      service.setFault(listener, "/portal/obtainingResources", {sample::FaultKind::Stall});
   QCoro::Task<bool> before = reader->skipNext(RefreshType::append);
   ASSERT_TRUE(page->settings()->update(std::nullopt, std::nullopt, 1));
   QCoro::Task<bool> after = reader->skipNext(RefreshType::append);
@@ -267,6 +309,49 @@ TEST_F(ReadPageTest, APagedPlaceIsRestoredFromItsSavedPercent) {
   ASSERT_TRUE(
       spinUntil([&] { return direction->pages()->hasClients() && std::lround(direction->pages()->page()) == 3; }));
   EXPECT_DOUBLE_EQ(page->body()->panelControl()->percent.value(), 75);
+}
+
+// The keys turn the pages as the taps do, and scroll the vertical list by a screen less
+// a line, or by a line.
+TEST_F(ReadPageTest, TheKeysTurnThePagesAndScrollTheList) {
+  app->resize(375, 812);
+  app->show();
+  app->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app));
+  ReadPage* page = open("100101", 1);
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
+  ComicDirection* direction = page->body()->manager()->activeDirection();
+  ASSERT_TRUE(spinUntil([&] { return direction->pages()->hasClients(); }));
+  const auto at = [&] { return direction->pages()->page(); };
+  const struct {
+    Qt::Key key;
+    double page;
+  } turns[] = {{Qt::Key_Right, 1}, {Qt::Key_Space, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_Left, 2}, {Qt::Key_PageUp, 1}};
+  for (const auto& t : turns) {
+    QTest::keyClick(app->windowHandle(), t.key);
+    EXPECT_TRUE(spinUntil([&] { return std::abs(at() - t.page) < 1e-6; }))
+        << QKeySequence(t.key).toString().toStdString() << ": at page " << at();
+  }
+  app->navigator()->pop();
+
+  page = open("100101", 0);
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
+  direction = page->body()->manager()->activeDirection();
+  platform::ScrollController* scroll = direction->scrollController();
+  ASSERT_TRUE(spinUntil([&] { return scroll->hasClients() && scroll->position()->maxScrollExtent() > 2000; }));
+  const double screen = scroll->position()->viewportExtent();
+  const double line = ComicDirection::kKeyLine;
+  const struct {
+    Qt::Key key;
+    double by;
+  } scrolls[] = {
+      {Qt::Key_PageDown, screen - line}, {Qt::Key_Down, line}, {Qt::Key_Up, -line}, {Qt::Key_PageUp, -(screen - line)}};
+  for (const auto& s : scrolls) {
+    const double before = scroll->offset();
+    QTest::keyClick(app->windowHandle(), s.key);
+    EXPECT_TRUE(spinUntil([&] { return std::abs(scroll->offset() - (before + s.by)) < 0.5; }))
+        << QKeySequence(s.key).toString().toStdString() << ": at " << scroll->offset() << " from " << before;
+  }
 }
 
 TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
@@ -318,11 +403,10 @@ TEST_F(ReadPageTest, TapsInTheLowerThirdScrollForwardAndInTheMiddleToggleThePane
   ReadPage* page = open("100101");
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   auto* direction = page->body()->manager()->activeDirection();
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        return direction->scrollController()->hasClients() &&
-               direction->scrollController()->position()->maxScrollExtent() > 800;
-      }));
+  ASSERT_TRUE(spinUntil([&] {
+    return direction->scrollController()->hasClients() &&
+           direction->scrollController()->position()->maxScrollExtent() > 800;
+  }));
   PanelControl* panel = page->body()->panelControl();
   const double h = page->body()->modeView()->height();
   platform::Clock::advance(1000);
