@@ -71,9 +71,12 @@ TEST_F(AccountFlow, SignsInFromTheShelfTabAndOutThroughTheSettings) {
         return tip && tip->second == QStringLiteral("手机号");
       },
       "the tip naming the mobile number"));
-  ASSERT_TRUE(me().click("手机号"));
+  // The tip names the field as well: the field is the one on the page.
+  QWidget* form = me().window()->findChild<QWidget*>(QStringLiteral("LoginTwoPage"));
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(me().click(flow::Target("手机号").within(form)));
   ASSERT_TRUE(me().type(QString::fromUtf8(sample::ids::kUserMobile)));
-  ASSERT_TRUE(me().click("密码"));
+  ASSERT_TRUE(me().click(flow::Target("密码").within(form)));
   ASSERT_TRUE(me().type(QString::fromUtf8(sample::ids::kUserPassword)));
   // Enter is the button: the terms' tip replaces the one still up.
   me().key(Qt::Key_Return);

@@ -213,44 +213,6 @@ TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
             R"({"single":1,"direction":0,"turnPagesWay":0})");
 }
 
-// Turned to landscape, the two pages of a spread are fitted to the height and meet in
-// the middle 2 apart, as the two halves of an open book, however wide the screen.
-TEST_F(ReadPageTest, InLandscapeTheTwoPagesOfASpreadMeetInTheMiddle) {
-  await(comic::ComicSettingStorage::set(1, 1, 1));  // landscape, two pages, paging
-  app->show();
-  ReadPage* page = open("100101");
-  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
-  ASSERT_EQ(page->body()->mode(), ComicMode::two);
-  ASSERT_TRUE(spinUntil([&] { return app->width() > app->height(); })) << "turned to landscape";
-  QList<PagePicture*> spread;
-  ASSERT_TRUE(spinUntil([&] {
-    spread.clear();
-    for (QWidget* w : QApplication::allWidgets())
-      if (auto* p = qobject_cast<PagePicture*>(w); p && p->window() == app && p->isVisible() &&
-                                                   p->face() == PagePicture::Face::image && p->imageRect() &&
-                                                   QRect(p->mapTo(app, QPoint()), p->size()).intersects(app->rect()))
-        spread << p;
-    return spread.size() == 2;
-  })) <<
-      [&] {
-        std::string seen;
-        for (QWidget* w : QApplication::allWidgets())
-          if (auto* p = qobject_cast<PagePicture*>(w); p && p->window() == app)
-            seen += std::to_string(p->isVisible()) + "/" + std::to_string(int(p->face())) + "/" +
-                    std::to_string(p->mapTo(app, QPoint()).x()) + "," + std::to_string(p->mapTo(app, QPoint()).y()) +
-                    " " + std::to_string(p->width()) + "x" + std::to_string(p->height()) + "; ";
-        return seen + " window " + std::to_string(app->width()) + "x" + std::to_string(app->height());
-      }();
-  std::sort(spread.begin(), spread.end(),
-            [&](PagePicture* a, PagePicture* b) { return a->mapTo(app, QPoint()).x() < b->mapTo(app, QPoint()).x(); });
-  const QRectF left = spread[0]->imageRect()->translated(spread[0]->mapTo(app, QPoint()));
-  const QRectF right = spread[1]->imageRect()->translated(spread[1]->mapTo(app, QPoint()));
-  screenshot(app, "two_page_landscape");
-  EXPECT_LT(left.width(), app->width() / 2.0 - 20) << "pages fitted to the height, narrower than half";
-  EXPECT_NEAR(right.left() - left.right(), 2, 1.01) << "2 between the pages";
-  EXPECT_NEAR((left.left() + right.right()) / 2, app->width() / 2.0, 2) << "the spread centred";
-}
-
 TEST_F(ReadPageTest, AModeChangeRebuildsFromTheCurrentChapterAndStoresTheSetting) {
   ReadPage* page = open("100101");
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }));

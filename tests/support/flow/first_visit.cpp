@@ -1,5 +1,7 @@
 #include "support/flow/first_visit.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
@@ -34,7 +36,19 @@ QString describe(const QRect& r) {
 FirstVisit::FirstVisit(Person& me, QWidget* page, QString name, QList<QWidget*> except)
     : me_(me), page_(page), name_(std::move(name)) {
   for (QWidget* w : except) except_ << w;
-  first_ = layoutOf(page, except_);
+  // Held once the layouts asked for so far have run and left every part in place.
+  QMap<QString, QRect> last;
+  const ::testing::AssertionResult settled = me_.waitUntil(
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QMap<QString, QRect> now = layoutOf(page_, except_);
+        const bool same = !now.isEmpty() && now == last;
+        last = std::move(now);
+        return same;
+      },
+      name_ + QStringLiteral(" laid out"));
+  EXPECT_TRUE(settled);
+  first_ = last;
   me_.shot(name_);
 }
 
