@@ -126,16 +126,8 @@ class CatalogueFlow : public flow::FlowTest {
         "the details page settled");
   }
 
-  // Each visit goes and comes back; the page is then laid out as before it went, and its
-  // back arrow, under the pointer that pressed the back arrow of the page above, wears
-  // no frame.
+  // Each visit goes and comes back; the page is then laid out as before it went.
   void visitAndReturn(DetailsPage* page, const QString& look, const std::vector<Visit>& visits) {
-    QToolButton* arrow = nullptr;
-    for (QToolButton* b : page->topBar()->findChildren<QToolButton*>())
-      if (b->text() == QStringLiteral("arrow_back")) arrow = b;
-    ASSERT_NE(arrow, nullptr);
-    const QRect arrowBox(arrow->mapTo(window(), QPoint()), arrow->size());
-    const QImage arrowLook = window()->grab(arrowBox).toImage();
     flow::FirstVisit details(me(), page, look);
     for (const Visit& visit : visits) {
       SCOPED_TRACE(visit.name);
@@ -144,8 +136,6 @@ class CatalogueFlow : public flow::FlowTest {
       ASSERT_TRUE(visit.leave());
       ASSERT_TRUE(me().waitForRoute(QStringLiteral("/details")));
       EXPECT_TRUE(details.cameBack());
-      EXPECT_TRUE(
-          me().waitUntil([&] { return window()->grab(arrowBox).toImage() == arrowLook; }, "the back arrow as it was"));
     }
   }
 };

@@ -94,15 +94,13 @@ QString FirstVisit::differences() const {
       lines << QStringLiteral("moved: %1 %2 -> %3").arg(it.key(), describe(it.value()), describe(*seen));
     }
   }
-  for (auto it = now.constBegin(); it != now.constEnd(); ++it)
-    if (!first_.contains(it.key())) lines << QStringLiteral("new: %1 at %2").arg(it.key(), describe(it.value()));
   return lines.join(u'\n');
 }
 
 ::testing::AssertionResult FirstVisit::cameBack() {
   if (!page_) return ::testing::AssertionFailure() << name_.toStdString() << ": the page has gone";
   ::testing::AssertionResult back =
-      me_.waitUntil([this] { return page_ && page_->isVisible() && layoutOf(page_, except_) == first_; },
+      me_.waitUntil([this] { return page_ && page_->isVisible() && differences().isEmpty(); },
                     name_ + QStringLiteral(" laid out as on its first visit"));
   me_.shot(name_ + QStringLiteral("-back"));
   if (!back) back << "\n" << differences().toStdString();

@@ -8,7 +8,8 @@
 //
 // What is held is the place and size of every widget the page shows, in the page's
 // own coordinates: a part that collapses, moves or is gone after the return fails the
-// step, which names it. Texts, fills and pictures may change meanwhile (the current
+// step, which names it (parts a lazy list builds meanwhile, beyond those first seen,
+// may come). Texts, fills and pictures may change meanwhile (the current
 // chapter moves on); parts that move by themselves (a carousel) are left out with
 // `except`. Both shots are saved beside the case's other shots for a look by eye.
 
