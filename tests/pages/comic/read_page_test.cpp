@@ -307,7 +307,9 @@ TEST_F(ReadPageTest, TheKeysTurnThePagesAndScrollTheList) {
     Qt::Key key;
     double by;
   } scrolls[] = {
-      {Qt::Key_PageDown, screen - line}, {Qt::Key_Down, line}, {Qt::Key_Up, -line}, {Qt::Key_PageUp, -(screen - line)}};
+      // A second Page Down first: the way back up stays clear of the top, where the list stops.
+      {Qt::Key_PageDown, screen - line}, {Qt::Key_PageDown, screen - line}, {Qt::Key_Down, line},
+      {Qt::Key_Up, -line}, {Qt::Key_PageUp, -(screen - line)}};
   for (const auto& s : scrolls) {
     const double before = scroll->offset();
     QTest::keyClick(app->windowHandle(), s.key);
