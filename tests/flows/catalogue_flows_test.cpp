@@ -325,7 +325,8 @@ TEST_F(CatalogueFlow, ClassificationKeepsItsPanelOpenOverTheReloadedGridWithTwoF
   ASSERT_TRUE(me().waitUntil([this] { return !me().shows(named("FilterOverlay")); }, "the panel closed"));
 
   // Escape closes an open panel first, then leaves for the home tab, laid out as it was.
-  ASSERT_TRUE(me().click("题材"));
+  // The style's drop-down is named by the style chosen now.
+  ASSERT_TRUE(me().click("奇幻"));
   ASSERT_TRUE(me().waitUntil(panelAtRest, "the style panel open"));
   me().key(Qt::Key_Escape);
   ASSERT_TRUE(me().waitUntil([this] { return !me().shows(named("FilterOverlay")); }, "the panel closed by Escape"));
