@@ -1,5 +1,6 @@
 #include "platform/navigator.h"
 
+#include "platform/page_keys.h"
 #include "platform/screen_adaptation.h"
 
 #include <QDebug>
@@ -72,6 +73,8 @@ std::unique_ptr<Route> Navigator::open(const RoutePage& page, QVariantMap argume
     throw;
   }
   if (!widget) widget = new QWidget;
+  // Escape is the back of whatever lies on top of the page.
+  PageKeys::addBack(widget);
   route->page_ = widget;
   layout_->addWidget(widget);
   return route;

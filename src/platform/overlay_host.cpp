@@ -1,5 +1,6 @@
 #include "platform/overlay_host.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QResizeEvent>
@@ -210,6 +211,7 @@ void OverlayHost::restack() {
 
 void OverlayHost::updateInputGrab() {
   const bool needed = topModal() != nullptr;
+  holdShortcuts();
   if (needed == grabbing_) return;
   grabbing_ = needed;
   if (needed) {
@@ -219,12 +221,39 @@ void OverlayHost::updateInputGrab() {
   }
 }
 
+void OverlayHost::holdShortcuts() {
+  for (const QPointer<QObject>& held : std::as_const(heldShortcuts_)) {
+    if (auto* action = qobject_cast<QAction*>(held)) action->setEnabled(true);
+    if (auto* shortcut = qobject_cast<QShortcut*>(held)) shortcut->setEnabled(true);
+  }
+  heldShortcuts_.clear();
+  if (!topModal()) return;
+  // A shortcut beneath a modal layer would take its key before the layer's focus sees
+  // it (Escape, which the layer answers itself): it rests while the layer is up.
+  for (QAction* action : window_->findChildren<QAction*>()) {
+    if (action->isEnabled() && !action->shortcuts().isEmpty() && !isAllowed(action)) {
+      action->setEnabled(false);
+      heldShortcuts_ << action;
+    }
+  }
+  for (QShortcut* shortcut : window_->findChildren<QShortcut*>()) {
+    if (shortcut->isEnabled() && !isAllowed(shortcut)) {
+      shortcut->setEnabled(false);
+      heldShortcuts_ << shortcut;
+    }
+  }
+}
+
 bool OverlayHost::isAllowed(QObject* receiver) const {
   QWidget* widget = qobject_cast<QWidget*>(receiver);
   if (!widget) {
-    auto* shortcut = qobject_cast<QShortcut*>(receiver);
-    if (!shortcut) return true;
-    widget = qobject_cast<QWidget*>(shortcut->parent());
+    QObject* owner = nullptr;
+    if (auto* shortcut = qobject_cast<QShortcut*>(receiver)) owner = shortcut->parent();
+    if (auto* action = qobject_cast<QAction*>(receiver)) {
+      const QList<QObject*> on = action->associatedObjects();
+      owner = on.isEmpty() ? action->parent() : on.first();
+    }
+    widget = qobject_cast<QWidget*>(owner);
     if (!widget) return true;
   }
   if (widget->window() != window_) return true;
@@ -259,7 +288,14 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (grabbing_ && isInputEvent(event->type()) && !isAllowed(watched)) {
-    event->accept();
+    // A key asked about on its way to the shortcuts is not wanted beneath the layer;
+    // accepted here, it would keep the layer's own shortcuts (the input's Ctrl+Enter)
+    // from acting.
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->ignore();
+    } else {
+      event->accept();
+    }
     return true;
   }
   return QObject::eventFilter(watched, event);

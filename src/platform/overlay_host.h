@@ -59,11 +59,14 @@ class OverlayHost : public QObject {
   void forget(int index, bool restoreFocus, bool layerAlive = true);
   void layerDestroyed(QObject* layer);
   void updateInputGrab();
+  // Rests the window's shortcuts beneath the topmost modal layer, and wakes them once none is up.
+  void holdShortcuts();
   bool isAllowed(QObject* receiver) const;
 
   QWidget* window_;
   QList<Entry> entries_;
   bool grabbing_ = false;
+  QList<QPointer<QObject>> heldShortcuts_;
   bool restackQueued_ = false;
 };
 

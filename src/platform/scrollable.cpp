@@ -143,6 +143,13 @@ void Scrollable::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
+void Scrollable::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Qt tells no hidden widget that a child's hint changed (no LayoutRequest reaches it):
+  // what changed while the page lay under another is measured as it comes back.
+  relayout();
+}
+
 double Scrollable::clampForPhysics(double proposed) const {
   if (physics_ == Physics::bouncing) return proposed;
   return std::clamp(proposed, minScrollExtent(), maxScrollExtent_);

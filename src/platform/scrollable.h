@@ -91,6 +91,7 @@ class Scrollable : public QWidget, public PointerHandler {
   void correctPixels(double pixels);
 
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:

@@ -370,7 +370,13 @@ GridSliver::GridSliver(int count, ItemBuilder builder, std::shared_ptr<const Gri
 SliverGeometry GridSliver::layout(const SliverConstraints& c) {
   const GridLayout grid = delegate_->layoutFor(c.crossAxisExtent);
   const int columns = std::max(1, grid.crossAxisCount);
+  const bool footer = count() > 0 && isFooter_ && isFooter_(count() - 1);
+  const int tiles = count() - (footer ? 1 : 0);
+  const int rows = tiles > 0 ? (tiles - 1) / columns + 1 : 0;
+  const double tilesExtent =
+      rows > 0 ? grid.mainAxisStride * rows - (grid.mainAxisStride - grid.childMainAxisExtent) : 0.0;
   const auto slot = [&](int i) {
+    if (i >= tiles) return Slot{tilesExtent, footerExtent_, 0, c.crossAxisExtent};
     const int row = i / columns;
     const int column = i % columns;
     double cross = column * grid.crossAxisStride;
@@ -379,12 +385,17 @@ SliverGeometry GridSliver::layout(const SliverConstraints& c) {
   };
   const auto firstAt = [&](double position) {
     if (grid.mainAxisStride <= 0) return 0;
-    return static_cast<int>(std::floor(std::max(0.0, position) / grid.mainAxisStride)) * columns;
+    return std::min(tiles, static_cast<int>(std::floor(std::max(0.0, position) / grid.mainAxisStride)) * columns);
   };
   realize(c.scrollOffset + c.cacheOrigin, c.scrollOffset + c.cacheOrigin + c.remainingCacheExtent, slot, firstAt);
-  const int rows = count() > 0 ? (count() - 1) / columns + 1 : 0;
-  const double total = rows > 0 ? grid.mainAxisStride * rows - (grid.mainAxisStride - grid.childMainAxisExtent) : 0.0;
-  return extentGeometry(c, total);
+  if (!footer) {
+    footerExtent_ = 0;
+  } else if (QWidget* item = itemAt(tiles)) {
+    // Measured once built: until then it takes the room it took before.
+    footerExtent_ = boxExtent(item, c.crossAxisExtent, vertical() ? Qt::Vertical : Qt::Horizontal);
+    slots_[tiles].extent = footerExtent_;
+  }
+  return extentGeometry(c, tilesExtent + footerExtent_);
 }
 
 // --- PaddingSliver --------------------------------------------------------

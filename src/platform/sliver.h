@@ -217,9 +217,14 @@ class GridSliver : public LazySliver {
  public:
   GridSliver(int count, ItemBuilder builder, std::shared_ptr<const GridDelegate> delegate);
   SliverGeometry layout(const SliverConstraints& c) override;
+  // The last item, while `isFooter` says it is one (a list's load tag), stands under
+  // the tiles across the whole width, as tall as it asks to be.
+  void setFooter(std::function<bool(int index)> isFooter) { isFooter_ = std::move(isFooter); }
 
  private:
   std::shared_ptr<const GridDelegate> delegate_;
+  std::function<bool(int)> isFooter_;
+  double footerExtent_ = 0;
 };
 
 // Space around another piece.

@@ -12,59 +12,45 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 
 namespace platform {
 
-// The snack bars of one window: the one on screen and those waiting behind it.
-class SnackBarQueue : public QObject {
+// The snack bar of one window: the one on screen, which a newer one replaces at once.
+class SnackBarSlot : public QObject {
  public:
-  static SnackBarQueue* of(QWidget* window, bool make) {
-    static const QString kName = QStringLiteral("SnackBarQueue");
-    if (auto* queue = window->findChild<SnackBarQueue*>(kName, Qt::FindDirectChildrenOnly)) return queue;
+  static SnackBarSlot* of(QWidget* window, bool make) {
+    static const QString kName = QStringLiteral("SnackBarSlot");
+    if (auto* slot = window->findChild<SnackBarSlot*>(kName, Qt::FindDirectChildrenOnly)) return slot;
     if (!make) return nullptr;
-    auto* queue = new SnackBarQueue(window);
-    queue->setObjectName(kName);
-    return queue;
+    auto* slot = new SnackBarSlot(window);
+    slot->setObjectName(kName);
+    return slot;
   }
 
-  void add(SnackBarOptions options) {
-    waiting_.push_back(std::move(options));
-    if (!current_) next();
-  }
-
-  SnackBar* current() const { return current_; }
-  int waiting() const { return static_cast<int>(waiting_.size()); }
-
- private:
-  explicit SnackBarQueue(QWidget* window) : QObject(window), window_(window) {}
-
-  void next() {
-    if (waiting_.empty()) return;
-    current_ = new SnackBar(std::move(waiting_.front()), window_);
-    waiting_.pop_front();
-    connect(current_, &QObject::destroyed, this, [this] { next(); });
+  void show(SnackBarOptions options) {
+    // What the person just did is answered now, not after the earlier tip's stay.
+    delete current_.data();
+    current_ = new SnackBar(std::move(options), window_);
     current_->start();
   }
 
+  SnackBar* current() const { return current_; }
+
+ private:
+  explicit SnackBarSlot(QWidget* window) : QObject(window), window_(window) {}
+
   QWidget* window_;
   QPointer<SnackBar> current_;
-  std::deque<SnackBarOptions> waiting_;
 };
 
 void SnackBar::show(QWidget* widget, SnackBarOptions options) {
   if (!widget) return;
-  SnackBarQueue::of(widget->window(), true)->add(std::move(options));
+  SnackBarSlot::of(widget->window(), true)->show(std::move(options));
 }
 
 SnackBar* SnackBar::current(const QWidget* widget) {
-  SnackBarQueue* queue = widget ? SnackBarQueue::of(widget->window(), false) : nullptr;
-  return queue ? queue->current() : nullptr;
-}
-
-int SnackBar::waiting(const QWidget* widget) {
-  SnackBarQueue* queue = widget ? SnackBarQueue::of(widget->window(), false) : nullptr;
-  return queue ? queue->waiting() : 0;
+  SnackBarSlot* slot = widget ? SnackBarSlot::of(widget->window(), false) : nullptr;
+  return slot ? slot->current() : nullptr;
 }
 
 SnackBar::SnackBar(SnackBarOptions options, QWidget* window)

@@ -1,7 +1,7 @@
 #pragma once
 // Snack bars: a card with a title and a message that slides in near the top or
 // the bottom edge of a window, stays a while and slides out again. A window
-// shows one at a time; the others wait in the order they came. Each is a
+// shows one at a time: a new one replaces the one shown at once. Each is a
 // floating layer of the window's OverlayHost, so it stays above the pages and
 // leaves the rest of the window usable. Its text is shown as plain text.
 
@@ -32,12 +32,12 @@ class SnackBar : public QWidget {
  public:
   static constexpr int kSlideMs = 300;
 
-  // Queues a snack bar in the window of `widget`; it shows at once when none is up.
+  ~SnackBar() override;
+
+  // Shows a snack bar in the window of `widget`, in place of the one shown there.
   static void show(QWidget* widget, SnackBarOptions options);
   // The snack bar on screen in the window of `widget`, or null.
   static SnackBar* current(const QWidget* widget);
-  // How many wait behind the one on screen.
-  static int waiting(const QWidget* widget);
 
   const SnackBarOptions& options() const { return options_; }
   QLabel* titleLabel() const { return title_; }
@@ -53,7 +53,7 @@ class SnackBar : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  friend class SnackBarQueue;
+  friend class SnackBarSlot;
   SnackBar(SnackBarOptions options, QWidget* window);
 
   void start();

@@ -13,6 +13,7 @@
 #include "pages/mine/canvas_with_gesture.h"
 #include "platform/clock.h"
 #include "support/flow/flow_fixture.h"
+#include "support/tips.h"
 
 #include <QImage>
 #include <QScopeGuard>
@@ -74,7 +75,27 @@ TEST_F(AccountFlow, SignsInFromTheShelfTabAndOutThroughTheSettings) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(me().click("书架"));
   ASSERT_TRUE(me().waitForRoute("/sign_in"));
-  ASSERT_TRUE(flow::fillInTheDemoUser(me()));
+  // An empty form is refused with a tip naming the field.
+  ASSERT_TRUE(me().click("登录"));
+  ASSERT_TRUE(me().waitUntil(
+      [this] {
+        const auto tip = testing_support::latestTip(me().window());
+        return tip && tip->second == QStringLiteral("手机号");
+      },
+      "the tip naming the mobile number"));
+  // The tip names the field as well: the field is the one on the page.
+  QWidget* form = me().window()->findChild<QWidget*>(QStringLiteral("LoginTwoPage"));
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(me().click(flow::Target("手机号").within(form)));
+  ASSERT_TRUE(me().type(QString::fromUtf8(sample::ids::kUserMobile)));
+  ASSERT_TRUE(me().click(flow::Target("密码").within(form)));
+  ASSERT_TRUE(me().type(QString::fromUtf8(sample::ids::kUserPassword)));
+  // Enter is the button: the terms' tip replaces the one still up.
+  me().key(Qt::Key_Return);
+  const auto terms = testing_support::latestTip(me().window());
+  ASSERT_TRUE(terms.has_value());
+  EXPECT_EQ(terms->second, QStringLiteral("请同意服务条款～"));
+  ASSERT_TRUE(tickTerms());
   const std::optional<flow::Seen> card = me().find(named("FormCard"));
   ASSERT_TRUE(card);
   EXPECT_EQ(card->rect.height(), 30 + 350) << "the white card is 350 high under the upper half of its icon";

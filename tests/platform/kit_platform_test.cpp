@@ -339,6 +339,42 @@ TEST(ScrollView, GridItemsAreShownOnlyOnceInTheirCellsAndHiddenOnesStayHidden) {
   }
 }
 
+// A list's load tag ends its grid under the cards, across the whole width and as tall as
+// it asks, not in the place of a card; once it goes, the grid ends at its cards.
+TEST(ScrollView, AGridsFooterStandsUnderItsTilesAcrossTheWidth) {
+  ScrollView view;
+  view.resize(400, 600);
+  int count = 5;  // four cards and the tag
+  std::vector<std::unique_ptr<Sliver>> slivers;
+  auto grid = std::make_unique<GridSliver>(
+      count,
+      [&](int i, QWidget* parent) -> QWidget* {
+        if (i < count - 1) return new QWidget(parent);
+        auto* tag = new QLabel(QStringLiteral("没有更多啦"), parent);
+        tag->setObjectName(QStringLiteral("Tag"));
+        tag->setMinimumHeight(48);
+        return tag;
+      },
+      std::make_shared<TwoColumns>());
+  GridSliver* raw = grid.get();
+  raw->setFooter([&](int i) { return i == count - 1; });
+  slivers.push_back(std::move(grid));
+  view.setSlivers(std::move(slivers));
+  view.show();
+  QCoreApplication::processEvents();
+  QWidget* tag = raw->itemAt(4);
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->geometry(), QRect(0, 2 * 110 - 10, 400, 48)) << "under the two rows, the whole width";
+  EXPECT_EQ(view.maxScrollExtent(), 0) << "the grid and its tag fit the view";
+
+  count = 4;
+  raw->removeItems(4, 1);
+  QCoreApplication::processEvents();
+  view.resize(400, 100);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.maxScrollExtent(), 2 * 110 - 10 - 100) << "the cards alone";
+}
+
 TEST(PageView, FlingTurnsToTheNextPage) {
   Clock::setScale(20);
   PageController controller;

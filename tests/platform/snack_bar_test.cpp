@@ -101,33 +101,32 @@ TEST_F(SnackBarTest, TextsShowAsPlainTextAndTheRestOfTheWindowStaysUsable) {
   EXPECT_LT(frame.pixelColor(inside).lightness(), 128) << "the card is painted";
 }
 
-TEST_F(SnackBarTest, BarsShowOneAfterAnotherEachForItsDuration) {
+// A bar stays its time; a new one, the answer to what the person did next, takes its
+// place at once rather than waiting out the stay of the one shown.
+TEST_F(SnackBarTest, ABarStaysItsTimeAndANewOneReplacesItAtOnce) {
   Clock::setScale(20);
   const qint64 start = Clock::monotonicMs();
   SnackBar::show(window, tip(QStringLiteral("one")));
-  SnackBar::show(window, tip(QStringLiteral("two")));
-  SnackBar::show(window, tip(QStringLiteral("three")));
-  EXPECT_EQ(SnackBar::current(window)->options().title, QStringLiteral("one"));
-  EXPECT_EQ(SnackBar::waiting(window), 2);
+  QPointer<SnackBar> one = SnackBar::current(window);
+  ASSERT_TRUE(spinUntil([&] { return one.isNull(); }));
+  EXPECT_GE(Clock::monotonicMs() - start, 3000 + 2 * SnackBar::kSlideMs) << "slid in, stayed 3 s, slid out";
 
-  QStringList seen;
-  qint64 firstGoneAt = 0;
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        SnackBar* bar = SnackBar::current(window);
-        if (bar && (seen.isEmpty() || seen.last() != bar->options().title)) {
-          if (seen.size() == 1) firstGoneAt = Clock::monotonicMs() - start;
-          seen.append(bar->options().title);
-        }
-        return !bar && SnackBar::waiting(window) == 0;
-      }));
-  EXPECT_EQ(seen, (QStringList{"one", "two", "three"}));
-  EXPECT_GE(firstGoneAt, 3000 + 2 * SnackBar::kSlideMs) << "slid in, stayed 3 s, slid out";
+  SnackBar::show(window, tip(QStringLiteral("two")));
+  QPointer<SnackBar> two = SnackBar::current(window);
+  ASSERT_TRUE(restsIn(two));
+  SnackBar::show(window, tip(QStringLiteral("three")));
+  EXPECT_TRUE(two.isNull()) << "the bar shown gives way";
+  SnackBar* three = SnackBar::current(window);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(three->options().title, QStringLiteral("three"));
+  int bars = 0;
+  for (QWidget* layer : platform::OverlayHost::of(window)->layers()) bars += qobject_cast<SnackBar*>(layer) ? 1 : 0;
+  EXPECT_EQ(bars, 1) << "one bar on screen";
+  ASSERT_TRUE(restsIn(three));
 }
 
-TEST_F(SnackBarTest, AWindowClosedWhileABarIsUpTakesItsQueueAlong) {
+TEST_F(SnackBarTest, AWindowClosedWhileABarIsUpTakesItAlong) {
   SnackBar::show(window, tip(QStringLiteral("one")));
-  SnackBar::show(window, tip(QStringLiteral("two")));
   QPointer<SnackBar> bar = SnackBar::current(window);
   delete window;
   window = nullptr;

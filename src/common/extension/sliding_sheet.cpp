@@ -7,8 +7,9 @@
 #include <cmath>
 
 #include "platform/animation_controller.h"
-#include "platform/scroll_view.h"
+#include "platform/page_keys.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_view.h"
 
 SlidingSheetRules::ReleaseDecision SlidingSheetRules::onRelease(double fraction, double vy, double openHeight,
                                                                 bool animating, bool scrolling) {
@@ -134,6 +135,12 @@ SlidingSheet::SlidingSheet(SlidingSheetController* controller, const PanelBuilde
     }
   });
   platform::PointerRouter::attach(this, this);
+  // Escape closes the sheet where a tap on its backdrop would.
+  new platform::BackHandler(this, platform::PageLayer::sheet, [this] {
+    if (!visible_ || openFraction() <= 0 || !options_.backdropTapClosesPanel) return false;
+    animation_->fling(-1.0);
+    return true;
+  });
   if (parent) {
     parent->installEventFilter(this);
     setGeometry(parent->rect());

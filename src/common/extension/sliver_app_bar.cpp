@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/animation_controller.h"
+#include "platform/page_keys.h"
 #include "platform/scroll_view.h"
 
 double SliverAppBarMath::maxExtent(double topInset, std::optional<double> expandedHeight) {
@@ -50,6 +51,7 @@ AppBar::AppBar(QWidget* flexibleSpace, QWidget* bottom, QColor background, bool 
     back->setFont(QFont(QStringLiteral("Material Icons")));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &AppBar::backRequested);
+    platform::PageKeys::backArrow(back);
     back_ = back;
   }
   if (bottom_) bottom_->setParent(this);

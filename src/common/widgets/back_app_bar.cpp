@@ -4,6 +4,7 @@
 #include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "platform/navigator.h"
+#include "platform/page_keys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@ BackAppBar::BackAppBar(const QString& title, QWidget* parent) : QWidget(parent) 
   connect(back_, &QToolButton::clicked, this, [this] {
     if (auto* nav = platform::Navigator::of(this)) nav->maybePop();
   });
+  platform::PageKeys::backArrow(back_);
   // A long title (a notice's, a jump's) is cut, it does not widen the bar.
   title_ = new ElidedLabel(title, this);
   title_->setObjectName(QStringLiteral("AppBarTitle"));

@@ -1,10 +1,13 @@
 #include "common/widgets/icon_tool_button.h"
 
+#include "common/widgets/icon_button_style.h"
+
 #include <QPainter>
 
 IconToolButton::IconToolButton(QWidget* parent) : QToolButton(parent) {
   setAutoRaise(true);
   setToolButtonStyle(Qt::ToolButtonIconOnly);
+  setStyle(IconButtonStyle::shared());
 }
 
 void IconToolButton::paintEvent(QPaintEvent* event) {

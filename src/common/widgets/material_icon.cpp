@@ -1,5 +1,7 @@
 #include "common/widgets/material_icon.h"
 
+#include "common/widgets/icon_button_style.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -27,6 +29,7 @@ void MaterialIcon::applyTo(QToolButton* button, const QString& name, int pixelSi
   button->setFixedSize(kButtonSize, kButtonSize);
   button->setCursor(Qt::PointingHandCursor);
   button->setFocusPolicy(Qt::NoFocus);
+  button->setStyle(IconButtonStyle::shared());
 }
 
 namespace {

@@ -20,7 +20,7 @@ class MaterialIcon {
   static QFont font(int pixelSize = kDefaultSize);
   // Makes the button a flat icon button of `kButtonSize` showing the icon. It is the
   // pointer's: it takes no focus, so no focus frame is drawn on it when a sheet or a
-  // layer hands the focus on.
+  // layer hands the focus on, and it wears no hover panel (IconButtonStyle).
   static void applyTo(QToolButton* button, const QString& name, int pixelSize = kDefaultSize);
   // The glyph as an icon for buttons that show an icon beside their text.
   static QIcon icon(const QString& name, const QColor& color, int pixelSize = kDefaultSize);

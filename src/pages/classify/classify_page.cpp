@@ -7,6 +7,7 @@
 #include "pages/classify/classify_style.h"
 #include "pages/classify/drop_down_menu.h"
 #include "platform/navigator.h"
+#include "platform/page_keys.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ ClassifyPage::ClassifyPage(ClassifyController* controller, QWidget* parent) : QW
   connect(back, &QToolButton::clicked, this, [this] {
     if (auto* nav = platform::Navigator::of(this)) nav->maybePop();
   });
+  platform::PageKeys::backArrow(back);
   row->addWidget(back);
   for (const BookTypeModel& tab : controller_->bookTypeModels()) {
     auto* label = new QLabel(tab.name, top);

@@ -6,6 +6,7 @@
 #include "pages/classify/classify_controller.h"
 #include "pages/classify/classify_style.h"
 #include "platform/animation_controller.h"
+#include "platform/page_keys.h"
 #include "platform/page_layers.h"
 
 #include <QEvent>
@@ -152,6 +153,11 @@ void DropDownMenu::_showOverlay(int menu) {
   panel->setObjectName(QStringLiteral("FilterOverlay"));
   panel->installEventFilter(this);
   platform::PageLayers::place(panel, platform::PageLayer::sheet);
+  // Escape closes it as a press on its scrim does.
+  new platform::BackHandler(panel, platform::PageLayer::sheet, [this] {
+    animation_->reverse();
+    return true;
+  });
   panel_ = panel;
   filter_ = buildFilterWidget(menu, panel);
   animation_->setValue(0);

@@ -5,12 +5,14 @@
 #include "common/utils/list/chapter_open_failure.h"
 #include "common/utils/list/load_tag_builder.h"
 #include "common/utils/list/shared_entries.h"
+#include "common/utils/panel/reading_keys.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/screen_orientation.h"
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/setting/comic_setting_storage.h"
 #include "pages/comic/setting/setting_notifier_widget.h"
+#include "pages/comic/slide/comic_direction_manager.h"
 #include "pages/comic/slide/slide_view.h"
 #include "platform/route.h"
 #include "platform/services.h"
@@ -65,6 +67,9 @@ ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(p
                                       QMarginsF(0, kCommentsMarginTop, 0, 0));
   };
   body_ = new SlideView(controller, settings_, std::move(parts), ComicEntryContext{}, this);
+  ReadingKeys::install(this, body_->panelControl(), [body = QPointer<SlideView>(body_)](bool forward, bool line) {
+    if (ComicDirection* mode = body ? body->manager()->activeDirection() : nullptr) mode->step(forward, line);
+  });
   popUp_ = new BottomPopUpWidget(controller, this);
   new ChapterOpenFailure(controller, this);
 }

@@ -191,8 +191,9 @@ void DetailsBottom::applyStrip() {
     if (!more && !first) from = shown.value(slot.chapter, slot.current ? 1.0 : 0.0);
     card->setCurrent(slot.current, from);
   }
+  // The strip's scroll view sizes the row to its new hint (the row's own resize would
+  // leave it at the hint's height, below the bar's).
   cardsLayout_->invalidate();
-  stripRow_->adjustSize();
 }
 
 void DetailsBottom::setMode(ReadButtonMode mode) {

@@ -30,6 +30,7 @@
 #include "pages/details/details_controller.h"
 #include "pages/details/details_style.h"
 #include "platform/navigator.h"
+#include "platform/page_keys.h"
 #include "platform/page_layers.h"
 #include "platform/scroll_controller.h"
 #include "platform/scroll_view.h"
@@ -178,6 +179,7 @@ DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
   connect(back, &QToolButton::clicked, this, [this] {
     if (auto* nav = platform::Navigator::of(this)) nav->maybePop();
   });
+  platform::PageKeys::backArrow(back);
   barTitle_ = serverLabel(18, true, barFace, QStringLiteral("BarTitle"));
   barTitle_->setFixedWidth(details_style::kBarTitleWidth);
   download_ = new QToolButton(barFace);

@@ -3,6 +3,7 @@
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/sticky_sliver_to_box_adapter.h"
 #include "common/utils/list/follow_entries.h"
+#include "common/utils/list/load_tag_builder.h"
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
 #include "common/utils/tools/rec_sys_exposure_manager.h"
 #include "common/widgets/back_app_bar.h"
@@ -200,6 +201,8 @@ void PlusPage::makeSection(int index, std::vector<std::unique_ptr<platform::Sliv
       entitys->length(),
       [entitys, screen](int row, QWidget* parent) -> QWidget* { return entitys->builder(parent, row, screen); },
       std::move(delegate));
+  // The load tag ends the grid under its cards, not in a card's place.
+  grid->setFooter([entitys](int index) { return dynamic_cast<const LoadTagBuilder*>(entitys->get(index)) != nullptr; });
   platform::GridSliver* rows = grid.get();
   const double side = home_style::kGridPadding * screen / 375.0;
   auto section = std::make_unique<platform::PaddingSliver>(std::move(grid), QMarginsF(side, 0, side, 10));

@@ -10,6 +10,7 @@
 #include "pages/login/agree_protocol.h"
 #include "pages/login/login_controller.h"
 #include "platform/navigator.h"
+#include "platform/page_keys.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,7 @@ LoginTwoPage::LoginTwoPage(LoginController& controller, QWidget* parent) : QWidg
   connect(back_, &QToolButton::clicked, this, [this] {
     if (auto* navigator = platform::Navigator::of(this)) navigator->pop();
   });
+  platform::PageKeys::backArrow(back_);
   top->addWidget(back_, 0, Qt::AlignLeft | Qt::AlignTop);
   top->addStretch();
   column->addLayout(top);
@@ -137,6 +139,9 @@ LoginTwoPage::LoginTwoPage(LoginController& controller, QWidget* parent) : QWidg
   submit_ = new PreventDuplicateButton(
       Translation::tr(QStringLiteral("loginButton")), [this] { return submit(); }, this);
   column->addWidget(submit_);
+  // Enter submits the form, as the button does (and is as deaf while it is busy).
+  platform::PageKeys::add(this, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+                          [this] { submit_->click(); });
   modeLink_ = new QPushButton(this);
   modeLink_->setFlat(true);
   modeLink_->setCursor(Qt::PointingHandCursor);

@@ -9,6 +9,7 @@
 #include "common/widgets/wrap_layout.h"
 #include "pages/scout/scout_controller.h"
 #include "platform/navigator.h"
+#include "platform/page_keys.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -133,6 +134,7 @@ QWidget* ComicSearchPage::buildBar() {
   auto* back = new QToolButton(bar);
   MaterialIcon::applyTo(back, QStringLiteral("arrow_back"));
   connect(back, &QToolButton::clicked, this, &ComicSearchPage::close);
+  platform::PageKeys::backArrow(back);
   field_ = new QLineEdit(bar);
   field_->setFrame(false);
   field_->setStyleSheet(QStringLiteral("background: transparent; font-size: 18px;"));

@@ -12,8 +12,8 @@
 #include "pages/text/text_entries.h"
 #include "pages/text/text_line_painter.h"
 #include "pages/text/text_selection.h"
-#include "platform/scroll_view.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_view.h"
 
 #include <QPainter>
 
@@ -55,7 +55,10 @@ ContentListWidget::ContentListWidget(BodyEntitys* body, const BodyDecoration* de
     dropRows();
     relayout();
   });
-  connect(body, &BodyEntitys::inserted, this, [this] { relayout(); });
+  connect(body, &BodyEntitys::inserted, this, [this] {
+    tailExtra_ = 0;
+    relayout();
+  });
   connect(body, &BodyEntitys::refreshed, this, [this] {
     dropRows();
     relayout();
@@ -80,6 +83,7 @@ void ContentListWidget::dropRows() {
     if (row) row->hide();
   }
   built_.clear();
+  tailExtra_ = 0;
   for (auto& [index, placed] : bubbles_) {
     for (PlacedBubble& bubble : placed) {
       if (bubble.button) bubble.button->hide();
@@ -124,7 +128,11 @@ void ContentListWidget::placeBubbles(int index, double top) {
 
 void ContentListWidget::layoutContent() {
   const double h = rowHeight();
-  setScrollRange(body_->length() * h + decoration_->padding.bottom() + kBottomSpace - viewportExtent());
+  const int tail = body_->length() - 1;
+  const auto range = [this, h] {
+    return body_->length() * h + tailExtra_ + decoration_->padding.bottom() + kBottomSpace - viewportExtent();
+  };
+  setScrollRange(range());
   const double from = pixels() - kCacheExtent;
   const double to = pixels() + viewportExtent() + kCacheExtent;
   const int first = std::max(0, static_cast<int>(std::floor(from / h)));
@@ -166,8 +174,17 @@ void ContentListWidget::layoutContent() {
       found = built_.emplace(i, row).first;
       if (row) row->show();
     }
-    if (QWidget* row = found->second)
-      row->setGeometry(0, static_cast<int>(std::lround(i * h - pixels())), width(), int(h));
+    QWidget* row = found->second;
+    if (!row) continue;
+    int height = int(h);
+    if (i == tail) {
+      height = std::max(height, row->sizeHint().height());
+      if (height - int(h) != tailExtra_) {
+        tailExtra_ = height - int(h);
+        setScrollRange(range());
+      }
+    }
+    row->setGeometry(0, static_cast<int>(std::lround(i * h - pixels())), width(), height);
   }
   update();
 }

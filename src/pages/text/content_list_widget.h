@@ -67,5 +67,8 @@ class ContentListWidget : public platform::Scrollable {
   };
   // By entry; a line without bubbles keeps an empty list, so that it is measured once.
   std::map<int, std::vector<PlacedBubble>> bubbles_;
+  // What the last entry (the load tag, "no more" after the last chapter) asks beyond a
+  // line: it stands whole under the text. Measured when built.
+  double tailExtra_ = 0;
   TextSelection* selection_;
 };

@@ -6,6 +6,7 @@
 #include "common/widgets/elided_label.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/content_text_widget.h"
+#include "pages/text/read_book_controller.h"
 
 #include <QPainter>
 
@@ -20,6 +21,11 @@ FxItem::FxItem(TextReaderContext context, TurnController* turnController, Paragr
   // It fills itself: nothing below it needs painting first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(context.decoration->size.toSize());
+  if (context.controller) context.controller->titleBars.bind(this, [this](int) { update(); });
+}
+
+QString FxItem::captionName(const TextReaderContext& context, const QString& name) {
+  return context.controller && context.controller->titleBars.value() > 0 ? QString() : name;
 }
 
 QColor FxItem::background() const { return context_.settings ? context_.settings->color() : QColor(Qt::white); }
@@ -36,7 +42,7 @@ void FxItem::resizeEvent(QResizeEvent*) {
 void FxItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   paintGround(painter, rect(), background());
-  paintCaptions(painter, width(), pageText(), chapterName_);
+  paintCaptions(painter, width(), pageText(), captionName(context_, chapterName_));
 }
 
 void FxItem::paintGround(QPainter& painter, const QRect& box, const QColor& color) {

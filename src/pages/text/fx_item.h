@@ -26,6 +26,8 @@ class FxItem : public QWidget {
 
   // The captions over a page or the scroll list: `right` at the top right, the chapter name at the top left.
   static void paintCaptions(QPainter& painter, int width, const QString& right, const QString& name);
+  // The chapter name the captions show: none while a bar above the page names the chapter.
+  static QString captionName(const TextReaderContext& context, const QString& name);
   // The reader's background over the whole of `box`, opaque even for a
   // translucent stored colour: views that paint it skip what lies beneath.
   static void paintGround(QPainter& painter, const QRect& box, const QColor& color);

@@ -1,11 +1,13 @@
 #include "pages/text/read_book_page.h"
 
 #include "common/utils/list/chapter_open_failure.h"
+#include "common/utils/panel/reading_keys.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
 #include "pages/text/read_book_controller.h"
 #include "pages/text/side_view.h"
+#include "pages/text/text_direction.h"
 
 #include "platform/page_layers.h"
 
@@ -19,9 +21,15 @@ ReadBookPage::ReadBookPage(const QVariantMap& arguments, QSize size, QWidget* pa
   resize(size);
   controller_->analysisArguments(arguments);
   body_ = new SideView(controller_, settings_, size, this);
+  ReadingKeys::install(this, body_->panelControl(), [body = QPointer<SideView>(body_)](bool forward, bool line) {
+    if (body) body->manager()->step(forward, line);
+  });
   popUp_ = new BottomPopUpWidget(controller_, this);
   platform::PageLayers::place(popUp_, platform::PageLayer::sheet);
   new ChapterOpenFailure(controller_, this);
+  const auto ground = [this] { popUp_->setBarGround(SideView::groundFor(settings_->turnWay())); };
+  connect(settings_, &SettingNotifierWidget::changed, this, ground);
+  ground();
 }
 
 ReadBookPage::~ReadBookPage() {

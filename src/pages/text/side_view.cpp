@@ -28,6 +28,7 @@ SideView::SideView(ReadBookController* controller, SettingNotifierWidget* settin
   context_ = TextReaderContext{controller, panelControl_, &decoration_, bridge_.get(), settings};
   manager_ = new TextDirectionManager(context_, this);
   header_ = new AnimatedReadHeader(panelControl_, &controller->chapterName, this);
+  header_->header()->countIn(&controller->titleBars);
   botton_ = new ReadBotton(
       panelControl_, controller,
       [this, settings](QWidget* parent, SlidingSheetController* sheet, ChapterTitleListControllor* chapters,
@@ -47,6 +48,10 @@ SideView::SideView(ReadBookController* controller, SettingNotifierWidget* settin
   apply();
 }
 
+ReadHeader::Ground SideView::groundFor(TurnPagesWay way) {
+  return way == TurnPagesWay::scroll ? ReadHeader::Ground::cover : ReadHeader::Ground::fade;
+}
+
 SideView::~SideView() {
   delete manager_;
   manager_ = nullptr;
@@ -56,6 +61,7 @@ void SideView::apply() {
   if (!controller_ || !settings_) return;
   const TurnPagesWay way = settings_->turnWay();
   const quint32 color = settings_->values().color;
+  header_->header()->setGround(groundFor(way));
   if (manager_->ifNeedChange(way)) {
     TextToBuilder::Retired old = relayFromCurrentChapter();
     manager_->changed(way);

@@ -3,6 +3,7 @@
 // the bottom panel. It follows the live settings (mode, font size, colour) and
 // its own size, which it applies once the window has settled.
 
+#include "common/utils/panel/read_header.h"
 #include "common/utils/turn/setting/setting_storage.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/text_reader_context.h"
@@ -40,6 +41,9 @@ class SideView : public QWidget {
   QWidget* modeView() const { return modeView_; }
   ReadBotton* readBotton() const { return botton_; }
   AnimatedReadHeader* header() const { return header_; }
+  // The ground of a bar over the page in that way of turning: text that scrolls beneath
+  // it is covered, a page that stands still shows through its fade.
+  static ReadHeader::Ground groundFor(TurnPagesWay way);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -6,6 +6,7 @@
 #include "common/utils/panel/jump_text.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/turn/base/book_fx.h"
+#include "common/utils/turn/base/book_fx_state.h"
 #include "common/utils/turn/base/press_area.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/base/turn_item_builder.h"
@@ -19,12 +20,13 @@
 #include "pages/text/text_entries.h"
 #include "pages/text/text_to_builder.h"
 #include "platform/page_layers.h"
-#include "platform/scroll_view.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_view.h"
 
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -172,6 +174,7 @@ class ScrollCaptions final : public QWidget {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     context.panelControl->percent.bind(this, [this](double) { update(); });
     context.controller->chapterName.bind(this, [this](const QString&) { update(); });
+    context.controller->titleBars.bind(this, [this](int) { update(); });
   }
   QString percentText() const {
     return QString::number(static_cast<int>(std::ceil(context_.panelControl->percent.value()))) + u'%';
@@ -180,7 +183,8 @@ class ScrollCaptions final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    FxItem::paintCaptions(painter, width(), percentText(), context_.controller->chapterName.value());
+    FxItem::paintCaptions(painter, width(), percentText(),
+                          FxItem::captionName(context_, context_.controller->chapterName.value()));
   }
 
  private:
@@ -308,6 +312,11 @@ void HorizontallyBuilder::tuneIn() {
   context_.bridge->tuneIn(static_cast<TextCacheItem*>(items.front())->data, page->charBeginOffset());
 }
 
+void HorizontallyBuilder::step(bool forward, bool line) {
+  if (line) return;
+  if (BookFx* fx = bookFx()) fx->state().tapTurn(forward);
+}
+
 // --- scroll ---------------------------------------------------------------------
 
 VerticalBuilder::VerticalBuilder(TextReaderContext context) : context_(context) {}
@@ -356,6 +365,14 @@ void VerticalBuilder::tuneIn() {
   context_.bridge->tuneIn(block->cacheItem->data, section ? section->charBeginOffset() : block->charBeginOffset());
 }
 
+void VerticalBuilder::step(bool forward, bool line) {
+  if (!listController_ || listController_->disabled || !scrollController_->hasClients()) return;
+  const double lineHeight = context_.decoration->lineHeight;
+  const double screen = scrollController_->position()->viewportExtent();
+  const double distance = line ? lineHeight : std::max(lineHeight, screen - lineHeight);
+  listController_->jumpToPixel(forward ? -distance : distance);
+}
+
 // --- manager --------------------------------------------------------------------
 
 TextDirectionManager::TextDirectionManager(TextReaderContext context, QObject* parent)
@@ -396,10 +413,23 @@ void TextDirectionManager::reFontSize(double fontSize, TextToBuilder::Retired sh
     toBuilder_->retire(std::move(shown));
     return;
   }
+  relayAtSameShare([this, fontSize] { context_.decoration->reFontSize(fontSize); }, std::move(shown));
+}
+
+void TextDirectionManager::resize(QSizeF size, TextToBuilder::Retired shown) {
+  if (!toBuilder_ || context_.decoration->size == size) {
+    context_.decoration->resize(size);
+    if (toBuilder_) toBuilder_->retire(std::move(shown));
+    return;
+  }
+  relayAtSameShare([this, size] { context_.decoration->resize(size); }, std::move(shown));
+}
+
+void TextDirectionManager::relayAtSameShare(const std::function<void()>& changeMetrics, TextToBuilder::Retired shown) {
   const double percent = context_.panelControl->percent.value();
-  // The shown pages are painted with the size they were laid out at.
+  // The shown pages are painted with the metrics they were laid out at.
   toBuilder_->holdViews();
-  context_.decoration->reFontSize(fontSize);
+  changeMetrics();
   // Back to the same share of the chapter once it is laid out again. Pages
   // land there before they are built, so that the pages at the old place are
   // neither built nor pictured; the list needs its new extent first.
@@ -423,16 +453,10 @@ void TextDirectionManager::reFontSize(double fontSize, TextToBuilder::Retired sh
   toBuilder_->relayout(false, std::move(shown));
 }
 
-void TextDirectionManager::resize(QSizeF size, TextToBuilder::Retired shown) {
-  const bool resized = context_.decoration->resize(size);
-  if (!toBuilder_) return;
-  if (!resized) {
-    toBuilder_->retire(std::move(shown));
-    return;
-  }
-  toBuilder_->relayout(true, std::move(shown));
-}
-
 void TextDirectionManager::tuneIn() {
   if (activeDirection_) activeDirection_->tuneIn();
+}
+
+void TextDirectionManager::step(bool forward, bool line) {
+  if (activeDirection_) activeDirection_->step(forward, line);
 }

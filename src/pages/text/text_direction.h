@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class BookFx;
@@ -35,6 +36,9 @@ class TextDirection {
   virtual void dispose() = 0;
   // Listen from the place shown.
   virtual void tuneIn() = 0;
+  // A key's move: a page forward or back, as a side tap turns it (the scroll mode
+  // scrolls a screen less a line); with `line`, a line (in the scroll mode only).
+  virtual void step(bool forward, bool line) = 0;
 };
 
 class HorizontallyBuilder final : public TextDirection {
@@ -46,6 +50,7 @@ class HorizontallyBuilder final : public TextDirection {
   QWidget* builder(QWidget* parent) override;
   void dispose() override;
   void tuneIn() override;
+  void step(bool forward, bool line) override;
 
   // Cover or curl: the view swaps its turn without leaving the page.
   void setTurnWay(TurnPagesWay way);
@@ -72,6 +77,7 @@ class VerticalBuilder final : public TextDirection {
   QWidget* builder(QWidget* parent) override;
   void dispose() override;
   void tuneIn() override;
+  void step(bool forward, bool line) override;
 
   ListTextController* listController() const { return listController_.get(); }
   platform::ScrollController* scrollController() const { return scrollController_.get(); }
@@ -101,9 +107,10 @@ class TextDirectionManager : public QObject {
   QWidget* builder(QWidget* parent);
   // `shown` keeps what the entries shown point at, until the new ones replace them.
   void reFontSize(double fontSize, TextToBuilder::Retired shown);
-  // Lays the current chapter out again at `size`, from its first page; `shown` as above.
+  // Lays the current chapter out again at `size`, at the same share of it; `shown` as above.
   void resize(QSizeF size, TextToBuilder::Retired shown);
   void tuneIn();
+  void step(bool forward, bool line);
 
   TextDirection* activeDirection() const { return activeDirection_; }
   TextToBuilder* toBuilder() const { return toBuilder_; }
@@ -112,6 +119,8 @@ class TextDirectionManager : public QObject {
 
  private:
   TextDirection* direction(TurnPagesWay way) const;
+  // Lays the current chapter out again after `changeMetrics`, back at the share of it shown.
+  void relayAtSameShare(const std::function<void()>& changeMetrics, TextToBuilder::Retired shown);
 
   TextReaderContext context_;
   std::unique_ptr<HorizontallyBuilder> paged_;

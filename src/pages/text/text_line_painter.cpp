@@ -5,8 +5,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,6 +47,9 @@ const Face& faceOf(const TextStyle& style) {
   return *faces.back().second;
 }
 
+// How far a run moves the pen: its shaped advance, letter spacing included.
+double advanceOf(const Face& face, const QString& run) { return face.metrics.horizontalAdvance(run); }
+
 double baselineOf(const Face& face, double top, double height) {
   return top + (height - (face.ascent + face.descent)) / 2 + face.ascent;
 }
@@ -65,13 +70,38 @@ void TextLinePainter::paint(QPainter& painter, const Line& line, const TextStyle
     const Face& face = faceOf(runStyle);
     // Measuring shapes the run once more: only a background or a run after it needs the width.
     const bool measured = runStyle.backgroundColor || &span != &*last;
-    const double advance = measured ? face.metrics.horizontalAdvance(run) : 0;
+    const double advance = measured ? advanceOf(face, run) : 0;
     if (runStyle.backgroundColor) painter.fillRect(QRectF(x, top, advance, height), *runStyle.backgroundColor);
     painter.setFont(face.font);
     painter.setPen(runStyle.color.value_or(QColor(Qt::black)));
     painter.drawText(QPointF(x, baselineOf(face, top, height)), run);
     x += advance;
   }
+}
+
+std::vector<double> TextLinePainter::positions(const Line& line, const TextStyle& style) {
+  const QString text = line.data();
+  std::vector<double> xs{0};
+  xs.reserve(size_t(text.size()) + 1);
+  double x = 0;
+  for (const TextSpan& span : line.buildSpan()) {
+    if (span.kind != TextSpan::Kind::text || span.end <= span.start) continue;
+    const QString run = text.mid(span.start, span.end - span.start);
+    const Face& face = faceOf(style.merge(span.style));
+    // The run shaped as drawText shapes it: the pen stands where the layout's cursor does.
+    QTextLayout layout(run, face.font);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    QTextLine shaped = layout.createLine();
+    if (shaped.isValid()) shaped.setLineWidth(std::numeric_limits<int>::max() / 4.0);
+    layout.endLayout();
+    for (int i = 1; i < run.size(); ++i) xs.push_back(x + (shaped.isValid() ? shaped.cursorToX(i) : 0));
+    x += advanceOf(face, run);
+    xs.push_back(x);
+  }
+  // Positions the spans leave out (none do) stand at the end.
+  while (xs.size() < size_t(text.size()) + 1) xs.push_back(x);
+  return xs;
 }
 
 std::vector<TextLinePainter::Bubble> TextLinePainter::bubbles(const Line& line, const TextStyle& style, double originX,
@@ -88,7 +118,7 @@ std::vector<TextLinePainter::Bubble> TextLinePainter::bubbles(const Line& line, 
       found.push_back({QRectF(x + 2, top + (height - kBubble) / 2, kBubble, kBubble), span.sign});
       continue;
     }
-    x += faceOf(style.merge(span.style)).metrics.horizontalAdvance(text.mid(span.start, span.end - span.start));
+    x += advanceOf(faceOf(style.merge(span.style)), text.mid(span.start, span.end - span.start));
   }
   return found;
 }

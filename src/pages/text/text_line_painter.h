@@ -29,6 +29,10 @@ class TextLinePainter {
   // Span styles say only what they change: they are taken over `style`, the body's.
   static void paint(QPainter& painter, const Line& line, const TextStyle& style, double originX, double top,
                     double height);
+  // Where each position of the line's text stands as paint() lays its runs out, from the
+  // line's left edge: xs[i] is the left of character i, xs[n] the end of the text, the
+  // runs' letter spacing included. What a selection takes, shows and copies goes by it.
+  static std::vector<double> positions(const Line& line, const TextStyle& style);
   // The bubble after the line's text, for a commented paragraph's last line; none otherwise.
   static std::vector<Bubble> bubbles(const Line& line, const TextStyle& style, double originX, double top,
                                      double height);

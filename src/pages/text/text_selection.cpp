@@ -10,11 +10,11 @@
 #include "pages/text/audio_page_bridge.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/side_view.h"
+#include "pages/text/text_line_painter.h"
 #include "platform/clock.h"
 #include "platform/page_layers.h"
 
 #include <QClipboard>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -22,28 +22,24 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Positions in the line's text and their x, as the painter lays the runs.
-std::vector<double> advances(const Line& line, const TextStyle& base) {
-  const QString text = line.data();
-  std::vector<double> xs{0};
-  for (const TextSpan& span : line.buildSpan()) {
-    if (span.kind != TextSpan::Kind::text) continue;
-    const QFontMetricsF metrics(base.merge(span.style).toFont());
-    for (int i = span.start; i < span.end; ++i) xs.push_back(xs.back() + metrics.horizontalAdvance(text.at(i)));
-  }
-  return xs;
-}
-
-int indexAt(const Line& line, const TextStyle& base, double x) {
-  const std::vector<double> xs = advances(line, base);
+// The position between characters nearest `x`.
+int boundaryAt(const std::vector<double>& xs, double x) {
   for (std::size_t i = 1; i < xs.size(); ++i) {
     if (x < (xs[i - 1] + xs[i]) / 2) return static_cast<int>(i - 1);
   }
   return static_cast<int>(xs.size() - 1);
+}
+
+// The character whose box holds `x`, the first or the last beyond the text's ends.
+int characterIndexAt(const std::vector<double>& xs, double x) {
+  const auto after = std::upper_bound(xs.begin(), xs.end(), x);
+  const int last = std::max(0, static_cast<int>(xs.size()) - 2);
+  return std::clamp(static_cast<int>(after - xs.begin()) - 1, 0, last);
 }
 
 }  // namespace
@@ -173,6 +169,15 @@ bool TextSelection::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::optional<TextSelection::Position> TextSelection::positionAt(QPointF point) const {
+  return locate(point, boundaryAt);
+}
+
+std::optional<TextSelection::Position> TextSelection::characterAt(QPointF point) const {
+  return locate(point, characterIndexAt);
+}
+
+std::optional<TextSelection::Position> TextSelection::locate(QPointF point,
+                                                             int (*along)(const std::vector<double>&, double)) const {
   if (boxes_.empty()) return std::nullopt;
   int best = 0;
   double distance = std::numeric_limits<double>::max();
@@ -185,12 +190,13 @@ std::optional<TextSelection::Position> TextSelection::positionAt(QPointF point) 
     }
   }
   const Box& box = boxes_[size_t(best)];
-  return Position{best, indexAt(*box.line, host_.context.decoration->style, point.x() - box.rect.left())};
+  const std::vector<double> xs = TextLinePainter::positions(*box.line, host_.context.decoration->style);
+  return Position{best, along(xs, point.x() - box.rect.left())};
 }
 
 QPointF TextSelection::pointOf(const Position& position) const {
   const Box& box = boxes_[size_t(position.order)];
-  const std::vector<double> xs = advances(*box.line, host_.context.decoration->style);
+  const std::vector<double> xs = TextLinePainter::positions(*box.line, host_.context.decoration->style);
   const double x = xs[size_t(std::clamp<int>(position.index, 0, int(xs.size()) - 1))];
   return {box.rect.left() + x, box.rect.bottom()};
 }
@@ -251,18 +257,24 @@ void TextSelection::beginAt(QPointF point) {
   for (const Box& box : host_.boxes()) {
     if (!dynamic_cast<CommentsLine*>(box.line)) boxes_.push_back(box);
   }
-  anchor_ = positionAt(point);
-  if (!anchor_) return;
+  pressed_ = characterAt(point);
+  if (!pressed_) return;
   // One character at first; the drag takes it further.
-  focus_ = Position{anchor_->order, anchor_->index + 1};
+  anchor_ = pressed_;
+  focus_ = Position{pressed_->order, pressed_->index + 1};
   if (host_.roll) host_.roll->disable();
   if (host_.selecting) host_.selecting(true);
   host_.view->update();
 }
 
 void TextSelection::extendTo(QPointF point) {
-  if (!anchor_) return;
-  if (std::optional<Position> at = positionAt(point)) focus_ = at;
+  if (!pressed_) return;
+  // From the pressed character to the one under the pointer, both taken, either way.
+  if (std::optional<Position> at = characterAt(point)) {
+    const bool before = at->order < pressed_->order || (at->order == pressed_->order && at->index < pressed_->index);
+    anchor_ = before ? Position{pressed_->order, pressed_->index + 1} : *pressed_;
+    focus_ = before ? *at : Position{at->order, at->index + 1};
+  }
   host_.view->update();
 }
 
@@ -353,6 +365,7 @@ void TextSelection::clear() {
   dragged_ = nullptr;
   anchor_.reset();
   focus_.reset();
+  pressed_.reset();
   extending_ = false;
   boxes_.clear();
   if (toolbar_) toolbar_->deleteLater();
@@ -389,8 +402,8 @@ void TextSelection::underline() {
   const Box& first = boxes_[size_t(from.order)];
   const Box& last = boxes_[size_t(to.order)];
   const TextStyle& style = host_.context.decoration->style;
-  const std::vector<double> firstXs = advances(*first.line, style);
-  const std::vector<double> lastXs = advances(*last.line, style);
+  const std::vector<double> firstXs = TextLinePainter::positions(*first.line, style);
+  const std::vector<double> lastXs = TextLinePainter::positions(*last.line, style);
   const auto xAt = [](const std::vector<double>& xs, int i) {
     return xs[size_t(std::clamp<int>(i, 0, int(xs.size()) - 1))];
   };
@@ -411,7 +424,7 @@ void TextSelection::paint(QPainter& painter, const std::vector<Box>& shown) cons
   for (const Box& box : shown) {
     const auto range = rangeIn(box.line);
     if (!range) continue;
-    const std::vector<double> xs = advances(*box.line, host_.context.decoration->style);
+    const std::vector<double> xs = TextLinePainter::positions(*box.line, host_.context.decoration->style);
     const auto xAt = [&](int i) { return xs[size_t(std::clamp<int>(i, 0, int(xs.size()) - 1))]; };
     const double left = box.rect.left() + xAt(range->first);
     painter.fillRect(QRectF(left, box.rect.top(), box.rect.left() + xAt(range->second) - left, box.rect.height()),

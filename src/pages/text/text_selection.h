@@ -111,7 +111,12 @@ class TextSelection : public QObject {
     int order = 0;  // index in the boxes
     int index = 0;  // position in the line's text
   };
+  // The place between two characters nearest `point` (where a handle puts an end).
   std::optional<Position> positionAt(QPointF point) const;
+  // The character painted under `point` (what a press and its drag take).
+  std::optional<Position> characterAt(QPointF point) const;
+  // The box nearest `point` and the place in its line that `along` finds for the x.
+  std::optional<Position> locate(QPointF point, int (*along)(const std::vector<double>& xs, double x)) const;
   std::pair<Position, Position> ordered() const;
   std::vector<Box> selectedBoxes() const;
   // The view point of a position, at the bottom of its line.
@@ -126,6 +131,8 @@ class TextSelection : public QObject {
   bool endingPress_ = false;
   std::optional<Position> anchor_;
   std::optional<Position> focus_;
+  // The character the long press took: the drag that follows keeps it selected.
+  std::optional<Position> pressed_;
   std::vector<Box> boxes_;  // taken when the selection began
   // The end a handle drag moves (anchor_ or focus_), and where in the handle it was taken.
   std::optional<Position>* dragged_ = nullptr;

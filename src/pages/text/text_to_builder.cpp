@@ -115,6 +115,18 @@ void TextToBuilder::next() {
 QCoro::Task<> TextToBuilder::convert(Pending pending) {
   const LoadChapterState state = pending.state;
   TextCacheItem* item = pending.item;
+  // A refresh lists this chapter alone. The other chapters kept in the cache lose their
+  // pages with their entries: none of them counts as listed (a later append lists it
+  // again) or stands in the list's coordinates, and this chapter's block starts the list.
+  if (state.type == RefreshType::refresh) {
+    Retired unlisted;
+    for (const auto& other : context_.controller->cache.items()) {
+      if (other.get() == item) continue;
+      for (auto& page : other->pages) unlisted.pages.push_back(std::move(page));
+      other->pages.clear();
+    }
+    retire(std::move(unlisted));
+  }
   // The worker lays out a copy: the cache may drop the item meanwhile.
   auto copy = std::make_shared<TextCacheItem>(item->chapterIndex, item->chapterName, item->chapterId, item->bookId,
                                               item->lockIconStatus);

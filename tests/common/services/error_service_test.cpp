@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "platform/snack_bar.h"
 #include "support/async.h"
+#include "support/tips.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -18,7 +19,6 @@
 namespace {
 
 using platform::Clock;
-using platform::SnackBar;
 using testing_support::await;
 using testing_support::spinUntil;
 
@@ -100,19 +100,15 @@ class ErrorServiceTest : public ::testing::Test {
     platform::Navigator::setRoot(navigator);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    tips = std::make_unique<testing_support::TipsSeen>(&window);
   }
   void TearDown() override {
     platform::Navigator::setRoot(nullptr);
     platform::Services::reset();
   }
 
-  // Every tip on screen or waiting, in order.
-  QStringList titlesShown() const {
-    QStringList titles;
-    if (SnackBar* bar = SnackBar::current(&window)) titles.append(bar->options().title);
-    for (int i = 0; i < SnackBar::waiting(&window); ++i) titles.append(QStringLiteral("(waiting)"));
-    return titles;
-  }
+  // Every tip shown, in order.
+  QStringList titlesShown() const { return tips ? tips->titles() : QStringList(); }
 
   static void signIn() {
     await(UserService::setToken(QStringLiteral("sample-token-10001-1")));
@@ -129,6 +125,7 @@ class ErrorServiceTest : public ::testing::Test {
 
   QWidget window;
   platform::Navigator* navigator = nullptr;
+  std::unique_ptr<testing_support::TipsSeen> tips;
 };
 
 TEST_F(ErrorServiceTest, TimeOutsWithinAMinuteShowOneTipAndTheNextMinuteAnother) {

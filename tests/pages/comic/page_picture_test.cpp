@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "pages/comic/picture_match.h"
@@ -19,7 +20,7 @@ namespace {
 class ErrorPicture final : public PagePicture {
  public:
   using PagePicture::PagePicture;
-  void fail(const QString& text) { showError(text, false); }
+  void fail(const QString& text, bool retry = false) { showError(text, retry); }
 
  protected:
   void onDecodeFailed(DecodeResult::Failure) override {}
@@ -63,6 +64,32 @@ TEST(PagePicture, TheErrorTextStandsOutFromTheGroundOfEachAxis) {
     for (int y = 0; y < shown.height(); ++y)
       for (int x = 0; x < shown.width(); ++x) best = std::max(best, contrast(shown.pixelColor(x, y), c.ground));
     EXPECT_GE(best, 4.5) << (c.axis == PagePicture::Axis::vertical ? "scrolled" : "paged");
+  }
+}
+
+// The face with its text and "点击重试" fits the page's box, whatever its height: a wide,
+// low page (720 x 300 at the design width is 156 high) still shows the whole button
+// under the icon and the text, and a press on the button is the button's.
+TEST(PagePicture, TheRetryFaceFitsLowPages) {
+  for (const int height : {400, 180, 156, 110, 84}) {
+    SCOPED_TRACE(height);
+    ErrorPicture picture(PagePicture::Axis::vertical, height / 375.0);
+    picture.resize(375, height);
+    picture.fail(QStringLiteral("网络错误12"), true);
+    ASSERT_TRUE(picture.hasRetryButton());
+    const QRect box = picture.rect();
+    const ErrorFaceLayout face = picture.errorFace();
+    const QRect button = picture.retryButton()->geometry();
+    EXPECT_TRUE(box.contains(button)) << "the button whole inside the page";
+    EXPECT_EQ(button.topLeft(), face.button.topLeft().toPoint());
+    EXPECT_GE(face.icon.height(), ErrorFaceLayout::kMinIcon);
+    EXPECT_GE(face.icon.top(), 0);
+    EXPECT_LE(face.icon.bottom(), face.text.top() + 0.5) << "the text under the icon";
+    EXPECT_LE(face.text.bottom(), button.top() + 0.5) << "the button under the text";
+    EXPECT_EQ(picture.childAt(button.center()), picture.retryButton());
+    if (height >= 180) {
+      EXPECT_EQ(face.icon.height(), PagePicture::kIconBox) << "room enough: the icon whole";
+    }
   }
 }
 

@@ -47,6 +47,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -271,6 +275,51 @@ TEST_F(ReadPageTest, APagedPlaceIsRestoredFromItsSavedPercent) {
   ASSERT_TRUE(
       spinUntil([&] { return direction->pages()->hasClients() && std::lround(direction->pages()->page()) == 3; }));
   EXPECT_DOUBLE_EQ(page->body()->panelControl()->percent.value(), 75);
+}
+
+// The keys turn the pages as the taps do, and scroll the vertical list by a screen less
+// a line, or by a line.
+TEST_F(ReadPageTest, TheKeysTurnThePagesAndScrollTheList) {
+  app->resize(375, 812);
+  app->show();
+  app->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app));
+  ReadPage* page = open("100101", 1);
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
+  ComicDirection* direction = page->body()->manager()->activeDirection();
+  ASSERT_TRUE(spinUntil([&] { return direction->pages()->hasClients(); }));
+  const auto at = [&] { return direction->pages()->page(); };
+  const struct {
+    Qt::Key key;
+    double page;
+  } turns[] = {{Qt::Key_Right, 1}, {Qt::Key_Space, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_Left, 2}, {Qt::Key_PageUp, 1}};
+  for (const auto& t : turns) {
+    QTest::keyClick(app->windowHandle(), t.key);
+    EXPECT_TRUE(spinUntil([&] { return std::abs(at() - t.page) < 1e-6; }))
+        << QKeySequence(t.key).toString().toStdString() << ": at page " << at();
+  }
+  app->navigator()->pop();
+
+  page = open("100101", 0);
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
+  direction = page->body()->manager()->activeDirection();
+  platform::ScrollController* scroll = direction->scrollController();
+  ASSERT_TRUE(spinUntil([&] { return scroll->hasClients() && scroll->position()->maxScrollExtent() > 2000; }));
+  const double screen = scroll->position()->viewportExtent();
+  const double line = ComicDirection::kKeyLine;
+  const struct {
+    Qt::Key key;
+    double by;
+  } scrolls[] = {
+      // A second Page Down first: the way back up stays clear of the top, where the list stops.
+      {Qt::Key_PageDown, screen - line}, {Qt::Key_PageDown, screen - line}, {Qt::Key_Down, line},
+      {Qt::Key_Up, -line}, {Qt::Key_PageUp, -(screen - line)}};
+  for (const auto& s : scrolls) {
+    const double before = scroll->offset();
+    QTest::keyClick(app->windowHandle(), s.key);
+    EXPECT_TRUE(spinUntil([&] { return std::abs(scroll->offset() - (before + s.by)) < 0.5; }))
+        << QKeySequence(s.key).toString().toStdString() << ": at " << scroll->offset() << " from " << before;
+  }
 }
 
 TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 using account_testing::AccountTest;
@@ -351,6 +353,40 @@ TEST_F(DetailsPageTest, TheCurrentChaptersFillFadesToTheCardItMovesTo) {
   ASSERT_TRUE(spinUntil([&] { return card(1)->fillLevel() == 1.0 && card(0)->fillLevel() == 0.0; }));
   EXPECT_EQ(card(1)->fill(), details_style::kAccent);
   EXPECT_EQ(card(0)->fill(), QColor(Qt::white));
+}
+
+// Reading on moves the current chapter while the reader lies over the page: back on
+// top, the strip's cards stand as tall as before, wherever the strip moved.
+TEST_F(DetailsPageTest, TheStripThatChangedUnderAnotherPageComesBackWhole) {
+  DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
+  ASSERT_GE(page->controller().state()->book().chapterInfos.size(), 5);
+  DetailsBottom* bar = page->bottom();
+  const int tall = details_style::kBarHeight - 2 * (12 - ChapterCard::kShadowRoom);
+  const auto whole = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QWidget*> cards = bar->cards();
+    return !cards.isEmpty() &&
+           std::all_of(cards.begin(), cards.end(), [&](QWidget* card) { return card->height() == tall; });
+  };
+  const auto heights = [&] {
+    QStringList out;
+    for (QWidget* card : bar->cards()) out << QString::number(card->height());
+    return out.join(u' ').toStdString();
+  };
+  ASSERT_TRUE(spinUntil(whole)) << heights();
+
+  navigator->push(platform::RoutePage{QStringLiteral("/cover"),
+                                      [](const platform::Route&) -> QWidget* { return new QWidget; }, nullptr},
+                  {});
+  ASSERT_TRUE(spinUntil([&] { return !page->isVisible(); }));
+  for (int chapter : {1, 4}) page->controller().state()->setChapterIndex(chapter);
+  navigator->pop();
+  ASSERT_TRUE(spinUntil([&] { return page->isVisible(); }));
+  EXPECT_TRUE(spinUntil(whole)) << heights();
+  const QList<QWidget*> cards = bar->cards();
+  EXPECT_TRUE(std::any_of(cards.begin(), cards.end(), [](QWidget* card) {
+    return card->isVisible() && card->property("chapter").toInt() == 4 && card->property("current").toBool();
+  })) << "the fifth chapter's card is the current one";
 }
 
 // The preview's rows are the comment rows of the comments page, without their reply

@@ -9,10 +9,12 @@
 #include "common/utils/panel/chapter_info_widget.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/panel/read_botton.h"
+#include "common/utils/panel/read_header.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/turn/base/book_fx.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
+#include "common/utils/turn/text/paragraphs.h"
 #include "pages/purchase/purchase_resources_widget.h"
 #include "pages/text/content_list_widget.h"
 #include "pages/text/fx_item.h"
@@ -20,13 +22,16 @@
 #include "pages/text/text_entries.h"
 #include "pages/text/text_to_builder.h"
 #include "platform/animation_controller.h"
-#include "platform/scroll_view.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -301,27 +306,216 @@ TEST_F(ReadBookPageTest, AppendsQueuedBehindARelayoutConvertTheirOwnChapters) {
   EXPECT_EQ(listedChapters(), (std::vector<int>{0, 1, 2}));
 }
 
-TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettles) {
+// The keys of a desktop: in pages, Right, Page Down and Space turn forward and Left and
+// Page Up back, as the side taps do; in the scroll mode the same keys scroll by a screen
+// less a line, and Down and Up by a line.
+TEST_F(ReadBookPageTest, TheKeysTurnAsTheSideTapsDoAndScrollAScreenLessALine) {
+  storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
+  ReadBookPage* page = open(book(), kFirst);
+  ASSERT_TRUE(shown(page));
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(spinUntil([&] { return paged(page)->bookFx() != nullptr; }));
+  TurnController* turn = paged(page)->turnController();
+  const struct {
+    Qt::Key key;
+    int by;
+  } turns[] = {{Qt::Key_Right, 1}, {Qt::Key_Space, 1}, {Qt::Key_PageDown, 1}, {Qt::Key_Left, -1}, {Qt::Key_PageUp, -1}};
+  for (const auto& t : turns) {
+    const int before = turn->index();
+    QTest::keyClick(window->windowHandle(), t.key);
+    EXPECT_TRUE(spinUntil([&] { return turn->index() == before + t.by && turn->idle(); }))
+        << QKeySequence(t.key).toString().toStdString() << ": page " << turn->index() << " from " << before;
+  }
+  ASSERT_TRUE(closed());
+
+  // The scroll mode opens at the chapter's start: the place the turns left is forgotten.
+  HistoryService::saveChatperReadProcess(book().bookId.value(), kFirst, 0);
+  storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":2})");
+  page = open(book(), kFirst);
+  ASSERT_TRUE(shown(page));
+  platform::ScrollController* scroll = vertical(page)->scrollController();
+  ASSERT_TRUE(spinUntil([&] { return scroll->hasClients() && scroll->position()->maxScrollExtent() > 3000; }));
+  ASSERT_EQ(scroll->offset(), 0);
+  const double line = page->body()->bodyDecoration().lineHeight;
+  const double screen = scroll->position()->viewportExtent();
+  const struct {
+    Qt::Key key;
+    double by;
+  } scrolls[] = {{Qt::Key_PageDown, screen - line},
+                 {Qt::Key_Space, screen - line},
+                 {Qt::Key_Down, line},
+                 {Qt::Key_Up, -line},
+                 {Qt::Key_PageUp, -(screen - line)},
+                 {Qt::Key_Right, screen - line},
+                 {Qt::Key_Left, -(screen - line)}};
+  for (const auto& s : scrolls) {
+    const double before = scroll->offset();
+    QTest::keyClick(window->windowHandle(), s.key);
+    EXPECT_TRUE(spinUntil([&] { return std::abs(scroll->offset() - (before + s.by)) < 0.5; }))
+        << QKeySequence(s.key).toString().toStdString() << ": at " << scroll->offset() << " from " << before;
+  }
+}
+
+// In the scroll mode the header's chapter and percent are those of the chapter whose
+// text stands at the top of the view, down through the chapters appended and back up.
+TEST_F(ReadBookPageTest, TheScrollHeaderFollowsTheChapterAtTheTopOfTheView) {
+  signIn();  // the third chapter is the user's
+  ReadBookPage* page = open(book(), kFirst);
+  ASSERT_TRUE(shown(page));
+  ReadBookController* c = page->controller();
+  platform::ScrollController* scroll = vertical(page)->scrollController();
+  TextToBuilder* converter = vertical(page)->toBuilder();
+  const double line = page->body()->bodyDecoration().lineHeight;
+  const QStringList names = {QStringLiteral("第一章 山雨"), QStringLiteral("第二章 青石"),
+                             QStringLiteral("第三章 夜话")};
+  // Ten lines into each chapter, as its block lies in the list.
+  for (int chapter = 0; chapter < 3; ++chapter) {
+    ASSERT_TRUE(spinUntil([&] { return c->cache.size() > chapter && converter->idle() && scroll->hasClients(); }))
+        << "chapter " << chapter + 1 << " never came";
+    const Paragraphs* block = c->cache.items()[size_t(chapter)]->pages.front().get();
+    scroll->jumpTo(block->top + 10 * line);
+    EXPECT_TRUE(spinUntil([&] { return c->chapterName.value() == names[chapter]; }))
+        << "header " << c->chapterName.value().toStdString() << " over chapter " << chapter + 1;
+    const double percent = page->body()->panelControl()->percent.value();
+    EXPECT_NEAR(percent, 10 * line * 100 / (block->bottom - block->top), 0.01) << "chapter " << chapter + 1;
+    // Its end brings the next chapter.
+    if (chapter < 2) scroll->jumpTo(block->bottom - line);
+  }
+  scroll->jumpTo(c->cache.items()[0]->pages.front()->top + 5 * line);
+  EXPECT_TRUE(spinUntil([&] { return c->chapterName.value() == names[0]; }));
+  scroll->jumpTo(c->cache.items()[2]->pages.front()->top + 5 * line);
+  ASSERT_TRUE(spinUntil([&] { return c->chapterName.value() == names[2]; }));
+
+  // The panel's previous chapter lists the second alone, the chapters around it still
+  // loaded: the header follows it, and its end brings the third again.
+  await(c->skipPre());
+  ASSERT_TRUE(spinUntil([&] { return converter->idle() && !converter->body.isEmpty(); }));
+  const auto* title = dynamic_cast<const TitleBuilder*>(converter->body.get(0));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->title, names[1]);
+  const Paragraphs* second = c->cache.items()[1]->pages.front().get();
+  EXPECT_DOUBLE_EQ(second->top, line) << "its block starts the list";
+  scroll->jumpTo(second->top + 10 * line);
+  EXPECT_TRUE(spinUntil([&] { return c->chapterName.value() == names[1]; }))
+      << "header " << c->chapterName.value().toStdString() << " over the second chapter";
+  EXPECT_NEAR(page->body()->panelControl()->percent.value(), 10 * line * 100 / (second->bottom - second->top), 0.01);
+  scroll->jumpTo(second->bottom - line);
+  ASSERT_TRUE(spinUntil([&] {
+    const auto* next =
+        dynamic_cast<const TitleBuilder*>(converter->body.get(int(std::lround((second->bottom) / line))));
+    return converter->idle() && next && next->title == names[2];
+  })) << "the third chapter is listed again after the second";
+  const Paragraphs* third = c->cache.items()[2]->pages.front().get();
+  scroll->jumpTo(third->top + 10 * line);
+  EXPECT_TRUE(spinUntil([&] { return c->chapterName.value() == names[2]; }));
+}
+
+// While the panel's header names the chapter above the page, the page leaves its own
+// chapter title out of its captions. Over pages that stand still the header's ground
+// fades out; over the scroll list it covers what scrolls beneath it.
+TEST_F(ReadBookPageTest, TheHeaderNamingTheChapterLeavesThePagesOwnTitleOut) {
+  const struct {
+    const char* settings;
+    bool covers;
+  } ways[] = {{R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})", false},
+              {R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":2})", true}};
+  const QRect nameBox(FxItem::kCaptionSide, FxItem::kCaptionTop, FxItem::kNameWidth, 16);
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.settings);
+    storeSettings(way.settings);
+    ReadBookPage* page = open(book(), kFirst);
+    ASSERT_TRUE(shown(page));
+    // Dark pixels of the page's own picture in `box`, the header left out.
+    const auto ink = [&](QRect box) {
+      const QImage picture = page->body()->modeView()->grab(box).toImage();
+      int dark = 0;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 120 ? 1 : 0;
+      return dark;
+    };
+    ASSERT_TRUE(spinUntil([&] { return ink(nameBox) > 10; })) << "the captions name the chapter";
+
+    page->body()->panelControl()->togglePanel();
+    AnimatedReadHeader* header = page->body()->header();
+    ASSERT_TRUE(spinUntil([&] { return header->shown() == 1.0; }));
+    EXPECT_EQ(page->controller()->titleBars.value(), 1);
+    EXPECT_TRUE(spinUntil([&] { return ink(nameBox) == 0; })) << "the page's title under the header";
+    const QImage screen = window->grab(QRect(280, ReadHeader::kHeight - 6, 80, 1)).toImage();
+    int lightest = 0;
+    for (int x = 0; x < screen.width(); ++x) lightest = std::max(lightest, qGray(screen.pixel(x, 0)));
+    if (way.covers) {
+      EXPECT_LT(lightest, 60) << "the list under the header's bottom";
+    } else {
+      EXPECT_GT(lightest, 150) << "a dark box behind the header";
+    }
+
+    page->body()->panelControl()->togglePanel();
+    ASSERT_TRUE(spinUntil([&] { return !header->isVisible(); }));
+    EXPECT_EQ(page->controller()->titleBars.value(), 0);
+    EXPECT_TRUE(spinUntil([&] { return ink(nameBox) > 10; })) << "the captions name the chapter again";
+    ASSERT_TRUE(closed());
+  }
+}
+
+// After the book's last chapter the scroll list ends with "没有更多啦", whole: the
+// text at its height, inside its row, the row inside the list's reach.
+TEST_F(ReadBookPageTest, TheScrollListEndsWithTheWholeNoMoreText) {
+  service.catalogue().with([](sample::CatalogueData& d) { d.book(sample::ids::kNovelBook)->chapters.resize(2); });
+  ReadBookPage* page = open(book(), kSecond);
+  ASSERT_TRUE(shown(page));
+  platform::ScrollController* scroll = vertical(page)->scrollController();
+  ASSERT_TRUE(spinUntil([&] { return scroll->hasClients() && scroll->position()->maxScrollExtent() > 1000; }));
+  scroll->jumpTo(scroll->position()->maxScrollExtent());
+  auto* list = page->body()->modeView()->findChild<ContentListWidget*>();
+  ASSERT_NE(list, nullptr);
+  QLabel* end = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    for (QLabel* label : list->findChildren<QLabel*>())
+      if (label->isVisible() && label->text() == QStringLiteral("没有更多啦")) end = label;
+    return end != nullptr;
+  }));
+  const QRect box(end->mapTo(list, QPoint()), end->size());
+  EXPECT_GE(end->height(), end->sizeHint().height()) << "the text is cut";
+  EXPECT_TRUE(end->parentWidget()->rect().contains(end->geometry())) << "the text leaves its row";
+  EXPECT_TRUE(list->rect().contains(QRect(end->parentWidget()->mapTo(list, QPoint()), end->parentWidget()->size())))
+      << "the row lies past the end of the list";
+  EXPECT_NEAR(box.x() + box.width() / 2.0, list->width() / 2.0, 1) << "centred";
+  shot(QStringLiteral("scroll-end"));
+}
+
+// A new window size lays the chapter out again once the size settles, at the share of
+// it that was shown, as a new font size does: page 3 becomes the page at that share of
+// the fewer, wider pages, not the chapter's first.
+TEST_F(ReadBookPageTest, AResizeRelaysOnceTheSizeSettlesAtTheShareShown) {
   platform::Clock::setScale(20);
   storeSettings(R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})");
   ReadBookPage* page = open(book(), kFirst);
   ASSERT_TRUE(shown(page));
-  ASSERT_TRUE(spinUntil([&] { return page->controller()->cache.last()->count > 0; }));
+  ASSERT_TRUE(spinUntil([&] { return paged(page)->bookFx() != nullptr; }));
+  for (int i = 1; i <= 2; ++i) ASSERT_TRUE(turnForward(page)) << "turn " << i;
   const int pagesBefore = page->controller()->cache.last()->count;
+  const double share = page->body()->panelControl()->percent.value();
+  ASSERT_NEAR(share, 2.0 * 100 / (pagesBefore - 1), 1e-9);
+
   window->resize(500, 812);
   navigator->resize(window->size());
   ASSERT_TRUE(spinUntil([&] { return page->body()->bodyDecoration().size == QSizeF(500, 812); }));
-  EXPECT_TRUE(spinUntil([&] {
+  ASSERT_TRUE(spinUntil([&] {
     const int count = page->controller()->cache.last()->count;
-    return count > 0 && count < pagesBefore;
+    return count > 0 && count < pagesBefore && paged(page)->toBuilder()->idle();
   }));
-  EXPECT_EQ(paged(page)->turnController()->index(), 0) << "a new size starts the chapter again";
+  const int pagesAfter = page->controller()->cache.last()->count;
+  TurnController* turn = paged(page)->turnController();
+  EXPECT_TRUE(spinUntil([&] { return turn->index() == static_cast<int>((pagesAfter - 1) * share / 100); }))
+      << turn->index() << " of " << pagesAfter;
+  EXPECT_GT(turn->index(), 0) << "the chapter does not start again";
 }
 
 // Scrolled into a chapter that was appended to the one opened, a new window size
-// lays that chapter out again alone, from its first line: it stays the current
+// lays that chapter out again alone, at the share of it shown: it stays the current
 // chapter, under its own title, and the resize asks for no further chapter.
-TEST_F(ReadBookPageTest, AResizeInAnAppendedChapterStartsThatChapterAgain) {
+TEST_F(ReadBookPageTest, AResizeInAnAppendedChapterKeepsItsPlaceInThatChapter) {
   platform::Clock::setScale(20);
   const BookDetailResponse novel = book();
   ReadBookPage* page = open(novel, kFirst);
@@ -339,6 +533,8 @@ TEST_F(ReadBookPageTest, AResizeInAnAppendedChapterStartsThatChapterAgain) {
   ASSERT_EQ(HistoryService::getCurrentChapterId(novel.bookId.value()), kSecond);
   const auto asked = [&] { return service.requestsTo("/portal/obtainingResources").size(); };
   const std::size_t askedBefore = asked();
+  const double share = page->body()->panelControl()->percent.value();
+  ASSERT_GT(share, 5);
 
   window->resize(420, 700);
   navigator->resize(window->size());
@@ -351,7 +547,10 @@ TEST_F(ReadBookPageTest, AResizeInAnAppendedChapterStartsThatChapterAgain) {
   EXPECT_EQ(c->currentChapterIndex, 1);
   EXPECT_EQ(c->chapterName.value(), QStringLiteral("第二章 青石"));
   EXPECT_EQ(HistoryService::getCurrentChapterId(novel.bookId.value()), kSecond);
-  EXPECT_TRUE(spinUntil([&] { return scroll->offset() == 0; })) << "the chapter starts again from its first line";
+  // The jump takes a percent of 1 for the start: the place comes back within a percent.
+  EXPECT_TRUE(spinUntil([&] { return std::abs(page->body()->panelControl()->percent.value() - share) <= 1.5; }))
+      << page->body()->panelControl()->percent.value() << " for " << share;
+  EXPECT_GT(scroll->offset(), 20 * page->body()->bodyDecoration().lineHeight) << "not the chapter's first line";
   const auto* title = dynamic_cast<const TitleBuilder*>(converter->body.get(0));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->title, QStringLiteral("第二章 青石"));

@@ -12,6 +12,7 @@
 #include "support/pointer_input.h"
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -172,6 +173,53 @@ TEST_F(TextSelectionTest, HandlesDragTheEndsAndTheMenuFollows) {
     EXPECT_TRUE(paged()->turnController()->disabled()) << "a handle drag turns no page";
     selection->clear();
   }
+}
+
+// A long press takes the character painted under it, the letter spacing of the runs
+// included: the first, the eighth and the last of a line full to the page's width,
+// each highlighted and copied alone, and an underline that ends at the last one.
+TEST_F(TextSelectionTest, ALongPressTakesTheCharacterPaintedUnderIt) {
+  ASSERT_EQ(window->size(), QSize(375, 812));
+  Section* section = longSection();
+  ASSERT_NE(section, nullptr);
+  const Line& line = *section->lines[1];  // inside the paragraph: no leading blanks, full
+  const QString data = line.data();
+  ASSERT_GE(data.size(), 12);
+  ASSERT_FALSE(line.hardBreak);
+  // Where the page's own layout puts each character: its font, letter spacing and all.
+  const QFontMetricsF metrics(page->body()->bodyDecoration().style.toFont());
+  ASSERT_GT(page->body()->bodyDecoration().style.letterSpacing.value_or(0), 0);
+  // Right of the character's middle, where the place between characters nearest the
+  // pointer is the one after it.
+  const auto centreOf = [&](int k) {
+    const double x = line.begin.x() + 0.3 * metrics.horizontalAdvance(data.left(k)) +
+                     0.7 * metrics.horizontalAdvance(data.left(k + 1));
+    return text()->mapTo(window.get(), QPointF(x, (line.begin.y() + line.end.y()) / 2)).toPoint();
+  };
+  for (const int k : {0, 7, int(data.size()) - 1}) {
+    SCOPED_TRACE(k);
+    quint64 clock = 1000 + 1000 * quint64(k);
+    testing_support::mouse(window.get(), QEvent::MouseButtonPress, centreOf(k), clock);
+    ASSERT_TRUE(spinUntil([&] { return text()->selection()->active(); }));
+    testing_support::mouse(window.get(), QEvent::MouseButtonRelease, centreOf(k), clock += 50);
+    TextSelection* selection = text()->selection();
+    EXPECT_EQ(selection->rangeIn(&line), std::make_optional(std::pair(k, k + 1))) << "the highlight";
+    ASSERT_NE(selection->toolbar(), nullptr);
+    ASSERT_TRUE(selection->toolbar()->press(QStringLiteral("复制")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), data.mid(k, 1));
+  }
+
+  // From the eighth to the last: the underline takes both ends.
+  quint64 clock = 90000;
+  testing_support::mouse(window.get(), QEvent::MouseButtonPress, centreOf(7), clock);
+  ASSERT_TRUE(spinUntil([&] { return text()->selection()->active(); }));
+  testing_support::mouse(window.get(), QEvent::MouseMove, centreOf(int(data.size()) - 1), clock += 50);
+  testing_support::mouse(window.get(), QEvent::MouseButtonRelease, centreOf(int(data.size()) - 1), clock += 50);
+  EXPECT_EQ(text()->selection()->selectedText(), data.mid(7).trimmed());
+  ASSERT_TRUE(text()->selection()->toolbar()->press(QStringLiteral("下划线")));
+  ASSERT_EQ(line.inLineStyle.size(), 1u);
+  EXPECT_EQ(line.inLineStyle[0].start, 7);
+  EXPECT_EQ(line.inLineStyle[0].end, int(data.size()));
 }
 
 TEST_F(TextSelectionTest, UnderlineCommentAndAPlainTap) {

@@ -4,6 +4,7 @@
 #include "common/widgets/fade_box.h"
 #include "platform/animation_controller.h"
 #include "platform/overlay_host.h"
+#include "platform/page_keys.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -100,6 +102,11 @@ InputWidget::InputWidget(const std::optional<QString>& hintText, QWidget* parent
     // Blanks alone send nothing and keep the input open.
     if (const auto text = textToSend(field_->toPlainText())) emit sent(*text);
   });
+  // Enter makes a new line in the field: Ctrl+Enter sends.
+  platform::PageKeys::add(this, {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+                          [send = QPointer<QAbstractButton>(send_)] {
+                            if (send) send->click();
+                          });
   fitField();
 }
 

@@ -39,6 +39,9 @@ class ReadController : public QObject, public ListRefresh {
   QString chapterId;
   int currentChapterIndex = 0;
   platform::Observable<QString> chapterName;
+  // The bars shown above the page that name the current chapter (the panel's header, the
+  // purchase sheet's bar): meanwhile the page leaves its own chapter title out.
+  platform::Observable<int> titleBars{0};
   int loadIndex = 0;
 
   // The book as its shared state holds it now, with its chapters.

@@ -5,6 +5,7 @@
 #include "common/utils/panel/chapter_info_widget.h"
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/tools/detached.h"
+#include "platform/page_keys.h"
 #include "platform/page_layers.h"
 #include "platform/scroll_controller.h"
 
@@ -20,6 +21,12 @@ ReadBotton::ReadBotton(PanelControl* panelControl, ReadController* controller, c
   QWidget* content =
       panelBuilder ? panelBuilder(nullptr, sheetController_, chapters_, panelControl, controller) : nullptr;
   panel_ = new AnimatedPanel(content, &panelControl->panelVisible, body);
+  // Escape takes the panel away, as a tap in the middle does.
+  new platform::BackHandler(body, platform::PageLayer::panel, [panel = QPointer<PanelControl>(panelControl)] {
+    if (!panel || !panel->panelVisible.value()) return false;
+    panel->hidePanel();
+    return true;
+  });
   sheet_ = new SlidingSheet(sheetController_, {}, kSheetShare * body->height(), body);
   // The chapter list lies over the panel that opened it.
   platform::PageLayers::place(sheet_, platform::PageLayer::sheet);

@@ -5,6 +5,7 @@
 #include "common/widgets/material_icon.h"
 #include "platform/animation_controller.h"
 #include "platform/navigator.h"
+#include "platform/page_keys.h"
 #include "platform/page_layers.h"
 
 #include <QEvent>
@@ -33,6 +34,31 @@ ReadHeader::ReadHeader(platform::Observable<QString>* title, QWidget* parent)
   });
 }
 
+ReadHeader::~ReadHeader() { count(false); }
+
+void ReadHeader::setGround(Ground ground) {
+  if (ground_ == ground) return;
+  ground_ = ground;
+  update();
+}
+
+void ReadHeader::countIn(platform::Observable<int>* bars) {
+  count(false);
+  bars_ = bars;
+  barsGuard_ = bars;
+  count(isVisible());
+}
+
+void ReadHeader::count(bool shown) {
+  if (shown == counted_ || !bars_ || !barsGuard_) return;
+  counted_ = shown;
+  bars_->set(bars_->value() + (shown ? 1 : -1));
+}
+
+void ReadHeader::showEvent(QShowEvent*) { count(true); }
+
+void ReadHeader::hideEvent(QHideEvent*) { count(false); }
+
 QSize ReadHeader::sizeHint() const { return {parentWidget() ? parentWidget()->width() : width(), kHeight}; }
 
 void ReadHeader::resizeEvent(QResizeEvent*) {
@@ -46,13 +72,19 @@ void ReadHeader::resizeEvent(QResizeEvent*) {
 
 void ReadHeader::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  // Dark down to the bar's bottom, then fading out: the title stays clear of the text
-  // that scrolls beneath it (in scroll mode, the chapter's own title).
-  QLinearGradient fade(0, 0, 0, height());
-  fade.setColorAt(0, QColor(0, 0, 0, 0xDD));
-  fade.setColorAt(double(height() - 4) / height(), QColor(0, 0, 0, 0xC0));
-  fade.setColorAt(1, QColor(0, 0, 0, 0));
-  painter.fillRect(rect(), fade);
+  QLinearGradient ground(0, 0, 0, height());
+  if (ground_ == Ground::cover) {
+    // Dark down to the bar's bottom, then fading out: nothing that scrolls beneath shows
+    // through beside the title.
+    ground.setColorAt(0, QColor(0x1C, 0x1C, 0x1C));
+    ground.setColorAt(double(height() - 4) / height(), QColor(0x1C, 0x1C, 0x1C, 0xF4));
+    ground.setColorAt(1, QColor(0, 0, 0, 0));
+  } else {
+    ground.setColorAt(0, QColor(0, 0, 0, 0xC0));
+    ground.setColorAt(0.6, QColor(0, 0, 0, 0x80));
+    ground.setColorAt(1, QColor(0, 0, 0, 0));
+  }
+  painter.fillRect(rect(), ground);
 }
 
 AnimatedReadHeader::AnimatedReadHeader(PanelControl* panelControl, platform::Observable<QString>* title,
@@ -61,6 +93,12 @@ AnimatedReadHeader::AnimatedReadHeader(PanelControl* panelControl, platform::Obs
   setAttribute(Qt::WA_NoSystemBackground);
   platform::PageLayers::place(this, platform::PageLayer::chrome);
   parent->installEventFilter(this);
+  // Escape leaves the reader as its arrow does, also while the arrow is away with the panel.
+  new platform::BackHandler(parent, platform::PageLayer::content,
+                            [back = QPointer<QToolButton>(header_->backButton())] {
+                              if (back) back->click();
+                              return true;
+                            });
   connect(slide_, &platform::AnimationController::valueChanged, this, &AnimatedReadHeader::place);
   panelControl->panelVisible.bind(this, [this](bool visible) {
     if (visible) {

@@ -21,21 +21,39 @@ class ReadHeader : public QWidget {
 
  public:
   static constexpr int kHeight = 90;
+  // What the title stands on: over text that scrolls beneath it, a dark band that covers
+  // it down to the bar's bottom; over a page that stands still, a gradient that fades out
+  // downwards.
+  enum class Ground { cover, fade };
 
   ReadHeader(platform::Observable<QString>* title, QWidget* parent = nullptr);
+  ~ReadHeader() override;
   // As wide as what it lies in.
   QSize sizeHint() const override;
   QLabel* titleLabel() const { return title_; }
   QToolButton* backButton() const { return back_; }
+  Ground ground() const { return ground_; }
+  void setGround(Ground ground);
+  // Counts itself in `bars` while it is shown: the reader's page leaves its own chapter
+  // title out while a bar names the chapter above it.
+  void countIn(platform::Observable<int>* bars);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  void count(bool shown);
+
   QToolButton* back_;
   QLabel* title_;
   QString text_;
+  Ground ground_ = Ground::cover;
+  QPointer<platform::ObservableBase> barsGuard_;
+  platform::Observable<int>* bars_ = nullptr;
+  bool counted_ = false;
 };
 
 // Lies along the top of its parent; slides the header in while the panel shows.

@@ -7,12 +7,12 @@
 #include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/system_status_utils.h"
 #include "common/values/logger.h"
-#include "platform/scroll_notification.h"
+#include "platform/page_keys.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_notification.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
-#include <QShortcut>
 #include <QToolButton>
 
 // --- factories ---------------------------------------------------------------
@@ -75,9 +75,12 @@ SlidingSheet::Options optionsBeforeAnyEvent() {
 }  // namespace
 
 BottomPopUpWidget::BottomPopUpWidget(ReadController* readController, QWidget* parent)
-    : BottomPopUpWidget(
-          BottomPopUpHost{readController, readController, readController ? &readController->chapterName : nullptr, {}},
-          parent) {}
+    : BottomPopUpWidget(BottomPopUpHost{readController,
+                                        readController,
+                                        readController ? &readController->chapterName : nullptr,
+                                        {},
+                                        readController ? &readController->titleBars : nullptr},
+                        parent) {}
 
 BottomPopUpWidget::BottomPopUpWidget(BottomPopUpHost host, QWidget* parent)
     : BottomPopUpWidget(std::move(host), parent, new SlidingSheetController) {}
@@ -117,6 +120,11 @@ void BottomPopUpWidget::remember(const BottomPopEvent& event) {
 }
 
 ReadHeader* BottomPopUpWidget::header() const { return qobject_cast<ReadHeader*>(bar()); }
+
+void BottomPopUpWidget::setBarGround(ReadHeader::Ground ground) {
+  barGround_ = ground;
+  if (ReadHeader* bar = header()) bar->setGround(ground);
+}
 
 bool BottomPopUpWidget::isForThisPage(const BottomPopEvent& event) const {
   const QObject* asker = event.asker();
@@ -187,8 +195,9 @@ void BottomPopUpWidget::rebuild() {
   } else if (!options.bar) {
     // The way out while the chapter stays locked: the back arrow, and Escape.
     auto* header = new ReadHeader(host_.title ? host_.title : &chapterName_, this);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), header);
-    connect(escape, &QShortcut::activated, header->backButton(), &QToolButton::click);
+    header->setGround(barGround_);
+    if (host_.titleBars) header->countIn(host_.titleBars);
+    platform::PageKeys::backArrow(header->backButton(), platform::PageLayer::sheet);
     options.bar = header;
   }
   setOptions(options);

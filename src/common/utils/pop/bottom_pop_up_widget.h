@@ -11,6 +11,7 @@
 // nothing.
 
 #include "common/extension/sliding_sheet.h"
+#include "common/utils/panel/read_header.h"
 #include "common/utils/pop/bottom_pop_event.h"
 #include "platform/observable.h"
 
@@ -22,7 +23,6 @@
 
 class NewPullRefresherOrdinaryController;
 class ReadController;
-class ReadHeader;
 
 namespace platform {
 class ScrollController;
@@ -103,6 +103,8 @@ struct BottomPopUpHost {
   platform::Observable<QString>* title = nullptr;
   // After a successful payment; none: the reader loads the chapter again.
   std::function<void(const PurchaseResourcesObject& purchase)> bought;
+  // Counts the bar while it shows (the reader's titleBars); none: uncounted.
+  platform::Observable<int>* titleBars = nullptr;
 };
 
 class BottomPopUpWidget : public SlidingSheet {
@@ -120,6 +122,8 @@ class BottomPopUpWidget : public SlidingSheet {
   PopUpCommentsController* commentController() const { return commentController_.get(); }
   // The purchase sheet's bar while a purchase is shown; else null.
   ReadHeader* header() const;
+  // What the bar's title stands on, as over the reader's page now.
+  void setBarGround(ReadHeader::Ground ground);
   // The request was asked by this pop-up's page.
   bool isForThisPage(const BottomPopEvent& event) const;
 
@@ -136,6 +140,7 @@ class BottomPopUpWidget : public SlidingSheet {
 
   BottomPopUpHost host_;
   SlidingSheetController* controller_;
+  ReadHeader::Ground barGround_ = ReadHeader::Ground::cover;
   // The bar's title when the host gives none.
   platform::Observable<QString> chapterName_;
   std::unique_ptr<PopUpCommentsController> commentController_;

@@ -27,19 +27,23 @@ void reportToMonitor(PagePicture* view, MonitorViewport* monitor, int index, int
 }
 
 // A spread: its elements side by side, the first on the left; the comment tile
-// fills its share, a page takes at most its own.
+// fills its share, a page takes at most its own and stands against the spine, so
+// that the two pages of a wide screen meet 2 apart in the middle.
 template <typename Element, typename PageOf>
 QWidget* pairRow(QWidget* parent, int index, double screenWidth, const std::vector<Element>& pair, PageOf pageOf) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kPairSpacing);
-  for (const Element& element : pair) {
+  for (std::size_t i = 0; i < pair.size(); ++i) {
+    const Element& element = pair[i];
     QWidget* child;
     if (const auto* tile = std::get_if<std::shared_ptr<ItemBuilder>>(&element)) {
       child = *tile ? (*tile)->builder(row, index, screenWidth / 2) : new QWidget(row);
     } else {
-      child = pageOf(element, row);
+      PagePicture* page = pageOf(element, row);
+      if (pair.size() == 2) page->setHorizontalAlignment(i == 0 ? Qt::AlignRight : Qt::AlignLeft);
+      child = page;
     }
     layout->addWidget(child, 1);
   }
@@ -101,7 +105,7 @@ QWidget* PdfHorizontallyBuilder::build(int pageNumber, QWidget* parent) const {
 QWidget* PdfHorizontallyBuilder::builder(QWidget* parent, int, double) { return build(page, parent); }
 
 QWidget* PdfHorizontallyTwoBuilder::builder(QWidget* parent, int index, double screenWidth) {
-  return pairRow(parent, index, screenWidth, pair, [this](const ComicPairPage& element, QWidget* row) -> QWidget* {
+  return pairRow(parent, index, screenWidth, pair, [this](const ComicPairPage& element, QWidget* row) -> PagePicture* {
     return new PdfPageView(document, std::get<int>(element), PagePicture::Axis::horizontal, row);
   });
 }

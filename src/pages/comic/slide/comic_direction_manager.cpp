@@ -9,9 +9,11 @@
 #include "pages/comic/slide/comic_to_builder.h"
 #include "pages/comic/widgets/comic_mode_views.h"
 #include "platform/page_view.h"
+#include "platform/scroll_controller.h"
 #include "platform/scroll_notification.h"
 #include "platform/scroll_view.h"
-#include "platform/scroll_controller.h"
+
+#include <algorithm>
 
 ComicDirection::ComicDirection(ComicMode mode, ComicReadController* controller, PanelControl* panelControl,
                                ComicEntryParts parts, ComicEntryContext context)
@@ -78,6 +80,17 @@ void ComicDirection::restorePaged() {
   const double percent = HistoryService::getChatperReadProcess(controller_->bookId(), controller_->chapterId,
                                                                ReadingPlace{1, std::nullopt});
   if (percent > 0) pageJump_->jumpTo(percent);
+}
+
+void ComicDirection::step(bool forward, bool line) {
+  if (mode_ == ComicMode::vertical) {
+    if (!list_ || !scroll_ || !scroll_->hasClients()) return;
+    const double screen = scroll_->position()->viewportExtent();
+    const double distance = line ? kKeyLine : std::max(kKeyLine, screen - kKeyLine);
+    list_->jumpToPixel(forward ? -distance : distance);
+  } else if (!line && pageJump_) {
+    pageJump_->jumpToPixelOrPage(forward ? -1 : 1, 0);
+  }
 }
 
 void ComicDirection::dispose() {

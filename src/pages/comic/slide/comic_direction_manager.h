@@ -8,8 +8,8 @@
 #include "pages/comic/controller/page_comic_controller.h"
 #include "pages/comic/list/comic_entry_sequence.h"
 #include "platform/page_view.h"
-#include "platform/scroll_view.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_view.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -26,6 +26,9 @@ class ListComicController;
 
 class ComicDirection {
  public:
+  // What a line of the vertical list is to the keys.
+  static constexpr double kKeyLine = 40;
+
   ComicDirection(ComicMode mode, ComicReadController* controller, PanelControl* panelControl, ComicEntryParts parts,
                  ComicEntryContext context);
   ~ComicDirection();
@@ -36,6 +39,9 @@ class ComicDirection {
   // The mode's view over its entry list, with the empty face while it is empty.
   QWidget* builder(QWidget* parent, QWidget* emptyFace);
   void dispose();
+  // A key's move: a page forward or back, or in the vertical mode a screen less a line;
+  // with `line`, a line (in the vertical mode only).
+  void step(bool forward, bool line);
 
   ComicToBuilder* converter() const { return converter_.get(); }
   ListComicController* listController() const { return list_.get(); }

@@ -12,7 +12,32 @@
 #include <QResizeEvent>
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <cmath>
+
+ErrorFaceLayout ErrorFaceLayout::compute(QSizeF box, double iconSide, bool hasText, QSizeF button) {
+  double textGap = hasText ? kTextGap : 0;
+  const double text = hasText ? kTextHeight : 0;
+  double buttonGap = button.isEmpty() ? 0 : kButtonGap;
+  const double buttonHeight = button.isEmpty() ? 0 : button.height();
+  double icon = iconSide;
+  const auto column = [&] { return icon + textGap + text + buttonGap + buttonHeight; };
+  if (column() > box.height()) icon = std::max(kMinIcon, icon - (column() - box.height()));
+  if (column() > box.height()) {
+    const double gaps = textGap + buttonGap;
+    const double keep = gaps > 0 ? std::max(0.0, 1 - (column() - box.height()) / gaps) : 0;
+    textGap *= keep;
+    buttonGap *= keep;
+  }
+  ErrorFaceLayout face;
+  double y = std::max(0.0, (box.height() - column()) / 2);
+  face.icon = QRectF((box.width() - icon) / 2, y, icon, icon);
+  y += icon + textGap;
+  if (hasText) face.text = QRectF(0, y, box.width(), text);
+  y += text + buttonGap;
+  if (!button.isEmpty()) face.button = QRectF((box.width() - button.width()) / 2, y, button.width(), button.height());
+  return face;
+}
 
 std::optional<double> PagePicture::aspectOf(double width, double height) {
   if (width > 0 && height > 0) return height / width;
@@ -83,6 +108,37 @@ QRect PagePicture::shownPart() const {
   return part.isEmpty() ? rect() : part;
 }
 
+void PagePicture::setHorizontalAlignment(Qt::Alignment alignment) {
+  horizontal_ = alignment & Qt::AlignHorizontal_Mask;
+  update();
+}
+
+std::optional<QRectF> PagePicture::imageRect() const {
+  if (image_.isNull()) return std::nullopt;
+  // Vertical pages cover their box, a hair larger so that neighbours leave no seam;
+  // paged ones fit inside theirs.
+  const QRectF box = rect();
+  const QSizeF imageSize = image_.size();
+  const double sx = box.width() / imageSize.width(), sy = box.height() / imageSize.height();
+  const QSizeF drawn = imageSize * ((axis_ == Axis::vertical ? std::max(sx, sy) : std::min(sx, sy)) * kOverscale);
+  double left = box.center().x() - drawn.width() / 2;
+  if (axis_ == Axis::horizontal && horizontal_ == Qt::AlignRight) left = box.right() - drawn.width();
+  if (axis_ == Axis::horizontal && horizontal_ == Qt::AlignLeft) left = box.left();
+  return QRectF(QPointF(left, box.center().y() - drawn.height() / 2), drawn);
+}
+
+ErrorFaceLayout PagePicture::errorFace() const {
+  const bool button = retry_ && !retry_->isHidden();
+  const QSizeF buttonSize = button ? QSizeF(retry_->sizeHint()) : QSizeF();
+  // Laid out in the part of the page on screen: a tall page's face is where it is seen.
+  const QRectF part = shownPart();
+  ErrorFaceLayout face = ErrorFaceLayout::compute(part.size(), kIconBox, !errorText_.isEmpty(), buttonSize);
+  face.icon.translate(part.topLeft());
+  face.text.translate(part.topLeft());
+  face.button.translate(part.topLeft());
+  return face;
+}
+
 void PagePicture::placeChildren() {
   // A page far taller than the screen shows its faces where it is seen, not at its middle.
   const QRect part = face_ == Face::image ? rect() : shownPart();
@@ -90,7 +146,7 @@ void PagePicture::placeChildren() {
   spinner_->move(x - kIconBox / 2, y - kIconBox / 2);
   if (!retry_) return;
   retry_->adjustSize();
-  retry_->move(x - retry_->width() / 2, y + kIconBox / 2 + 24);
+  if (!retry_->isHidden()) retry_->move(errorFace().button.topLeft().toPoint());
 }
 
 void PagePicture::moveEvent(QMoveEvent* event) {
@@ -253,17 +309,12 @@ void PagePicture::paintEvent(QPaintEvent* event) {
     paintBands(p, event->rect());
     return;
   }
-  if (face_ == Face::image && !image_.isNull()) {
-    // Vertical pages cover their box, a hair larger so that neighbours leave no seam;
-    // paged ones fit inside theirs.
-    const QSizeF imageSize = image_.size();
-    const double sx = box.width() / imageSize.width(), sy = box.height() / imageSize.height();
-    const QSizeF drawn = imageSize * ((axis_ == Axis::vertical ? std::max(sx, sy) : std::min(sx, sy)) * kOverscale);
+  if (const std::optional<QRectF> drawn = face_ == Face::image ? imageRect() : std::nullopt) {
     // Decoded at the shown size already: smoothing a scale this close to 1 changes
     // nothing one can see and costs a full resample of the picture every frame.
-    const double devicePixels = drawn.width() * p.device()->devicePixelRatioF() / imageSize.width();
+    const double devicePixels = drawn->width() * p.device()->devicePixelRatioF() / image_.width();
     p.setRenderHint(QPainter::SmoothPixmapTransform, std::abs(devicePixels - 1) > kSmoothFrom);
-    p.drawImage(QRectF(box.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), image_);
+    p.drawImage(*drawn, image_);
     return;
   }
   const QPointF centre = QRectF(shownPart()).center();
@@ -275,18 +326,18 @@ void PagePicture::paintEvent(QPaintEvent* event) {
     return;
   }
   if (face_ == Face::error) {
-    const QRectF icon(centre.x() - kIconBox / 2.0, centre.y() - kIconBox / 2.0 - (errorText_.isEmpty() ? 0 : 10),
-                      kIconBox, kIconBox);
+    const ErrorFaceLayout face = errorFace();
     // Paged, the pictures lie on the reader's dark ground; scrolled, on white.
     const bool darkGround = axis_ == Axis::horizontal;
-    MaterialIcon::paint(p, icon, QStringLiteral("broken_image"),
-                        darkGround ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x75, 0x75, 0x75), kIconBox);
-    if (!errorText_.isEmpty()) {
+    MaterialIcon::paint(p, face.icon, QStringLiteral("broken_image"),
+                        darkGround ? QColor(0x9E, 0x9E, 0x9E) : QColor(0x75, 0x75, 0x75),
+                        static_cast<int>(face.icon.height()));
+    if (!face.text.isEmpty()) {
       QFont font = p.font();
       font.setPixelSize(kErrorFontSize);
       p.setFont(font);
       p.setPen(darkGround ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x61, 0x61, 0x61));
-      p.drawText(QRectF(0, icon.bottom() + 4, box.width(), 20), Qt::AlignHCenter | Qt::AlignTop, errorText_);
+      p.drawText(face.text, Qt::AlignHCenter | Qt::AlignVCenter, errorText_);
     }
   }
 }

@@ -20,6 +20,23 @@ class QPainter;
 class QTimer;
 class QPushButton;
 
+// Where the error face's parts stand in a page's box: the broken-image icon, the text
+// under it and the retry button under that, one column centred in the box. A box
+// shorter than the column (a wide, low page) takes the room from the icon first, then
+// from the gaps, so that the button stays whole and can be pressed.
+struct ErrorFaceLayout {
+  static constexpr double kTextGap = 4;
+  static constexpr double kTextHeight = 17;
+  static constexpr double kButtonGap = 8;
+  static constexpr double kMinIcon = 16;
+
+  QRectF icon;
+  QRectF text;    // empty without a text
+  QRectF button;  // empty without a button
+
+  static ErrorFaceLayout compute(QSizeF box, double iconSide, bool hasText, QSizeF button);
+};
+
 class PagePicture : public QWidget {
   Q_OBJECT
 
@@ -48,6 +65,9 @@ class PagePicture : public QWidget {
   Face face() const { return face_; }
   QString errorText() const { return errorText_; }
   bool hasRetryButton() const;
+  QPushButton* retryButton() const { return retry_; }
+  // Where the error face's parts stand now.
+  ErrorFaceLayout errorFace() const;
   QImage shownImage() const { return image_; }  // all of it; none for a strip in bands
   bool isBanded() const { return banded_; }
   // A strip's small picture of all of it has come (its bands may come before it).
@@ -55,6 +75,12 @@ class PagePicture : public QWidget {
   int decodedBandCount() const { return static_cast<int>(bands_.size()); }
   // Bands asked for by the paints so far and still wanted (decoded or on their way).
   int wantedBandCount() const { return static_cast<int>(bandsAsked_.size()); }
+
+  // Where a paged picture narrower than its box stands in it: centred, or against the
+  // spine of a spread (the left page to the right, the right page to the left).
+  void setHorizontalAlignment(Qt::Alignment alignment);
+  // Where the picture is drawn in the box; none until there is one.
+  std::optional<QRectF> imageRect() const;
 
   bool hasHeightForWidth() const override { return axis_ == Axis::vertical; }
   int heightForWidth(int width) const override;
@@ -99,6 +125,7 @@ class PagePicture : public QWidget {
   void placeChildren();
 
   Axis axis_;
+  Qt::Alignment horizontal_ = Qt::AlignHCenter;
   std::optional<double> aspect_;
   Face face_ = Face::progress;
   QString path_;

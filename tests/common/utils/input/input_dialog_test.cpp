@@ -106,6 +106,29 @@ TEST_F(InputDialogTest, BlanksAloneKeepTheInputOpenWithTheKeyboardInItsField) {
   EXPECT_TRUE(gone());
 }
 
+// Enter makes a new line in the field; Ctrl+Enter sends, as "发送" does.
+TEST_F(InputDialogTest, EnterMakesANewLineAndCtrlEnterSends) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  bool answered = false;
+  std::optional<QString> text;
+  auto watch = recordAnswer(page, &text, &answered);
+  InputOverlay* open = overlay();
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return open->opacity() == 1.0 && open->input()->field()->hasFocus(); }));
+  QTest::keyClicks(open->input()->field(), QStringLiteral("ab"));
+  for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(window->windowHandle(), enter);
+  QTest::keyClicks(open->input()->field(), QStringLiteral("cd"));
+  EXPECT_EQ(open->input()->field()->toPlainText(), QStringLiteral("ab\n\ncd"));
+  EXPECT_FALSE(answered) << "Enter alone sends nothing";
+  QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(spinUntil([&] { return answered; })) << "Ctrl+Enter sends";
+  await(std::move(watch));
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, QStringLiteral("ab\n\ncd"));
+  EXPECT_TRUE(gone());
+}
+
 TEST_F(InputDialogTest, LeavingAnswersNothing) {
   enum class Leave { pressAboveTheBar, escape, windowCloses };
   for (Leave leave : {Leave::pressAboveTheBar, Leave::escape, Leave::windowCloses}) {

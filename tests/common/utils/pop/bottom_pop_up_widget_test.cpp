@@ -8,10 +8,11 @@
 #include "data/entities/book_detail.h"
 #include "platform/animation_controller.h"
 #include "platform/clock.h"
+#include "platform/page_keys.h"
+#include "platform/scroll_controller.h"
 #include "platform/system_ui.h"
 #include "support/async.h"
 #include "support/warning_catcher.h"
-#include "platform/scroll_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +90,9 @@ class BottomPopUpWidgetTest : public ::testing::Test {
     platform::Clock::setScale(25);
     platform::SystemUi::instance().setBars(platform::SystemBars::none);
     page = new QWidget;
+    platform::PageKeys::addBack(page);  // as the navigator gives every page
     page->resize(375, 812);
-    popUp = new BottomPopUpWidget(BottomPopUpHost{&asker, kReader, &title, {}}, page);
+    popUp = new BottomPopUpWidget(BottomPopUpHost{&asker, kReader, &title, {}, &titleBars}, page);
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
     page->activateWindow();
@@ -175,6 +177,7 @@ class BottomPopUpWidgetTest : public ::testing::Test {
 
   QObject asker;  // the page's reader
   platform::Observable<QString> title{QStringLiteral("第3章 夜雨")};
+  platform::Observable<int> titleBars{0};  // the bars naming the chapter, as the reader counts them
   QWidget* page = nullptr;
   BottomPopUpWidget* popUp = nullptr;
   FakeComments* comments = nullptr;
@@ -371,6 +374,7 @@ TEST_F(BottomPopUpWidgetTest, TheBarAboveThePurchaseSheetIsTheWayOut) {
     QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, QPoint(187, 200));
     settle();
     EXPECT_DOUBLE_EQ(popUp->openFraction(), 1.0) << way.name;
+    EXPECT_EQ(titleBars.value(), 1) << "the bar names the chapter over the page";
     const int before = left;
     way.leave();
     EXPECT_EQ(left, before + 1) << way.name;

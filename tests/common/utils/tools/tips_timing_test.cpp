@@ -8,6 +8,7 @@
 #include "platform/navigator.h"
 #include "platform/snack_bar.h"
 #include "support/async.h"
+#include "support/tips.h"
 
 #include <QLabel>
 #include <QTest>
@@ -124,18 +125,23 @@ TEST_F(TipsInWindow, ATipIsASnackBarInTheRootNavigatorsWindow) {
   EXPECT_EQ(bar->restingGeometry().right(), 375 - 50 - 1);
   EXPECT_EQ(bar->restingGeometry().top(), 100);
 
+  // The next tip answers what the person did next: it takes the place of the one shown.
   Tips::tip(QStringLiteral("提示"), QStringLiteral("下面"), platform::SnackPosition::bottom);
-  EXPECT_EQ(platform::SnackBar::waiting(&window), 1) << "one at a time";
+  platform::SnackBar* next = platform::SnackBar::current(&window);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->messageLabel()->text(), QStringLiteral("下面"));
+  EXPECT_EQ(next->options().position, platform::SnackPosition::bottom);
 }
 
 TEST_F(TipsInWindow, AThrottledTipShowsOncePerTitleAMinute) {
   platform::Navigator::setRoot(navigator);
+  const testing_support::TipsSeen seen(&window);
   for (int i = 0; i < 3; ++i) Tips::throttleTip(QStringLiteral("系统出问题"), QStringLiteral("我们会尽快修复的"));
   Tips::throttleTip(QStringLiteral("您的网络不太好"), QStringLiteral("请检查网络"));
-  EXPECT_EQ(platform::SnackBar::waiting(&window), 1);
+  EXPECT_EQ(seen.titles(), (QStringList{QStringLiteral("系统出问题"), QStringLiteral("您的网络不太好")}));
   Clock::advance(Tips::kThrottleMs + 1);
   Tips::throttleTip(QStringLiteral("系统出问题"), QStringLiteral("我们会尽快修复的"));
-  EXPECT_EQ(platform::SnackBar::waiting(&window), 2);
+  EXPECT_EQ(seen.titles().size(), 3);
 }
 
 }  // namespace

@@ -82,23 +82,34 @@ void BookFxState::onPointerUp(QPointF) {
   const QPointF d = downPos_;
   if (controller_->idle()) {
     if (d.x() < w / 3 && direction_ != -1) {
-      forward_ = false;
-      previous(true);
+      tapTurn(false);
     } else if (d.x() > 2 * w / 3 && direction_ != -1) {
-      forward_ = true;
-      next(true);
+      tapTurn(true);
     } else {
       direction_ = 0;
       if (callbacks_.panelCallback) callbacks_.panelCallback(true);
-      return;
     }
-  } else if (direction_ == -1) {
+    return;
+  }
+  if (direction_ == -1) {
     // The direction of the last accepted movement decides, not the distance.
     forward_ = false;
     previous(false);
   } else {
     forward_ = true;
     next(false);
+  }
+  direction_ = 0;
+  if (callbacks_.panelCallback) callbacks_.panelCallback(false);
+}
+
+void BookFxState::tapTurn(bool forwards) {
+  if (busy() || !controller_->idle()) return;
+  forward_ = forwards;
+  if (forwards) {
+    next(true);
+  } else {
+    previous(true);
   }
   direction_ = 0;
   if (callbacks_.panelCallback) callbacks_.panelCallback(false);

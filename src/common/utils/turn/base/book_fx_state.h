@@ -43,6 +43,8 @@ class BookFxState : public QObject {
   void onPointerDown(QPointF local);
   void onPointerMove(QPointF local);
   void onPointerUp(QPointF local);
+  // A turn as a tap on the right (forwards) or the left third makes it: a key's turn.
+  void tapTurn(bool forwards);
 
   // The view was made again: another kind or size of way swaps the way and its
   // position (the index stays); the same kind builds every page again.

@@ -42,15 +42,18 @@ void SettingCard::paintEvent(QPaintEvent*) {
   painter.setBrush(gradient);
   painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCorner, kCorner);
   if (isDown()) painter.fillRect(box, QColor(0x5C, 0x78, 0xFF, 0x40));
+  // A card that cannot be taken wears its mark in the top-left corner, stacked over the
+  // tile; its label keeps to the room below the mark.
+  const QRectF mark(1, 1, kProhibitedMark, kProhibitedMark);
   if (!text().isEmpty()) {
     QFont font = painter.font();
     font.setPixelSize(12);
     font.setWeight(QFont::Medium);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(box, Qt::AlignCenter, text());
+    painter.drawText(prohibited_ ? box.adjusted(0, mark.bottom(), 0, 0) : box, Qt::AlignCenter, text());
   }
-  if (prohibited_) MaterialIcon::paint(painter, box, QStringLiteral("do_not_disturb"), Qt::red, 17);
+  if (prohibited_) MaterialIcon::paint(painter, mark, QStringLiteral("do_not_disturb"), Qt::red, kProhibitedMark);
 }
 
 QLabel* EReadSettingMenu::buildTitle(const QString& text, QWidget* parent) {

@@ -22,6 +22,7 @@ class SettingCard : public QAbstractButton {
   static constexpr int kSize = 36;
   static constexpr double kSelectedRadius = 1.0;
   static constexpr double kUnselectedRadius = 10.0;
+  static constexpr int kProhibitedMark = 17;
 
   SettingCard(QString text, QColor from, bool selected, bool prohibited, QWidget* parent = nullptr);
   bool selected() const { return selected_; }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainterPath>
 #include <QSignalSpy>
+#include <cmath>
 #include "platform/services.h"
 
 namespace {
@@ -106,6 +109,33 @@ TEST_F(SettingsOnDisk, TheMenuMarksTheLiveValuesOnTheSameTiles) {
   EXPECT_EQ(settings.turnPagesWay(), 0);
   EXPECT_EQ(menu.findChildren<SettingCard*>(), tiles) << "no tile made again";
   EXPECT_EQ(marked(), (QStringList{QStringLiteral("18"), QStringLiteral("colour"), QStringLiteral("覆盖")}));
+}
+
+// A card that cannot be taken shows its label whole beside its red mark: the ink of
+// the two never meets.
+TEST(SettingCardLook, AProhibitedCardWearsItsMarkBesideItsLabel) {
+  SettingCard card(QStringLiteral("双页"), QColor(0xFF, 0xF9, 0xF9, 0xF9), false, true);
+  QImage shown(card.size(), QImage::Format_ARGB32);
+  shown.fill(Qt::white);
+  card.render(&shown);
+  QRect red, dark;
+  // Inside the red border, which follows the tile's rounded corners.
+  QPainterPath inside;
+  inside.addRoundedRect(QRectF(card.rect()).adjusted(3, 3, -3, -3), 7, 7);
+  for (int y = 0; y < shown.height(); ++y) {
+    for (int x = 0; x < shown.width(); ++x) {
+      if (!inside.contains(QPointF(x + 0.5, y + 0.5))) continue;
+      const QColor c = shown.pixelColor(x, y);
+      if (c.red() > 160 && c.green() < 110 && c.blue() < 110) red |= QRect(x, y, 1, 1);
+      if (c.lightness() < 90 && std::abs(c.red() - c.green()) < 40) dark |= QRect(x, y, 1, 1);
+    }
+  }
+  ASSERT_FALSE(red.isEmpty()) << "the mark";
+  ASSERT_FALSE(dark.isEmpty()) << "the label";
+  EXPECT_FALSE(red.intersects(dark)) << "mark " << red.x() << "," << red.y() << " " << red.width() << "x"
+                                     << red.height() << " over label " << dark.x() << "," << dark.y() << " "
+                                     << dark.width() << "x" << dark.height();
+  EXPECT_GE(dark.width(), 16) << "both characters of the label";
 }
 
 }  // namespace
