@@ -32,8 +32,6 @@ class SnackBar : public QWidget {
  public:
   static constexpr int kSlideMs = 300;
 
-  ~SnackBar() override;
-
   // Shows a snack bar in the window of `widget`, in place of the one shown there.
   static void show(QWidget* widget, SnackBarOptions options);
   // The snack bar on screen in the window of `widget`, or null.
