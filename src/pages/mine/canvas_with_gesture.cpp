@@ -4,11 +4,11 @@
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/painted_shadow.h"
+#include "platform/page_keys.h"
 #include "platform/page_layers.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -170,8 +170,10 @@ CanvasWithGesture::CanvasWithGesture(QWidget* parent) : QWidget(parent) {
   // The open palette closes as a drawer does: a press on the board beside it, Escape,
   // or the pen again.
   board_->installEventFilter(this);
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), drawer_);
-  connect(escape, &QShortcut::activated, this, [this] { setPaletteOpen(false); });
+  new platform::BackHandler(drawer_, platform::PageLayer::sheet, [this] {
+    setPaletteOpen(false);
+    return true;
+  });
   // The buttons float over the board; the drawer, when open, lies beside them.
   platform::PageLayers::place(penButton_, platform::PageLayer::chrome);
   platform::PageLayers::place(clearButton_, platform::PageLayer::chrome);

@@ -61,7 +61,7 @@ TEST_F(HomeRepositoryTest, PageConfigSendsTheDeviceChannelAndVersionAndReadsTheT
     QStringList names;
     for (const VwPageVO& page : config.value->vwPageVOS) names << page.pageName.value_or(QString());
     EXPECT_EQ(names, QStringList({"首页", "本地", "书架", "我的"}));
-    EXPECT_EQ(config.value->vwPageVOS[0].vwChannelVOS.size(), 4);
+    EXPECT_EQ(config.value->vwPageVOS[0].vwChannelVOS.size(), 6);
 
     const sample::LoggedRequest sent = only("/portal/pageConfig");
     EXPECT_EQ(sent.method, "GET");
