@@ -9,7 +9,8 @@
 //   of it asked at once, two bands of its middle (a jump into it) and its preview;
 // - a strip of 800 x 30000 shown 750 wide, PNG against JPEG: the first band on
 //   screen as a strip asks for it when placed (with its preview), a jump into its
-//   middle against every band of it, and the band after those a jump left cut.
+//   middle against every band of it, and after a jump the next band below that
+//   is not made yet.
 
 #include "comic_test_routes.h"
 #include "pages/comic/cache/cache_file_writer.h"
@@ -251,10 +252,14 @@ void BM_LongStripJump(benchmark::State& state) { awaitLongBands(state, 14, 15); 
 BENCHMARK(BM_LongStripAllBands)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongStripJump)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// After the jump, with the bands beside it cut: the next band below.
+// After a jump into bands 14 and 15, once the decoder has settled: the next band
+// below that is not made yet. A PNG's pass goes on to cut the bands beside the
+// jump from the rows it holds or reads on to, so the next is the one past them; a
+// JPEG decodes each band from only its own rows, so nothing is cut ahead of it.
 void BM_LongStripNextAfterJump(benchmark::State& state) {
-  const QString path = longStripFile(state.range(0) == 1);
-  const int lastCut = 15 + ComicImageDecoder::kNeighbourBands;
+  const bool jpeg = state.range(0) == 1;
+  const QString path = longStripFile(jpeg);
+  const int next = jpeg ? 16 : 16 + ComicImageDecoder::kNeighbourBands;
   for (auto _ : state) {
     state.PauseTiming();
     auto decoder = std::make_unique<ComicImageDecoder>();
@@ -262,9 +267,11 @@ void BM_LongStripNextAfterJump(benchmark::State& state) {
     QCoro::Task<DecodeResult> second = decoder->decode(longBand(path, 15));
     if (!QCoro::waitFor(std::move(first)).ok() || !QCoro::waitFor(std::move(second)).ok())
       state.SkipWithError("jump failed");
-    while (!decoder->cached(longBand(path, lastCut))) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!jpeg)
+      while (!decoder->cached(longBand(path, next - 1))) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (decoder->cached(longBand(path, next))) state.SkipWithError("next band made ahead");
     state.ResumeTiming();
-    if (!QCoro::waitFor(decoder->decode(longBand(path, lastCut + 1))).ok()) state.SkipWithError("band failed");
+    if (!QCoro::waitFor(decoder->decode(longBand(path, next))).ok()) state.SkipWithError("band failed");
     state.PauseTiming();
     decoder.reset();
     state.ResumeTiming();
