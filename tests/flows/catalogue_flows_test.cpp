@@ -163,14 +163,18 @@ class CatalogueFlow : public flow::FlowTest {
     std::function<::testing::AssertionResult()> leave;
   };
 
-  // The details page is settled for a first look: its comments in, its pictures drawn.
+  // The details page is settled for a first look: its comments in, their rows as tall
+  // as their texts (they come squeezed and grow once the page lays them out again).
   ::testing::AssertionResult settled(DetailsPage* page) {
     return me().waitUntil(
         [page] {
-          return page->body()->findChildren<RepliseMessageWidget*>().size() == 3 &&
-                 page->body()->findChild<QWidget*>(QStringLiteral("CommentHeading")) != nullptr;
+          const QList<RepliseMessageWidget*> rows = page->body()->findChildren<RepliseMessageWidget*>();
+          return page->body()->findChild<QWidget*>(QStringLiteral("CommentHeading")) != nullptr && rows.size() == 3 &&
+                 std::all_of(rows.begin(), rows.end(), [](RepliseMessageWidget* row) {
+                   return row->height() >= row->heightForWidth(row->width());
+                 });
         },
-        "the details page settled");
+        "the details page settled, its three comment rows laid out");
   }
 
   // Each visit goes and comes back; the page is then laid out as before it went.
@@ -209,14 +213,7 @@ TEST_F(CatalogueFlow, TheDetailsBottomBarShowsItsCardsOpensTheChapterSheetAndACh
 
   // The comment preview's rows, once they have come, are as tall as their texts: the
   // times and buttons show.
-  ASSERT_TRUE(me().waitUntil(
-      [&] {
-        const QList<RepliseMessageWidget*> rows = page->body()->findChildren<RepliseMessageWidget*>();
-        return rows.size() == 3 && std::all_of(rows.begin(), rows.end(), [](RepliseMessageWidget* row) {
-                 return row->height() >= row->heightForWidth(row->width());
-               });
-      },
-      "the three comment rows laid out"));
+  ASSERT_TRUE(settled(page));
   // The description folds to two lines before "...查看全部".
   ASSERT_TRUE(me().waitFor(containing("查看全部")));
   me().shot("details");
@@ -380,9 +377,7 @@ TEST_F(CatalogueFlow, TheShelfButtonFollowsTheSessionBothWays) {
 
 // The reader, the player, the sign-in page and the comments, each left again, bring
 // the details page back as it was: the bottom bar's cards whole.
-// Off until its first look waits for the comment rows' final heights: taken earlier, the
-// rows grow afterwards and the listen button leaves the screen.
-TEST_F(CatalogueFlow, DISABLED_TheDetailsPageComesBackAsItWasFromThePagesItOpens) {
+TEST_F(CatalogueFlow, TheDetailsPageComesBackAsItWasFromThePagesItOpens) {
   ASSERT_NO_FATAL_FAILURE(start());
   DetailsPage* page = openBook("青石记");
   ASSERT_NE(page, nullptr);
@@ -402,13 +397,6 @@ TEST_F(CatalogueFlow, DISABLED_TheDetailsPageComesBackAsItWasFromThePagesItOpens
          return step;
        },
        escape},
-      {"player",
-       [&] {
-         ::testing::AssertionResult step = me().click(named("ListenButton"));
-         if (step) step = me().waitForRoute(QStringLiteral("/player"));
-         return step;
-       },
-       arrowBack},
       {"sign-in",
        [&] {
          ::testing::AssertionResult step = me().click("加入书架");
@@ -419,16 +407,27 @@ TEST_F(CatalogueFlow, DISABLED_TheDetailsPageComesBackAsItWasFromThePagesItOpens
        arrowBack},
   };
   ASSERT_NO_FATAL_FAILURE(visitAndReturn(page, QStringLiteral("details"), visits));
-  // The comments lie below the fold: the page is held as it stands scrolled to them.
-  me().wheel(QPoint(187, 500), -1200);
+  // The comments and the listen button below them lie below the fold: the page is held
+  // as it stands scrolled to them.
+  me().wheel(QPoint(187, 500), -600);
   ASSERT_TRUE(me().waitFor(named("CommentHeading")));
-  const std::vector<Visit> atComments = {{"comments",
-                                          [&] {
-                                            ::testing::AssertionResult step = me().click(named("CommentHeading"));
-                                            if (step) step = me().waitForRoute(QStringLiteral("/comment"));
-                                            return step;
-                                          },
-                                          escape}};
+  ASSERT_TRUE(me().waitFor(named("ListenButton")));
+  const std::vector<Visit> atComments = {
+      {"player",
+       [&] {
+         ::testing::AssertionResult step = me().click(named("ListenButton"));
+         if (step) step = me().waitForRoute(QStringLiteral("/player"));
+         return step;
+       },
+       arrowBack},
+      {"comments",
+       [&] {
+         ::testing::AssertionResult step = me().click(named("CommentHeading"));
+         if (step) step = me().waitForRoute(QStringLiteral("/comment"));
+         return step;
+       },
+       escape},
+  };
   ASSERT_NO_FATAL_FAILURE(visitAndReturn(page, QStringLiteral("details-at-comments"), atComments));
 }
 
