@@ -247,6 +247,30 @@ TEST_F(LoginPageTest, AReturningUserCatchesUpOnShelfIdsAndHistoryAfterThePageHas
   await(LocalDatabase::close());
 }
 
+// The catch-ups follow the session they were armed for: one that ended before they
+// fire asks for nothing (with another session's token, or none).
+TEST_F(LoginPageTest, ASessionEndedBeforeItsCatchUpsFireAsksForNothing) {
+  platform::Clock::setScale(1);
+  const LoginController::Delays soon{.pullMessageMs = 10, .catchUpMs = 50};
+  await(LocalDatabase::init());
+  await(Services::put(std::make_unique<ApplicationController>()).loadData());
+  LoginController::setDelays(soon);
+  fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
+  submit();
+  ASSERT_TRUE(spinUntil([&] { return !signInShown(); }));
+  await(UserService::to().onLogout());
+  settleRequests();
+  service.clearLog();
+  bool waited = false;
+  QTimer::singleShot(platform::Clock::timerMs(soon.catchUpMs * 3), [&] { waited = true; });
+  ASSERT_TRUE(spinUntil([&] { return waited; }));
+  settleRequests();
+  EXPECT_TRUE(service.requestsTo("/portal/historyBookChapter").empty());
+  EXPECT_TRUE(service.requestsTo("/portal/obtainUserCollectsBookIds").empty());
+  LoginController::setDelays({});
+  await(LocalDatabase::close());
+}
+
 TEST_F(LoginPageTest, SigningInOverTheComicReaderMakesItReloadItsBook) {
   int reloads = 0;
   LoginController::setReaderReload([&] { ++reloads; });
