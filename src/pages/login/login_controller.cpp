@@ -13,7 +13,6 @@
 #include "platform/navigator.h"
 #include "platform/services.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -29,9 +28,15 @@ LoginController::Delays& currentDelays() {
   return delays;
 }
 
+// Runs `work` after `ms` for the session signed in now. The timer outlives the page but
+// not the client's services, and does nothing once that session has ended: a catch-up
+// that fired for a later session (or a later run) would ask with another user's token.
 void after(qint64 ms, std::function<void()> work) {
-  // Plain timers: they run after the page has gone.
-  QTimer::singleShot(platform::Clock::timerMs(ms), QCoreApplication::instance(), std::move(work));
+  auto* user = platform::Services::tryFind<UserService>();
+  if (!user) return;
+  QTimer::singleShot(platform::Clock::timerMs(ms), user, [session = UserService::token(), work = std::move(work)] {
+    if (!session.isEmpty() && UserService::token() == session) work();
+  });
 }
 
 }  // namespace

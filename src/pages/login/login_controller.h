@@ -1,8 +1,8 @@
 #pragma once
 // The sign-in route's controller: sends the form and handles the answer. After an
 // accepted sign-in the rest of the client catches up on timers that outlive the
-// page: the unread badge after 1 s, and for a returning user the shelf ids and the
-// reading history after 5 s.
+// page, not the session: the unread badge after 1 s, and for a returning user the
+// shelf ids and the reading history after 5 s.
 
 #include "data/entities/login_entities.h"
 #include "data/repositories/answer.h"

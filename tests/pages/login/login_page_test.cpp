@@ -53,6 +53,26 @@ class LoginPageTest : public store_testing::StoreTest {
   }
   void submit() { await(form()->submitButton()->press()); }
   std::size_t logins() const { return service.requestsTo("/portal/mobileLogin").size(); }
+
+  // Catch-ups that come soon after a sign-in, with the database and the shell's tabs they
+  // reach (the mine tab carries the unread badge that the pull fills). Real time for the
+  // requests, whose time-outs a faster clock would shorten past what a loaded machine
+  // answers in; only the catch-ups come sooner.
+  static constexpr LoginController::Delays kSoon{.pullMessageMs = 10, .catchUpMs = 50};
+  void prepareCatchUps() {
+    platform::Clock::setScale(1);
+    await(LocalDatabase::init());
+    await(Services::put(std::make_unique<ApplicationController>()).loadData());
+    LoginController::setDelays(kSoon);
+  }
+  // A timer armed after the catch-ups would have been, for longer, fires after them; what
+  // they would have sent by then has arrived once the requests have settled.
+  void waitPastCatchUps() {
+    bool waited = false;
+    QTimer::singleShot(platform::Clock::timerMs(kSoon.catchUpMs * 3), [&] { waited = true; });
+    ASSERT_TRUE(spinUntil([&] { return waited; }));
+    settleRequests();
+  }
 };
 
 // English texts are longer than Chinese ones: the open page turns at once, and a page
@@ -209,14 +229,7 @@ TEST_F(LoginPageTest, ADoubleClickSendsOneRequest) {
 }
 
 TEST_F(LoginPageTest, AReturningUserCatchesUpOnShelfIdsAndHistoryAfterThePageHasClosedANewUserDoesNot) {
-  // Real time for the requests, whose time-outs a faster clock would shorten past what
-  // a loaded machine answers in; only the catch-ups come sooner.
-  platform::Clock::setScale(1);
-  const LoginController::Delays soon{.pullMessageMs = 10, .catchUpMs = 50};
-  await(LocalDatabase::init());
-  // The shell's tabs, whose mine tab carries the unread badge that the pull fills.
-  await(Services::put(std::make_unique<ApplicationController>()).loadData());
-  LoginController::setDelays(soon);
+  prepareCatchUps();
   fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
   submit();
   EXPECT_FALSE(signInShown());
@@ -236,14 +249,26 @@ TEST_F(LoginPageTest, AReturningUserCatchesUpOnShelfIdsAndHistoryAfterThePageHas
   fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
   submit();
   EXPECT_TRUE(waitForRequests("/portal/pullMessage"));
-  // A timer armed after the catch-up would have been, for longer, fires after it; what
-  // the catch-up would have sent by then has arrived once the requests have settled.
-  bool waited = false;
-  QTimer::singleShot(platform::Clock::timerMs(soon.catchUpMs * 3), [&] { waited = true; });
-  ASSERT_TRUE(spinUntil([&] { return waited; }));
-  settleRequests();
+  ASSERT_NO_FATAL_FAILURE(waitPastCatchUps());
   EXPECT_TRUE(service.requestsTo("/portal/obtainUserCollectsBookIds").empty());
   EXPECT_TRUE(service.requestsTo("/portal/historyBookChapter").empty());
+  await(LocalDatabase::close());
+}
+
+// The catch-ups follow the session they were armed for: one that ended before they
+// fire asks for nothing (with another session's token, or none).
+TEST_F(LoginPageTest, ASessionEndedBeforeItsCatchUpsFireAsksForNothing) {
+  prepareCatchUps();
+  fill(QStringLiteral("13800000000"), QStringLiteral("123456"));
+  submit();
+  ASSERT_TRUE(spinUntil([&] { return !signInShown(); }));
+  await(UserService::to().onLogout());
+  settleRequests();
+  service.clearLog();
+  ASSERT_NO_FATAL_FAILURE(waitPastCatchUps());
+  EXPECT_TRUE(service.requestsTo("/portal/historyBookChapter").empty());
+  EXPECT_TRUE(service.requestsTo("/portal/obtainUserCollectsBookIds").empty());
+  LoginController::setDelays({});
   await(LocalDatabase::close());
 }
 
