@@ -2,7 +2,6 @@
 // the real file dialog, then a tap on the imported book, which opens its reader from
 // the file, offline.
 
-#include "common/utils/list/view_state.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/pdf/pdf_page_view.h"
@@ -124,25 +123,28 @@ TEST_F(LocalShelfFlow, ImportAPdfAndOpenItOnWhitePaper) {
   ASSERT_TRUE(me().waitUntil([&] { return !controller->dataCache().isEmpty() || controller->networkError(); },
                              QStringLiteral("the chapter loaded")));
   EXPECT_FALSE(controller->networkError());
-  // The page is drawn before the reader's loading ring makes way for it.
-  ASSERT_TRUE(me().waitUntil([&] { return pageShown() && !me().showsFace(ViewState::loading) && me().sees(shown); },
-                             QStringLiteral("a page rendered on screen")));
+  ASSERT_TRUE(me().waitUntil(pageShown, QStringLiteral("a page rendered")));
   ASSERT_TRUE(shown);
   EXPECT_TRUE(service.requestsTo("/portal/obtainingResources").empty());
 
   const QImage page = shown->shownImage();
   EXPECT_EQ(page.pixelColor(2, 2), QColor(Qt::white)) << "the page's ground is paper";
-  // On screen, the middle of the view (the page lies centred on the reader's ground) is white.
-  const QRect view(me().window()->mapFromGlobal(shown->mapToGlobal(QPoint(0, 0))), shown->size());
-  const QRect onScreen = QRect(0, 0, view.width() / 2, view.height() / 4)
-                             .translated(view.center() - QPoint(view.width() / 4, view.height() / 8))
-                             .intersected(me().window()->rect());
-  ASSERT_FALSE(onScreen.isEmpty());
-  const QImage screen = me().window()->grab(onScreen).toImage();
-  qint64 brightness = 0;
-  for (int y = 0; y < screen.height(); ++y)
-    for (int x = 0; x < screen.width(); ++x) brightness += qGray(screen.pixel(x, y));
-  EXPECT_GT(brightness / (qint64(screen.width()) * screen.height()), 200);
+  // On screen, the middle of the view (the page lies centred on the reader's ground) is
+  // white once the reader's loading ring has made way for the page.
+  const auto brightnessOnScreen = [&] {
+    const QRect view(me().window()->mapFromGlobal(shown->mapToGlobal(QPoint(0, 0))), shown->size());
+    const QRect onScreen = QRect(0, 0, view.width() / 2, view.height() / 4)
+                               .translated(view.center() - QPoint(view.width() / 4, view.height() / 8))
+                               .intersected(me().window()->rect());
+    if (onScreen.isEmpty()) return qint64(0);
+    const QImage screen = me().window()->grab(onScreen).toImage();
+    qint64 brightness = 0;
+    for (int y = 0; y < screen.height(); ++y)
+      for (int x = 0; x < screen.width(); ++x) brightness += qGray(screen.pixel(x, y));
+    return brightness / (qint64(screen.width()) * screen.height());
+  };
+  EXPECT_TRUE(me().waitUntil([&] { return shown && brightnessOnScreen() > 200; }, "white paper on screen"))
+      << "mean brightness " << brightnessOnScreen();
   me().shot("pdf-page");
 }
 

@@ -22,6 +22,7 @@
 #include "pages/mine/user_menu.h"
 #include "pages/payment/recharge_widget.h"
 #include "platform/clock.h"
+#include "platform/page_keys.h"
 #include "support/pointer_input.h"
 #include "support/rendering.h"
 #include "support/tips.h"
@@ -125,6 +126,7 @@ struct BoardWindow {
   QWidget window;
   CanvasWithGesture* page = new CanvasWithGesture(&window);
   BoardWindow() {
+    platform::PageKeys::addBack(page);  // as the navigator gives every page it opens
     window.resize(375, 812);
     page->resize(window.size());
     window.show();

@@ -8,6 +8,7 @@
 #include "net_fixture.h"
 #include "other_origin.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace net_testing;
@@ -104,10 +105,12 @@ TEST_P(RedirectTest, TheTokenNeverLeavesTheApiHosts) {
     EXPECT_TRUE(events.empty());
     if (c.reachedOther == 0) {
       // The hop to another root of the service keeps the credential.
+      // The failover's own probes may ask the same path meanwhile: the hop is the
+      // request that reached the second root.
       const auto logged = service.requestsTo("/portal/ping");
-      ASSERT_EQ(logged.size(), 2u);
-      EXPECT_EQ(logged.back().listener, "api1");
-      EXPECT_EQ(logged.back().header("token"), "secret-token");
+      const auto hop = std::find_if(logged.rbegin(), logged.rend(), [](const auto& r) { return r.listener == "api1"; });
+      ASSERT_NE(hop, logged.rend()) << "the hop reached the second root";
+      EXPECT_EQ(hop->header("token"), "secret-token");
     }
     return;
   }
