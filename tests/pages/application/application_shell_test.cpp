@@ -669,10 +669,17 @@ TEST_F(DamagedDatabaseShellTest, DamageMetByAnImportDuringTheRunIsToldAndTheNext
   expectKeptDatabaseTold(app);
   ASSERT_TRUE(spinUntil([] { return !ImportCtrl::getInstance().center().isRunning(); }));
 
+  // The book's row comes before its chapter is queued: the import has ended once its
+  // chapter has settled and the queue has stopped.
+  bool settled = false;
+  const QMetaObject::Connection watch = QObject::connect(&ImportCtrl::getInstance().center(),
+                                                         &TaskCenter::chapterSettled, [&settled] { settled = true; });
   ReceiveSharing::share({book(QStringLiteral("白昼.txt"))});
-  EXPECT_TRUE(spinUntil([] {
-    return !ImportCtrl::getInstance().center().isRunning() && await(DatabaseService::count(LocalBook{})) == 1;
+  EXPECT_TRUE(spinUntil([&settled] {
+    return settled && !ImportCtrl::getInstance().center().isRunning() &&
+           await(DatabaseService::count(LocalBook{})) == 1;
   }));
+  QObject::disconnect(watch);
   for (const MyCupertinoDialog* dialog : app->findChildren<MyCupertinoDialog*>())
     EXPECT_FALSE(dialog->isVisible()) << "told once";
 }
