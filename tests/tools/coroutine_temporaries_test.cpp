@@ -1,8 +1,8 @@
-// What this compiler does with a temporary that a conditional operator yields inside
-// an awaiting statement. GCC 12 destroys it once more than it made it (a string's
-// shared text then loses a reference and is freed under its other holders), so the
-// sources compute such values into named locals first, and a scan of the sources
-// (tools/source_checks) holds them to it. This test says whether the compiler at
+// What this compiler does with a temporary that a conditional operator yields, or a
+// lambda with captures, inside an awaiting statement. GCC 12 destroys it once more
+// than it made it (a string's shared text then loses a reference and is freed under
+// its other holders), so the sources make such values into named locals first, and
+// a scan of the sources (tools/source_checks) holds them to it. This test says whether the compiler at
 // hand still has the fault, and holds the named-local forms to making and destroying
 // alike.
 
@@ -57,7 +57,7 @@ QCoro::Task<Counted> give(int value) {
 // The shape of the first fault.
 QCoro::Task<int> argumentChosenInTheAwait(bool c) {
   const Counted x(1);
-  co_return co_await take(c ? x : Counted());  // co_await conditional on purpose
+  co_return co_await take(c ? x : Counted());  // temporary in a co_await on purpose
 }
 
 QCoro::Task<int> argumentChosenBefore(bool c) {
@@ -67,7 +67,7 @@ QCoro::Task<int> argumentChosenBefore(bool c) {
 }
 
 QCoro::Task<int> resultChosenBetweenAwaits(bool c) {
-  // co_await conditional on purpose: the shape of the second fault.
+  // temporary in a co_await on purpose: the shape of the second fault.
   const Counted r = c ? co_await give(1) : co_await give(2);
   co_return r.value;
 }
@@ -79,6 +79,24 @@ QCoro::Task<int> resultAwaitedOnEachBranch(bool c) {
   }
   const Counted r = co_await give(2);
   co_return r.value;
+}
+
+template <typename Work>
+QCoro::Task<int> runLater(Work work) {
+  co_await NextTurn{};
+  co_return work();
+}
+
+// The shape of the third fault.
+QCoro::Task<int> lambdaMadeInTheAwait() {
+  const Counted x(1);
+  co_return co_await runLater([x] { return x.value; });  // temporary in a co_await on purpose
+}
+
+QCoro::Task<int> lambdaMadeBefore() {
+  const Counted x(1);
+  auto work = [x] { return x.value; };
+  co_return co_await runLater(std::move(work));
 }
 
 struct Count {
@@ -98,11 +116,11 @@ Count counting(Run run) {
 void report(const char* shape, const Count& n) {
   std::printf("[ compiler ] %s: %d made, %d destroyed: %s\n", shape, n.made, n.destroyed,
               n.made == n.destroyed ? "this compiler no longer has the fault"
-                                    : "this compiler still destroys the conditional's temporary twice; "
-                                      "keep conditionals out of awaiting statements");
+                                    : "this compiler still destroys the temporary twice; "
+                                      "keep it out of awaiting statements");
 }
 
-TEST(CoroutineTemporaries, SaysWhetherTheCompilerStillDestroysAConditionalsTemporaryTwice) {
+TEST(CoroutineTemporaries, SaysWhetherTheCompilerStillDestroysAConditionalsOrALambdasTemporaryTwice) {
   for (const bool c : {true, false}) {
     const Count inAwait = counting([c] { return argumentChosenInTheAwait(c); });
     EXPECT_EQ(inAwait.value, c ? 1 : 0);
@@ -111,6 +129,9 @@ TEST(CoroutineTemporaries, SaysWhetherTheCompilerStillDestroysAConditionalsTempo
     EXPECT_EQ(between.value, c ? 1 : 2);
     report(c ? "c ? co_await a : co_await b, c true" : "c ? co_await a : co_await b, c false", between);
   }
+  const Count lambda = counting([] { return lambdaMadeInTheAwait(); });
+  EXPECT_EQ(lambda.value, 1);
+  report("co_await f([x] { ... })", lambda);
 }
 
 TEST(CoroutineTemporaries, ValuesComputedIntoNamedLocalsAreMadeAndDestroyedAlike) {
@@ -123,6 +144,9 @@ TEST(CoroutineTemporaries, ValuesComputedIntoNamedLocalsAreMadeAndDestroyedAlike
     EXPECT_EQ(branches.made, branches.destroyed);
     EXPECT_EQ(branches.value, c ? 1 : 2);
   }
+  const Count lambda = counting([] { return lambdaMadeBefore(); });
+  EXPECT_EQ(lambda.made, lambda.destroyed);
+  EXPECT_EQ(lambda.value, 1);
 }
 
 }  // namespace

@@ -174,6 +174,7 @@ struct Statement {
   int lastLine = 0;
   int awaitLine = 0;
   std::vector<int> conditionals;
+  std::vector<int> capturingLambdas;
   bool declaresType = false;    // class, struct, union, enum, namespace, extern: its braces are a body
   bool trailingReturn = false;  // "->" since the last ")": a lambda's or function's return type
 };
@@ -199,6 +200,10 @@ class Scanner {
         note(t);
         finish();
       } else if (punct && (t.text == "(" || t.text == "[")) {
+        const Token* after = &t + 1 < tokens_.data() + tokens_.size() ? &t + 1 : nullptr;
+        // `[]` captures nothing, `[[` opens an attribute.
+        if (t.text == "[" && introducesLambda(previous) && after && after->text != "]" && after->text != "[")
+          current_.capturingLambdas.push_back(t.line);
         const bool header = t.text == "(" && controlKeywordPending_;
         controlKeywordPending_ = false;
         if (header) finish();
@@ -271,6 +276,15 @@ class Scanner {
     return current_.declaresType || current_.trailingReturn;
   }
 
+  // A `[` that begins a lambda rather than a subscript or an attribute.
+  static bool introducesLambda(const Token* previous) {
+    if (!previous) return true;
+    if (previous->kind == Token::Kind::number) return false;
+    if (previous->kind == Token::Kind::identifier)
+      return isOneOf(previous->text, {"co_await", "co_yield", "co_return", "return"});
+    return !isOneOf(previous->text, {")", "]", ">", "["});
+  }
+
   bool allowed(const Statement& s) const {
     for (const Comment& c : comments_)
       if (c.lastLine >= s.firstLine - 1 && c.firstLine <= s.lastLine &&
@@ -280,8 +294,13 @@ class Scanner {
   }
 
   void finish() {
-    if (current_.awaitLine && !current_.conditionals.empty() && !allowed(current_))
-      for (int line : current_.conditionals) findings_.push_back({line, current_.awaitLine});
+    const bool found = !current_.conditionals.empty() || !current_.capturingLambdas.empty();
+    if (current_.awaitLine && found && !allowed(current_)) {
+      for (int line : current_.conditionals)
+        findings_.push_back({Finding::Kind::conditional, line, current_.awaitLine});
+      for (int line : current_.capturingLambdas)
+        findings_.push_back({Finding::Kind::capturingLambda, line, current_.awaitLine});
+    }
     current_ = Statement{};
   }
 
@@ -296,17 +315,20 @@ class Scanner {
 
 }  // namespace
 
-std::vector<Finding> conditionalsInSuspendingStatements(std::string_view source) {
+std::vector<Finding> temporariesInSuspendingStatements(std::string_view source) {
   Lexer lexer(source);
   lexer.run();
   std::vector<Finding> found = Scanner(lexer.tokens, lexer.comments).run();
-  std::sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
   return found;
 }
 
 std::string describe(const std::string& path, const Finding& finding) {
-  return path + ":" + std::to_string(finding.line) + ": a conditional operator in a statement that suspends (line " +
-         std::to_string(finding.awaitLine) + "); compute its value into a named local before the co_await";
+  const std::string where = path + ":" + std::to_string(finding.line) + ": ";
+  const std::string suspends = " in a statement that suspends (line " + std::to_string(finding.awaitLine) + "); ";
+  if (finding.kind == Finding::Kind::capturingLambda)
+    return where + "a lambda with captures" + suspends + "make it a named local before the co_await";
+  return where + "a conditional operator" + suspends + "compute its value into a named local before the co_await";
 }
 
 }  // namespace source_checks

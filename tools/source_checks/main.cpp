@@ -1,4 +1,4 @@
-// Fails when a statement that suspends holds a conditional operator (co_await_scan.h).
+// Fails when a statement that suspends holds a temporary the compiler gets wrong (co_await_scan.h).
 //   orvelle-check-co-await <folder or file>...
 // Prints each one as path:line and exits 1; exits 2 when a path cannot be read.
 
@@ -24,7 +24,7 @@ bool scan(const fs::path& path, int& found) {
   if (!in) return false;
   std::stringstream text;
   text << in.rdbuf();
-  for (const source_checks::Finding& f : source_checks::conditionalsInSuspendingStatements(text.str())) {
+  for (const source_checks::Finding& f : source_checks::temporariesInSuspendingStatements(text.str())) {
     std::cout << source_checks::describe(path.string(), f) << '\n';
     ++found;
   }
@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
     }
   }
   if (found > 0) {
-    std::cout << found << " conditional operator(s) in statements that suspend\n";
+    std::cout << found << " temporaries in statements that suspend\n";
     return 1;
   }
-  std::cout << files << " files, no conditional operator in a statement that suspends\n";
+  std::cout << files << " files, no such temporary in a statement that suspends\n";
   return 0;
 }

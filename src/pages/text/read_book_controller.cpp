@@ -2,6 +2,7 @@
 
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
+#include "common/utils/tools/off_thread.h"
 #include "common/utils/turn/text/listen_formatter.h"
 #include "common/values/book_type.h"
 #include "data/repositories/chapter_repository.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
@@ -100,9 +100,10 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
   // chapter: off the interface thread, so that a chapter arriving while the
   // user reads on costs no frame.
   const bool timed = book().bookType == BookType::listeningText;
-  QFuture<PreparedText> preparing = QtConcurrent::run(
+  OffThread<PreparedText> preparing(
       [text = std::move(text), timed, book = bookId(), id] { return prepareText(text, timed, book, id); });
-  PreparedText prepared = co_await preparing;
+  co_await preparing.finished();
+  PreparedText prepared = preparing.take();
   if (!self || isStale(generation)) co_return false;
   if (isListedAlready(index, type) || runsAhead(index, type)) co_return true;
   if (type == RefreshType::refresh) {

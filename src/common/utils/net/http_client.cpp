@@ -1,6 +1,7 @@
 #include "common/utils/net/http_client.h"
 
 #include "build_settings.h"
+#include "common/utils/tools/off_thread.h"
 #include "common/utils/tools/text_encoding.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
@@ -12,7 +13,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -262,6 +262,7 @@ class PhaseTimer : public QObject {
 // announced or counted as it arrives. What it refused ends the reply at once.
 class ReplyGate : public QObject {
  public:
+  static constexpr qint64 kReadAheadBytes = 1 << 20;
   using RedirectCheck = std::function<bool(const QUrl& from, const QUrl& to)>;
 
   ReplyGate(QNetworkReply* reply, QUrl first, qint64 maxBodyBytes, RedirectCheck allows)
@@ -277,13 +278,27 @@ class ReplyGate : public QObject {
       reply_->abort();
     });
     if (maxBodyBytes_ <= 0) return;
+    // The body is taken out as it comes and counted here, while the network
+    // thread stops reading once a little waits unread: what is held stays near
+    // the limit however fast the peer sends, and a fast peer cannot outrun the count.
+    reply->setReadBufferSize(kReadAheadBytes);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
       const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
       if (announced.isValid() && announced.toLongLong() > maxBodyBytes_) refuseBody();
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-      if (received > maxBodyBytes_) refuseBody();
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+      if (tooLarge_) return;
+      body_.append(reply_->readAll());
+      if (body_.size() > maxBodyBytes_) refuseBody();
     });
+  }
+
+  // The whole body of a reply that ended well: what was taken out as it came and what is left.
+  QByteArray takeBody() {
+    QByteArray rest = reply_->readAll();
+    if (body_.isEmpty()) return rest;
+    body_.append(rest);
+    return std::exchange(body_, {});
   }
 
   const std::optional<QUrl>& refusedRedirect() const { return refusedRedirect_; }
@@ -293,6 +308,7 @@ class ReplyGate : public QObject {
   void refuseBody() {
     if (tooLarge_ || reply_->isFinished()) return;
     tooLarge_ = true;
+    body_.clear();
     reply_->abort();
   }
 
@@ -302,6 +318,7 @@ class ReplyGate : public QObject {
   RedirectCheck allows_;
   std::optional<QUrl> refusedRedirect_;
   bool tooLarge_ = false;
+  QByteArray body_;
 };
 
 bool isWebScheme(const QUrl& url) {
@@ -479,14 +496,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
     const ReplyGuard guard{sent};
     const auto* timer = new PhaseTimer(sent, request, cancelToken);
     // Asked only while the reply runs, that is while this frame awaits it.
-    const auto* gate =
-        new ReplyGate(sent, url, request.maxBodyBytes, [this, &request](const QUrl& from, const QUrl& to) {
-          if (!isSafeHop(from, to)) return false;
-          for (const auto& interceptor : interceptors_) {
-            if (!interceptor->allowsRedirect(request, to)) return false;
-          }
-          return true;
-        });
+    auto* gate = new ReplyGate(sent, url, request.maxBodyBytes, [this, &request](const QUrl& from, const QUrl& to) {
+      if (!isSafeHop(from, to)) return false;
+      for (const auto& interceptor : interceptors_) {
+        if (!interceptor->allowsRedirect(request, to)) return false;
+      }
+      return true;
+    });
 
     co_await sent;
     if (!self || !guard.reply) {
@@ -519,7 +535,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
     } else if (!status) {
       failure.emplace(TransportFailure::badResponse, urlText(), QStringLiteral("no HTTP status"));
     } else {
-      const QByteArray bytes = sent->readAll();
+      const QByteArray bytes = gate->takeBody();
       HttpResponse accepted;
       accepted.status = *status;
       const bool json =
@@ -529,9 +545,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
       } else if (json) {
         ParsedBody parsed;
         if (bytes.size() > kParseOffThreadBytes) {
-          QFuture<ParsedBody> parsing = QtConcurrent::run([bytes] { return parseBody(bytes); });
-          parsed = co_await parsing;
+          OffThread<ParsedBody> parsing([bytes] { return parseBody(bytes); });
+          co_await parsing.finished();
           if (!self) throw HttpFailure(TransportFailure::cancel, urlText(), QStringLiteral("client destroyed"));
+          parsed = parsing.take();
         } else {
           parsed = parseBody(bytes);
         }

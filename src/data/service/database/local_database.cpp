@@ -390,10 +390,11 @@ QCoro::Task<> LocalDatabase::close() {
 
 QCoro::Task<> LocalDatabase::clear() {
   for (const char* table : kAllTables) {
-    co_await run([table](SqliteConnection& db) {
+    Job emptyTable = [table](SqliteConnection& db) {
       db.executeScript(std::string("DELETE FROM \"") + table + "\"; VACUUM;");
       return DbAnswer{};
-    });
+    };
+    co_await run(std::move(emptyTable));
   }
   // Compaction shows in the file only once the log is folded back into it.
   co_await run([](SqliteConnection& db) {
