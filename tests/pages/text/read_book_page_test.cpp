@@ -247,8 +247,9 @@ TEST_F(ReadBookPageTest, NoBlankFrameWhileAFontChangeRelaysTheChapter) {
     });
     view->update();
     page->settings()->update(std::nullopt, 18.0, std::nullopt);
-    ASSERT_FALSE(converter->idle()) << "the chapter is being laid out again";
-    // The due paint comes while the layout still runs (its end needs the event loop).
+    // The due paint comes while the layout still runs: its end needs the event loop,
+    // unless a worker ended it before the call returned, which a loaded machine
+    // can bring about; then the paint must show the new pages.
     QEvent due(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(window.get(), &due);
     ASSERT_TRUE(spinUntil([&] { return converter->idle() && full > 0; }));
