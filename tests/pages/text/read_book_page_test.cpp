@@ -270,7 +270,10 @@ TEST_F(ReadBookPageTest, AppendsQueuedBehindARelayoutConvertTheirOwnChapters) {
   TextToBuilder* converter = page->body()->manager()->toBuilder();
   const QString text = c->cache.last()->data;
 
+  // A worker that ends the layout before the call returns (a loaded machine can
+  // bring it about) leaves nothing for the appends to queue behind: ask again.
   converter->refresh({RefreshType::refresh, false});
+  for (int again = 0; again < 20 && converter->idle(); ++again) converter->refresh({RefreshType::refresh, false});
   ASSERT_FALSE(converter->idle()) << "the re-layout runs while the chapters arrive";
   for (int index : {1, 2}) {
     auto* item = c->cache.add(std::make_unique<TextCacheItem>(
