@@ -10,6 +10,7 @@
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/sliding_sheet.h"
 #include "common/utils/list/view_state.h"
+#include "common/widgets/circular_progress.h"
 #include "common/widgets/open_container_wrapper.h"
 #include "pages/application/application_page.h"
 #include "pages/classify/classify_page.h"
@@ -148,12 +149,26 @@ class CatalogueFlow : public flow::FlowTest {
   QPointer<ComicSearchPage> searched_;
 
   // The home tab as it stands now, for the person's return to it; its banner turns by itself.
+  // Taken once its lists have loaded: a spinner of a part still coming is gone by the
+  // return. A list may build its next part's tag while the look is taken; then the
+  // look is taken again once that part has come.
   std::unique_ptr<flow::FirstVisit> homeNow(const QString& name) {
     auto* home = window()->findChild<ApplicationPage*>();
     EXPECT_NE(home, nullptr);
     QList<QWidget*> moving;
     for (BannerCarousel* banner : home->findChildren<BannerCarousel*>()) moving << banner;
-    return std::make_unique<flow::FirstVisit>(me(), home, name, moving);
+    // Below the fold too: the held layout counts every part the page shows.
+    const auto loading = [home] {
+      const QList<CircularProgress*> spinners = home->findChildren<CircularProgress*>();
+      return std::any_of(spinners.begin(), spinners.end(), [](CircularProgress* s) { return s->isVisible(); });
+    };
+    std::unique_ptr<flow::FirstVisit> look;
+    for (int tries = 0; tries < 10 && (!look || loading()); ++tries) {
+      EXPECT_TRUE(me().waitUntil([&] { return !loading(); }, QStringLiteral("the home tab's lists loaded")));
+      look = std::make_unique<flow::FirstVisit>(me(), home, name, moving);
+    }
+    EXPECT_FALSE(loading()) << "the home tab's lists kept loading";
+    return look;
   }
 
   // A page the details page opens, and the person's way back from it.
