@@ -186,7 +186,7 @@ TEST_F(DetailsPageTest, ShowsTheBookAndItsBlocks) {
   // Comments: the heading with the total; "更多" only above three.
   ASSERT_TRUE(spinUntil([&] { return !named(body, "CommentHeading").isEmpty(); }));
   const qint64 total = page->controller().comments().total.value_or(0);
-  EXPECT_EQ(named(body, "CommentMore").size(), total > 3 ? 1 : 0);
+  EXPECT_EQ(shown(body, "CommentMore").size(), total > 3 ? 1 : 0);
   ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
   testing_support::saveShot(window.get(), QStringLiteral("details"));
   EXPECT_EQ(page->downloadButton()->isVisibleTo(page), true);
@@ -300,6 +300,46 @@ TEST_F(DetailsPageTest, AStyleTagReplacesThePageByClassificationOnThatStyle) {
   EXPECT_EQ(navigator->routes().size(), 1);  // the details page was replaced
 }
 
+// A reload of the book with other styles: the chips it had show the new styles (and
+// open them), the chips it lacked are added, and the block is laid out again above the
+// status row.
+TEST_F(DetailsPageTest, AReloadedBookShowsItsNewStylesOnTheChipsItHad) {
+  const QString id = QString::fromLatin1(sample::ids::kComicBook);
+  const auto setStyles = [&](int count, const std::string& name) {
+    service.catalogue().with([&](sample::CatalogueData& d) {
+      sample::Book* b = d.book(sample::ids::kComicBook);
+      b->styles.clear();
+      for (int i = 1; i <= count; ++i) b->styles.push_back({100 + i, name + std::to_string(i)});
+    });
+  };
+  setStyles(2, "风格");
+  DetailsPage* page = open(id);
+  const QList<QLabel*> before = named<QLabel>(page->body(), "StyleTag");
+  ASSERT_EQ(before.size(), 2);
+  const QPointer<QLabel> firstChip(before[0]);
+
+  setStyles(9, "新风格");
+  ASSERT_TRUE(await(DetailsService::to().refreshBook(id)).has_value());
+  const QList<QLabel*> chips = named<QLabel>(page->body(), "StyleTag");
+  ASSERT_EQ(chips.size(), details_style::kMaxStyleTags);
+  EXPECT_EQ(chips[0], firstChip.data()) << "the first chip is kept";
+  for (int i = 0; i < chips.size(); ++i)
+    EXPECT_EQ(chips[i]->text(), QStringLiteral("新风格%1").arg(i + 1)) << "chip " << i;
+  const QList<QWidget*> status = shown(page->body(), "StatusText");
+  ASSERT_EQ(status.size(), 1);
+  QWidget* block = chips[0]->parentWidget()->parentWidget();
+  ASSERT_TRUE(spinUntil([&] {
+    const int statusTop = status[0]->mapTo(block, QPoint()).y();
+    return std::all_of(chips.begin(), chips.end(), [&](QLabel* chip) {
+      return chip->isVisible() && chip->mapTo(block, QPoint(0, chip->height())).y() <= statusTop;
+    });
+  })) << "the chips lie above the status row";
+
+  QTest::mouseClick(firstChip, Qt::LeftButton);
+  ASSERT_EQ(pushed.names.back(), QString(AppRoutes::classify));
+  EXPECT_EQ(pushed.arguments.back(), (QVariantMap{{"styleNo", QStringLiteral("101")}, {"styleName", "新风格1"}}));
+}
+
 TEST_F(DetailsPageTest, ListenAndTheBottomBarOpenChaptersThroughTheDetailsService) {
   DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
   auto listen = named<QPushButton>(page->body(), "ListenButton");
@@ -408,18 +448,25 @@ TEST_F(DetailsPageTest, CommentPreviewRowsMarkAndDeleteThroughTheService) {
   ASSERT_NE(mine, nullptr) << "the newest comment of the book is the signed-in user's";
   const qint64 mineId = *page->controller().comments().list.first().commentId;
 
-  // A like changes the comment at once and redraws the preview when the service has answered.
+  // A like changes the comment at once; when the service has answered, its row shows
+  // the new count and the mark as a row made for the liked comment would.
   const QvCommentVO first = page->controller().comments().list.first();
-  QPointer<RepliseMessageWidget> before(rows().first());
-  before->likeButton()->click();
+  QPointer<RepliseMessageWidget> row(rows().first());
+  const auto likeFace = [](const RepliseMessageWidget& r) { return r.likeButton()->icon().pixmap(18).toImage(); };
+  const QImage unliked = likeFace(*row);
+  row->likeButton()->click();
   ASSERT_TRUE(waitForRequests("/portal/evaluate"));
-  ASSERT_TRUE(spinUntil([&] {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return before.isNull();
-  }));
   const QvCommentVO liked = page->controller().comments().list.first();
   EXPECT_TRUE(liked.liked);
   EXPECT_EQ(liked.clickLike.value_or(0), first.clickLike.value_or(0) + 1);
+  const RepliseMessageWidget made(liked, nullptr, {}, {}, {}, {}, false);
+  ASSERT_TRUE(spinUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return row && row->texts() == made.texts();
+  })) << (row ? row->texts().join(u'|').toStdString() : "the row is gone");
+  EXPECT_EQ(likeFace(*row), likeFace(made));
+  EXPECT_NE(likeFace(*row), unliked);
+  EXPECT_EQ(rows().first(), row.data());
   EXPECT_NE(service.requestsTo("/portal/evaluate").back().body.find("\"type\":\"1\""), std::string::npos);
 
   // A tap on a comment's text opens the comments.
