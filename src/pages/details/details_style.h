@@ -28,7 +28,7 @@ inline constexpr char kStyleTagSheet[] = "border: 1px solid #CCCCCC; border-radi
 inline constexpr int kCommentRowPadding = 8;  // above and below each preview comment
 inline constexpr int kCommentIconSize = 20;
 inline constexpr int kReadNowCoverHeight = 200;
-inline constexpr int kPhoneWidth = 375;  // the width recommendations are laid out for outside a window
+inline constexpr int kPhoneWidth = 375;  // what a part is laid out for before a window gives it its width
 inline constexpr int kExpandedHeader = 260;
 inline constexpr int kCollapsedHeader = 56;
 inline constexpr double kPullTrigger = 45;
@@ -50,6 +50,17 @@ inline constexpr int kWideMargin = 65;
 inline constexpr int kNarrowMargin = 15;
 inline constexpr int kCardFont = 12;
 inline constexpr int kCatalogueFont = 9;
+inline constexpr int kCatalogueIconSize = 24;
+inline constexpr int kCataloguePadding = 6;  // above the icon and below the text
+// The shares of the bar's width beside the catalogue button's one: the strip's.
+inline constexpr int kStripShare = 8;
+inline constexpr int kStripStart = 10;    // before the first card
+inline constexpr int kStripPadding = 12;  // above and below the cards, their shadows' room included
+inline constexpr int kCardMinWidth = 36;  // without its shadow's room
+inline constexpr int kCardPadding = 8;    // at either side of a card's text
+inline constexpr int kReadFont = 14;
+inline constexpr int kReadMinWidth = 64;
+inline constexpr int kReadWidthDivisor = 5;  // the read button takes a fifth of the bar
 inline constexpr int kFillMs = 200;
 // The raised surfaces of the bar: the catalogue button (elevation 4) and the cards.
 inline const ShadowLook kCatalogueShadow{.blur = 8, .offset = {0, 1}, .colour = QColor(0, 0, 0, 60), .radius = 0};

@@ -401,7 +401,7 @@ TEST_F(DetailsPageTest, TheStripThatChangedUnderAnotherPageComesBackWhole) {
   DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
   ASSERT_GE(page->controller().state()->book().chapterInfos.size(), 5);
   DetailsBottom* bar = page->bottom();
-  const int tall = details_style::kBarHeight - 2 * (12 - ChapterCard::kShadowRoom);
+  const int tall = details_style::kBarHeight - 2 * (details_style::kStripPadding - ChapterCard::kShadowRoom);
   const auto whole = [&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<QWidget*> cards = bar->cards();
@@ -514,6 +514,55 @@ TEST_F(DetailsPageTest, CommentPreviewRowsMarkAndDeleteThroughTheService) {
     EXPECT_EQ(rows().size(), k.gone ? 2 : 3);
     if (kept) service.catalogue().with([&](sample::CatalogueData& d) { d.comments.push_back(*kept); });
   }
+}
+
+// A reload with a newer, long comment: it takes the top row, measured to its text, the
+// rows of the comments still shown are kept below it, and the body grows to hold them.
+TEST_F(DetailsPageTest, ANewCommentTakesTheTopRowAndTheRowsStillShownAreKept) {
+  DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
+  QWidget* body = page->body();
+  // Top to bottom.
+  const auto rows = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<RepliseMessageWidget*> list = body->findChildren<RepliseMessageWidget*>();
+    std::sort(list.begin(), list.end(),
+              [&](QWidget* a, QWidget* b) { return a->mapTo(body, QPoint()).y() < b->mapTo(body, QPoint()).y(); });
+    return list;
+  };
+  const auto laidOut = [&] {
+    const QList<RepliseMessageWidget*> list = rows();
+    for (int i = 0; i < list.size(); ++i) {
+      if (list[i]->height() < list[i]->heightForWidth(list[i]->width())) return false;
+      if (i > 0 && list[i - 1]->mapTo(body, QPoint(0, list[i - 1]->height())).y() > list[i]->mapTo(body, QPoint()).y())
+        return false;
+    }
+    return body->height() >= body->heightForWidth(body->width());
+  };
+  ASSERT_TRUE(spinUntil([&] { return rows().size() == 3 && laidOut(); }));
+  const QList<RepliseMessageWidget*> before = rows();
+  const QPointer<RepliseMessageWidget> second(before[0]), third(before[1]), dropped(before[2]);
+  const int shortRow = before[0]->height();
+
+  std::string content;
+  for (int line = 1; line <= 8; ++line) content += "第" + std::to_string(line) + "行\n";
+  service.catalogue().with([&](sample::CatalogueData& d) {
+    sample::Comment comment;
+    comment.commentId = d.nextId();
+    comment.subjectId = sample::ids::kNovelBook;
+    comment.userId = "10003";
+    comment.content = content;
+    comment.createTime = "2024-05-20 21:30:00";
+    d.comments.push_back(comment);
+  });
+  await(page->controller().loadComments());
+  const QList<RepliseMessageWidget*> after = rows();
+  ASSERT_EQ(after.size(), 3);
+  EXPECT_TRUE(dropped.isNull()) << "the comment that left the preview took its row along";
+  ASSERT_FALSE(second.isNull());
+  ASSERT_FALSE(third.isNull());
+  EXPECT_TRUE(after[0]->content().startsWith(QStringLiteral("第1行")));
+  ASSERT_TRUE(spinUntil([&] { return laidOut() && rows()[1] == second.data() && rows()[2] == third.data(); }));
+  EXPECT_GT(rows()[0]->height(), shortRow) << "the new row holds its eight lines";
 }
 
 }  // namespace
