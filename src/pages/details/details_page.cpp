@@ -48,6 +48,23 @@ QPushButton* makeShelfButton(QWidget* parent) {
   return button;
 }
 
+// What the comment preview's rows do, through the controller while it lives; `page`
+// holds what is under way.
+CommentsBlock::Actions commentActions(QObject* page, DetailsController* controller) {
+  QPointer<DetailsController> c(controller);
+  CommentsBlock::Actions actions;
+  actions.open = [page, c] {
+    if (c) QCoro::connect(c->openComments(), page, [] {});
+  };
+  actions.evaluate = [page, c](qint64 id, const QString& type) {
+    if (c) QCoro::connect(c->evaluate(id, type), page, [] {});
+  };
+  actions.remove = [page, c](const QvCommentVO& comment) {
+    if (c) QCoro::connect(c->removeComment(comment), page, [](bool) {});
+  };
+  return actions;
+}
+
 }  // namespace
 
 DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
@@ -215,18 +232,7 @@ void DetailsPage::buildBody() {
   column->addWidget(titleRow_);
   column->addWidget(buildFeature(body_));
   column->addWidget(details_pieces::divider(body_));
-  // The rows' actions go through the controller while it lives.
-  QPointer<DetailsController> c(controller_);
-  comments_ = new CommentsBlock({.open = [this] { QCoro::connect(controller_->openComments(), this, [] {}); },
-                                 .evaluate =
-                                     [this, c](qint64 id, const QString& type) {
-                                       if (c) QCoro::connect(c->evaluate(id, type), this, [] {});
-                                     },
-                                 .remove =
-                                     [this, c](const QvCommentVO& comment) {
-                                       if (c) QCoro::connect(c->removeComment(comment), this, [](bool) {});
-                                     }},
-                                body_);
+  comments_ = new CommentsBlock(commentActions(this, controller_), body_);
   column->addWidget(comments_);
   commentsDivider_ = details_pieces::divider(body_);
   column->addWidget(commentsDivider_);

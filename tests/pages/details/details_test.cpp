@@ -4,6 +4,7 @@
 #include "pages/details/details_controller.h"
 #include "pages/details/details_page.h"
 #include "pages/details/details_style.h"
+#include "pages/details/widget/recommendations_block.h"
 
 #include "pages/comment/widget/replise_message_widget.h"
 
@@ -12,6 +13,7 @@
 #include "common/utils/player/player_manager.h"
 #include "common/widgets/elided_label.h"
 #include "common/widgets/network_image_loader.h"
+#include "common/widgets/open_container_wrapper.h"
 #include "data/service/database/local_database.h"
 #include "pages/global/page_plugins.h"
 #include "platform/clock.h"
@@ -190,6 +192,55 @@ TEST_F(DetailsPageTest, ShowsTheBookAndItsBlocks) {
   ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
   testing_support::saveShot(window.get(), QStringLiteral("details"));
   EXPECT_EQ(page->downloadButton()->isVisibleTo(page), true);
+}
+
+// The recommendations as answers change them: the cards of books still recommended
+// stay, another book gets a new card; none shows "readNow" over the cover for a comic only.
+TEST_F(DetailsPageTest, RecommendationsKeepTheCardsOfTheBooksStillRecommended) {
+  QWidget host;
+  host.resize(details_style::kPhoneWidth, 800);
+  auto* block = new RecommendationsBlock(&host);
+  const auto book = [](const char* id) {
+    return ClassPage{.cover = QString(), .bookId = QString::fromLatin1(id), .title = QString::fromLatin1(id)};
+  };
+  const auto cards = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return block->findChildren<OpenContainerWrapper*>();
+  };
+  const auto ids = [&] {
+    QStringList out;
+    for (OpenContainerWrapper* card : cards()) out << card->card().bookId;
+    return out;
+  };
+  const auto visible = [&](const char* name) {
+    auto* part = block->findChild<QWidget*>(QString::fromLatin1(name));
+    return part && part->isVisibleTo(block);
+  };
+  BookDetailResponse comic;
+  comic.bookType = QStringLiteral("1");
+  comic.bookCover = QString();
+  BookDetailResponse novel;
+  novel.bookType = QStringLiteral("2");
+
+  block->update({book("a"), book("b")}, comic);
+  ASSERT_EQ(ids(), (QStringList{"a", "b"}));
+  OpenContainerWrapper* kept = cards()[0];
+  EXPECT_TRUE(visible("RecommendHeading"));
+
+  block->update({book("a"), book("c")}, comic);
+  ASSERT_EQ(cards().size(), 2);
+  EXPECT_TRUE(cards().contains(kept));
+  const QStringList now = ids();
+  EXPECT_EQ(QSet<QString>(now.begin(), now.end()), (QSet<QString>{"a", "c"}));
+
+  block->update({}, comic);
+  EXPECT_TRUE(cards().isEmpty());
+  EXPECT_FALSE(visible("RecommendHeading"));
+  EXPECT_TRUE(visible("ReadNow"));
+
+  block->update({}, novel);
+  EXPECT_FALSE(visible("RecommendHeading"));
+  EXPECT_FALSE(visible("ReadNow"));
 }
 
 // A book as real servers send it: title and author of 80 characters, nine styles.

@@ -18,7 +18,7 @@ RecommendationsBlock::RecommendationsBlock(QWidget* parent) : QWidget(parent), c
 
 void RecommendationsBlock::update(const QList<ClassPage>& books, const BookDetailResponse& book) {
   const bool readNow = books.isEmpty() && book.bookType == QLatin1String("1");
-  if (!books.isEmpty()) showCards(books);
+  if (!books.isEmpty() || grid_) showCards(books);
   if (readNow) showReadNow(book.bookCover.value_or(QString()));
   if (heading_) {
     heading_->setVisible(!books.isEmpty());
