@@ -52,7 +52,7 @@ inline constexpr int kCardFont = 12;
 inline constexpr int kCatalogueFont = 9;
 inline constexpr int kCatalogueIconSize = 24;
 inline constexpr int kCataloguePadding = 6;  // above the icon and below the text
-// The shares of the bar's width beside the catalogue button's one: the strip's.
+// The strip's share of the bar's width, against the catalogue button's 1.
 inline constexpr int kStripShare = 8;
 inline constexpr int kStripStart = 10;    // before the first card
 inline constexpr int kStripPadding = 12;  // above and below the cards, their shadows' room included
