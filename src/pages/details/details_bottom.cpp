@@ -32,10 +32,11 @@ class CatalogueButton : public QWidget {
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     const QMargins room = PaintedShadow::margins(kCatalogueShadow);
-    column->setContentsMargins(room.left(), 6 + room.top(), room.right(), 6 + room.bottom());
+    column->setContentsMargins(room.left(), kCataloguePadding + room.top(), room.right(),
+                               kCataloguePadding + room.bottom());
     column->setSpacing(0);
     auto* icon = new QLabel(QStringLiteral("list"), this);
-    icon->setFont(MaterialIcon::font(24));
+    icon->setFont(MaterialIcon::font(kCatalogueIconSize));
     icon->setAlignment(Qt::AlignCenter);
     auto* text = new QLabel(Translation::tr(QStringLiteral("catalogue")), this);
     QFont light = text->font();
@@ -88,13 +89,14 @@ DetailsBottom::DetailsBottom(SlidingSheetController* sheet, ChapterTitleListCont
   auto* scroll = new platform::SingleChildScrollView(Qt::Horizontal);
   stripRow_ = new QWidget;
   cardsLayout_ = new QHBoxLayout(stripRow_);
-  cardsLayout_->setContentsMargins(10, 12 - ChapterCard::kShadowRoom, 0, 12 - ChapterCard::kShadowRoom);
+  cardsLayout_->setContentsMargins(kStripStart, kStripPadding - ChapterCard::kShadowRoom, 0,
+                                   kStripPadding - ChapterCard::kShadowRoom);
   cardsLayout_->setSpacing(0);
   for (int p = 0; p < kStripPositions; ++p) {
     auto* card = new ChapterCard(
         QString(), [this, p] { tapPosition(p); }, stripRow_);
-    card->setMinimumWidth(36 + 2 * ChapterCard::kShadowRoom);
-    card->setContentsMargins(8, 0, 8, 0);
+    card->setMinimumWidth(kCardMinWidth + 2 * ChapterCard::kShadowRoom);
+    card->setContentsMargins(kCardPadding, 0, kCardPadding, 0);
     card->hide();
     auto* gap = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     cardsLayout_->addWidget(card);
@@ -105,7 +107,7 @@ DetailsBottom::DetailsBottom(SlidingSheetController* sheet, ChapterTitleListCont
   scroll->setChild(stripRow_);
   strip_ = new ScrollHorizontalListener(
       scroll, [this] { onScrollStart(); }, [this] { onScrollEnd(); }, face_);
-  row->addWidget(strip_, 8);
+  row->addWidget(strip_, kStripShare);
 
   read_ = new TapLabel(
       QString(),
@@ -118,7 +120,8 @@ DetailsBottom::DetailsBottom(SlidingSheetController* sheet, ChapterTitleListCont
       face_);
   read_->setObjectName(QStringLiteral("ReadButton"));
   read_->setAlignment(Qt::AlignCenter);
-  read_->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 14px;").arg(kAccent.name()));
+  read_->setStyleSheet(
+      QStringLiteral("background: %1; color: white; font-size: %2px;").arg(kAccent.name()).arg(kReadFont));
   // Over the right end of the strip.
   platform::PageLayers::place(read_, platform::PageLayer::chrome);
   setContent(face_);
@@ -143,12 +146,12 @@ void DetailsBottom::setState(std::shared_ptr<BookInfoState> state) {
   setMode(mode_);
 }
 
-QSize DetailsBottom::sizeHint() const { return {375, details_style::kBarHeight}; }
+QSize DetailsBottom::sizeHint() const { return {details_style::kPhoneWidth, details_style::kBarHeight}; }
 
 void DetailsBottom::resizeEvent(QResizeEvent* event) {
   FadeBox::resizeEvent(event);
   // Over the right end of the strip, the bar's full height.
-  const int width = std::max(64, this->width() / 5);
+  const int width = std::max(details_style::kReadMinWidth, this->width() / details_style::kReadWidthDivisor);
   read_->setGeometry(this->width() - width, 0, width, height());
 }
 

@@ -3,132 +3,66 @@
 #include "common/extension/sliding_sheet.h"
 #include "common/routers/app_pages.h"
 #include "common/services/book_info_state.h"
-#include "common/services/comment_service.h"
 #include "common/services/details_service.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/panel/chapter_info_widget.h"
-#include "common/utils/tools/counts.h"
-#include "common/utils/tools/custom_sliver_grid_delegate.h"
 #include "common/values/i18n/translation.h"
-#include "common/widgets/book_card_grid.h"
 #include "common/widgets/elided_label.h"
 #include "common/widgets/expandable_text.h"
 #include "common/widgets/fade_box.h"
 #include "common/widgets/material_icon.h"
-#include "common/widgets/network_picture.h"
-#include "common/widgets/open_container_wrapper.h"
-#include "common/widgets/p_network_image.h"
 #include "common/widgets/poster.h"
 #include "common/widgets/retry_button.h"
 #include "common/widgets/scroll_out_of_bounds_listener.h"
 #include "common/widgets/state_stack.h"
-#include "common/widgets/tap_label.h"
-#include "common/widgets/two_list.h"
-#include "common/widgets/wrap_layout.h"
-#include "pages/comment/widget/replise_message_widget.h"
 #include "pages/details/details_bottom.h"
 #include "pages/details/details_controller.h"
 #include "pages/details/details_style.h"
+#include "pages/details/widget/comments_block.h"
+#include "pages/details/widget/details_pieces.h"
+#include "pages/details/widget/recommendations_block.h"
+#include "pages/details/widget/style_tags_block.h"
 #include "platform/navigator.h"
 #include "platform/page_keys.h"
 #include "platform/page_layers.h"
 #include "platform/scroll_controller.h"
 #include "platform/scroll_view.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// The cover filling its box: from the network for an address (decoded for the box),
-// else from a local file.
-class CoverBox : public QWidget {
- public:
-  CoverBox(QString cover, int height, QWidget* parent) : QWidget(parent) {
-    setFixedHeight(height);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    if (TwoList::isNetworkCover(cover)) {
-      picture_ = std::make_unique<NetworkPicture>(this, cover, [this](bool ok) {
-        if (!ok) return;
-        image_ = picture_->image();
-        update();
-      });
-    } else if (!cover.isEmpty()) {
-      image_.load(cover);
-    }
-  }
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    if (picture_) picture_->fit(size());
-  }
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0xEE, 0xEE, 0xEE));
-    if (!image_.isNull()) paintCover(p, QRectF(rect()), image_);
-  }
-
- private:
-  std::unique_ptr<NetworkPicture> picture_;
-  QImage image_;
-};
-
-void styleLabel(QLabel* label, int pixelSize, bool bold, const QString& name) {
-  QFont f = label->font();
-  f.setPixelSize(pixelSize);
-  f.setBold(bold);
-  label->setFont(f);
-  if (!name.isEmpty()) label->setObjectName(name);
-}
-
-QLabel* plainLabel(const QString& text, int pixelSize, bool bold, QWidget* parent, const QString& name = QString()) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  styleLabel(label, pixelSize, bold, name);
-  return label;
-}
-
-// The book's own texts: cut with "…" inside the box the row gives them, whatever their length.
-ElidedLabel* serverLabel(int pixelSize, bool bold, QWidget* parent, const QString& name = QString()) {
-  auto* label = new ElidedLabel(QString(), parent);
-  styleLabel(label, pixelSize, bold, name);
-  // The row's shares decide the width, not the text.
-  QSizePolicy policy = label->sizePolicy();
-  policy.setHorizontalPolicy(QSizePolicy::Ignored);
-  label->setSizePolicy(policy);
-  return label;
-}
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color: #EEEEEE;"));
-  return line;
-}
+using details_pieces::plainLabel;
+using details_pieces::serverLabel;
 
 QPushButton* makeShelfButton(QWidget* parent) {
   auto* button = new QPushButton(parent);
-  button->setIcon(MaterialIcon::icon(QStringLiteral("favorite_border"), QColor(0x33, 0x33, 0x33), 18));
+  button->setIcon(
+      MaterialIcon::icon(QStringLiteral("favorite_border"), details_style::kIcon, details_style::kIconSize));
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
   return button;
 }
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    if (QLayout* inner = item->layout()) clearLayout(inner);
-    delete item;
-  }
+// What the comment preview's rows do, through the controller while it lives; `page`
+// holds what is under way.
+CommentsBlock::Actions commentActions(QObject* page, DetailsController* controller) {
+  QPointer<DetailsController> c(controller);
+  CommentsBlock::Actions actions;
+  actions.open = [page, c] {
+    if (c) QCoro::connect(c->openComments(), page, [] {});
+  };
+  actions.evaluate = [page, c](qint64 id, const QString& type) {
+    if (c) QCoro::connect(c->evaluate(id, type), page, [] {});
+  };
+  actions.remove = [page, c](const QvCommentVO& comment) {
+    if (c) QCoro::connect(c->removeComment(comment), page, [](bool) {});
+  };
+  return actions;
 }
 
 }  // namespace
@@ -152,11 +86,11 @@ DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
         applyCollapsed();
       },
       this);
-  header_ = new CoverBox(controller_->cover(), kExpandedHeader, nullptr);
+  header_ = new details_pieces::CoverBox(controller_->cover(), kExpandedHeader, nullptr);
   body_ = new QWidget;
   body_->setAutoFillBackground(true);
   auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(0, 0, 0, 16);
+  column->setContentsMargins(0, 0, 0, kBodyBottomMargin);
   column->setSpacing(0);
   loadFace_ = new StateStack(body_);
   loadFace_->setFace(ViewState::loading, [](QWidget* parent) { return new QWidget(parent); });
@@ -173,15 +107,15 @@ DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
   topBar_->setObjectName(QStringLiteral("DetailsTopBar"));
   auto* barFace = new QWidget;
   auto* bar = new QHBoxLayout(barFace);
-  bar->setContentsMargins(4, 0, 4, 0);
+  bar->setContentsMargins(kBarSideMargin, 0, kBarSideMargin, 0);
   auto* back = new QToolButton(barFace);
   MaterialIcon::applyTo(back, QStringLiteral("arrow_back"));
   connect(back, &QToolButton::clicked, this, [this] {
     if (auto* nav = platform::Navigator::of(this)) nav->maybePop();
   });
   platform::PageKeys::backArrow(back);
-  barTitle_ = serverLabel(18, true, barFace, QStringLiteral("BarTitle"));
-  barTitle_->setFixedWidth(details_style::kBarTitleWidth);
+  barTitle_ = serverLabel(kBarTitleFont, true, barFace, QStringLiteral("BarTitle"));
+  barTitle_->setFixedWidth(kBarTitleWidth);
   download_ = new QToolButton(barFace);
   MaterialIcon::applyTo(download_, QStringLiteral("download"));
   connect(download_, &QToolButton::clicked, this, [this] {
@@ -218,7 +152,7 @@ DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
 
   connect(controller_, &DetailsController::stateChanged, this, &DetailsPage::applyState);
   connect(controller_, &DetailsController::failedChanged, this, &DetailsPage::applyFailed);
-  connect(controller_, &DetailsController::commentsChanged, this, &DetailsPage::rebuildComments);
+  connect(controller_, &DetailsController::commentsChanged, this, &DetailsPage::applyComments);
   applyCollapsed();
   controller_->start();
   QCoro::connect(controller_->loadComments(), this, [] {});
@@ -284,7 +218,7 @@ void DetailsPage::applyFailed() {
 QWidget* DetailsPage::buildFailedFace(QWidget* parent) {
   auto* face = new QWidget(parent);
   auto* column = new QVBoxLayout(face);
-  column->setContentsMargins(0, 24, 0, 24);
+  column->setContentsMargins(0, details_style::kFailedFaceMargin, 0, details_style::kFailedFaceMargin);
   column->addWidget(StateStack::standardFace(ViewState::error)(face));
   auto* retry = new RetryButton(face);
   connect(retry, &QPushButton::clicked, this, [this] { controller_->retry(); });
@@ -297,23 +231,20 @@ void DetailsPage::buildBody() {
   titleRow_ = buildTitleRow(body_);
   column->addWidget(titleRow_);
   column->addWidget(buildFeature(body_));
-  column->addWidget(divider(body_));
-  commentsBox_ = new QWidget(body_);
-  auto* comments = new QVBoxLayout(commentsBox_);
-  comments->setContentsMargins(10, 10, 10, 10);
-  column->addWidget(commentsBox_);
-  commentsDivider_ = divider(body_);
+  column->addWidget(details_pieces::divider(body_));
+  comments_ = new CommentsBlock(commentActions(this, controller_), body_);
+  column->addWidget(comments_);
+  commentsDivider_ = details_pieces::divider(body_);
   column->addWidget(commentsDivider_);
   listen_ =
-      new QPushButton(MaterialIcon::icon(QStringLiteral("headphones"), QColor(0x33, 0x33, 0x33), 18), QString(), body_);
+      new QPushButton(MaterialIcon::icon(QStringLiteral("headphones"), details_style::kIcon, details_style::kIconSize),
+                      QString(), body_);
   listen_->setObjectName(QStringLiteral("ListenButton"));
   connect(listen_, &QPushButton::clicked, this, [this] { controller_->readCurrent(true); });
   column->addWidget(listen_);
-  recommendBox_ = new QWidget(body_);
-  auto* recommend = new QVBoxLayout(recommendBox_);
-  recommend->setContentsMargins(10, 10, 10, 10);
-  column->addWidget(recommendBox_);
-  rebuildComments();
+  recommendations_ = new RecommendationsBlock(body_);
+  column->addWidget(recommendations_);
+  applyComments();
 }
 
 void DetailsPage::applyBook() {
@@ -321,7 +252,7 @@ void DetailsPage::applyBook() {
   const QString title = book.title.value_or(QString());
   barTitle_->setText(title);
   title_->setText(title);
-  applyStyleTags(book);
+  styleTags_->update(book.styles2);
   const QString statusText = DetailsController::statusText(book.bookStatus);
   status_->setText(statusText);
   status_->setVisible(!statusText.isEmpty());
@@ -333,7 +264,7 @@ void DetailsPage::applyBook() {
   descTitle_->setVisible(!desc.isEmpty());
   desc_->setVisible(!desc.isEmpty());
   // Imported books have no comments.
-  commentsBox_->setVisible(!controller_->isLocal());
+  comments_->setVisible(!controller_->isLocal());
   commentsDivider_->setVisible(!controller_->isLocal());
   const QString type = book.bookType.value_or(QString());
   const bool listens = type == QLatin1String("2") || type == QLatin1String("3") || type == QLatin1String("4");
@@ -348,167 +279,67 @@ void DetailsPage::applyBook() {
 }
 
 QWidget* DetailsPage::buildTitleRow(QWidget* parent) {
+  using namespace details_style;
   auto* row = new QWidget(parent);
   row->setAutoFillBackground(true);
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(10, 10, 10, 10);
-  title_ = serverLabel(details_style::kTitleFont, true, row, QStringLiteral("Title"));
-  title_->setMaxLines(details_style::kTitleLines);
+  layout->setContentsMargins(kBlockMargin, kBlockMargin, kBlockMargin, kBlockMargin);
+  title_ = serverLabel(kTitleFont, true, row, QStringLiteral("Title"));
+  title_->setMaxLines(kTitleLines);
   titleShelf_ = makeShelfButton(row);
   connect(titleShelf_, &QPushButton::clicked, this, [this] { QCoro::connect(controller_->collection(), this, [] {}); });
-  layout->addWidget(title_, 7);
-  layout->addWidget(titleShelf_, 4, Qt::AlignRight);
+  layout->addWidget(title_, kTitleShare);
+  layout->addWidget(titleShelf_, kTitleShelfShare, Qt::AlignRight);
   return row;
 }
 
 QWidget* DetailsPage::buildFeature(QWidget* parent) {
+  using namespace details_style;
   auto* block = new QWidget(parent);
   auto* column = new QVBoxLayout(block);
-  column->setContentsMargins(10, 0, 10, 10);
-  column->setSpacing(10);
-  tagsBox_ = new QWidget(block);
-  tags_ = new WrapLayout(6, 6, tagsBox_);
-  tags_->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(tagsBox_);
+  column->setContentsMargins(kBlockMargin, 0, kBlockMargin, kBlockMargin);
+  column->setSpacing(kBlockMargin);
+  styleTags_ = new StyleTagsBlock(
+      [this](const StyleType& style) {
+        if (auto* nav = platform::Navigator::of(this))
+          nav->pushReplacementNamed(QString(AppRoutes::classify), DetailsController::styleArguments(style));
+      },
+      block);
+  column->addWidget(styleTags_);
   auto* status = new QHBoxLayout;
-  status_ = plainLabel(QString(), 13, false, block, QStringLiteral("StatusText"));
-  statusBar_ = plainLabel(QStringLiteral("|"), 13, false, block);
-  chapterCount_ = plainLabel(QString(), 13, false, block, QStringLiteral("ChapterCount"));
+  status_ = plainLabel(QString(), kTextFont, false, block, QStringLiteral("StatusText"));
+  statusBar_ = plainLabel(QStringLiteral("|"), kTextFont, false, block);
+  chapterCount_ = plainLabel(QString(), kTextFont, false, block, QStringLiteral("ChapterCount"));
   status->addWidget(status_);
   status->addWidget(statusBar_);
   status->addWidget(chapterCount_);
-  status->addStretch(4);
-  author_ = serverLabel(13, false, block, QStringLiteral("Author"));
-  status->addWidget(author_, 6);
+  status->addStretch(kStatusShare);
+  author_ = serverLabel(kTextFont, false, block, QStringLiteral("Author"));
+  status->addWidget(author_, kAuthorShare);
   column->addLayout(status);
-  descTitle_ = plainLabel(Translation::tr(QStringLiteral("desc")), 13, true, block);
+  descTitle_ = plainLabel(Translation::tr(QStringLiteral("desc")), kTextFont, true, block);
   column->addWidget(descTitle_);
   QFont f = block->font();
-  f.setPixelSize(13);
+  f.setPixelSize(kTextFont);
   desc_ = new ExpandableText(QString(), ExpandableText::kDefaultMaxLines, f, block);
   desc_->setObjectName(QStringLiteral("Description"));
   column->addWidget(desc_);
   return block;
 }
 
-void DetailsPage::applyStyleTags(const BookDetailResponse& book) {
-  QStringList names;
-  for (int i = 0; i < book.styles2.size() && i < details_style::kMaxStyleTags; ++i)
-    names << book.styles2[i].styleName.value_or(QString()) + QLatin1Char('\x1f') +
-                 QString::number(book.styles2[i].styleNo.value_or(-1));
-  tagsBox_->setVisible(!names.isEmpty());
-  // The chips change only when the book's styles do.
-  if (names == shownTags_) return;
-  shownTags_ = names;
-  while (QLayoutItem* item = tags_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-  for (int i = 0; i < book.styles2.size() && i < details_style::kMaxStyleTags; ++i) {
-    const StyleType style = book.styles2[i];
-    auto* tag = new TapLabel(
-        style.styleName.value_or(QString()),
-        [this, style] {
-          if (auto* nav = platform::Navigator::of(this))
-            nav->pushReplacementNamed(QString(AppRoutes::classify), DetailsController::styleArguments(style));
-        },
-        tagsBox_);
-    tag->setObjectName(QStringLiteral("StyleTag"));
-    tag->setFixedHeight(details_style::kStyleTagHeight);
-    tag->setStyleSheet(QStringLiteral("border: 1px solid #CCCCCC; border-radius: 3px; padding: 0 6px;"));
-    tags_->addWidget(tag);
-  }
-}
-
-void DetailsPage::rebuildComments() {
-  if (!commentsBox_) return;
-  auto* column = static_cast<QVBoxLayout*>(commentsBox_->layout());
-  clearLayout(column);
-  const CommentsResponse& comments = controller_->comments();
-  const qint64 total = comments.total.value_or(0);
-  const auto open = [this] { QCoro::connect(controller_->openComments(), this, [] {}); };
-  auto* heading = new TapLabel(QString(), open, commentsBox_);
-  heading->setObjectName(QStringLiteral("CommentHeading"));
-  auto* headingRow = new QHBoxLayout(heading);
-  headingRow->setContentsMargins(0, 0, 0, 0);
-  headingRow->addWidget(
-      plainLabel(Translation::tr(QStringLiteral("comment")), details_style::kHeadingFont, true, heading));
-  const QString totalText =
-      Translation::tr(QStringLiteral("inTotal")).replace(QStringLiteral("{}"), Counts::text(total));
-  headingRow->addWidget(plainLabel(totalText, 13, false, heading, QStringLiteral("CommentTotal")));
-  headingRow->addStretch(1);
-  auto* icon = new QLabel(QStringLiteral("comment"), heading);
-  icon->setFont(MaterialIcon::font(20));
-  headingRow->addWidget(icon);
-  column->addWidget(heading);
-  QPointer<DetailsController> c(controller_);
-  for (int i = 0; i < comments.list.size(); ++i) {
-    const QvCommentVO& comment = comments.list[i];
-    if (i > 0) column->addWidget(divider(commentsBox_));
-    const qint64 id = comment.commentId.value_or(0);
-    // No reply button here; a tap on the text opens the comments.
-    auto* row = new RepliseMessageWidget(
-        comment, nullptr,
-        [this, c, id] {
-          if (c) QCoro::connect(c->evaluate(id, CommentService::kLike), this, [] {});
-        },
-        [this, c, id] {
-          if (c) QCoro::connect(c->evaluate(id, CommentService::kBoredom), this, [] {});
-        },
-        open,
-        [this, c, comment] {
-          if (c) QCoro::connect(c->removeComment(comment), this, [](bool) {});
-        },
-        false, commentsBox_);
-    row->setMargins(QMargins(0, 8, 0, 8));  // in line with the heading
-    // As tall as its text needs at the width it is given, however long the comment.
-    QSizePolicy policy = row->sizePolicy();
-    policy.setHeightForWidth(true);
-    row->setSizePolicy(policy);
-    column->addWidget(row);
-  }
-  if (total > details_style::kCommentPreview) {
-    auto* more = new TapLabel(Translation::tr(QStringLiteral("loadMore")), open, commentsBox_);
-    more->setObjectName(QStringLiteral("CommentMore"));
-    more->setStyleSheet(QStringLiteral("color: #2196F3;"));
-    column->addWidget(more);
-  }
+void DetailsPage::applyComments() {
+  if (!comments_) return;
+  comments_->update(controller_->comments());
   scroll_->scheduleLayout();
 }
 
 void DetailsPage::askRecommendations() {
   recommendedFor_ = controller_->bookId();
   const quint64 generation = ++recommendGeneration_;
-  auto* column = static_cast<QVBoxLayout*>(recommendBox_->layout());
-  clearLayout(column);
   const BookDetailResponse book = controller_->state()->book();
-  QCoro::connect(controller_->recommendations(), this, [this, generation, column, book](const auto& list) {
+  QCoro::connect(controller_->recommendations(), this, [this, generation, book](const auto& list) {
     if (generation != recommendGeneration_ || !list) return;
-    if (!list->isEmpty()) {
-      column->addWidget(plainLabel(QStringLiteral("推荐"), details_style::kHeadingFont, true, recommendBox_,
-                                   QStringLiteral("RecommendHeading")));
-      auto* grid = new QWidget(recommendBox_);
-      const double screen = window() ? window()->width() : 375;
-      const double width = screen - 20;
-      const int columns = CustomSliverGridDelegate::columnsFor(screen, BookCardGrid::kReferenceTileWidth);
-      auto* cells = new QGridLayout(grid);
-      cells->setSpacing(int(BookCardGrid::kSpacing));
-      cells->setContentsMargins(0, 0, 0, 0);
-      const double tile = (width - (columns - 1) * BookCardGrid::kSpacing) / columns;
-      for (int i = 0; i < list->size(); ++i) {
-        auto* card = BookCardGrid::card(list->at(i), grid);
-        card->setFixedSize(int(tile), int(tile / details_style::kRecommendAspect));
-        cells->addWidget(card, i / columns, i % columns);
-      }
-      column->addWidget(grid);
-    } else if (book.bookType == QLatin1String("1")) {
-      column->addWidget(plainLabel(Translation::tr(QStringLiteral("readNow")), details_style::kHeadingFont, true,
-                                   recommendBox_, QStringLiteral("ReadNow")));
-      column->addWidget(new CoverBox(book.bookCover.value_or(QString()), 200, recommendBox_));
-    }
+    recommendations_->update(*list, book);
     scroll_->scheduleLayout();
   });
 }

@@ -11,6 +11,7 @@
 #include "pages/details/details_bottom.h"
 
 class ChapterTitleListControllor;
+class CommentsBlock;
 class DetailsController;
 class ElidedLabel;
 class ExpandableText;
@@ -18,9 +19,10 @@ class FadeBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class RecommendationsBlock;
 class ScrollOutOfBoundsListener;
 class StateStack;
-class WrapLayout;
+class StyleTagsBlock;
 namespace platform {
 class ScrollView;
 }
@@ -59,8 +61,7 @@ class DetailsPage : public QWidget {
   QWidget* buildFailedFace(QWidget* parent);
   void buildBody();
   void applyBook();
-  void applyStyleTags(const BookDetailResponse& book);
-  void rebuildComments();
+  void applyComments();
   void askRecommendations();
   void applyCollapsed();
   void applyShelf();
@@ -77,15 +78,13 @@ class DetailsPage : public QWidget {
   // Under the header until the book has come: nothing while it loads, the error face when it fails.
   StateStack* loadFace_;
   // The blocks of the body, made with the first state and then kept in step with it.
-  QWidget* commentsBox_ = nullptr;
+  CommentsBlock* comments_ = nullptr;
   QWidget* commentsDivider_ = nullptr;
-  QWidget* recommendBox_ = nullptr;
+  RecommendationsBlock* recommendations_ = nullptr;
   QWidget* titleRow_ = nullptr;
   ElidedLabel* title_ = nullptr;
   QPushButton* titleShelf_ = nullptr;
-  QWidget* tagsBox_ = nullptr;
-  WrapLayout* tags_ = nullptr;
-  QStringList shownTags_;
+  StyleTagsBlock* styleTags_ = nullptr;
   QLabel* status_ = nullptr;
   QLabel* statusBar_ = nullptr;
   QLabel* chapterCount_ = nullptr;

@@ -4,6 +4,7 @@
 #include "pages/details/details_controller.h"
 #include "pages/details/details_page.h"
 #include "pages/details/details_style.h"
+#include "pages/details/widget/recommendations_block.h"
 
 #include "pages/comment/widget/replise_message_widget.h"
 
@@ -12,6 +13,7 @@
 #include "common/utils/player/player_manager.h"
 #include "common/widgets/elided_label.h"
 #include "common/widgets/network_image_loader.h"
+#include "common/widgets/open_container_wrapper.h"
 #include "data/service/database/local_database.h"
 #include "pages/global/page_plugins.h"
 #include "platform/clock.h"
@@ -186,10 +188,59 @@ TEST_F(DetailsPageTest, ShowsTheBookAndItsBlocks) {
   // Comments: the heading with the total; "更多" only above three.
   ASSERT_TRUE(spinUntil([&] { return !named(body, "CommentHeading").isEmpty(); }));
   const qint64 total = page->controller().comments().total.value_or(0);
-  EXPECT_EQ(named(body, "CommentMore").size(), total > 3 ? 1 : 0);
+  EXPECT_EQ(shown(body, "CommentMore").size(), total > 3 ? 1 : 0);
   ASSERT_TRUE(spinUntil([] { return NetworkImageLoader::instance().isIdle(); }));
   testing_support::saveShot(window.get(), QStringLiteral("details"));
   EXPECT_EQ(page->downloadButton()->isVisibleTo(page), true);
+}
+
+// The recommendations as answers change them: the cards of books still recommended
+// stay, another book gets a new card; none shows "readNow" over the cover for a comic only.
+TEST_F(DetailsPageTest, RecommendationsKeepTheCardsOfTheBooksStillRecommended) {
+  QWidget host;
+  host.resize(details_style::kPhoneWidth, 800);
+  auto* block = new RecommendationsBlock(&host);
+  const auto book = [](const char* id) {
+    return ClassPage{.cover = QString(), .bookId = QString::fromLatin1(id), .title = QString::fromLatin1(id)};
+  };
+  const auto cards = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return block->findChildren<OpenContainerWrapper*>();
+  };
+  const auto ids = [&] {
+    QStringList out;
+    for (OpenContainerWrapper* card : cards()) out << card->card().bookId;
+    return out;
+  };
+  const auto visible = [&](const char* name) {
+    auto* part = block->findChild<QWidget*>(QString::fromLatin1(name));
+    return part && part->isVisibleTo(block);
+  };
+  BookDetailResponse comic;
+  comic.bookType = QStringLiteral("1");
+  comic.bookCover = QString();
+  BookDetailResponse novel;
+  novel.bookType = QStringLiteral("2");
+
+  block->update({book("a"), book("b")}, comic);
+  ASSERT_EQ(ids(), (QStringList{"a", "b"}));
+  OpenContainerWrapper* kept = cards()[0];
+  EXPECT_TRUE(visible("RecommendHeading"));
+
+  block->update({book("a"), book("c")}, comic);
+  ASSERT_EQ(cards().size(), 2);
+  EXPECT_TRUE(cards().contains(kept));
+  const QStringList now = ids();
+  EXPECT_EQ(QSet<QString>(now.begin(), now.end()), (QSet<QString>{"a", "c"}));
+
+  block->update({}, comic);
+  EXPECT_TRUE(cards().isEmpty());
+  EXPECT_FALSE(visible("RecommendHeading"));
+  EXPECT_TRUE(visible("ReadNow"));
+
+  block->update({}, novel);
+  EXPECT_FALSE(visible("RecommendHeading"));
+  EXPECT_FALSE(visible("ReadNow"));
 }
 
 // A book as real servers send it: title and author of 80 characters, nine styles.
@@ -300,6 +351,46 @@ TEST_F(DetailsPageTest, AStyleTagReplacesThePageByClassificationOnThatStyle) {
   EXPECT_EQ(navigator->routes().size(), 1);  // the details page was replaced
 }
 
+// A reload of the book with other styles: the chips it had show the new styles (and
+// open them), the chips it lacked are added, and the block is laid out again above the
+// status row.
+TEST_F(DetailsPageTest, AReloadedBookShowsItsNewStylesOnTheChipsItHad) {
+  const QString id = QString::fromLatin1(sample::ids::kComicBook);
+  const auto setStyles = [&](int count, const std::string& name) {
+    service.catalogue().with([&](sample::CatalogueData& d) {
+      sample::Book* b = d.book(sample::ids::kComicBook);
+      b->styles.clear();
+      for (int i = 1; i <= count; ++i) b->styles.push_back({100 + i, name + std::to_string(i)});
+    });
+  };
+  setStyles(2, "风格");
+  DetailsPage* page = open(id);
+  const QList<QLabel*> before = named<QLabel>(page->body(), "StyleTag");
+  ASSERT_EQ(before.size(), 2);
+  const QPointer<QLabel> firstChip(before[0]);
+
+  setStyles(9, "新风格");
+  ASSERT_TRUE(await(DetailsService::to().refreshBook(id)).has_value());
+  const QList<QLabel*> chips = named<QLabel>(page->body(), "StyleTag");
+  ASSERT_EQ(chips.size(), details_style::kMaxStyleTags);
+  EXPECT_EQ(chips[0], firstChip.data()) << "the first chip is kept";
+  for (int i = 0; i < chips.size(); ++i)
+    EXPECT_EQ(chips[i]->text(), QStringLiteral("新风格%1").arg(i + 1)) << "chip " << i;
+  const QList<QWidget*> status = shown(page->body(), "StatusText");
+  ASSERT_EQ(status.size(), 1);
+  QWidget* block = chips[0]->parentWidget()->parentWidget();
+  ASSERT_TRUE(spinUntil([&] {
+    const int statusTop = status[0]->mapTo(block, QPoint()).y();
+    return std::all_of(chips.begin(), chips.end(), [&](QLabel* chip) {
+      return chip->isVisible() && chip->mapTo(block, QPoint(0, chip->height())).y() <= statusTop;
+    });
+  })) << "the chips lie above the status row";
+
+  QTest::mouseClick(firstChip, Qt::LeftButton);
+  ASSERT_EQ(pushed.names.back(), QString(AppRoutes::classify));
+  EXPECT_EQ(pushed.arguments.back(), (QVariantMap{{"styleNo", QStringLiteral("101")}, {"styleName", "新风格1"}}));
+}
+
 TEST_F(DetailsPageTest, ListenAndTheBottomBarOpenChaptersThroughTheDetailsService) {
   DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
   auto listen = named<QPushButton>(page->body(), "ListenButton");
@@ -361,7 +452,7 @@ TEST_F(DetailsPageTest, TheStripThatChangedUnderAnotherPageComesBackWhole) {
   DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
   ASSERT_GE(page->controller().state()->book().chapterInfos.size(), 5);
   DetailsBottom* bar = page->bottom();
-  const int tall = details_style::kBarHeight - 2 * (12 - ChapterCard::kShadowRoom);
+  const int tall = details_style::kBarHeight - 2 * (details_style::kStripPadding - ChapterCard::kShadowRoom);
   const auto whole = [&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<QWidget*> cards = bar->cards();
@@ -408,18 +499,25 @@ TEST_F(DetailsPageTest, CommentPreviewRowsMarkAndDeleteThroughTheService) {
   ASSERT_NE(mine, nullptr) << "the newest comment of the book is the signed-in user's";
   const qint64 mineId = *page->controller().comments().list.first().commentId;
 
-  // A like changes the comment at once and redraws the preview when the service has answered.
+  // A like changes the comment at once; when the service has answered, its row shows
+  // the new count and the mark as a row made for the liked comment would.
   const QvCommentVO first = page->controller().comments().list.first();
-  QPointer<RepliseMessageWidget> before(rows().first());
-  before->likeButton()->click();
+  QPointer<RepliseMessageWidget> row(rows().first());
+  const auto likeFace = [](const RepliseMessageWidget& r) { return r.likeButton()->icon().pixmap(18).toImage(); };
+  const QImage unliked = likeFace(*row);
+  row->likeButton()->click();
   ASSERT_TRUE(waitForRequests("/portal/evaluate"));
-  ASSERT_TRUE(spinUntil([&] {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return before.isNull();
-  }));
   const QvCommentVO liked = page->controller().comments().list.first();
   EXPECT_TRUE(liked.liked);
   EXPECT_EQ(liked.clickLike.value_or(0), first.clickLike.value_or(0) + 1);
+  const RepliseMessageWidget made(liked, nullptr, {}, {}, {}, {}, false);
+  ASSERT_TRUE(spinUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return row && row->texts() == made.texts();
+  })) << (row ? row->texts().join(u'|').toStdString() : "the row is gone");
+  EXPECT_EQ(likeFace(*row), likeFace(made));
+  EXPECT_NE(likeFace(*row), unliked);
+  EXPECT_EQ(rows().first(), row.data());
   EXPECT_NE(service.requestsTo("/portal/evaluate").back().body.find("\"type\":\"1\""), std::string::npos);
 
   // A tap on a comment's text opens the comments.
@@ -467,6 +565,55 @@ TEST_F(DetailsPageTest, CommentPreviewRowsMarkAndDeleteThroughTheService) {
     EXPECT_EQ(rows().size(), k.gone ? 2 : 3);
     if (kept) service.catalogue().with([&](sample::CatalogueData& d) { d.comments.push_back(*kept); });
   }
+}
+
+// A reload with a newer, long comment: it takes the top row, measured to its text, the
+// rows of the comments still shown are kept below it, and the body grows to hold them.
+TEST_F(DetailsPageTest, ANewCommentTakesTheTopRowAndTheRowsStillShownAreKept) {
+  DetailsPage* page = open(QString::fromLatin1(sample::ids::kNovelBook));
+  QWidget* body = page->body();
+  // Top to bottom.
+  const auto rows = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<RepliseMessageWidget*> list = body->findChildren<RepliseMessageWidget*>();
+    std::sort(list.begin(), list.end(),
+              [&](QWidget* a, QWidget* b) { return a->mapTo(body, QPoint()).y() < b->mapTo(body, QPoint()).y(); });
+    return list;
+  };
+  const auto laidOut = [&] {
+    const QList<RepliseMessageWidget*> list = rows();
+    for (int i = 0; i < list.size(); ++i) {
+      if (list[i]->height() < list[i]->heightForWidth(list[i]->width())) return false;
+      if (i > 0 && list[i - 1]->mapTo(body, QPoint(0, list[i - 1]->height())).y() > list[i]->mapTo(body, QPoint()).y())
+        return false;
+    }
+    return body->height() >= body->heightForWidth(body->width());
+  };
+  ASSERT_TRUE(spinUntil([&] { return rows().size() == 3 && laidOut(); }));
+  const QList<RepliseMessageWidget*> before = rows();
+  const QPointer<RepliseMessageWidget> second(before[0]), third(before[1]), dropped(before[2]);
+  const int shortRow = before[0]->height();
+
+  std::string content;
+  for (int line = 1; line <= 8; ++line) content += "第" + std::to_string(line) + "行\n";
+  service.catalogue().with([&](sample::CatalogueData& d) {
+    sample::Comment comment;
+    comment.commentId = d.nextId();
+    comment.subjectId = sample::ids::kNovelBook;
+    comment.userId = "10003";
+    comment.content = content;
+    comment.createTime = "2024-05-20 21:30:00";
+    d.comments.push_back(comment);
+  });
+  await(page->controller().loadComments());
+  const QList<RepliseMessageWidget*> after = rows();
+  ASSERT_EQ(after.size(), 3);
+  EXPECT_TRUE(dropped.isNull()) << "the comment that left the preview took its row along";
+  ASSERT_FALSE(second.isNull());
+  ASSERT_FALSE(third.isNull());
+  EXPECT_TRUE(after[0]->content().startsWith(QStringLiteral("第1行")));
+  ASSERT_TRUE(spinUntil([&] { return laidOut() && rows()[1] == second.data() && rows()[2] == third.data(); }));
+  EXPECT_GT(rows()[0]->height(), shortRow) << "the new row holds its eight lines";
 }
 
 }  // namespace

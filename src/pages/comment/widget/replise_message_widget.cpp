@@ -33,15 +33,17 @@ constexpr int kButton = 28;     // the thumbs, reply and delete buttons
 constexpr int kReportButton = 32;
 constexpr int kEmptyCount = 6;  // a count that shows nothing still keeps its place, as a label would
 
+// The tinted picture (blue while marked), not the glyph in the text colour; a
+// picture also costs no text shaping at every paint.
+QIcon markIcon(const QString& icon, bool marked) { return MaterialIcon::icon(icon, marked ? kMarked : kIdle, 18); }
+
 QToolButton* iconButton(const QString& icon, bool marked, const QString& name, QWidget* parent) {
   auto* button = new IconToolButton(parent);
   button->setObjectName(name);
   MaterialIcon::applyTo(button, icon, 18);
-  // The tinted picture (blue while marked), not the glyph in the text colour; a
-  // picture also costs no text shaping at every paint.
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);
   button->setIconSize(QSize(18, 18));
-  button->setIcon(MaterialIcon::icon(icon, marked ? kMarked : kIdle, 18));
+  button->setIcon(markIcon(icon, marked));
   button->setFixedSize(kButton, kButton);
   button->setCursor(Qt::PointingHandCursor);
   return button;
@@ -92,8 +94,6 @@ RepliseMessageWidget::RepliseMessageWidget(const QvCommentVO& comment, RepliesTe
       nickname_(comment.nickname.value_or(QString())),
       content_(contentText(comment)),
       time_(comment.createTime.value_or(QString())),
-      likeCount_(countText(comment.clickLike)),
-      boredomCount_(countText(comment.boredom)),
       onReply_(std::move(reply)),
       nicknameFont_(sized(font(), 14, true)),
       contentFont_(sized(font(), 14, false)),
@@ -106,9 +106,7 @@ RepliseMessageWidget::RepliseMessageWidget(const QvCommentVO& comment, RepliesTe
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   setMouseTracking(true);  // the hand over the content only
   if (!picture_.url().isEmpty()) picture_.fit(QSizeF(2 * kAvatarRadius, 2 * kAvatarRadius));
-  const qreal ratio = devicePixelRatioF();
-  setPlain(likeCountText_, likeCount_, smallFont_, ratio);
-  setPlain(boredomCountText_, boredomCount_, smallFont_, ratio);
+  setCounts(comment);
 
   if (showReply) {
     reply_ = iconButton(QStringLiteral("comment"), false, QStringLiteral("ReplyButton"), this);
@@ -137,6 +135,25 @@ RepliseMessageWidget::RepliseMessageWidget(const QvCommentVO& comment, RepliesTe
     replies_->setParent(this);
   }
   // The children are placed when the row gets its size.
+}
+
+void RepliseMessageWidget::setCounts(const QvCommentVO& comment) {
+  likeCount_ = countText(comment.clickLike);
+  boredomCount_ = countText(comment.boredom);
+  const qreal ratio = devicePixelRatioF();
+  setPlain(likeCountText_, likeCount_, smallFont_, ratio);
+  setPlain(boredomCountText_, boredomCount_, smallFont_, ratio);
+}
+
+void RepliseMessageWidget::setMarks(const QvCommentVO& comment) {
+  setCounts(comment);
+  like_->setIcon(markIcon(QStringLiteral("thumb_up"), comment.liked));
+  dislike_->setIcon(markIcon(QStringLiteral("thumb_down"), comment.bored));
+  // The counts' widths move the thumbs and cut the time anew.
+  layout_.width = -1;
+  updateGeometry();
+  if (isVisible()) placeChildren();
+  update();
 }
 
 void RepliseMessageWidget::setMargins(const QMargins& margins) {

@@ -40,6 +40,9 @@ class RepliseMessageWidget : public QWidget {
   // A count as shown beside its thumb: nothing for 0 or none.
   static QString countText(std::optional<qint64> count);
 
+  // Shows the comment's like and boredom counts and this user's marks on it; the rest of
+  // the row stays as it was made.
+  void setMarks(const QvCommentVO& comment);
   // The room around the avatar and the texts (16 at the sides, 12 above and below).
   void setMargins(const QMargins& margins);
   // Ends the row with a full-width line 1 high below it (between the rows of a list).
@@ -85,6 +88,7 @@ class RepliseMessageWidget : public QWidget {
   };
   const Layout& layoutFor(int width) const;
   int contentHeight(int width) const;
+  void setCounts(const QvCommentVO& comment);
   void placeChildren();
 
   QString nickname_, content_, time_, likeCount_, boredomCount_;
