@@ -1,5 +1,6 @@
 #include "pages/text/read_book_controller.h"
 
+#include "common/utils/file/chapter_folder.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/off_thread.h"
@@ -7,7 +8,6 @@
 #include "common/values/book_type.h"
 #include "data/repositories/chapter_repository.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -63,13 +63,9 @@ QCoro::Task<ReadBookController::RawText> ReadBookController::readText(ObtainingR
   const QString url = file.url.value_or(QString());
   if (file.ifDownloaded) {
     // A file on disk is read only from its own chapter's folder.
-    const QFileInfo info(url);
-    const QDir folder = info.absoluteDir();
-    QDir book = folder;
-    const bool inItsFolder = folder.dirName() == chapterId && book.cdUp() && book.dirName() == bookId &&
-                             FileUtils::isSafeSegment(info.fileName());
-    if (!inItsFolder) throw failure(QStringLiteral("not a file of chapter ") + chapterId + QStringLiteral(": ") + url);
-    if (!info.isFile()) throw failure(QStringLiteral("downloaded file is gone: ") + url);
+    if (!QFileInfo(url).isFile()) throw failure(QStringLiteral("downloaded file is gone: ") + url);
+    if (!ChapterFolder::holds(ChapterFolder::of(bookId, chapterId), url))
+      throw failure(QStringLiteral("not a file of chapter ") + chapterId + QStringLiteral(": ") + url);
     co_return RawText{.file = url};
   }
   if (url.isEmpty()) throw failure(QStringLiteral("the text file has no address"));
