@@ -1,6 +1,7 @@
 #include "pages/text/read_book_controller.h"
 
 #include "common/utils/file/chapter_folder.h"
+#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/off_thread.h"
@@ -85,8 +86,11 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
   bool local = false;
   if (file) {
     local = file->ifDownloaded;
-    QString book = bookId();
-    text = co_await readText(*file, std::move(book), id);
+    QCoro::Task<RawText> reading = RequestOwner::start(this, [this, file, &id] {
+      QString book = bookId();
+      return readText(*file, std::move(book), id);
+    });
+    text = co_await std::move(reading);
     if (!self || isStale(generation)) co_return false;
   } else if (files->isSuccess()) {
     throw failure(QStringLiteral("chapter ") + id + QStringLiteral(" has no text file"));
