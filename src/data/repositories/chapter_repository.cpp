@@ -2,6 +2,7 @@
 
 #include "common/services/config_service.h"
 #include "common/utils/net/http_util.h"
+#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/file_utils.h"
 #include "data/modle/local_chatper.h"
 #include "data/modle/local_resources.h"
@@ -30,10 +31,14 @@ QList<ObtainingResourcesResponse> filesOnDisk(const LocalChatper& chapter, const
 }  // namespace
 
 QCoro::Task<ChapterFiles> ChapterRepository::loadRepository(QString bookId, QString chapterId) {
+  // The database is read first: the request that may follow is sent for the caller's owner all the same.
+  const RequestOwner owner = RequestOwner::current();
   LocalChatper which{.chapterId = chapterId, .bookId = bookId, .status = kOnDisk};
   const std::optional<LocalChatper> chapter = co_await DatabaseService::selectOne(std::move(which));
   if (!chapter) {
-    ChapterFiles remote = co_await obtainingResources(std::move(bookId), std::move(chapterId));
+    QCoro::Task<ChapterFiles> asking =
+        owner.run([&] { return obtainingResources(std::move(bookId), std::move(chapterId)); });
+    ChapterFiles remote = co_await std::move(asking);
     co_return remote;
   }
   LocalResources itsFiles{.chapterId = chapterId, .bookId = bookId};

@@ -3,6 +3,7 @@
 #include "common/routers/app_pages.h"
 #include "common/services/comment_service.h"
 #include "common/services/details_service.h"
+#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/book_type.h"
 #include "data/repositories/comment_repository.h"
@@ -79,7 +80,9 @@ QCoro::Task<std::optional<QList<ClassPage>>> DetailsController::recommendations(
     // Requests are made on lines of their own: GCC 12 destroys braced temporaries of a co_await twice.
     RecommendByBookidRequest request{
         .pageSize = details_style::kRecommendations, .pageNum = 1, .bookId = book.bookId, .bookType = book.bookType};
-    const ClassPageResponse page = co_await RecommentRepository::recommendByBookId(std::move(request));
+    QCoro::Task<ClassPageResponse> asking =
+        RequestOwner::start(this, [&request] { return RecommentRepository::recommendByBookId(std::move(request)); });
+    const ClassPageResponse page = co_await std::move(asking);
     if (!self || asked != bookId_) co_return std::nullopt;
     // Six were asked for; an answer with more (hostile, or of a server that ignores the
     // page size) would build a card for each at once.
@@ -95,7 +98,9 @@ QCoro::Task<> DetailsController::loadComments() {
   QPointer<DetailsController> self(this);
   CommentsResponse answer;
   try {
-    answer = co_await CommentService::to().getCommentsList(bookId_);
+    QCoro::Task<CommentsResponse> listing =
+        RequestOwner::start(this, [this] { return CommentService::to().getCommentsList(bookId_); });
+    answer = co_await std::move(listing);
   } catch (...) {
     co_return;  // the preview keeps a total of 0 and no rows
   }

@@ -1,5 +1,7 @@
 #include "pages/text/read_book_controller.h"
 
+#include "common/utils/file/chapter_folder.h"
+#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/off_thread.h"
@@ -7,7 +9,6 @@
 #include "common/values/book_type.h"
 #include "data/repositories/chapter_repository.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -63,13 +64,9 @@ QCoro::Task<ReadBookController::RawText> ReadBookController::readText(ObtainingR
   const QString url = file.url.value_or(QString());
   if (file.ifDownloaded) {
     // A file on disk is read only from its own chapter's folder.
-    const QFileInfo info(url);
-    const QDir folder = info.absoluteDir();
-    QDir book = folder;
-    const bool inItsFolder = folder.dirName() == chapterId && book.cdUp() && book.dirName() == bookId &&
-                             FileUtils::isSafeSegment(info.fileName());
-    if (!inItsFolder) throw failure(QStringLiteral("not a file of chapter ") + chapterId + QStringLiteral(": ") + url);
-    if (!info.isFile()) throw failure(QStringLiteral("downloaded file is gone: ") + url);
+    if (!QFileInfo(url).isFile()) throw failure(QStringLiteral("downloaded file is gone: ") + url);
+    if (!ChapterFolder::holds(ChapterFolder::of(bookId, chapterId), url))
+      throw failure(QStringLiteral("not a file of chapter ") + chapterId + QStringLiteral(": ") + url);
     co_return RawText{.file = url};
   }
   if (url.isEmpty()) throw failure(QStringLiteral("the text file has no address"));
@@ -89,8 +86,11 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
   bool local = false;
   if (file) {
     local = file->ifDownloaded;
-    QString book = bookId();
-    text = co_await readText(*file, std::move(book), id);
+    QCoro::Task<RawText> reading = RequestOwner::start(this, [this, file, &id] {
+      QString book = bookId();
+      return readText(*file, std::move(book), id);
+    });
+    text = co_await std::move(reading);
     if (!self || isStale(generation)) co_return false;
   } else if (files->isSuccess()) {
     throw failure(QStringLiteral("chapter ") + id + QStringLiteral(" has no text file"));

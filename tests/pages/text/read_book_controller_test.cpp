@@ -1,6 +1,7 @@
 #include "reader_fixture.h"
 
 #include "common/services/config_service.h"
+#include "common/utils/file/chapter_folder.h"
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/tools/event_bus.h"
 
@@ -274,7 +275,7 @@ TEST_F(ReadBookControllerTest, CommentCountsArriveForOnlineChapters) {
 }
 
 TEST_F(ReadBookControllerTest, FilesOnDiskAreReadOnlyInsideTheirChapterFolder) {
-  const QString dir = folder.filePath(QStringLiteral("comic/2001/200101"));
+  const QString dir = ChapterFolder::of(QStringLiteral("2001"), QStringLiteral("200101"));
   QDir().mkpath(dir);
   QFile text(dir + QStringLiteral("/200101.txt"));
   ASSERT_TRUE(text.open(QIODevice::WriteOnly));

@@ -3,6 +3,7 @@
 #include "common/routers/app_pages.h"
 #include "common/services/details_service.h"
 #include "common/utils/net/http_failure.h"
+#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/logger.h"
@@ -66,7 +67,9 @@ QCoro::Task<std::optional<ChapterFiles>> ReadController::obtainFiles(int index, 
   if (index < 0 || index >= list.size()) throw std::out_of_range("no such chapter");
   const QString id = list[index].chapterId.value_or(QString());
   QPointer<ReadController> self(this);
-  ChapterFiles files = co_await ChapterRepository::loadRepository(bookId(), id);
+  QCoro::Task<ChapterFiles> loading =
+      RequestOwner::start(this, [this, &id] { return ChapterRepository::loadRepository(bookId(), id); });
+  ChapterFiles files = co_await std::move(loading);
   if (!self || isStale(generation)) co_return std::nullopt;
   if (files.code == kUnauthorized && type == RefreshType::refresh) {
     toSignIn();
@@ -168,7 +171,9 @@ QCoro::Task<> ReadController::loadSectionComments(QString chapterId,
   QPointer<ReadController> self(this);
   // Named: GCC 12 destroys a braced temporary handed to a coroutine twice.
   const CountCommentsSectionRequest request{.bookId = bookId(), .chapterId = chapterId};
-  const CountCommentsSectionResponse answer = co_await CommentRepository::countSectionComments(request);
+  QCoro::Task<CountCommentsSectionResponse> counting =
+      RequestOwner::start(this, [&request] { return CommentRepository::countSectionComments(request); });
+  const CountCommentsSectionResponse answer = co_await std::move(counting);
   if (!self || answer.counts.isEmpty()) co_return;
   for (const CountCommentsSectionVO& count : answer.counts) {
     if (const SectionSignPtr* sign = signs.find(count.sign.value_or(QString()))) (*sign)->num = int(count.num);

@@ -1,6 +1,7 @@
 #include "common/utils/net/http_client.h"
 
 #include "build_settings.h"
+#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/off_thread.h"
 #include "common/utils/tools/text_encoding.h"
 #include "data/entities/wire/json_reader.h"
@@ -165,7 +166,7 @@ bool isJsonContentType(QByteArrayView contentType) {
 // The timer of one request, and what ended it when it did not end by itself.
 class PhaseTimer : public QObject {
  public:
-  PhaseTimer(QNetworkReply* reply, const HttpRequest& request, CancelToken* token)
+  PhaseTimer(QNetworkReply* reply, const HttpRequest& request, CancelToken* token, QObject* owner)
       : QObject(reply),
         reply_(reply),
         connectTimeout_(request.connectTimeout),
@@ -197,6 +198,13 @@ class PhaseTimer : public QObject {
         if (reply_->isFinished()) return;
         cancelled_ = true;
         reply_->abort();
+      });
+    }
+    if (owner) {
+      // Aborted from the event loop: the request's coroutine then resumes there, not
+      // inside the owner's destructor. Its frame sees the owner gone before it reads anything.
+      connect(owner, &QObject::destroyed, this, [this] {
+        if (!reply_->isFinished()) QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
       });
     }
     enter(Phase::connect);
@@ -458,6 +466,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
   std::optional<HttpFailure> failure;
   std::optional<HttpResponse> response;
   QPointer<HttpClient> self(this);
+  // Taken now, while the caller that sends is running. A request whose owner has
+  // gone ends quietly: no hook runs, nothing of its answer is read.
+  const RequestOwner owner = RequestOwner::current();
+  const auto ownerGone = [&] {
+    return HttpFailure(TransportFailure::cancel, urlText(), QStringLiteral("its owner is gone"));
+  };
+  if (owner.gone()) throw ownerGone();
 
   if (cancelToken && cancelToken->isCancelled()) {
     failure.emplace(TransportFailure::cancel, urlText(), QStringLiteral("cancelled before it was sent"));
@@ -494,7 +509,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
       sent = manager_->sendCustomRequest(outgoing, request.method, body);
     }
     const ReplyGuard guard{sent};
-    const auto* timer = new PhaseTimer(sent, request, cancelToken);
+    const auto* timer = new PhaseTimer(sent, request, cancelToken, owner.object());
     // Asked only while the reply runs, that is while this frame awaits it.
     auto* gate = new ReplyGate(sent, url, request.maxBodyBytes, [this, &request](const QUrl& from, const QUrl& to) {
       if (!isSafeHop(from, to)) return false;
@@ -509,6 +524,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
       // The client went away with its manager; nobody is left to run the hooks.
       throw HttpFailure(TransportFailure::cancel, urlText(), QStringLiteral("client destroyed"));
     }
+    if (owner.gone()) throw ownerGone();
 
     std::optional<int> status;
     const QVariant statusAttribute = sent->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -548,6 +564,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
           OffThread<ParsedBody> parsing([bytes] { return parseBody(bytes); });
           co_await parsing.finished();
           if (!self) throw HttpFailure(TransportFailure::cancel, urlText(), QStringLiteral("client destroyed"));
+          if (owner.gone()) throw ownerGone();
           parsed = parsing.take();
         } else {
           parsed = parseBody(bytes);

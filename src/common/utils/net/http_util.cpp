@@ -15,7 +15,6 @@ HttpUtil::HttpUtil() {
   options.baseUrl = DomainConfig::apiRoot();
   // Lives as long as the application; the manager below it goes with it.
   client_ = new HttpClient(std::move(options), QCoreApplication::instance());
-  cancelToken_ = new CancelToken(client_);
   client_->addInterceptor(std::make_unique<DomainFailoverInterceptor>());
   client_->addInterceptor(std::make_unique<RequestAuthInterceptors>());
   client_->addInterceptor(std::make_unique<ResponseLogInterceptors>());
@@ -46,7 +45,7 @@ QCoro::Task<ResponseInfo> HttpUtil::post(QString path, std::optional<wire::Json>
 }
 
 QCoro::Task<ResponseInfo> HttpUtil::send(HttpRequest request) {
-  HttpResponse response = co_await client_->send(std::move(request), cancelToken_);
+  HttpResponse response = co_await client_->send(std::move(request));
   // The last interceptor always sets it; without one, no code makes it no success.
   co_return response.envelope ? std::move(*response.envelope) : ResponseInfo{};
 }

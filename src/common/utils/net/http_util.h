@@ -3,6 +3,7 @@
 // and the readers' text files go through it. Each answer comes back as the
 // envelope; a failed request throws HttpFailure (its kind in kind() and error())
 // after the error event has been fired and the failover manager has been told.
+// A request sent for a page or controller goes with it (RequestOwner).
 
 #include "common/utils/error/error_entity.h"
 #include "common/utils/net/http_client.h"
@@ -38,6 +39,4 @@ class HttpUtil {
   QCoro::Task<ResponseInfo> send(HttpRequest request);
 
   HttpClient* client_;
-  // Passed with every request; nothing in the client cancels it.
-  CancelToken* cancelToken_;
 };

@@ -2,6 +2,7 @@
 
 #include "common/routers/app_pages.h"
 #include "common/services/details_service.h"
+#include "common/utils/file/chapter_folder.h"
 #include "common/utils/player/extend_audio_handler.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
@@ -35,9 +36,16 @@ const ObtainingResourcesResponse& firstOf(const QList<ObtainingResourcesResponse
   throw MissingFile("the chapter has no file of media type " + std::to_string(mediaType));
 }
 
-QUrl audioUri(const ObtainingResourcesResponse& file) {
+// A downloaded file is taken only from its own chapter's folder.
+QString onDisk(const QString& path, const QString& bookId, const QString& chapterId) {
+  if (!ChapterFolder::holds(ChapterFolder::of(bookId, chapterId), path))
+    throw MissingFile("not a file of chapter " + chapterId.toStdString() + ": " + path.toStdString());
+  return path;
+}
+
+QUrl audioUri(const ObtainingResourcesResponse& file, const QString& bookId, const QString& chapterId) {
   const QString url = file.url.value_or(QString());
-  if (file.ifDownloaded) return QUrl::fromLocalFile(url);
+  if (file.ifDownloaded) return QUrl::fromLocalFile(onDisk(url, bookId, chapterId));
   // From the service only web addresses reach the media framework; local files are the
   // client's own, written aside above.
   const QUrl uri(url);
@@ -47,9 +55,9 @@ QUrl audioUri(const ObtainingResourcesResponse& file) {
   return uri;
 }
 
-QCoro::Task<QString> readChapterText(ObtainingResourcesResponse file) {
+QCoro::Task<QString> readChapterText(ObtainingResourcesResponse file, QString bookId, QString chapterId) {
   const QString url = file.url.value_or(QString());
-  if (file.ifDownloaded) co_return FileUtils::readAsString(url);
+  if (file.ifDownloaded) co_return FileUtils::readAsString(onDisk(url, bookId, chapterId));
   const std::string text = co_await ChapterRepository::fetchText(url);
   co_return QString::fromStdString(text);
 }
@@ -132,9 +140,9 @@ QCoro::Task<std::optional<bool>> AudioApi::play(int chapterIndex, std::optional<
   std::optional<QString> follow;
   std::optional<std::vector<PositionPageDirectory>> directory;
   try {
-    uri = audioUri(firstOf(files->data, kAudio));
+    uri = audioUri(firstOf(files->data, kAudio), load.bookId, load.chapterId);
     if (manager.playlist().value(QStringLiteral("bookType")).toString() == BookType::listeningText) {
-      const QString timed = co_await readChapterText(firstOf(files->data, kText));
+      const QString timed = co_await readChapterText(firstOf(files->data, kText), load.bookId, load.chapterId);
       if (!manager.isNewest(load.number)) co_return std::nullopt;
       directory = ListenFormatter::createPosition(timed);
       follow = ListenFormatter::prase(timed);
@@ -168,7 +176,7 @@ QCoro::Task<std::optional<bool>> TTsApi::play(int chapterIndex, std::optional<QS
   if (!accepted(manager, load, *files, chapterIndex, manager.chapters()[chapterIndex].lockIconStatus)) co_return false;
   QString text;
   try {
-    text = co_await readChapterText(firstOf(files->data, kText));
+    text = co_await readChapterText(firstOf(files->data, kText), load.bookId, load.chapterId);
   } catch (...) {
     if (manager.isNewest(load.number)) manager.loadFailed(load.number);
     throw;

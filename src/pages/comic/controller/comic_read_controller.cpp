@@ -1,8 +1,8 @@
 #include "pages/comic/controller/comic_read_controller.h"
 
+#include "common/utils/file/chapter_folder.h"
 #include "common/utils/section/section_md5.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "common/values/book_type.h"
 #include "pages/comic/list/comic_cache_item_factory.h"
 #include "pages/comic/list/comic_cache_items.h"
@@ -21,16 +21,6 @@ void ComicReadController::analysisArguments(const QVariantMap& arguments) {
 
 bool ComicReadController::isLocalBook() const { return BookType::isLocalBook(bookId()); }
 
-QString ComicReadController::chapterFolder(const QString& id) const {
-  try {
-    // Imported books keep their chapters in the import folder, downloads in "comic".
-    const char* folder = isLocalBook() ? FileUtils::kImport : FileUtils::kComic;
-    return FileUtils::joinSegments(FileUtils::findPath(QLatin1String(folder)), {bookId(), id});
-  } catch (const FileError&) {
-    return {};
-  }
-}
-
 SectionSignPtr ComicReadController::findIfNeedInitSing(const QString& bookId, const QString& chapterId) {
   const QString key = SectionMd5Utils::getChapterSing(bookId, chapterId);
   if (const SectionSignPtr* found = signs.find(key)) return *found;
@@ -48,7 +38,7 @@ QCoro::Task<bool> ComicReadController::loadChapter(int index, RefreshType type) 
   const QString id = chapter.chapterId.value_or(QString());
   bool downloaded = false;
   for (const auto& f : files->data) downloaded = downloaded || f.ifDownloaded;
-  const QString folder = downloaded ? chapterFolder(id) : QString();
+  const QString folder = downloaded ? ChapterFolder::of(bookId(), id) : QString();
   // Made before the chapter becomes current: one that cannot be made (a PDF that
   // does not open) leaves the reader on the chapter it shows.
   const bool signIn = refusedForSignIn(*files);

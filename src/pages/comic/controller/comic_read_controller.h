@@ -25,8 +25,6 @@ class ComicReadController final : public ReadController {
   // The chapter's sign from the map, made with count 0 on first use.
   SectionSignPtr findIfNeedInitSing(const QString& bookId, const QString& chapterId);
   bool isLocalBook() const;
-  // Where a downloaded chapter's files must lie.
-  QString chapterFolder(const QString& chapterId) const;
 
  private:
   DataCache<CacheItem> cache_;

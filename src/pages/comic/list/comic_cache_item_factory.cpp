@@ -1,8 +1,8 @@
 #include "pages/comic/list/comic_cache_item_factory.h"
 
+#include "common/utils/file/chapter_folder.h"
 #include "pages/comic/list/comic_cache_items.h"
 #include "pages/comic/pdf/pdf_document_wrap.h"
-#include "pages/comic/widgets/local_image.h"
 
 QCoro::Task<std::unique_ptr<CacheItem>> ComicCacheItemFactory::create(int chapterIndex, ChapterInfo chapter,
                                                                       QList<ObtainingResourcesResponse> files,
@@ -17,14 +17,14 @@ QCoro::Task<std::unique_ptr<CacheItem>> ComicCacheItemFactory::create(int chapte
     auto item =
         std::make_unique<ImageCacheItem>(chapterIndex, *chapter.chapterName, *chapter.chapterId, *chapter.bookId, lock);
     item->data = std::move(files);
+    item->folder = std::move(chapterFolder);
     co_return item;
   }
   // Anything but an image: the chapter is one PDF document, its first file.
   std::shared_ptr<PdfDocumentWrap> document;
   const QString url = first->url.value_or(QString());
   if (first->ifDownloaded) {
-    if (!chapterFolder.isEmpty() && !LocalImage::isInside(url, chapterFolder))
-      throw PdfOpenError("The document is outside its chapter's folder");
+    if (!ChapterFolder::holds(chapterFolder, url)) throw PdfOpenError("The document is outside its chapter's folder");
     document = PdfDocumentWrap::openFile(url);
   } else {
     document = co_await PdfDocumentWrap::openUri(url);

@@ -22,7 +22,8 @@ class ComicCacheItemFactory {
   // A locked chapter (lock 3) without files becomes an empty image item.
   // ComicItemError for any other chapter without files or without its id, name, book id
   // or lock state; PdfOpenError for a document that does not open. A downloaded
-  // PDF is opened only from inside `chapterFolder` ("" accepts any path).
+  // PDF is opened only from inside `chapterFolder`, and downloaded images carry it to
+  // their views; "" (not computed) refuses them.
   static QCoro::Task<std::unique_ptr<CacheItem>> create(int chapterIndex, ChapterInfo chapter,
                                                         QList<ObtainingResourcesResponse> files,
                                                         QString chapterFolder = {});

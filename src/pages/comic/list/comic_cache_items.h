@@ -16,6 +16,7 @@ class ImageCacheItem final : public CacheItem {
   using CacheItem::CacheItem;
 
   QList<ObtainingResourcesResponse> data;  // in the order of the answer
+  QString folder;                          // the only folder its downloaded files may be in; "" refuses them
 
   void dispose() override { data.clear(); }
 };

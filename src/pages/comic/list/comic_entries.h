@@ -21,7 +21,7 @@ class PagePicture;
 // Where the views of comic entries get what they share.
 struct ComicEntryContext {
   MyCacheManager* cache = nullptr;  // the comic image cache (the program's one when null)
-  QString chapterFolder;            // downloaded files must lie inside it; "" for online chapters
+  QString chapterFolder;            // of the chapter built: downloaded files must lie inside it, "" refuses them
 };
 
 class ImageVerticalBuilder final : public ItemBuilder {

@@ -41,17 +41,20 @@ std::vector<BodyEntitys::Entry> ComicEntrySequence::entriesOf(const CacheItem& i
     return out;
   } else if (images) {
     const auto& files = images->data;
+    // Its downloaded pages open only from the folder its item was made for.
+    ComicEntryContext ofChapter = context;
+    ofChapter.chapterFolder = images->folder;
     const int n = static_cast<int>(files.size());
     switch (mode) {
       case ComicMode::vertical:
         if (parts.title) push(parts.title(item));
         for (int i = 0; i < n; ++i)
           push(std::make_shared<ImageVerticalBuilder>(item.chapterIndex, monitor, files[i], keyPrefix, i == n - 1,
-                                                      context));
+                                                      ofChapter));
         push(tile());
         break;
       case ComicMode::single:
-        for (const auto& f : files) push(std::make_shared<ImageHorizontallyBuilder>(keyPrefix, f, context));
+        for (const auto& f : files) push(std::make_shared<ImageHorizontallyBuilder>(keyPrefix, f, ofChapter));
         push(tile());
         break;
       case ComicMode::two:
@@ -62,7 +65,7 @@ std::vector<BodyEntitys::Entry> ComicEntrySequence::entriesOf(const CacheItem& i
           } else {
             pair.emplace_back(tile());
           }
-          push(std::make_shared<ImageHorizontallyTwoBuilder>(keyPrefix, std::move(pair), context));
+          push(std::make_shared<ImageHorizontallyTwoBuilder>(keyPrefix, std::move(pair), ofChapter));
         }
         if (n > 0 && n % 2 == 0) push(tile());
         break;

@@ -1,9 +1,8 @@
 #include "pages/comic/widgets/local_image.h"
 
+#include "common/utils/file/chapter_folder.h"
 #include "common/values/logger.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 
 LocalImage::LocalImage(ObtainingResourcesResponse file, Axis axis, QString chapterFolder, QWidget* parent)
@@ -19,17 +18,10 @@ LocalImage::LocalImage(ObtainingResourcesResponse file, Axis axis, QString chapt
   });
 }
 
-bool LocalImage::isInside(const QString& path, const QString& folder) {
-  const QString base = QFileInfo(folder).canonicalFilePath();
-  const QString file = QFileInfo(path).canonicalFilePath();
-  if (base.isEmpty() || file.isEmpty()) return false;
-  return file.startsWith(base + QLatin1Char('/'));
-}
-
 void LocalImage::load() {
   const QString path = file_.url.value_or(QString());
   logger().debug(path);
-  if (path.isEmpty() || (!chapterFolder_.isEmpty() && !isInside(path, chapterFolder_))) {
+  if (!ChapterFolder::holds(chapterFolder_, path)) {
     showError(QString(), false);
     return;
   }

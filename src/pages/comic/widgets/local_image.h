@@ -10,11 +10,8 @@ class LocalImage : public PagePicture {
   Q_OBJECT
 
  public:
-  // `chapterFolder`: the only folder the file may be in; "" to take the path as it is.
+  // `chapterFolder`: the only folder the file may be in; "" (not computed) refuses it.
   LocalImage(ObtainingResourcesResponse file, Axis axis, QString chapterFolder, QWidget* parent = nullptr);
-
-  // The path is inside `folder` (after resolving "..", and without following links out of it).
-  static bool isInside(const QString& path, const QString& folder);
 
  protected:
   void widthSettled(int width) override;

@@ -2,6 +2,7 @@
 
 #include "common/services/comment_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/counts.h"
 #include "data/repositories/comment_repository.h"
 
@@ -29,7 +30,8 @@ NewPullListController<QvCommentVO>& BaseCommentController::pullRefresherOrdinary
 }
 
 QCoro::Task<CommentsResponse> BaseCommentController::getListWapper(int page) {
-  CommentsResponse response = co_await getList(page);
+  QCoro::Task<CommentsResponse> listing = RequestOwner::start(this, [this, page] { return getList(page); });
+  CommentsResponse response = co_await std::move(listing);
   if (!response.list.isEmpty()) commentService().arrange(response.list);
   co_return response;
 }

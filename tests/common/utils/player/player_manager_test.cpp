@@ -18,7 +18,16 @@
 #include "platform/audio_player.h"
 #include "support/tips.h"
 
+#include "common/utils/file/chapter_folder.h"
+#include "common/utils/tools/file_utils.h"
+#include "data/modle/local_chatper.h"
+#include "data/modle/local_resources.h"
+#include "data/repositories/chapter_repository.h"
+#include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -221,6 +230,55 @@ TEST_F(PlayerManagerTest, AChapterThatDoesNotPlayIsToldAndPlayMovesOn) {
   ASSERT_TRUE(tip);
   EXPECT_EQ(tip->first, QStringLiteral("提示"));
   EXPECT_EQ(tip->second, first + QStringLiteral("：音频无法播放"));
+}
+
+// Whether the chapter at `index` fails to load: its file is refused.
+QCoro::Task<bool> failsToLoad(int index) {
+  AudioApi api;
+  try {
+    co_await api.play(index);
+  } catch (const std::exception&) {
+    co_return true;
+  }
+  co_return false;
+}
+
+// A downloaded chapter plays from its file only when the file lies in that chapter's
+// folder; a file stored elsewhere is refused.
+TEST_F(PlayerManagerTest, ADownloadedChapterPlaysOnlyFromItsOwnFolder) {
+  signIn();
+  const BookDetailResponse book = bookOf("4001");
+  QTemporaryDir elsewhere;
+  const QString downloads = FileUtils::findPath(QLatin1String(FileUtils::kComic));
+  const QString inside = ChapterFolder::of(QStringLiteral("4001"), QStringLiteral("400102"));
+  for (const QString& folder : {inside, elsewhere.filePath(QStringLiteral("4001/400101"))}) {
+    QDir().mkpath(folder);
+    QFile audioFile(folder + QStringLiteral("/a.wav"));
+    ASSERT_TRUE(audioFile.open(QIODevice::WriteOnly));
+    audioFile.write("RIFF");
+  }
+  const auto store = [](const char* chapterId, const QString& basePath) {
+    const QString id = QString::fromUtf8(chapterId);
+    await(DatabaseService::insert(LocalChatper{.chapterId = id,
+                                               .chatperName = id,
+                                               .bookId = QStringLiteral("4001"),
+                                               .basePath = basePath,
+                                               .status = ChapterRepository::kOnDisk,
+                                               .size = 4,
+                                               .sort = 1}));
+    await(DatabaseService::insert(LocalResources{.chapterId = id,
+                                                 .bookId = QStringLiteral("4001"),
+                                                 .fileName = QStringLiteral("a.wav"),
+                                                 .sort = 1,
+                                                 .mediaType = 2}));
+  };
+  store("400101", elsewhere.path());
+  store("400102", downloads);
+  DetailsService::to().play(1, book);
+  ASSERT_TRUE(waitForSources(1));
+  EXPECT_EQ(audio->sources[0], QUrl::fromLocalFile(inside + QStringLiteral("/a.wav")));
+  EXPECT_TRUE(await(failsToLoad(0))) << "a file outside its chapter's folder";
+  EXPECT_EQ(audio->sources.size(), 1);
 }
 
 // The real audio player over the sample service: what the media framework makes of
