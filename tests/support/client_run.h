@@ -38,6 +38,10 @@ inline void endClientRun(MyApp*& app, sample::SampleService& service) {
   ReceiveSharing::reset();
   HttpUtil::instance().client().manager()->clearConnectionCache();
   QCoreApplication::processEvents();
+  // A timer of the run (the exposure reports) may have sent something in those
+  // events; the settling ends only with nothing in flight, so that no request
+  // outlives the case, nor its coroutine the process.
+  settleRequests();
   service.stop();
 }
 
