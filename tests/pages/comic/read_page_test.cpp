@@ -249,7 +249,7 @@ TEST_F(ReadPageTest, InLandscapeTheTwoPagesOfASpreadMeetAtTheSpine) {
       seen += "page " + std::to_string(view->isVisible()) + " at " + std::to_string(view->mapTo(app, QPoint()).x()) +
               " " + std::to_string(view->width()) + "x" + std::to_string(view->height()) + ":";
       for (auto* picture : view->child()->findChildren<PagePicture*>())
-        seen += " face " + std::to_string(int(picture->face()));
+        seen += " face " + std::to_string(int(picture->face())) + " " + picture->errorText().toStdString();
       seen += "; ";
     }
     return seen;
