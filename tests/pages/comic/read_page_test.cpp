@@ -32,6 +32,7 @@
 #include "pages/global/startup.h"
 #include "platform/clock.h"
 #include "platform/navigator.h"
+#include "platform/photo_view.h"
 #include "platform/scroll_view.h"
 #include "platform/services.h"
 #include "sample_service.h"
@@ -214,6 +215,75 @@ TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
             R"({"single":1,"direction":0,"turnPagesWay":0})");
 }
 
+// Turned to landscape, the two pages of a spread are fitted to the height and meet at
+// the spine 2 apart, as the two halves of an open book: measured on the pixels painted,
+// across the page's height, once both pages stand still with their pictures.
+TEST_F(ReadPageTest, InLandscapeTheTwoPagesOfASpreadMeetAtTheSpine) {
+  app->resize(375, 812);
+  app->show();
+  await(comic::ComicSettingStorage::set(1, 1, 1));  // landscape, two pages, paging
+  ReadPage* page = open("100101");
+  ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
+  ASSERT_EQ(page->body()->mode(), ComicMode::two);
+  ASSERT_TRUE(spinUntil([&] { return app->size() == QSize(812, 375); })) << "turned to landscape";
+  // The gallery's pages lie in the window, their pictures in the hidden windows the pages
+  // are painted from: the page shown stands still, its two pictures loaded.
+  QList<PagePicture*> spread;
+  const auto settled = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    spread.clear();
+    for (auto* view : app->findChildren<platform::PhotoView*>()) {
+      const QRect place(view->mapTo(app, QPoint()), view->size());
+      if (!view->isVisible() || !place.intersects(app->rect())) continue;
+      if (!app->rect().contains(place)) return false;
+      for (auto* picture : view->child()->findChildren<PagePicture*>()) {
+        if (picture->face() != PagePicture::Face::image) return false;
+        spread << picture;
+      }
+    }
+    return spread.size() == 2;
+  };
+  ASSERT_TRUE(spinUntil(settled)) << [&] {
+    std::string seen;
+    for (auto* view : app->findChildren<platform::PhotoView*>()) {
+      seen += "page " + std::to_string(view->isVisible()) + " at " + std::to_string(view->mapTo(app, QPoint()).x()) +
+              " " + std::to_string(view->width()) + "x" + std::to_string(view->height()) + ":";
+      for (auto* picture : view->child()->findChildren<PagePicture*>())
+        seen += " face " + std::to_string(int(picture->face())) + " " + picture->errorText().toStdString();
+      seen += "; ";
+    }
+    return seen;
+  }();
+  const QImage shot = app->grab().toImage();
+  screenshot(app, "two_page_landscape");
+  const double ratio = shot.devicePixelRatio();
+  const int spine = shot.width() / 2;
+  for (const double share : {0.25, 0.5, 0.75}) {
+    const int y = static_cast<int>(shot.height() * share);
+    SCOPED_TRACE(y);
+    // The reader's ground lies beside the spread, at the window's left edge; a page's
+    // pixels (the sample's pages are tinted at their edges) stand out from it.
+    const QColor ground = shot.pixelColor(0, y);
+    const auto painted = [&](int x) {
+      const QColor c = shot.pixelColor(x, y);
+      return std::max({std::abs(c.red() - ground.red()), std::abs(c.green() - ground.green()),
+                       std::abs(c.blue() - ground.blue())}) > 24;
+    };
+    int left = spine, right = spine;
+    while (left >= 0 && !painted(left)) --left;
+    while (right < shot.width() && !painted(right)) ++right;
+    ASSERT_GE(left, 0) << "the left page";
+    ASSERT_LT(right, shot.width()) << "the right page";
+    EXPECT_NEAR((right - left - 1) / ratio, 2, 1)
+        << "between the pages at the spine, left page to " << left << ", right page from " << right;
+    int outerLeft = 0, outerRight = shot.width() - 1;
+    while (!painted(outerLeft)) ++outerLeft;
+    while (!painted(outerRight)) --outerRight;
+    EXPECT_LT((outerRight - outerLeft) / ratio, app->width() - 40) << "the pages fitted to the height";
+    EXPECT_NEAR((outerLeft + outerRight) / 2.0 / ratio, app->width() / 2.0, 2) << "the spread centred";
+  }
+}
+
 TEST_F(ReadPageTest, AModeChangeRebuildsFromTheCurrentChapterAndStoresTheSetting) {
   ReadPage* page = open("100101");
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
@@ -310,10 +380,12 @@ TEST_F(ReadPageTest, TheKeysTurnThePagesAndScrollTheList) {
   const struct {
     Qt::Key key;
     double by;
-  } scrolls[] = {
-      // A second Page Down first: the way back up stays clear of the top, where the list stops.
-      {Qt::Key_PageDown, screen - line}, {Qt::Key_PageDown, screen - line}, {Qt::Key_Down, line},
-      {Qt::Key_Up, -line}, {Qt::Key_PageUp, -(screen - line)}};
+  } scrolls[] = {// A second Page Down first: the way back up stays clear of the top, where the list stops.
+                 {Qt::Key_PageDown, screen - line},
+                 {Qt::Key_PageDown, screen - line},
+                 {Qt::Key_Down, line},
+                 {Qt::Key_Up, -line},
+                 {Qt::Key_PageUp, -(screen - line)}};
   for (const auto& s : scrolls) {
     const double before = scroll->offset();
     QTest::keyClick(app->windowHandle(), s.key);

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 AnimatedPanel::AnimatedPanel(QWidget* child, platform::Observable<bool>* visible, QWidget* parent)
@@ -18,6 +19,7 @@ AnimatedPanel::AnimatedPanel(QWidget* child, platform::Observable<bool>* visible
   parent->installEventFilter(this);
   connect(slide_, &platform::AnimationController::valueChanged, this, &AnimatedPanel::place);
   visible->bind(this, [this](bool shown) {
+    open_ = shown;
     if (shown) takeBackdrop();
     slide_->animateTo(shown ? 1 : 0, kSlideMs, platform::Curve::easeInOut);
   });
@@ -25,7 +27,20 @@ AnimatedPanel::AnimatedPanel(QWidget* child, platform::Observable<bool>* visible
 }
 
 bool AnimatedPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    place();
+    // The page turned or resized under the open panel: its picture is taken again once
+    // the page has been laid out at its new size, else the old one lies elsewhere.
+    if (open_ && !retakeDue_) {
+      retakeDue_ = true;
+      QTimer::singleShot(0, this, [this] {
+        retakeDue_ = false;
+        if (!open_) return;
+        takeBackdrop();
+        update();
+      });
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 

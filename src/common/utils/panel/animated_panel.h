@@ -2,7 +2,8 @@
 // The frame of a reader's bottom panel: a translucent rounded surface 200 high
 // with a margin of 20, shown 20 above the bottom of its parent while the panel is
 // visible and moved off below it while hidden, in a 500 ms slide. Behind the
-// surface lies a blurred picture of the page, taken once each time it opens.
+// surface lies a blurred picture of the page, taken once each time it opens and
+// again when the page changes size under it.
 
 #include "platform/observable.h"
 
@@ -46,4 +47,6 @@ class AnimatedPanel : public QWidget {
   platform::AnimationController* slide_;
   QImage backdrop_;
   QRect backdropRect_;
+  bool open_ = false;
+  bool retakeDue_ = false;
 };

@@ -32,7 +32,7 @@ class AnimatedPanelTest : public ::testing::Test {
     platform::Clock::setScale(20);
     window = std::make_unique<QWidget>();
     window->resize(375, 812);
-    auto* page = new HalfPage(window.get());
+    page = new HalfPage(window.get());
     page->setGeometry(window->rect());
     panel = new AnimatedPanel(nullptr, &visible, window.get());
     window->show();
@@ -46,6 +46,7 @@ class AnimatedPanelTest : public ::testing::Test {
 
   platform::Observable<bool> visible{false};
   std::unique_ptr<QWidget> window;
+  QWidget* page = nullptr;
   AnimatedPanel* panel = nullptr;
 };
 
@@ -55,8 +56,8 @@ TEST_F(AnimatedPanelTest, TheBackdropIsTheBlurredPageBehindTakenOncePerOpening) 
   visible.set(true);
   ASSERT_FALSE(panel->backdrop().isNull());
   const int shownTop = 812 - AnimatedPanel::kHeight - AnimatedPanel::kMargin;
-  EXPECT_EQ(panel->backdropRect(), QRect(AnimatedPanel::kMargin, shownTop, 375 - 2 * AnimatedPanel::kMargin,
-                                         812 - shownTop));
+  EXPECT_EQ(panel->backdropRect(),
+            QRect(AnimatedPanel::kMargin, shownTop, 375 - 2 * AnimatedPanel::kMargin, 812 - shownTop));
   const qint64 first = panel->backdrop().cacheKey();
   // Far from the edge the page's own colours; at the edge a blend of both.
   const int edge = 375 / 2 - AnimatedPanel::kMargin;
@@ -86,6 +87,31 @@ TEST_F(AnimatedPanelTest, TheBackdropIsTheBlurredPageBehindTakenOncePerOpening) 
   ASSERT_TRUE(testing_support::spinUntil([&] { return panel->y() > shownTop + 40 && panel->isVisible(); }));
   visible.set(true);
   EXPECT_GT(grey({panel->backdropRect().width() - 30, 110}), 245);
+}
+
+// The window turned to landscape under the open panel: the picture behind it is the
+// page at its new size, taken where the panel now lies, not the old one beside it.
+TEST_F(AnimatedPanelTest, AResizeUnderTheOpenPanelTakesThePictureAgain) {
+  visible.set(true);
+  const int portraitTop = 812 - AnimatedPanel::kHeight - AnimatedPanel::kMargin;
+  ASSERT_TRUE(testing_support::spinUntil([&] { return settled(portraitTop); }));
+  const qint64 portrait = panel->backdrop().cacheKey();
+
+  window->resize(812, 375);
+  page->setGeometry(window->rect());
+  const int landscapeTop = 375 - AnimatedPanel::kHeight - AnimatedPanel::kMargin;
+  const QRect behind(AnimatedPanel::kMargin, landscapeTop, 812 - 2 * AnimatedPanel::kMargin, 375 - landscapeTop);
+  ASSERT_TRUE(testing_support::spinUntil([&] { return panel->backdropRect() == behind; }))
+      << "taken at " << panel->backdropRect().x() << "," << panel->backdropRect().y() << " "
+      << panel->backdropRect().width() << "x" << panel->backdropRect().height();
+  EXPECT_NE(panel->backdrop().cacheKey(), portrait);
+  EXPECT_TRUE(panel->backdropRect().contains(panel->geometry()));
+  // The page's halves at the new width, the panel itself not in the picture.
+  const int edge = 812 / 2 - AnimatedPanel::kMargin;
+  EXPECT_LT(grey({30, 110}), 10);
+  EXPECT_LT(grey({edge - 60, 110}), 10);
+  EXPECT_GT(grey({edge + 60, 110}), 245);
+  EXPECT_GT(grey({behind.width() - 30, 110}), 245);
 }
 
 }  // namespace
