@@ -4,6 +4,7 @@
 #include "common/utils/player/audio_player_handler.h"
 #include "common/utils/player/extend_audio_handler.h"
 #include "common/utils/player/tts_player_handler.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/values/logger.h"
 #include "platform/services.h"
@@ -140,6 +141,10 @@ quint64 PlayerManager::beginLoad(int chapterIndex) {
 void PlayerManager::loadFailed(quint64 load) {
   if (load == loads_) playIndex_ = playingIndex_;
 }
+
+void PlayerManager::setPurchaseHost(PageHost* host) { purchaseHost_ = host; }
+
+PageHost* PlayerManager::purchaseHost() const { return purchaseHost_; }
 
 void PlayerManager::setLockIconStatus(int chapterIndex, qint64 status) {
   if (book_) book_->updateChapter(chapterIndex, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
