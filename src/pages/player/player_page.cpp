@@ -12,7 +12,7 @@ PlayerPage::PlayerPage(PlayerManager& manager, PageHost* host, QWidget* parent) 
   host->hostPage(this);
   player_ = new PlayerWidget(manager, this);
   // The player's own purchase requests; a bought chapter starts playing again.
-  manager.setPurchaseHost(host);
+  manager.addPurchaseHost(host);
   host->setReloadAfterPurchase([](const PurchaseResourcesObject& purchase) {
     DetailsService::to().play(purchase.chapterIndex, purchase.pb->book());
   });

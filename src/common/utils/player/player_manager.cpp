@@ -142,9 +142,17 @@ void PlayerManager::loadFailed(quint64 load) {
   if (load == loads_) playIndex_ = playingIndex_;
 }
 
-void PlayerManager::setPurchaseHost(PageHost* host) { purchaseHost_ = host; }
+void PlayerManager::addPurchaseHost(PageHost* host) {
+  purchaseHosts_.removeAll(nullptr);
+  purchaseHosts_.append(host);
+}
 
-PageHost* PlayerManager::purchaseHost() const { return purchaseHost_; }
+PageHost* PlayerManager::purchaseHost() const {
+  for (auto it = purchaseHosts_.crbegin(); it != purchaseHosts_.crend(); ++it) {
+    if (*it) return *it;
+  }
+  return nullptr;
+}
 
 void PlayerManager::setLockIconStatus(int chapterIndex, qint64 status) {
   if (book_) book_->updateChapter(chapterIndex, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });

@@ -88,9 +88,9 @@ class PlayerManager {
   void loadFailed(quint64 load);
   // Marks the chapter on the book's shared state.
   void setLockIconStatus(int chapterIndex, qint64 status);
-  // The host of the player page, whose sheet opens the player's purchase requests; none while
-  // no player page shows.
-  void setPurchaseHost(PageHost* host);
+  // A player page's host: the newest open one's sheet opens the player's purchase requests,
+  // and when it closes the one beneath takes them again. None while no player page is open.
+  void addPurchaseHost(PageHost* host);
   PageHost* purchaseHost() const;
 
  private:
@@ -105,5 +105,5 @@ class PlayerManager {
   int playIndex_ = 0;
   int playingIndex_ = 0;
   quint64 loads_ = 0;
-  QPointer<PageHost> purchaseHost_;
+  QList<QPointer<PageHost>> purchaseHosts_;
 };

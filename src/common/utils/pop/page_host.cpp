@@ -21,15 +21,13 @@ PageHost::Reload PageHost::reopeningIn(ReadController* reader) {
 void PageHost::hostPage(QWidget* page) {
   page_ = page;
   setParent(page);
-  layers_ = platform::PageLayers::of(page);
+  // Declared before any child is placed: the page's stacking is kept from its first child on.
+  platform::PageLayers::of(page);
 }
 
 void PageHost::setBottomSheet(BottomPopUpWidget* sheet) {
-  bottomSheet_ = sheet;
   platform::PageLayers::place(sheet, platform::PageLayer::sheet);
 }
-
-BottomPopUpWidget* PageHost::bottomSheet() const { return bottomSheet_; }
 
 void PageHost::openPurchase(std::shared_ptr<BookInfoState> book, int chapterIndex) {
   BUS().fire(BottomPopEvent::payLimiting(this, PurchaseResourcesObject{std::move(book), chapterIndex}));

@@ -8,7 +8,6 @@
 #include "common/utils/pop/bottom_pop_event.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -19,7 +18,6 @@ class ReadController;
 class SlidingSheetController;
 
 namespace platform {
-class PageLayers;
 class ScrollController;
 }  // namespace platform
 
@@ -49,12 +47,10 @@ class PageHost : public QObject {
   // Becomes `page`'s host, owned by it, and declares its layers.
   void hostPage(QWidget* page);
   QWidget* page() const { return page_; }
-  platform::PageLayers* layers() const { return layers_; }
   const Sheets& sheets() const { return sheets_; }
 
-  // The page's bottom sheet, laid in its sheet layer.
+  // The page's bottom sheet (a child of the page), laid in its sheet layer.
   void setBottomSheet(BottomPopUpWidget* sheet);
-  BottomPopUpWidget* bottomSheet() const;
   void setReloadAfterPurchase(Reload reload) { reload_ = std::move(reload); }
 
   // Opens the purchase sheet of the page for the chapter at `chapterIndex` of `book`.
@@ -68,6 +64,4 @@ class PageHost : public QObject {
   Sheets sheets_;
   Reload reload_;
   QWidget* page_ = nullptr;
-  platform::PageLayers* layers_ = nullptr;
-  QPointer<BottomPopUpWidget> bottomSheet_;
 };

@@ -127,7 +127,7 @@ TEST_F(PlayerManagerTest, AudioChaptersPlayOneAfterAnotherWithTheirProgressSaved
 TEST_F(PlayerManagerTest, ARefusedChapterIsMarkedOnTheSharedBookAndAsksForThePurchaseSheet) {
   signIn();
   PageHost playerPage({});
-  manager->setPurchaseHost(&playerPage);
+  manager->addPurchaseHost(&playerPage);
   const BookDetailResponse book = bookOf("4001");
   DetailsService::to().play(0, book);
   ASSERT_TRUE(waitForSources(1));
@@ -140,6 +140,19 @@ TEST_F(PlayerManagerTest, ARefusedChapterIsMarkedOnTheSharedBookAndAsksForThePur
   EXPECT_EQ(BookInfoCache::find(QStringLiteral("4001"))->book().chapterInfos[2].lockIconStatus, 3);
   EXPECT_EQ(manager->chapters()[2].lockIconStatus, 3);
   EXPECT_EQ(audio->sources.size(), 1);
+}
+
+// Player pages stand on the stack: the top one's sheet opens the purchases, and the one
+// beneath again once the top one has closed.
+TEST_F(PlayerManagerTest, PurchaseRequestsGoToTheNewestOpenPlayerPage) {
+  EXPECT_EQ(manager->purchaseHost(), nullptr);
+  PageHost lower({});
+  auto upper = std::make_unique<PageHost>(PageHost::Sheets{});
+  manager->addPurchaseHost(&lower);
+  manager->addPurchaseHost(upper.get());
+  EXPECT_EQ(manager->purchaseHost(), upper.get());
+  upper.reset();
+  EXPECT_EQ(manager->purchaseHost(), &lower);
 }
 
 TEST_F(PlayerManagerTest, ASignedOutRefusalOpensTheSignInPageAndPauses) {
