@@ -32,6 +32,7 @@
 #include "pages/global/startup.h"
 #include "platform/clock.h"
 #include "platform/navigator.h"
+#include "platform/page_layers.h"
 #include "platform/scroll_view.h"
 #include "platform/services.h"
 #include "sample_service.h"
@@ -310,10 +311,12 @@ TEST_F(ReadPageTest, TheKeysTurnThePagesAndScrollTheList) {
   const struct {
     Qt::Key key;
     double by;
-  } scrolls[] = {
-      // A second Page Down first: the way back up stays clear of the top, where the list stops.
-      {Qt::Key_PageDown, screen - line}, {Qt::Key_PageDown, screen - line}, {Qt::Key_Down, line},
-      {Qt::Key_Up, -line}, {Qt::Key_PageUp, -(screen - line)}};
+  } scrolls[] = {// A second Page Down first: the way back up stays clear of the top, where the list stops.
+                 {Qt::Key_PageDown, screen - line},
+                 {Qt::Key_PageDown, screen - line},
+                 {Qt::Key_Down, line},
+                 {Qt::Key_Up, -line},
+                 {Qt::Key_PageUp, -(screen - line)}};
   for (const auto& s : scrolls) {
     const double before = scroll->offset();
     QTest::keyClick(app->windowHandle(), s.key);
@@ -342,6 +345,9 @@ TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
   BottomPopUpWidget* popUp = page->findChild<BottomPopUpWidget*>();
   ASSERT_NE(popUp, nullptr);
   EXPECT_TRUE(spinUntil([&] { return popUp->sheetController()->isPanelOpen(); }));
+  // In the page's sheet layer, over the reading area and the panels whatever was made first.
+  EXPECT_EQ(platform::PageLayers::of(page)->layerOf(popUp), platform::PageLayer::sheet);
+  EXPECT_EQ(platform::PageLayers::of(page)->stacking().last(), popUp);
 
   // The same refusal without files shows the next chapter's locked face in place of its pages.
   service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, "[]"));
