@@ -93,11 +93,10 @@ void BottomPopUpWidget::setBarGround(ReadHeader::Ground ground) {
   if (ReadHeader* bar = header()) bar->setGround(ground);
 }
 
-bool BottomPopUpWidget::isForThisPage(const BottomPopEvent& event) const { return event.host == host_; }
-
 QCoro::Task<> BottomPopUpWidget::handle(BottomPopEvent event) {
-  // Another page's request, or a comment on a page without a reader.
-  if (!isForThisPage(event) || (!reader_.reader && event.type != BottomPopEventType::payLimiting)) co_return;
+  // Another page's request (each names the host of the page that asked), or a comment on a
+  // page without a reader.
+  if (event.host != host_ || (!reader_.reader && event.type != BottomPopEventType::payLimiting)) co_return;
   QPointer<BottomPopUpWidget> self(this);
   const PageHost::Sheets& sheets = host_->sheets();
   if (event.type == BottomPopEventType::payLimiting) {

@@ -91,9 +91,6 @@ class BottomPopUpWidget : public SlidingSheet {
   ReadHeader* header() const;
   // What the bar's title stands on, as over the reader's page now.
   void setBarGround(ReadHeader::Ground ground);
-  // The request was asked by this pop-up's page.
-  bool isForThisPage(const BottomPopEvent& event) const;
-  PageHost* host() const { return host_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
