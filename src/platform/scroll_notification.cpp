@@ -67,13 +67,6 @@ QWidget* logicalParent(QWidget* widget) {
   return it == registry().portalOwners.constEnd() ? nullptr : it->data();
 }
 
-bool holdsInViewTree(const QWidget* ancestor, const QWidget* widget) {
-  if (!ancestor || !widget) return false;
-  for (QWidget* w = logicalParent(const_cast<QWidget*>(widget)); w; w = logicalParent(w))
-    if (w == ancestor) return true;
-  return false;
-}
-
 void setPortalOwner(QWidget* host, QWidget* owner) {
   forgetOnDestroy(host);
   registry().portalOwners.insert(host, owner);

@@ -53,8 +53,6 @@ class ScrollNotifications {
 // The parent of a widget in the tree of views, seeing through portals (a hidden tree
 // that another widget paints in its place has that widget as its parent).
 QWidget* logicalParent(QWidget* widget);
-// Whether `widget` lies inside `ancestor` in that tree.
-bool holdsInViewTree(const QWidget* ancestor, const QWidget* widget);
 void setPortalOwner(QWidget* host, QWidget* owner);
 
 }  // namespace platform

@@ -1,17 +1,19 @@
 #include "common/services/details_service.h"
 
+#include "common/extension/sliding_sheet.h"
 #include "common/routers/app_pages.h"
 #include "common/services/collection_service.h"
-#include "common/services/details_opener.h"
 #include "common/services/history_service.h"
 #include "common/services/user_service.h"
+#include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/player/player_manager.h"
-#include "common/utils/pop/bottom_pop_event.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/book_type.h"
 #include "common/values/logger.h"
 #include "data/repositories/book_repository.h"
+#include "platform/navigator.h"
 #include "platform/services.h"
 
 #include <QVariant>
@@ -26,13 +28,8 @@ QVariant valueOf(const std::optional<T>& value) {
   return value ? QVariant::fromValue(*value) : QVariant();
 }
 
-std::unique_ptr<DetailsOpener>& installedOpener() {
-  static std::unique_ptr<DetailsOpener> opener;
-  return opener;
-}
-
 void open(const QString& route, QVariantMap arguments = {}) {
-  if (DetailsOpener* opener = DetailsOpener::current()) opener->openPage(route, std::move(arguments));
+  if (platform::Navigator* navigator = platform::Navigator::root()) navigator->pushNamed(route, std::move(arguments));
 }
 
 // The reader of a book type; any other type opens the table's first route.
@@ -43,10 +40,6 @@ QString readerOf(const std::optional<QString>& bookType) {
 }
 
 }  // namespace
-
-void DetailsOpener::install(std::unique_ptr<DetailsOpener> opener) { installedOpener() = std::move(opener); }
-
-DetailsOpener* DetailsOpener::current() { return installedOpener().get(); }
 
 DetailsService::DetailsService() = default;
 
@@ -114,7 +107,7 @@ QCoro::Task<> DetailsService::collection(QString bookId) {
 }
 
 QCoro::Task<> DetailsService::popUpPayWidget(QString bookId, int chapterIndex, std::shared_ptr<BookInfoState> pb,
-                                             QPointer<QObject> asker) {
+                                             QPointer<PageHost> host) {
   if (!pb) pb = BookInfoCache::find(bookId);
   if (!pb) {
     std::optional<BookDetailResponse> book = co_await _getBook(bookId);
@@ -124,8 +117,7 @@ QCoro::Task<> DetailsService::popUpPayWidget(QString bookId, int chapterIndex, s
   const QList<ChapterInfo>& chapters = pb->book().chapterInfos;
   if (chapterIndex < 0 || chapterIndex >= chapters.size()) co_return;
   if (chapters[chapterIndex].lockIconStatus != ChapterInfo::kMustBeBought) co_return;
-  if (DetailsOpener* opener = DetailsOpener::current())
-    opener->openPurchase(PurchaseResourcesObject{std::move(pb), chapterIndex, asker});
+  if (host) host->openPurchase(std::move(pb), chapterIndex);
 }
 
 void DetailsService::setCurrentChapterId(const QString& bookId, const QString& chapterId, int chapterIndex) {
@@ -190,5 +182,11 @@ QCoro::Task<> DetailsService::popChapterListBottom(SlidingSheetController* sheet
   } else if (std::shared_ptr<BookInfoState> state = BookInfoCache::find(bookId)) {
     index = state->chapterIndex();
   }
-  if (DetailsOpener* opener = DetailsOpener::current()) co_await opener->toggleChapterList(sheet, list, index);
+  if (list) list->jumpTo(index);
+  if (!sheet) co_return;
+  if (sheet->isPanelOpen()) {
+    co_await sheet->close();
+  } else {
+    co_await sheet->open();
+  }
 }

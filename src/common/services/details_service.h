@@ -4,7 +4,8 @@
 // the player, or the download page), starting playback, the shelf toggle, the
 // purchase pop-up for a locked chapter, making a chapter current, reloading a
 // book. It keeps no state of its own: the shared state of each book lives in
-// BookInfoCache. What it opens, it asks of the DetailsOpener the pages installed.
+// BookInfoCache. Pages open on the root navigator; the purchase sheet is asked of
+// the host of the page that needs it.
 
 #include "common/services/book_info_state.h"
 #include "data/entities/book_detail.h"
@@ -20,6 +21,7 @@
 #include <stdexcept>
 
 class ChapterTitleListControllor;
+class PageHost;
 class SlidingSheetController;
 
 // The details stream of an imported book whose row is gone.
@@ -66,10 +68,10 @@ class DetailsService {
   QCoro::Task<> collection(QString bookId);
   // Asks the readers' bottom pop-up for the purchase sheet when the chapter must be bought.
   // `pb` is the book's state, which the sheet reads and marks as bought; without it the
-  // held state is taken, else the book is loaded into one. `asker` (a reader's controller,
-  // the player's) names the page whose pop-up opens the sheet.
-  QCoro::Task<> popUpPayWidget(QString bookId, int chapterIndex, std::shared_ptr<BookInfoState> pb = nullptr,
-                               QPointer<QObject> asker = nullptr);
+  // held state is taken, else the book is loaded into one. `host` is the page's (a reader's,
+  // the player's) whose pop-up opens the sheet; none: nothing opens.
+  QCoro::Task<> popUpPayWidget(QString bookId, int chapterIndex, std::shared_ptr<BookInfoState> pb,
+                               QPointer<PageHost> host);
   // Stores the chapter as the book's current one and moves the cached state to it.
   void setCurrentChapterId(const QString& bookId, const QString& chapterId, int chapterIndex);
   // Moves the chapter list to `chapterIndex`, else to the cached book's current chapter

@@ -7,6 +7,7 @@
 #include "common/utils/list/shared_entries.h"
 #include "common/utils/panel/reading_keys.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/screen_orientation.h"
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/controller/comic_read_controller.h"
@@ -14,6 +15,7 @@
 #include "pages/comic/setting/setting_notifier_widget.h"
 #include "pages/comic/slide/comic_direction_manager.h"
 #include "pages/comic/slide/slide_view.h"
+#include "pages/global/page_hosts.h"
 #include "platform/route.h"
 #include "platform/services.h"
 
@@ -25,12 +27,12 @@ constexpr double kCommentsMarginTop = 20;
 }  // namespace
 
 void ReadPage::install() {
-  AppPages::setPageBuilder(AppRoutes::read, [](const platform::Route& route) { return build(route); });
+  AppPages::setPageBuilder(AppRoutes::read, [](const platform::Route& route) { return build(route, makePageHost()); });
   ReadBinding::lazyController<ComicReadController>([] { return std::make_unique<ComicReadController>(); });
   ScreenOrientation::setStoredDirectionSource([] { return comic::ComicSettingStorage::load().direction; });
 }
 
-ReadPage* ReadPage::build(const platform::Route& route) {
+ReadPage* ReadPage::build(const platform::Route& route, PageHost* host) {
   ComicReadController* controller = platform::Services::tryFind<ComicReadController>();
   std::unique_ptr<ComicReadController> own;
   if (!controller || controller->property(kInUse).toBool()) {
@@ -39,12 +41,16 @@ ReadPage* ReadPage::build(const platform::Route& route) {
   }
   controller->setProperty(kInUse, true);
   controller->analysisArguments(route.arguments());
-  auto* page = new ReadPage(controller);
+  auto* page = new ReadPage(controller, host);
   if (own) own.release()->setParent(page);
   return page;
 }
 
-ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(parent), readController_(controller) {
+ReadPage::ReadPage(ComicReadController* controller, PageHost* host, QWidget* parent)
+    : QWidget(parent), readController_(controller) {
+  host->hostPage(this);
+  host->setReloadAfterPurchase(PageHost::reopeningIn(controller));
+  controller->setPageHost(host);
   controller->dataCache().clear();
   // Pictures are asked of the server once per opening, not per page view.
   imageCache_ = &CustomCacheManager::myInstance();
@@ -61,16 +67,17 @@ ReadPage::ReadPage(ComicReadController* controller, QWidget* parent) : QWidget(p
   parts.signIn = [owner](int) { owner->toSignIn(); };
   parts.title = [](const CacheItem& item) { return std::make_shared<TitleBuilder>(item.chapterName, kTitleHeight); };
   // The tile of the chapter it closes: its book, its chapter and its sign.
-  parts.comments = [owner](const CacheItem& item) {
+  parts.comments = [owner, host](const CacheItem& item) {
     return std::make_shared<Comments>(kCommentsHeight, item.bookId, item.chapterId,
-                                      owner->findIfNeedInitSing(item.bookId, item.chapterId),
+                                      owner->findIfNeedInitSing(item.bookId, item.chapterId), host,
                                       QMarginsF(0, kCommentsMarginTop, 0, 0));
   };
   body_ = new SlideView(controller, settings_, std::move(parts), ComicEntryContext{}, this);
   ReadingKeys::install(this, body_->panelControl(), [body = QPointer<SlideView>(body_)](bool forward, bool line) {
     if (ComicDirection* mode = body ? body->manager()->activeDirection() : nullptr) mode->step(forward, line);
   });
-  popUp_ = new BottomPopUpWidget(controller, this);
+  popUp_ = new BottomPopUpWidget(host, controller);
+  host->setBottomSheet(popUp_);
   new ChapterOpenFailure(controller, this);
 }
 

@@ -7,6 +7,7 @@
 
 class BottomPopUpWidget;
 class MyCacheManager;
+class PageHost;
 #include "pages/comic/controller/comic_read_controller.h"
 class SlideView;
 
@@ -25,12 +26,13 @@ class ReadPage : public QWidget {
   // Plugs "/read" in: its page builder, its binding's controller, and the stored
   // direction for the screen orientation.
   static void install();
-  // The page of a "/read" route: the route's registered controller, or one of its
-  // own when another open reader already uses that one.
-  static ReadPage* build(const platform::Route& route);
+  // The page of a "/read" route, `host`'s page: the route's registered controller, or one of
+  // its own when another open reader already uses that one.
+  static ReadPage* build(const platform::Route& route, PageHost* host);
 
   // `controller` has read the route's arguments; the page clears its cache and opens the book.
-  explicit ReadPage(ComicReadController* controller, QWidget* parent = nullptr);
+  // Its bottom pop-up opens the reader's purchases and comments through `host`.
+  ReadPage(ComicReadController* controller, PageHost* host, QWidget* parent = nullptr);
   ~ReadPage() override;
 
   ComicReadController* readController() const { return readController_; }

@@ -23,13 +23,16 @@ void CommentPlugins::install() {
     controller->analysisArguments(route.arguments());
     return new CommentInfoWidget(controller, &CommentService::to());
   });
-  BottomPopUpSheets::setCommentsController([](ReadController* reader) -> std::unique_ptr<PopUpCommentsController> {
+}
+
+void CommentPlugins::addPopUpComments(PageHost::Sheets& sheets) {
+  sheets.commentsController = [](ReadController* reader) -> std::unique_ptr<PopUpCommentsController> {
     return std::make_unique<SectionCommentsController>(reader, &InputDialog::show);
-  });
-  BottomPopUpSheets::setCommentsSheet([](PopUpCommentsController& comments, SlidingSheetController* sheet,
-                                         platform::ScrollController* scroll, QWidget* parent) -> QWidget* {
+  };
+  sheets.comments = [](PopUpCommentsController& comments, SlidingSheetController* sheet,
+                       platform::ScrollController* scroll, QWidget* parent) -> QWidget* {
     auto* controller = dynamic_cast<SectionCommentsController*>(&comments);
     if (!controller) return nullptr;
     return new CommentsSectionWidget(&CommentService::to(), controller, sheet, scroll, parent);
-  });
+  };
 }

@@ -4,24 +4,24 @@
 #include "common/routers/app_pages.h"
 #include "common/services/user_service.h"
 #include "common/utils/player/player_manager.h"
+#include "common/widgets/my_search_bar.h"
+#include "common/widgets/open_container_wrapper.h"
 #include "pages/application/application_controller.h"
 #include "pages/application/application_page.h"
 #include "pages/application/application_tab_factory.h"
-#include "pages/comic/controller/comic_read_controller.h"
-#include "pages/comic/read_page.h"
-#include "pages/download/download_book_view.h"
-#include "pages/download/download_controller.h"
-#include "pages/download/download_select_page.h"
-#include "pages/comment/comment_plugins.h"
-#include "pages/global/page_details_opener.h"
-#include "common/widgets/my_search_bar.h"
-#include "common/widgets/open_container_wrapper.h"
 #include "pages/browse/browse_controller.h"
 #include "pages/browse/browse_page.h"
 #include "pages/classify/classify_controller.h"
 #include "pages/classify/classify_page.h"
+#include "pages/comic/controller/comic_read_controller.h"
+#include "pages/comic/read_page.h"
+#include "pages/comment/comment_plugins.h"
 #include "pages/details/details_controller.h"
 #include "pages/details/details_page.h"
+#include "pages/download/download_book_view.h"
+#include "pages/download/download_controller.h"
+#include "pages/download/download_select_page.h"
+#include "pages/global/page_hosts.h"
 #include "pages/home/plus_home_controller.h"
 #include "pages/local/localbook_controller.h"
 #include "pages/login/login_controller.h"
@@ -36,10 +36,10 @@
 #include "pages/player/mini_player.h"
 #include "pages/player/player_page.h"
 #include "pages/purchase/purchase_resources_widget.h"
+#include "pages/scout/comic_search_page.h"
 #include "pages/text/read_book_page.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
-#include "pages/scout/comic_search_page.h"
 
 void PagePlugins::install() {
   static bool installed = false;
@@ -56,9 +56,8 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
   AppPages::setPageBuilder(AppRoutes::readBook, [](const platform::Route& route) {
     const platform::Navigator* navigator = platform::Navigator::root();
-    return new ReadBookPage(route.arguments(), navigator ? navigator->size() : QSize(375, 812));
+    return new ReadBookPage(route.arguments(), navigator ? navigator->size() : QSize(375, 812), makePageHost());
   });
-  ReadBookPage::registerPopUpParts();
   DownloadBinding::lazyController<DownloadController>([] { return std::make_unique<DownloadController>(); });
   AppPages::setPageBuilder(AppRoutes::download, [](const platform::Route& route) {
     auto& controller = platform::Services::find<DownloadController>();
@@ -66,11 +65,11 @@ void PagePlugins::install() {
     return new DownloadSelectPage(&controller);
   });
   StoreOpeners::setDownloadRecords(&DownloadBookView::open);
-  DetailsOpener::install(std::make_unique<PageDetailsOpener>());
   ReadPage::install();
 
-  AppPages::setPageBuilder(AppRoutes::player,
-                           [](const platform::Route&) { return new PlayerPage(PlayerManager::getInstance()); });
+  AppPages::setPageBuilder(AppRoutes::player, [](const platform::Route&) {
+    return new PlayerPage(PlayerManager::getInstance(), makePageHost());
+  });
   PlayerManager::setMiniPlayerFactory([] { return makeMiniPlayer(PlayerManager::getInstance().audioHandler()); });
   AudioPageBridge::setFactory(
       [](ReadBookController* controller) { return std::make_unique<ListeningPageBridge>(controller); });
@@ -79,7 +78,6 @@ void PagePlugins::install() {
     return new LoginPage(platform::Services::find<LoginController>());
   });
   LoginBinding::lazyController<LoginController>([] { return std::make_unique<LoginController>(); });
-  installPurchaseSheet();
   // Chapters refused before the sign-in open now.
   LoginController::setReaderReload([] {
     if (auto* reader = platform::Services::tryFind<ComicReadController>()) reader->loadData();

@@ -3,21 +3,21 @@
 #include "common/services/details_service.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
+#include "common/utils/pop/page_host.h"
 #include "data/entities/book_detail.h"
 #include "pages/player/player_widget.h"
-#include "platform/page_layers.h"
 
-PlayerPage::PlayerPage(PlayerManager& manager, QWidget* parent) : QWidget(parent) {
+PlayerPage::PlayerPage(PlayerManager& manager, PageHost* host, QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
+  host->hostPage(this);
   player_ = new PlayerWidget(manager, this);
   // The player's own purchase requests; a bought chapter starts playing again.
-  BottomPopUpHost host;
-  host.asker = manager.purchaseAsker();
-  host.bought = [](const PurchaseResourcesObject& purchase) {
+  manager.addPurchaseHost(host);
+  host->setReloadAfterPurchase([](const PurchaseResourcesObject& purchase) {
     DetailsService::to().play(purchase.chapterIndex, purchase.pb->book());
-  };
-  popUp_ = new BottomPopUpWidget(std::move(host), this);
-  platform::PageLayers::place(popUp_, platform::PageLayer::sheet);
+  });
+  popUp_ = new BottomPopUpWidget(host, BottomPopUpReader{});
+  host->setBottomSheet(popUp_);
 }
 
 SlidingSheetController* PlayerPage::purchaseController() const { return popUp_->sheetController(); }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class BottomPopUpWidget;
+class PageHost;
 class PlayerManager;
 class PlayerWidget;
 class SlidingSheetController;
@@ -17,7 +18,8 @@ class PlayerPage final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PlayerPage(PlayerManager& manager, QWidget* parent = nullptr);
+  // Becomes `host`'s page; its sheet opens the player's purchases.
+  PlayerPage(PlayerManager& manager, PageHost* host, QWidget* parent = nullptr);
 
   PlayerWidget* player() const { return player_; }
   BottomPopUpWidget* purchaseSheet() const { return popUp_; }

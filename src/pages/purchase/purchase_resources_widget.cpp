@@ -238,9 +238,7 @@ bool PurchaseResourcesWidget::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void installPurchaseSheet() {
-  BottomPopUpSheets::setPurchaseSheet(
-      [](const BottomPopEvent& event, SlidingSheetController* sheet, std::function<void()> bought, QWidget* parent) {
-        return new PurchaseResourcesWidget(event, sheet, std::move(bought), parent);
-      });
+QWidget* makePurchaseSheet(const BottomPopEvent& event, SlidingSheetController* sheet, std::function<void()> bought,
+                           QWidget* parent) {
+  return new PurchaseResourcesWidget(event, sheet, std::move(bought), parent);
 }

@@ -75,5 +75,6 @@ class PurchaseResourcesWidget : public QWidget {
   bool handedOver_ = false;
 };
 
-// Plugs the sheet into the readers' bottom pop-up (and the player, through the same registry).
-void installPurchaseSheet();
+// The purchase sheet of a page host's sheets (the readers' and the player's).
+QWidget* makePurchaseSheet(const BottomPopEvent& event, SlidingSheetController* sheet, std::function<void()> bought,
+                           QWidget* parent);

@@ -21,13 +21,14 @@
 
 ContentListWidget::ContentListWidget(BodyEntitys* body, const BodyDecoration* decoration,
                                      platform::ScrollController* scrollController, AudioPageBridge* bridge,
-                                     DataCache<TextCacheItem>* cache, ListTextController* listController,
-                                     QWidget* parent)
+                                     PageHost* pageHost, DataCache<TextCacheItem>* cache,
+                                     ListTextController* listController, QWidget* parent)
     : Scrollable(Qt::Vertical, parent),
       body_(body),
       decoration_(decoration),
       scrollController_(scrollController),
-      cache_(cache) {
+      cache_(cache),
+      host_(pageHost) {
   setPhysics(Physics::clamping);
   scrollController->attach(this);
   TextSelection::Host host;
@@ -35,6 +36,7 @@ ContentListWidget::ContentListWidget(BodyEntitys* body, const BodyDecoration* de
   host.roll = listController;
   host.context.decoration = const_cast<BodyDecoration*>(decoration);
   host.context.bridge = bridge;
+  host.context.host = host_;
   host.boxes = [this] {
     std::vector<TextSelection::Box> boxes;
     const double h = rowHeight();
@@ -113,8 +115,8 @@ void ContentListWidget::placeBubbles(int index, double top) {
           line.section && line.section->paragraphs ? line.section->paragraphs->cacheItem : nullptr;
       for (const TextLinePainter::Bubble& bubble :
            TextLinePainter::bubbles(line, decoration_->style, 0, 0, rowHeight())) {
-        auto* button =
-            new CommentBubble(item ? item->bookId : QString(), item ? item->chapterId : QString(), bubble.sign, this);
+        auto* button = new CommentBubble(item ? item->bookId : QString(), item ? item->chapterId : QString(),
+                                         bubble.sign, host_, this);
         button->show();
         made.push_back({button, bubble.box.topLeft()});
       }

@@ -17,6 +17,7 @@ class AudioPageBridge;
 class BodyEntitys;
 class CommentBubble;
 class ListTextController;
+class PageHost;
 class TextCacheItem;
 class TextSelection;
 struct BodyDecoration;
@@ -36,8 +37,8 @@ class ContentListWidget : public platform::Scrollable {
   static constexpr double kCacheExtent = 20;
 
   ContentListWidget(BodyEntitys* body, const BodyDecoration* decoration, platform::ScrollController* scrollController,
-                    AudioPageBridge* bridge, DataCache<TextCacheItem>* cache, ListTextController* listController,
-                    QWidget* parent);
+                    AudioPageBridge* bridge, PageHost* pageHost, DataCache<TextCacheItem>* cache,
+                    ListTextController* listController, QWidget* parent);
   TextSelection* selection() const { return selection_; }
   ~ContentListWidget() override;
 
@@ -60,6 +61,7 @@ class ContentListWidget : public platform::Scrollable {
   const BodyDecoration* decoration_;
   QPointer<platform::ScrollController> scrollController_;
   DataCache<TextCacheItem>* cache_;
+  PageHost* host_;
   std::map<int, QPointer<QWidget>> built_;
   struct PlacedBubble {
     QPointer<CommentBubble> button;

@@ -3,8 +3,7 @@
 #include "common/utils/list/locked_chapter_face.h"
 #include "common/utils/list/shared_entries.h"
 #include "common/utils/list/text_cache_item.h"
-#include "common/utils/pop/bottom_pop_event.h"
-#include "common/utils/tools/event_bus.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/turn/base/press_area.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/text/paragraphs.h"
@@ -15,13 +14,16 @@
 
 #include <QPainter>
 
-CommentBubble::CommentBubble(QString bookId, QString chapterId, SectionSignPtr sign, QWidget* parent)
-    : QAbstractButton(parent), bookId_(std::move(bookId)), chapterId_(std::move(chapterId)), sign_(std::move(sign)) {
+CommentBubble::CommentBubble(QString bookId, QString chapterId, SectionSignPtr sign, PageHost* host, QWidget* parent)
+    : QAbstractButton(parent),
+      bookId_(std::move(bookId)),
+      chapterId_(std::move(chapterId)),
+      sign_(std::move(sign)),
+      host_(host) {
   setFixedSize(static_cast<int>(TextLinePainter::kBubble), static_cast<int>(TextLinePainter::kBubble));
   setCursor(Qt::PointingHandCursor);
   connect(this, &QAbstractButton::clicked, this, [this] {
-    BUS().fire(BottomPopEvent::comment(BottomPopEventType::sectionInfoComment,
-                                       CommentsObject{bookId_, chapterId_, sign_, this}));
+    if (host_) host_->openComments(BottomPopEventType::sectionInfoComment, CommentsObject{bookId_, chapterId_, sign_});
   });
   // A tap on the bubble never turns the page.
   PressArea::attach(this, PressOwner::control);
@@ -46,14 +48,20 @@ void CommentBubble::paintEvent(QPaintEvent*) {
 }
 
 ContentTextWidget::ContentTextWidget(Paragraphs* page, TurnController* turnController, const BodyDecoration* decoration,
-                                     AudioPageBridge* bridge, QWidget* parent)
-    : QWidget(parent), page_(page), turnController_(turnController), decoration_(decoration), bridge_(bridge) {
+                                     AudioPageBridge* bridge, PageHost* pageHost, QWidget* parent)
+    : QWidget(parent),
+      page_(page),
+      turnController_(turnController),
+      decoration_(decoration),
+      bridge_(bridge),
+      host_(pageHost) {
   rebuildControls();
   TextSelection::Host host;
   host.view = this;
   host.roll = turnController;
   host.context.decoration = const_cast<BodyDecoration*>(decoration);
   host.context.bridge = bridge;
+  host.context.host = host_;
   host.boxes = [this] {
     std::vector<TextSelection::Box> boxes;
     for (Line* line : page_->lines()) {
@@ -95,7 +103,7 @@ void ContentTextWidget::rebuildControls() {
   for (const auto& section : page_->sections) {
     for (const auto& line : section->lines) {
       if (auto* comments = dynamic_cast<CommentsLine*>(line.get())) {
-        auto* tile = new CommentsTile(bookId, chapterId, section->sign, comments->higth, this);
+        auto* tile = new CommentsTile(bookId, chapterId, section->sign, comments->higth, host_, this);
         tile->move(static_cast<int>((width() - tile->width()) / 2), static_cast<int>(bottom));
         tile->setProperty("top", bottom);
         tile->show();
@@ -106,7 +114,7 @@ void ContentTextWidget::rebuildControls() {
       const double top = line->begin.y();
       for (const TextLinePainter::Bubble& bubble :
            TextLinePainter::bubbles(*line, decoration_->style, 0, top, line->end.y() - top)) {
-        auto* button = new CommentBubble(bookId, chapterId, bubble.sign, this);
+        auto* button = new CommentBubble(bookId, chapterId, bubble.sign, host_, this);
         button->move(bubble.box.topLeft().toPoint());
         button->show();
         controls_.push_back(button);

@@ -10,6 +10,7 @@
 #include "common/utils/section/section_md5.h"
 
 class AudioPageBridge;
+class PageHost;
 class Line;
 class Paragraphs;
 class TextCacheItem;
@@ -23,7 +24,8 @@ class CommentBubble : public QAbstractButton {
   Q_OBJECT
 
  public:
-  CommentBubble(QString bookId, QString chapterId, SectionSignPtr sign, QWidget* parent);
+  // A tap opens the paragraph's comments through `host`.
+  CommentBubble(QString bookId, QString chapterId, SectionSignPtr sign, PageHost* host, QWidget* parent);
   QString label() const;
 
  protected:
@@ -33,6 +35,7 @@ class CommentBubble : public QAbstractButton {
   QString bookId_;
   QString chapterId_;
   SectionSignPtr sign_;
+  QPointer<PageHost> host_;
 };
 
 class ContentTextWidget : public QWidget {
@@ -40,7 +43,7 @@ class ContentTextWidget : public QWidget {
 
  public:
   ContentTextWidget(Paragraphs* page, TurnController* turnController, const BodyDecoration* decoration,
-                    AudioPageBridge* bridge, QWidget* parent);
+                    AudioPageBridge* bridge, PageHost* pageHost, QWidget* parent);
 
   Paragraphs* page() const { return page_; }
   TextSelection* selection() const { return selection_; }
@@ -58,6 +61,7 @@ class ContentTextWidget : public QWidget {
   QPointer<TurnController> turnController_;
   const BodyDecoration* decoration_;
   QPointer<AudioPageBridge> bridge_;
+  PageHost* host_;
   std::vector<QWidget*> controls_;
   TextSelection* selection_;
 };

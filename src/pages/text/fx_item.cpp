@@ -17,7 +17,7 @@ FxItem::FxItem(TextReaderContext context, TurnController* turnController, Paragr
       pageNumber_(pageNumber),
       pageCount_(pageCount),
       chapterName_(cacheItem ? cacheItem->chapterName : QString()),
-      text_(new ContentTextWidget(page, turnController, context.decoration, context.bridge, this)) {
+      text_(new ContentTextWidget(page, turnController, context.decoration, context.bridge, context.host, this)) {
   // It fills itself: nothing below it needs painting first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   resize(context.decoration->size.toSize());

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class BottomPopUpWidget;
+class PageHost;
 class ReadBookController;
 class SettingNotifierWidget;
 class SideView;
@@ -14,16 +15,15 @@ class ReadBookPage : public QWidget {
   Q_OBJECT
 
  public:
-  ReadBookPage(const QVariantMap& arguments, QSize size, QWidget* parent = nullptr);
+  // Becomes `host`'s page: its bottom pop-up opens the reader's purchases and comments, and a
+  // bought chapter is loaded again.
+  ReadBookPage(const QVariantMap& arguments, QSize size, PageHost* host, QWidget* parent = nullptr);
   ~ReadBookPage() override;
 
   ReadBookController* controller() const { return controller_; }
   SettingNotifierWidget* settings() const { return settings_; }
   SideView* body() const { return body_; }
   BottomPopUpWidget* popUp() const { return popUp_; }
-
-  // The reader's header and chapter reloader for the bottom pop-up, once for both readers.
-  static void registerPopUpParts();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -16,7 +16,8 @@
 
 #include <iterator>
 
-SideView::SideView(ReadBookController* controller, SettingNotifierWidget* settings, QSize size, QWidget* parent)
+SideView::SideView(ReadBookController* controller, SettingNotifierWidget* settings, QSize size, PageHost* host,
+                   QWidget* parent)
     : QWidget(parent),
       controller_(controller),
       settings_(settings),
@@ -25,7 +26,7 @@ SideView::SideView(ReadBookController* controller, SettingNotifierWidget* settin
       bridge_(AudioPageBridge::create(controller)) {
   setObjectName(QStringLiteral("SideView"));
   resize(size);
-  context_ = TextReaderContext{controller, panelControl_, &decoration_, bridge_.get(), settings};
+  context_ = TextReaderContext{controller, panelControl_, &decoration_, bridge_.get(), settings, host};
   manager_ = new TextDirectionManager(context_, this);
   header_ = new AnimatedReadHeader(panelControl_, &controller->chapterName, this);
   header_->header()->countIn(&controller->titleBars);

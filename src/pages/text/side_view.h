@@ -19,6 +19,7 @@
 class AnimatedReadHeader;
 class AudioPageBridge;
 class PanelControl;
+class PageHost;
 class ReadBookController;
 class ReadBotton;
 class SettingNotifierWidget;
@@ -31,7 +32,9 @@ class SideView : public QWidget {
   // A size change is applied once the window has kept its size this long.
   static constexpr int kSettleMs = 200;
 
-  SideView(ReadBookController* controller, SettingNotifierWidget* settings, QSize size, QWidget* parent);
+  // `host` is the page's, for the comment requests of its views.
+  SideView(ReadBookController* controller, SettingNotifierWidget* settings, QSize size, PageHost* host,
+           QWidget* parent);
   ~SideView() override;
 
   PanelControl* panelControl() const { return panelControl_; }

@@ -199,7 +199,7 @@ class VerticalView final : public QWidget {
         context_(context),
         toBuilder_(toBuilder),
         jump_(jump),
-        list_(new ContentListWidget(&toBuilder->body, context.decoration, scroll, context.bridge,
+        list_(new ContentListWidget(&toBuilder->body, context.decoration, scroll, context.bridge, context.host,
                                     &context.controller->cache, listController, this)),
         face_(new LoadingOrNetworkError(context.controller, this)),
         captions_(new ScrollCaptions(context, this)) {

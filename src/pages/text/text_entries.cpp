@@ -41,7 +41,7 @@ QWidget* CommentsLineBuilder::builder(QWidget* parent, int, double) {
   auto* layout = new QHBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new CommentsTile(cacheItem->bookId, cacheItem->chapterId, line->section->sign,
-                                     std::min(line->higth, rowHeight), box),
+                                     std::min(line->higth, rowHeight), host, box),
                     0, Qt::AlignCenter);
   return box;
 }

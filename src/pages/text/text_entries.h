@@ -7,6 +7,7 @@
 #include "common/utils/turn/text/paragraphs.h"
 #include "pages/text/text_reader_context.h"
 
+class PageHost;
 class TextCacheItem;
 class TurnController;
 
@@ -49,12 +50,13 @@ class ListItemBuilder final : public ItemBuilder, public CharacterOffset, public
 // The comment section's line in the scroll list: its chapter comments tile.
 class CommentsLineBuilder final : public ItemBuilder, public CharacterOffset {
  public:
-  CommentsLineBuilder(CommentsLine* line, TextCacheItem* cacheItem, double rowHeight)
-      : line(line), cacheItem(cacheItem), rowHeight(rowHeight) {}
+  CommentsLineBuilder(CommentsLine* line, TextCacheItem* cacheItem, double rowHeight, PageHost* host)
+      : line(line), cacheItem(cacheItem), rowHeight(rowHeight), host(host) {}
 
   CommentsLine* line;
   TextCacheItem* cacheItem;
   double rowHeight;  // every row of the scroll list is one line high
+  PageHost* host;
 
   QWidget* builder(QWidget* parent, int index, double screenWidth) override;
   int charBeginOffset() const override { return -1; }

@@ -3,6 +3,7 @@
 // object each, owned by the body.
 
 class AudioPageBridge;
+class PageHost;
 class PanelControl;
 class ReadBookController;
 class SettingNotifierWidget;
@@ -14,4 +15,5 @@ struct TextReaderContext {
   BodyDecoration* decoration = nullptr;
   AudioPageBridge* bridge = nullptr;
   SettingNotifierWidget* settings = nullptr;
+  PageHost* host = nullptr;  // the page's: its comment requests go there
 };

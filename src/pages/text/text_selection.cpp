@@ -1,8 +1,7 @@
 #include "pages/text/text_selection.h"
 
 #include "common/utils/list/text_cache_item.h"
-#include "common/utils/pop/bottom_pop_event.h"
-#include "common/utils/tools/event_bus.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/turn/base/roll.h"
 #include "common/utils/turn/text/paragraphs.h"
 #include "common/utils/turn/text/style_reander.h"
@@ -392,8 +391,9 @@ void TextSelection::comment() {
   clear();
   if (!section || !section->sign || !section->paragraphs->cacheItem) return;
   const TextCacheItem* item = section->paragraphs->cacheItem;
-  BUS().fire(BottomPopEvent::comment(BottomPopEventType::sectionComment,
-                                     CommentsObject{item->bookId, item->chapterId, section->sign, host_.view}));
+  if (PageHost* page = host_.context.host)
+    page->openComments(BottomPopEventType::sectionComment,
+                       CommentsObject{item->bookId, item->chapterId, section->sign});
 }
 
 void TextSelection::underline() {

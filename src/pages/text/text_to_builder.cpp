@@ -257,7 +257,7 @@ std::vector<BodyEntitys::Entry> VerticalToBuilder::entriesOf(TextCacheItem& chap
     const bool last = &section == &sections.back();
     for (const auto& line : section->lines) {
       if (auto* comments = last ? dynamic_cast<CommentsLine*>(line.get()) : nullptr) {
-        entries.push_back(std::make_shared<CommentsLineBuilder>(comments, item, d.lineHeight));
+        entries.push_back(std::make_shared<CommentsLineBuilder>(comments, item, d.lineHeight, context_.host));
       } else {
         entries.emplace_back(lines, &lines->emplace_back(context_, line.get()));
       }

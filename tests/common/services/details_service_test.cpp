@@ -2,18 +2,17 @@
 
 #include "account_fixture.h"
 #include "common/extension/sliding_sheet.h"
-#include "common/services/details_opener.h"
 #include "common/services/history_service.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/pop/bottom_pop_event.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/event_bus.h"
 #include "data/modle/local_book.h"
 #include "data/modle/local_chatper.h"
 #include "data/service/api/proxy_interface_service.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
-#include "pages/global/page_details_opener.h"
 #include "platform/clock.h"
 
 #include <QSignalSpy>
@@ -55,13 +54,11 @@ class DetailsServiceTest : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
-    DetailsOpener::install(std::make_unique<PageDetailsOpener>());
     await(LocalDatabase::init(dir.filePath(QStringLiteral("my_database.db"))));
   }
   void TearDown() override {
     settleRequests();
     await(LocalDatabase::close());
-    DetailsOpener::install(nullptr);
     AccountTest::TearDown();
   }
 
@@ -200,13 +197,18 @@ TEST_F(DetailsServiceTest, PlaybackGetsTheBooksPlaylist) {
 
 TEST_F(DetailsServiceTest, OnlyAChapterThatMustBeBoughtRaisesThePurchasePopUp) {
   const std::shared_ptr<BookInfoState> shared = BookInfoCache::put(book("2"));
-  for (int index : {0, 1, 2, 3, -1}) await(DetailsService::to().popUpPayWidget(QStringLiteral("b1"), index, shared));
+  PageHost page({});
+  for (int index : {0, 1, 2, 3, -1})
+    await(DetailsService::to().popUpPayWidget(QStringLiteral("b1"), index, shared, &page));
   // Without the caller's state the one held for the book is taken.
-  await(DetailsService::to().popUpPayWidget(QStringLiteral("b1"), 1));
+  await(DetailsService::to().popUpPayWidget(QStringLiteral("b1"), 1, nullptr, &page));
+  // Without a page nothing asks.
+  await(DetailsService::to().popUpPayWidget(QStringLiteral("b1"), 1, shared, nullptr));
   ASSERT_TRUE(testing_support::spinUntil([&] { return popUps.size() >= 2; }));
   ASSERT_EQ(popUps.size(), 2u);
   for (const BottomPopEvent& event : popUps) {
     EXPECT_EQ(event.type, BottomPopEventType::payLimiting);
+    EXPECT_EQ(event.host, &page) << "the request names the page that asked";
     ASSERT_NE(event.purchase(), nullptr);
     EXPECT_EQ(event.purchase()->chapterIndex, 1);
     // The book's one state: what the sheet marks as bought, every view of the book sees.

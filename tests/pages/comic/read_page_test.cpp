@@ -32,6 +32,7 @@
 #include "pages/global/startup.h"
 #include "platform/clock.h"
 #include "platform/navigator.h"
+#include "platform/page_layers.h"
 #include "platform/photo_view.h"
 #include "platform/scroll_view.h"
 #include "platform/services.h"
@@ -414,6 +415,9 @@ TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
   BottomPopUpWidget* popUp = page->findChild<BottomPopUpWidget*>();
   ASSERT_NE(popUp, nullptr);
   EXPECT_TRUE(spinUntil([&] { return popUp->sheetController()->isPanelOpen(); }));
+  // In the page's sheet layer, over the reading area and the panels whatever was made first.
+  EXPECT_EQ(platform::PageLayers::of(page)->layerOf(popUp), platform::PageLayer::sheet);
+  EXPECT_EQ(platform::PageLayers::of(page)->stacking().last(), popUp);
 
   // The same refusal without files shows the next chapter's locked face in place of its pages.
   service.setAnswer("/portal/obtainingResources", sample::canned::envelope(500, "[]"));

@@ -318,7 +318,7 @@ TEST_F(CommentControllersTest, TheSheetRaisesTheSignsCountForNewCommentsOnly) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    c.setBottomPopEvent(BottomPopEvent::comment(k.type, object));
+    c.setBottomPopEvent(BottomPopEvent::comment(nullptr, k.type, object));
     EXPECT_EQ(c.subjectId, sign->sign);
     c.pullRefresherOrdinaryController().reset();
     if (k.type != BottomPopEventType::sectionComment) loadFirst(c);

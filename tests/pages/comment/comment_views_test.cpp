@@ -271,7 +271,7 @@ TEST_F(CommentViewsTest, ACommentPostedFromTheSheetIsListedAndCounted) {
       [](QWidget*, std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return q("从书页评论"); });
   SectionSignPtr sign = SectionMd5Utils::initChapter(q("2001"), q("200101"));
   controller.setBottomPopEvent(
-      BottomPopEvent::comment(BottomPopEventType::chapterComment, {q("2001"), q("200101"), sign}));
+      BottomPopEvent::comment(nullptr, BottomPopEventType::chapterComment, {q("2001"), q("200101"), sign}));
   controller.pullRefresherOrdinaryController().reset();
   await(controller.pullRefresherOrdinaryController().onLoadRefresh());
   const int before = controller.items().size();

@@ -2,7 +2,6 @@
 
 #include "common/extension/sliding_sheet.h"
 #include "common/services/book_info_state.h"
-#include "common/services/details_opener.h"
 #include "common/services/details_service.h"
 #include "common/services/storage_service.h"
 #include "common/utils/list/chapter_title_list.h"
@@ -13,11 +12,11 @@
 #include "common/utils/player/player_manager.h"
 #include "common/utils/player/tts_player_handler.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "data/entities/book_detail.h"
-#include "pages/global/page_details_opener.h"
 #include "pages/player/mini_player.h"
 #include "pages/player/player_ctrl.h"
 #include "pages/player/player_views.h"
@@ -145,11 +144,11 @@ class PlayerPageTest : public ::testing::Test {
             {QStringLiteral("list"), QVariant::fromValue(chapters)}};
   }
 
-  PlayerPage* openPlayer(platform::RouteResult* result = nullptr) {
+  PlayerPage* openPlayer(platform::RouteResult* result = nullptr, PageHost::Sheets sheets = {}) {
     PlayerPage* page = nullptr;
     platform::RouteResult r =
         navigator->push(platform::RoutePage{QStringLiteral("/player"), [&](const platform::Route&) {
-                                              page = new PlayerPage(*manager);
+                                              page = new PlayerPage(*manager, new PageHost(sheets));
                                               return page;
                                             }});
     if (result) *result = r;
@@ -299,12 +298,12 @@ TEST_F(PlayerPageTest, ThePlayerStacksCoverFollowAlongBarAndControlsOnAPhoneScre
 // A purchase that another page asked for opens nothing here.
 TEST_F(PlayerPageTest, ALockedChapterOpensThePurchaseSheetTitledWithItsName) {
   std::function<void()> bought;
-  BottomPopUpSheets::setPurchaseSheet([&](const BottomPopEvent& event, SlidingSheetController*,
-                                          std::function<void()> onBought, QWidget* parent) -> QWidget* {
+  PageHost::Sheets sheets;
+  sheets.purchase = [&](const BottomPopEvent& event, SlidingSheetController*, std::function<void()> onBought,
+                        QWidget* parent) -> QWidget* {
     bought = std::move(onBought);
     return new QLabel(QStringLiteral("buy %1").arg(event.purchase()->chapterIndex), parent);
-  });
-  const auto unregister = qScopeGuard([] { BottomPopUpSheets::clear(); });
+  };
   BookDetailResponse detail;
   detail.bookId = QStringLiteral("b1");
   detail.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("c1"), .chapterName = QStringLiteral("第一章")}
@@ -330,14 +329,14 @@ TEST_F(PlayerPageTest, ALockedChapterOpensThePurchaseSheetTitledWithItsName) {
       {"Escape", [&](PlayerPage*) { QTest::keyClick(window->windowHandle(), Qt::Key_Escape); }},
   };
   for (const Way& way : ways) {
-    PlayerPage* page = openPlayer();
+    PlayerPage* page = openPlayer(nullptr, sheets);
     ASSERT_TRUE(spinUntil([&] { return page->isVisible(); }));
-    QObject otherPage;
-    BUS().fire(BottomPopEvent::payLimiting(PurchaseResourcesObject{book, 1, &otherPage}));
+    PageHost otherPage({});
+    BUS().fire(BottomPopEvent::payLimiting(&otherPage, PurchaseResourcesObject{book, 1}));
     QCoreApplication::processEvents();
     EXPECT_FALSE(page->lastEvent().has_value()) << "a request of another page";
 
-    BUS().fire(BottomPopEvent::payLimiting(PurchaseResourcesObject{book, 1, manager->purchaseAsker()}));
+    BUS().fire(BottomPopEvent::payLimiting(manager->purchaseHost(), PurchaseResourcesObject{book, 1}));
     ASSERT_TRUE(spinUntil([&] { return page->purchaseController()->isPanelOpen(); }));
     EXPECT_EQ(page->lastEvent()->purchase()->chapterIndex, 1);
     EXPECT_FALSE(page->purchaseSheet()->options().backdropTapClosesPanel);
@@ -359,10 +358,8 @@ TEST_F(PlayerPageTest, ALockedChapterOpensThePurchaseSheetTitledWithItsName) {
 // The chapter sheet shows the book's state while it is open: a chapter that the player finds
 // bought (after a purchase anywhere) loses its lock there without reopening the page.
 TEST_F(PlayerPageTest, TheChapterSheetFollowsTheLocksOfTheBookWhileOpen) {
-  // The list button asks the details service, which asks the pages' opener, for the sheet.
+  // The list button asks the details service for the sheet.
   platform::Services::put(std::make_unique<DetailsService>());
-  DetailsOpener::install(std::make_unique<PageDetailsOpener>());
-  const auto uninstall = qScopeGuard([] { DetailsOpener::install(nullptr); });
   QVariantMap locked = playlist("4");
   QList<ChapterInfo> chapters = locked.value(QStringLiteral("list")).value<QList<ChapterInfo>>();
   chapters[1].lockIconStatus = ChapterInfo::kMustBeBought;
@@ -418,8 +415,6 @@ TEST_F(PlayerPageTest, TheMiniPlayerStandsOnAPaintedShadowWithoutGraphicsEffects
 // frame drawn around it.
 TEST_F(PlayerPageTest, NoIconButtonOfThePlayerItsSheetOrTheMiniPlayerTakesTheFocus) {
   platform::Services::put(std::make_unique<DetailsService>());
-  DetailsOpener::install(std::make_unique<PageDetailsOpener>());
-  const auto uninstall = qScopeGuard([] { DetailsOpener::install(nullptr); });
   detached(manager->initPlaylistAndPlay(0, 0, playlist("2"), QStringLiteral("一二三四"), 0), QStringLiteral("listen"));
   ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }));
   PlayerPage* page = openPlayer();

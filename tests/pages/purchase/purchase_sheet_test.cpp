@@ -131,7 +131,7 @@ class PurchaseSheetTest : public store_testing::StoreTest {
   }
   PurchaseResourcesWidget* open(std::shared_ptr<BookInfoState> detail, int index) {
     auto* sheet = new PurchaseResourcesWidget(
-        BottomPopEvent::payLimiting({std::move(detail), index}), nullptr, [this] { ++bought; }, window.get());
+        BottomPopEvent::payLimiting(nullptr, {std::move(detail), index}), nullptr, [this] { ++bought; }, window.get());
     sheet->resize(375, 430);
     sheet->show();
     return sheet;

@@ -3,6 +3,7 @@
 #include "common/services/config_service.h"
 #include "common/utils/file/chapter_folder.h"
 #include "common/utils/pop/bottom_pop_event.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/event_bus.h"
 
 #include "common/services/history_service.h"
@@ -26,15 +27,18 @@ QString chapterIdOf(int n) { return kBook + QStringLiteral("0%1").arg(n); }  // 
 
 class ReadBookControllerTest : public ReaderTest {
  protected:
-  // A controller as the page makes it, opened at `chapterId`.
+  // A controller as the page makes it, opened at `chapterId`, with the page's host.
   std::unique_ptr<ReadBookController> opened(const QString& chapterId, QVariantMap more = {},
                                              BookDetailResponse b = {}) {
     auto c = std::make_unique<ReadBookController>();
+    c->setPageHost(&page);
     more.insert(QStringLiteral("book"), QVariant::fromValue(b.bookId ? b : book()));
     more.insert(QStringLiteral("chapterId"), chapterId);
     c->analysisArguments(more);
     return c;
   }
+  PageHost page{{}};
+
   static bool loaded(ReadBookController& c, int items) {
     return spinUntil([&] { return c.cache.size() == items; });
   }

@@ -1,5 +1,7 @@
 #include "common/utils/list/read_controller.h"
 
+#include "common/utils/pop/page_host.h"
+
 #include "common/routers/app_pages.h"
 #include "common/services/details_service.h"
 #include "common/utils/net/http_failure.h"
@@ -129,8 +131,12 @@ void ReadController::setCurrentChapterId(int index) {
 }
 
 void ReadController::offerPurchase(int index) {
-  detached(DetailsService::to().popUpPayWidget(bookId(), index, state_, this), QStringLiteral("purchase pop-up"));
+  detached(DetailsService::to().popUpPayWidget(bookId(), index, state_, pageHost_), QStringLiteral("purchase pop-up"));
 }
+
+void ReadController::setPageHost(PageHost* host) { pageHost_ = host; }
+
+PageHost* ReadController::pageHost() const { return pageHost_; }
 
 bool ReadController::isLast() const { return chapterList().size() < loadIndex + 2; }
 

@@ -16,6 +16,7 @@
 #include "platform/observable.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -24,6 +25,8 @@
 
 #include <exception>
 #include <optional>
+
+class PageHost;
 
 class ReadController : public QObject, public ListRefresh {
   Q_OBJECT
@@ -73,6 +76,10 @@ class ReadController : public QObject, public ListRefresh {
   void setCurrentChapterId(int index);
   // Raises the purchase sheet for chapter `index` when it must be bought.
   void offerPurchase(int index);
+  // The host of the page that shows this reader: its sheets open the reader's purchases
+  // and comments. None: nothing opens.
+  void setPageHost(PageHost* host);
+  PageHost* pageHost() const;
 
   bool isLast() const override;
   // Never throws: a failed load answers false with the counters put back; the
@@ -127,6 +134,7 @@ class ReadController : public QObject, public ListRefresh {
   QCoro::Task<> firstLoad(int index);
 
   std::shared_ptr<BookInfoState> state_;
+  QPointer<PageHost> pageHost_;
   quint64 refreshGeneration_ = 0;
   // Ids of the chapters loaded ahead and refused for want of a sign-in.
   QSet<QString> signInAhead_;

@@ -1,7 +1,6 @@
 #include "common/utils/list/shared_entries.h"
 
-#include "common/utils/pop/bottom_pop_event.h"
-#include "common/utils/tools/event_bus.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/turn/base/press_area.h"
 #include "common/values/book_type.h"
 #include "common/widgets/elided_label.h"
@@ -28,11 +27,13 @@ void TitleBuilder::paintItem(QPainter& painter, const QRectF& box) const {
   painter.drawText(box, Qt::AlignCenter, elidedLine(title, painter.fontMetrics(), int(box.width())));
 }
 
-CommentsTile::CommentsTile(QString bookId, QString chapterId, SectionSignPtr sign, double height, QWidget* parent)
+CommentsTile::CommentsTile(QString bookId, QString chapterId, SectionSignPtr sign, double height, PageHost* host,
+                           QWidget* parent)
     : QAbstractButton(parent),
       bookId_(std::move(bookId)),
       chapterId_(std::move(chapterId)),
       sign_(std::move(sign)),
+      host_(host),
       height_(height),
       local_(BookType::isLocalBook(bookId_)) {
   setFixedSize(sizeHint());
@@ -53,8 +54,7 @@ QString CommentsTile::label() const {
 }
 
 void CommentsTile::open() {
-  BUS().fire(
-      BottomPopEvent::comment(BottomPopEventType::chapterComment, CommentsObject{bookId_, chapterId_, sign_, this}));
+  if (host_) host_->openComments(BottomPopEventType::chapterComment, CommentsObject{bookId_, chapterId_, sign_});
 }
 
 void CommentsTile::paintEvent(QPaintEvent*) {
@@ -78,6 +78,6 @@ QWidget* Comments::builder(QWidget* parent, int, double) {
   auto* box = new QWidget(parent);
   auto* layout = new QHBoxLayout(box);
   layout->setContentsMargins(margin.toMargins());
-  layout->addWidget(new CommentsTile(bookId, chapterId, sign, height, box), 0, Qt::AlignCenter);
+  layout->addWidget(new CommentsTile(bookId, chapterId, sign, height, host, box), 0, Qt::AlignCenter);
   return box;
 }

@@ -8,7 +8,10 @@
 
 #include <QAbstractButton>
 #include <QMarginsF>
+#include <QPointer>
 #include <QString>
+
+class PageHost;
 
 class TitleBuilder final : public ItemBuilder, public PaintedItem {
  public:
@@ -30,7 +33,9 @@ class CommentsTile : public QAbstractButton {
  public:
   static constexpr double kWidth = 150;
 
-  CommentsTile(QString bookId, QString chapterId, SectionSignPtr sign, double height, QWidget* parent = nullptr);
+  // A tap opens the chapter's comments through `host`.
+  CommentsTile(QString bookId, QString chapterId, SectionSignPtr sign, double height, PageHost* host,
+               QWidget* parent = nullptr);
   bool isLocal() const { return local_; }
   QString label() const;
   QSize sizeHint() const override;
@@ -44,23 +49,26 @@ class CommentsTile : public QAbstractButton {
   QString bookId_;
   QString chapterId_;
   SectionSignPtr sign_;
+  QPointer<PageHost> host_;
   double height_;
   bool local_;
 };
 
 class Comments final : public ItemBuilder {
  public:
-  Comments(double height, QString bookId, QString chapterId, SectionSignPtr sign, QMarginsF margin = {})
+  Comments(double height, QString bookId, QString chapterId, SectionSignPtr sign, PageHost* host, QMarginsF margin = {})
       : height(height),
         bookId(std::move(bookId)),
         chapterId(std::move(chapterId)),
         sign(std::move(sign)),
+        host(host),
         margin(margin) {}
 
   double height;
   QString bookId;
   QString chapterId;
   SectionSignPtr sign;
+  PageHost* host;
   QMarginsF margin;
 
   QWidget* builder(QWidget* parent, int index, double screenWidth) override;

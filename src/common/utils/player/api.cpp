@@ -5,6 +5,7 @@
 #include "common/utils/file/chapter_folder.h"
 #include "common/utils/player/extend_audio_handler.h"
 #include "common/utils/player/player_manager.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
 #include "common/utils/turn/text/listen_formatter.h"
@@ -96,7 +97,7 @@ QCoro::Task<std::optional<ChapterFiles>> fetch(PlayerManager& manager, Load load
 // Code other than 200 and 401: the chapter is marked to be bought and the purchase sheet is asked for.
 void refuseChapter(PlayerManager& manager, const Load& load, int index) {
   manager.setLockIconStatus(index, ChapterInfo::kMustBeBought);
-  detached(DetailsService::to().popUpPayWidget(load.bookId, index, nullptr, manager.purchaseAsker()),
+  detached(DetailsService::to().popUpPayWidget(load.bookId, index, nullptr, manager.purchaseHost()),
            QStringLiteral("purchase sheet"));
 }
 

@@ -4,6 +4,7 @@
 #include "common/utils/player/audio_player_handler.h"
 #include "common/utils/player/extend_audio_handler.h"
 #include "common/utils/player/tts_player_handler.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/values/logger.h"
 #include "platform/services.h"
@@ -139,6 +140,18 @@ quint64 PlayerManager::beginLoad(int chapterIndex) {
 
 void PlayerManager::loadFailed(quint64 load) {
   if (load == loads_) playIndex_ = playingIndex_;
+}
+
+void PlayerManager::addPurchaseHost(PageHost* host) {
+  purchaseHosts_.removeAll(nullptr);
+  purchaseHosts_.append(host);
+}
+
+PageHost* PlayerManager::purchaseHost() const {
+  for (auto it = purchaseHosts_.crbegin(); it != purchaseHosts_.crend(); ++it) {
+    if (*it) return *it;
+  }
+  return nullptr;
 }
 
 void PlayerManager::setLockIconStatus(int chapterIndex, qint64 status) {

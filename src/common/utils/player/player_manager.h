@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <QCoro/QCoroTask>
@@ -22,6 +23,7 @@
 #include <optional>
 
 class Api;
+class PageHost;
 class QWidget;
 
 // What the handlers play through; tests give fakes.
@@ -86,8 +88,10 @@ class PlayerManager {
   void loadFailed(quint64 load);
   // Marks the chapter on the book's shared state.
   void setLockIconStatus(int chapterIndex, qint64 status);
-  // What the player's purchase requests name as their asker: the player page opens them.
-  QObject* purchaseAsker() { return &purchaseAsker_; }
+  // A player page's host: the newest open one's sheet opens the player's purchase requests,
+  // and when it closes the one beneath takes them again. None while no player page is open.
+  void addPurchaseHost(PageHost* host);
+  PageHost* purchaseHost() const;
 
  private:
   QCoro::Task<> pauseHandler();
@@ -101,5 +105,5 @@ class PlayerManager {
   int playIndex_ = 0;
   int playingIndex_ = 0;
   quint64 loads_ = 0;
-  QObject purchaseAsker_;
+  QList<QPointer<PageHost>> purchaseHosts_;
 };

@@ -1,6 +1,7 @@
 #include "common/utils/pop/bottom_pop_event.h"
 
 #include "common/services/book_info_state.h"
+#include "common/utils/pop/page_host.h"
 
 #include <cassert>
 
@@ -28,17 +29,13 @@ QString CommentsObject::toString() const {
       .arg(bookId, chapterId, sign ? sign->sign : QStringLiteral("null"));
 }
 
-BottomPopEvent BottomPopEvent::payLimiting(PurchaseResourcesObject purchase) {
-  return {BottomPopEventType::payLimiting, std::move(purchase)};
+BottomPopEvent BottomPopEvent::payLimiting(PageHost* host, PurchaseResourcesObject purchase) {
+  return {BottomPopEventType::payLimiting, std::move(purchase), host};
 }
 
-BottomPopEvent BottomPopEvent::comment(BottomPopEventType type, CommentsObject comments) {
+BottomPopEvent BottomPopEvent::comment(PageHost* host, BottomPopEventType type, CommentsObject comments) {
   assert(type != BottomPopEventType::payLimiting);
-  return {type, std::move(comments)};
-}
-
-QObject* BottomPopEvent::asker() const {
-  return std::visit([](const auto& object) -> QObject* { return object.asker.data(); }, data);
+  return {type, std::move(comments), host};
 }
 
 QString BottomPopEvent::toString() const {

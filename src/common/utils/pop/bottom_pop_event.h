@@ -1,9 +1,9 @@
 #pragma once
 // The request, sent over the global bus, for a sheet to come up from the bottom
 // of a reader: a locked chapter to buy, or the comments of a chapter or of a
-// paragraph. Whoever needs the sheet fires one; the pop-up over each reader page
-// (and the player page, for purchases) listens, and opens only the requests of
-// its own page: each request names who asked.
+// paragraph. A page's host fires it for its page; the pop-up over each reader page
+// (and the player page, for purchases) listens, and opens only the requests that
+// name its own page's host.
 
 #include <QObject>
 #include <QPointer>
@@ -17,6 +17,7 @@
 #include <variant>
 
 class BookInfoState;
+class PageHost;
 
 enum class BottomPopEventType { payLimiting, chapterComment, sectionComment, sectionInfoComment };
 
@@ -27,8 +28,7 @@ QString toString(BottomPopEventType type);
 // purchase sheet lifts show wherever the book is shown, and a later sheet prices them so.
 struct PurchaseResourcesObject {
   std::shared_ptr<BookInfoState> pb;
-  int chapterIndex = 0;     // in pb's chapter list
-  QPointer<QObject> asker;  // the reader's controller, or the player's
+  int chapterIndex = 0;  // in pb's chapter list
 
   // "PurchaseResourcesObject{bookId: 12, chapterIndex: 3}"
   QString toString() const;
@@ -40,7 +40,6 @@ struct CommentsObject {
   QString bookId;
   QString chapterId;
   SectionSignPtr sign;
-  QPointer<QObject> asker;  // the widget pressed (a tile, a bubble, a menu), inside the reader page
 
   // "CommentsObject{bookId: 12, chapterId: 7, sign: 12_7_…}"
   QString toString() const;
@@ -51,17 +50,15 @@ struct BottomPopEvent {
 
   BottomPopEventType type = BottomPopEventType::payLimiting;
   Data data;
+  QPointer<PageHost> host;  // of the page that asked; none when it has gone
 
-  static BottomPopEvent payLimiting(PurchaseResourcesObject purchase);
+  static BottomPopEvent payLimiting(PageHost* host, PurchaseResourcesObject purchase);
   // For the three comment types.
-  static BottomPopEvent comment(BottomPopEventType type, CommentsObject comments);
+  static BottomPopEvent comment(PageHost* host, BottomPopEventType type, CommentsObject comments);
 
   // The payload of its kind, or null when the event carries the other kind.
   const PurchaseResourcesObject* purchase() const { return std::get_if<PurchaseResourcesObject>(&data); }
   const CommentsObject* comments() const { return std::get_if<CommentsObject>(&data); }
-  // Who asked; none when it has gone.
-  QObject* asker() const;
-
   // "BottomPopEvent{type: BottomPopEventType.payLimiting, data: PurchaseResourcesObject{…}}"
   QString toString() const;
 };

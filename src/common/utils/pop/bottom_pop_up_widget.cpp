@@ -4,46 +4,16 @@
 #include "common/services/book_info_state.h"
 #include "common/utils/list/read_controller.h"
 #include "common/utils/panel/read_header.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/system_status_utils.h"
 #include "common/values/logger.h"
 #include "platform/page_keys.h"
 #include "platform/scroll_controller.h"
-#include "platform/scroll_notification.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QToolButton>
-
-// --- factories ---------------------------------------------------------------
-
-struct BottomPopUpSheets::Registry {
-  CommentsControllerFactory commentsController;
-  PurchaseSheetFactory purchaseSheet;
-  CommentsSheetFactory commentsSheet;
-  ChapterReloader chapterReloader;
-};
-
-BottomPopUpSheets::Registry& BottomPopUpSheets::registry() {
-  static Registry r;
-  return r;
-}
-
-void BottomPopUpSheets::setCommentsController(CommentsControllerFactory factory) {
-  registry().commentsController = std::move(factory);
-}
-const BottomPopUpSheets::PurchaseSheetFactory& BottomPopUpSheets::purchaseSheet() { return registry().purchaseSheet; }
-
-void BottomPopUpSheets::setPurchaseSheet(PurchaseSheetFactory factory) {
-  registry().purchaseSheet = std::move(factory);
-}
-void BottomPopUpSheets::setCommentsSheet(CommentsSheetFactory factory) {
-  registry().commentsSheet = std::move(factory);
-}
-void BottomPopUpSheets::setChapterReloader(ChapterReloader reloader) {
-  registry().chapterReloader = std::move(reloader);
-}
-void BottomPopUpSheets::clear() { registry() = {}; }
 
 // --- rules ---------------------------------------------------------------------
 
@@ -74,20 +44,17 @@ SlidingSheet::Options optionsBeforeAnyEvent() {
 
 }  // namespace
 
-BottomPopUpWidget::BottomPopUpWidget(ReadController* readController, QWidget* parent)
-    : BottomPopUpWidget(BottomPopUpHost{readController,
-                                        readController,
-                                        readController ? &readController->chapterName : nullptr,
-                                        {},
-                                        readController ? &readController->titleBars : nullptr},
-                        parent) {}
+BottomPopUpWidget::BottomPopUpWidget(PageHost* host, ReadController* readController)
+    : BottomPopUpWidget(host, BottomPopUpReader{readController, readController ? &readController->chapterName : nullptr,
+                                                readController ? &readController->titleBars : nullptr}) {}
 
-BottomPopUpWidget::BottomPopUpWidget(BottomPopUpHost host, QWidget* parent)
-    : BottomPopUpWidget(std::move(host), parent, new SlidingSheetController) {}
+BottomPopUpWidget::BottomPopUpWidget(PageHost* host, BottomPopUpReader reader)
+    : BottomPopUpWidget(host, reader, new SlidingSheetController) {}
 
-BottomPopUpWidget::BottomPopUpWidget(BottomPopUpHost host, QWidget* parent, SlidingSheetController* controller)
-    : SlidingSheet(controller, {}, 0, parent, optionsBeforeAnyEvent()),
-      host_(std::move(host)),
+BottomPopUpWidget::BottomPopUpWidget(PageHost* host, BottomPopUpReader reader, SlidingSheetController* controller)
+    : SlidingSheet(controller, {}, 0, host->page(), optionsBeforeAnyEvent()),
+      host_(host),
+      reader_(reader),
       controller_(controller) {
   setObjectName(QStringLiteral("BottomPopUpWidget"));
   controller_->setParent(this);
@@ -108,8 +75,8 @@ void BottomPopUpWidget::resizeEvent(QResizeEvent* event) {
 
 PopUpCommentsController* BottomPopUpWidget::comments() {
   if (!commentController_) {
-    const auto& factory = BottomPopUpSheets::registry().commentsController;
-    if (factory && host_.reader) commentController_ = factory(host_.reader);
+    const auto& factory = host_->sheets().commentsController;
+    if (factory && reader_.reader) commentController_ = factory(reader_.reader);
   }
   return commentController_.get();
 }
@@ -126,31 +93,23 @@ void BottomPopUpWidget::setBarGround(ReadHeader::Ground ground) {
   if (ReadHeader* bar = header()) bar->setGround(ground);
 }
 
-bool BottomPopUpWidget::isForThisPage(const BottomPopEvent& event) const {
-  const QObject* asker = event.asker();
-  if (!asker) return false;
-  if (asker == host_.asker) return true;
-  const auto* widget = qobject_cast<const QWidget*>(asker);
-  // A widget of a zoomable list lives in the hidden tree that the list's view paints.
-  return widget && platform::holdsInViewTree(parentWidget(), widget);
-}
-
 QCoro::Task<> BottomPopUpWidget::handle(BottomPopEvent event) {
-  // Another page's request, or a comment on a page without a reader.
-  if (!isForThisPage(event) || (!host_.reader && event.type != BottomPopEventType::payLimiting)) co_return;
+  // Another page's request (each names the host of the page that asked), or a comment on a
+  // page without a reader.
+  if (event.host != host_ || (!reader_.reader && event.type != BottomPopEventType::payLimiting)) co_return;
   QPointer<BottomPopUpWidget> self(this);
-  const auto& sheets = BottomPopUpSheets::registry();
+  const PageHost::Sheets& sheets = host_->sheets();
   if (event.type == BottomPopEventType::payLimiting) {
-    if (!event.purchase() || !sheets.purchaseSheet) {
+    if (!event.purchase() || !sheets.purchase) {
       logger().info(QStringLiteral("no purchase sheet for %1").arg(event.toString()));
       co_return;
     }
     remember(event);
-    if (host_.reader) SystemStatusUtils::show();  // a reader hides the bars while it is read
+    if (reader_.reader) SystemStatusUtils::show();  // a reader hides the bars while it is read
   } else {
     PopUpCommentsController* controller = event.comments() ? comments() : nullptr;
     const bool sheetNeeded = BottomPopUpRules::opensSheet(event.type);
-    if (!controller || (sheetNeeded && !sheets.commentsSheet)) {
+    if (!controller || (sheetNeeded && !sheets.comments)) {
       logger().info(QStringLiteral("no comment sheet for %1").arg(event.toString()));
       co_return;
     }
@@ -178,12 +137,12 @@ QCoro::Task<> BottomPopUpWidget::handle(BottomPopEvent event) {
 void BottomPopUpWidget::rebuild() {
   const std::optional<BottomPopEventType> type = last_ ? std::optional(last_->type) : std::nullopt;
   const BottomPopUpRules::Sheet sheet = BottomPopUpRules::sheetFor(type, height(), keyboardInset());
-  const auto& sheets = BottomPopUpSheets::registry();
+  const PageHost::Sheets& sheets = host_->sheets();
 
   Options options = this->options();
   options.isDraggable = sheet.isDraggable;
   options.backdropTapClosesPanel = sheet.backdropTapClosesPanel;
-  if (sheet.hasBar && !host_.title) {
+  if (sheet.hasBar && !reader_.title) {
     const PurchaseResourcesObject& purchase = *last_->purchase();
     const QList<ChapterInfo>& chapters = purchase.pb->book().chapterInfos;
     const int index = purchase.chapterIndex;
@@ -194,9 +153,9 @@ void BottomPopUpWidget::rebuild() {
     options.bar = nullptr;
   } else if (!options.bar) {
     // The way out while the chapter stays locked: the back arrow, and Escape.
-    auto* header = new ReadHeader(host_.title ? host_.title : &chapterName_, this);
+    auto* header = new ReadHeader(reader_.title ? reader_.title : &chapterName_, this);
     header->setGround(barGround_);
-    if (host_.titleBars) header->countIn(host_.titleBars);
+    if (reader_.titleBars) header->countIn(reader_.titleBars);
     platform::PageKeys::backArrow(header->backButton(), platform::PageLayer::sheet);
     options.bar = header;
   }
@@ -218,8 +177,8 @@ void BottomPopUpWidget::rebuild() {
       const BottomPopEvent event = *last_;
       QPointer<BottomPopUpWidget> self(this);
       setContent([&](platform::ScrollController*, QWidget* parent) -> QWidget* {
-        if (!sheets.purchaseSheet) return nullptr;
-        return sheets.purchaseSheet(
+        if (!sheets.purchase) return nullptr;
+        return sheets.purchase(
             event, controller_,
             [self, purchase = *event.purchase()] {
               if (self) self->onBought(purchase);
@@ -230,19 +189,11 @@ void BottomPopUpWidget::rebuild() {
     }
     case BottomPopUpRules::Content::comments:
       setContent([&](platform::ScrollController* scroll, QWidget* parent) -> QWidget* {
-        if (!sheets.commentsSheet || !commentController_) return nullptr;
-        return sheets.commentsSheet(*commentController_, controller_, scroll, parent);
+        if (!sheets.comments || !commentController_) return nullptr;
+        return sheets.comments(*commentController_, controller_, scroll, parent);
       });
       break;
   }
 }
 
-void BottomPopUpWidget::onBought(const PurchaseResourcesObject& purchase) {
-  if (host_.bought) {
-    host_.bought(purchase);
-    return;
-  }
-  // The now bought chapter is shown again from its start.
-  const auto& reload = BottomPopUpSheets::registry().chapterReloader;
-  if (reload && host_.reader) reload(host_.reader, purchase.chapterIndex);
-}
+void BottomPopUpWidget::onBought(const PurchaseResourcesObject& purchase) { host_->reloadChapter(purchase); }

@@ -1,14 +1,13 @@
 #pragma once
 // The readers' bottom pop-up. Laid over a reader page in its sheet layer, it
-// answers the bus's bottom pop-up events that its page asked for: the purchase
+// answers the bus's bottom pop-up events that name its page's host: the purchase
 // sheet for a locked chapter, under a bar with the back arrow and the chapter's
 // title, the paragraph comment sheet for the comment events, or just the comment
 // input for a new paragraph comment. The player page lays one over itself for
 // its purchases.
 //
-// The sheets and the comment controller come from other parts of the client,
-// which register their factories at start-up. What is not registered yet opens
-// nothing.
+// The sheets and the comment controller are the host's, given by the page's
+// builder; a part the host lacks opens nothing.
 
 #include "common/extension/sliding_sheet.h"
 #include "common/utils/panel/read_header.h"
@@ -22,6 +21,7 @@
 #include <optional>
 
 class NewPullRefresherOrdinaryController;
+class PageHost;
 class ReadController;
 
 namespace platform {
@@ -44,34 +44,6 @@ class PopUpCommentsController {
   virtual void dispose() = 0;
 };
 
-class BottomPopUpSheets {
- public:
-  // Made on first need, one per pop-up, for its reader.
-  using CommentsControllerFactory = std::function<std::unique_ptr<PopUpCommentsController>(ReadController* reader)>;
-  // The purchase sheet for a payLimiting event; it calls `bought` after a successful payment.
-  using PurchaseSheetFactory = std::function<QWidget*(const BottomPopEvent& event, SlidingSheetController* sheet,
-                                                      std::function<void()> bought, QWidget* parent)>;
-  // The paragraph comment sheet, whose list attaches to `scroll`.
-  using CommentsSheetFactory = std::function<QWidget*(PopUpCommentsController& comments, SlidingSheetController* sheet,
-                                                      platform::ScrollController* scroll, QWidget* parent)>;
-  // Loads the chapter at `chapterIndex` anew, shown from its start.
-  using ChapterReloader = std::function<void(ReadController* reader, int chapterIndex)>;
-
-  static void setCommentsController(CommentsControllerFactory factory);
-  static void setPurchaseSheet(PurchaseSheetFactory factory);
-  // The registered purchase sheet (empty while none is), which the player page opens too.
-  static const PurchaseSheetFactory& purchaseSheet();
-  static void setCommentsSheet(CommentsSheetFactory factory);
-  static void setChapterReloader(ChapterReloader reloader);
-  // Forgets every registration.
-  static void clear();
-
- private:
-  friend class BottomPopUpWidget;
-  struct Registry;
-  static Registry& registry();
-};
-
 // How the sheet is built for the last event, apart from any widget.
 struct BottomPopUpRules {
   static constexpr double kPurchaseHeight = 430;
@@ -92,17 +64,12 @@ struct BottomPopUpRules {
   static bool opensSheet(BottomPopEventType type) { return type != BottomPopEventType::sectionComment; }
 };
 
-// The page a pop-up serves.
-struct BottomPopUpHost {
-  // The requests of this asker are the page's, and so are those asked by a widget inside the page.
-  QPointer<QObject> asker;
-  // The reader, for the comment controller and the chapter reloader; none on the player page,
-  // which opens purchases only.
+// What of its page a pop-up shows besides the host's sheets.
+struct BottomPopUpReader {
+  // The reader, for the comment controller; none on the player page, which opens purchases only.
   ReadController* reader = nullptr;
   // The title of the purchase sheet's bar; none: the name of the request's chapter.
   platform::Observable<QString>* title = nullptr;
-  // After a successful payment; none: the reader loads the chapter again.
-  std::function<void(const PurchaseResourcesObject& purchase)> bought;
   // Counts the bar while it shows (the reader's titleBars); none: uncounted.
   platform::Observable<int>* titleBars = nullptr;
 };
@@ -110,10 +77,10 @@ struct BottomPopUpHost {
 class BottomPopUpWidget : public SlidingSheet {
   Q_OBJECT
  public:
-  // Fills `parent`; listens to the bus from here on. A reader's pop-up: the reader asks,
-  // its current chapter titles the bar.
-  BottomPopUpWidget(ReadController* readController, QWidget* parent);
-  BottomPopUpWidget(BottomPopUpHost host, QWidget* parent);
+  // Fills the host's page; listens to the bus from here on. A reader's pop-up: its current
+  // chapter titles the bar.
+  BottomPopUpWidget(PageHost* host, ReadController* readController);
+  BottomPopUpWidget(PageHost* host, BottomPopUpReader reader);
   ~BottomPopUpWidget() override;
 
   SlidingSheetController* sheetController() const { return controller_; }
@@ -124,21 +91,20 @@ class BottomPopUpWidget : public SlidingSheet {
   ReadHeader* header() const;
   // What the bar's title stands on, as over the reader's page now.
   void setBarGround(ReadHeader::Ground ground);
-  // The request was asked by this pop-up's page.
-  bool isForThisPage(const BottomPopEvent& event) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  BottomPopUpWidget(BottomPopUpHost host, QWidget* parent, SlidingSheetController* controller);
+  BottomPopUpWidget(PageHost* host, BottomPopUpReader reader, SlidingSheetController* controller);
   QCoro::Task<> handle(BottomPopEvent event);
   void remember(const BottomPopEvent& event);
   PopUpCommentsController* comments();
   void rebuild();
   void onBought(const PurchaseResourcesObject& purchase);
 
-  BottomPopUpHost host_;
+  PageHost* host_;
+  BottomPopUpReader reader_;
   SlidingSheetController* controller_;
   ReadHeader::Ground barGround_ = ReadHeader::Ground::cover;
   // The bar's title when the host gives none.

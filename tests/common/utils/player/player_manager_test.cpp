@@ -1,7 +1,6 @@
 #include "common/utils/player/player_manager.h"
 
 #include "common/services/account_fixture.h"
-#include "common/services/details_opener.h"
 #include "common/services/details_service.h"
 #include "common/services/history_service.h"
 #include "common/utils/player/api.h"
@@ -9,12 +8,12 @@
 #include "common/utils/player/extend_audio_handler.h"
 #include "common/utils/player/tts_player_handler.h"
 #include "common/utils/pop/bottom_pop_event.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/utils/turn/text/listen_formatter.h"
 #include "fake_players.h"
-#include "pages/global/page_details_opener.h"
 #include "platform/audio_player.h"
 #include "support/tips.h"
 
@@ -54,13 +53,11 @@ class PlayerManagerTest : public AccountTest {
     manager = &platform::Services::put(std::make_unique<PlayerManager>(backends()));
     await(manager->initAudio());
     platform::Services::put(std::make_unique<DetailsService>());
-    DetailsOpener::install(std::make_unique<PageDetailsOpener>());
     BUS().on<BottomPopEvent>(&context, [this](const BottomPopEvent& event) { popUps.push_back(event); });
     PlayerManager::setMiniPlayerFactory([] { return new QWidget; });
   }
   void TearDown() override {
     PlayerManager::setMiniPlayerFactory({});
-    DetailsOpener::install(nullptr);
     settleRequests();
     await(LocalDatabase::close());
     AccountTest::TearDown();
@@ -138,17 +135,33 @@ TEST_F(PlayerManagerTest, AudioChaptersPlayOneAfterAnotherWithTheirProgressSaved
 
 TEST_F(PlayerManagerTest, ARefusedChapterIsMarkedOnTheSharedBookAndAsksForThePurchaseSheet) {
   signIn();
+  PageHost playerPage({});
+  manager->addPurchaseHost(&playerPage);
   const BookDetailResponse book = bookOf("4001");
   DetailsService::to().play(0, book);
   ASSERT_TRUE(waitForSources(1));
   await(manager->skipTo(2));
   EXPECT_FALSE(audio->playing());
   ASSERT_TRUE(spinUntil([&] { return !popUps.empty(); }, kWaitMs));
+  EXPECT_EQ(popUps[0].host, &playerPage);
   ASSERT_NE(popUps[0].purchase(), nullptr);
   EXPECT_EQ(popUps[0].purchase()->chapterIndex, 2);
   EXPECT_EQ(BookInfoCache::find(QStringLiteral("4001"))->book().chapterInfos[2].lockIconStatus, 3);
   EXPECT_EQ(manager->chapters()[2].lockIconStatus, 3);
   EXPECT_EQ(audio->sources.size(), 1);
+}
+
+// Player pages stand on the stack: the top one's sheet opens the purchases, and the one
+// beneath again once the top one has closed.
+TEST_F(PlayerManagerTest, PurchaseRequestsGoToTheNewestOpenPlayerPage) {
+  EXPECT_EQ(manager->purchaseHost(), nullptr);
+  PageHost lower({});
+  auto upper = std::make_unique<PageHost>(PageHost::Sheets{});
+  manager->addPurchaseHost(&lower);
+  manager->addPurchaseHost(upper.get());
+  EXPECT_EQ(manager->purchaseHost(), upper.get());
+  upper.reset();
+  EXPECT_EQ(manager->purchaseHost(), &lower);
 }
 
 TEST_F(PlayerManagerTest, ASignedOutRefusalOpensTheSignInPageAndPauses) {

@@ -1,6 +1,7 @@
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/services/book_info_state.h"
 #include "common/services/storage_service.h"
+#include "common/utils/pop/page_host.h"
 #include "support/async.h"
 
 #include "common/utils/tools/event_bus.h"
@@ -40,19 +41,20 @@ TEST_F(BottomPopEventTest, TextForms) {
     const char* text;
   };
   const Case cases[] = {
-      {BottomPopEvent::payLimiting({book(QStringLiteral("12")), 3}),
+      {BottomPopEvent::payLimiting(nullptr, {book(QStringLiteral("12")), 3}),
        "BottomPopEvent{type: BottomPopEventType.payLimiting, data: PurchaseResourcesObject{bookId: 12, chapterIndex: "
        "3}}"},
-      {BottomPopEvent::payLimiting({nullptr, 0}),
+      {BottomPopEvent::payLimiting(nullptr, {nullptr, 0}),
        "BottomPopEvent{type: BottomPopEventType.payLimiting, data: PurchaseResourcesObject{bookId: null, "
        "chapterIndex: 0}}"},
-      {BottomPopEvent::comment(BottomPopEventType::chapterComment, comments(QStringLiteral("b9_c7"))),
+      {BottomPopEvent::comment(nullptr, BottomPopEventType::chapterComment, comments(QStringLiteral("b9_c7"))),
        "BottomPopEvent{type: BottomPopEventType.chapterComment, data: CommentsObject{bookId: b9, chapterId: c7, "
        "sign: b9_c7}}"},
-      {BottomPopEvent::comment(BottomPopEventType::sectionComment, comments(QStringLiteral("b9_c7_ab"))),
+      {BottomPopEvent::comment(nullptr, BottomPopEventType::sectionComment, comments(QStringLiteral("b9_c7_ab"))),
        "BottomPopEvent{type: BottomPopEventType.sectionComment, data: CommentsObject{bookId: b9, chapterId: c7, "
        "sign: b9_c7_ab}}"},
-      {BottomPopEvent::comment(BottomPopEventType::sectionInfoComment, {QStringLiteral("b"), QStringLiteral("c"), {}}),
+      {BottomPopEvent::comment(nullptr, BottomPopEventType::sectionInfoComment,
+                               {QStringLiteral("b"), QStringLiteral("c"), {}}),
        "BottomPopEvent{type: BottomPopEventType.sectionInfoComment, data: CommentsObject{bookId: b, chapterId: c, "
        "sign: null}}"},
   };
@@ -60,11 +62,11 @@ TEST_F(BottomPopEventTest, TextForms) {
 }
 
 TEST_F(BottomPopEventTest, EachKindCarriesOnlyItsOwnPayload) {
-  const BottomPopEvent pay = BottomPopEvent::payLimiting({book(QStringLiteral("1")), 0});
+  const BottomPopEvent pay = BottomPopEvent::payLimiting(nullptr, {book(QStringLiteral("1")), 0});
   ASSERT_NE(pay.purchase(), nullptr);
   EXPECT_EQ(pay.comments(), nullptr);
   const BottomPopEvent comment =
-      BottomPopEvent::comment(BottomPopEventType::sectionInfoComment, comments(QStringLiteral("s")));
+      BottomPopEvent::comment(nullptr, BottomPopEventType::sectionInfoComment, comments(QStringLiteral("s")));
   EXPECT_EQ(comment.purchase(), nullptr);
   ASSERT_NE(comment.comments(), nullptr);
 }
@@ -83,11 +85,14 @@ TEST_F(BottomPopEventTest, TravelsTheBusWithItsSharedPayloadToTheListenersOfTheM
 
   const auto pb = book(QStringLiteral("42"));
   const CommentsObject paragraph = comments(QStringLiteral("b9_c7_ff"));
-  BUS().fire(BottomPopEvent::payLimiting({pb, 0}));
-  BUS().fire(BottomPopEvent::comment(BottomPopEventType::sectionInfoComment, paragraph));
+  PageHost page({});
+  page.openPurchase(pb, 0);
+  page.openComments(BottomPopEventType::sectionInfoComment, paragraph);
   runPendingSteps();
 
   ASSERT_EQ(atReader.size(), 2);
+  EXPECT_EQ(atReader[0].host, &page) << "each names the page that asked";
+  EXPECT_EQ(atReader[1].host, &page);
   EXPECT_EQ(atReader[0].type, BottomPopEventType::payLimiting);
   EXPECT_EQ(atReader[1].type, BottomPopEventType::sectionInfoComment);
   ASSERT_EQ(atPlayer.size(), 1);

@@ -4,6 +4,7 @@
 #include "common/services/book_info_state.h"
 #include "common/services/storage_service.h"
 #include "common/utils/panel/read_header.h"
+#include "common/utils/pop/page_host.h"
 #include "common/utils/tools/event_bus.h"
 #include "data/entities/book_detail.h"
 #include "platform/animation_controller.h"
@@ -92,47 +93,54 @@ class BottomPopUpWidgetTest : public ::testing::Test {
     page = new QWidget;
     platform::PageKeys::addBack(page);  // as the navigator gives every page
     page->resize(375, 812);
-    popUp = new BottomPopUpWidget(BottomPopUpHost{&asker, kReader, &title, {}, &titleBars}, page);
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page));
   }
-  void TearDown() override {
-    delete page;
-    BottomPopUpSheets::clear();
-  }
+  void TearDown() override { delete page; }
 
-  void registerAll() {
-    BottomPopUpSheets::setCommentsController([this](ReadController* reader) {
-      EXPECT_EQ(reader, kReader);
-      auto made = std::make_unique<FakeComments>();
-      made->disposals = &disposals;
-      comments = made.get();
-      ++controllersMade;
-      return made;
-    });
-    BottomPopUpSheets::setPurchaseSheet([this](const BottomPopEvent& event, SlidingSheetController* sheet,
-                                               std::function<void()> onBought, QWidget* parent) {
+  // The page's host with `sheets`, and its pop-up.
+  void host(PageHost::Sheets sheets) {
+    delete popUp;
+    delete pageHost;
+    pageHost = new PageHost(std::move(sheets));
+    pageHost->hostPage(page);
+    pageHost->setReloadAfterPurchase(
+        [this](const PurchaseResourcesObject& purchase) { reloaded.append(purchase.chapterIndex); });
+    popUp = new BottomPopUpWidget(pageHost, BottomPopUpReader{kReader, &title, &titleBars});
+    pageHost->setBottomSheet(popUp);
+    popUp->show();
+  }
+  std::unique_ptr<PopUpCommentsController> makeComments(ReadController* reader) {
+    EXPECT_EQ(reader, kReader);
+    auto made = std::make_unique<FakeComments>();
+    made->disposals = &disposals;
+    comments = made.get();
+    ++controllersMade;
+    return made;
+  }
+  void hostWithAllSheets() {
+    PageHost::Sheets sheets;
+    sheets.commentsController = [this](ReadController* reader) { return makeComments(reader); };
+    sheets.purchase = [this](const BottomPopEvent& event, SlidingSheetController* sheet, std::function<void()> onBought,
+                             QWidget* parent) {
       EXPECT_EQ(sheet, popUp->sheetController());
       bought = std::move(onBought);
       auto* view = new QLabel(event.toString(), parent);
       view->setObjectName(QStringLiteral("purchase"));
       return view;
-    });
-    BottomPopUpSheets::setCommentsSheet([this](PopUpCommentsController& controller, SlidingSheetController* sheet,
-                                               platform::ScrollController* scroll, QWidget* parent) {
+    };
+    sheets.comments = [this](PopUpCommentsController& controller, SlidingSheetController* sheet,
+                             platform::ScrollController* scroll, QWidget* parent) {
       EXPECT_EQ(&controller, comments);
       EXPECT_EQ(sheet, popUp->sheetController());
       EXPECT_EQ(scroll, popUp->scrollController());
       auto* view = new QLabel(QStringLiteral("comments"), parent);
       view->setObjectName(QStringLiteral("comments"));
       return view;
-    });
-    BottomPopUpSheets::setChapterReloader([this](ReadController* reader, int chapterIndex) {
-      EXPECT_EQ(reader, kReader);
-      reloaded.append(chapterIndex);
-    });
+    };
+    host(std::move(sheets));
   }
 
   static std::shared_ptr<BookInfoState> lockedBook() {
@@ -143,14 +151,14 @@ class BottomPopUpWidgetTest : public ::testing::Test {
     }
     return BookInfoCache::put(pb);
   }
-  // Requests of the page's reader (or of `from`).
-  BottomPopEvent pay(int chapterIndex, QObject* from = nullptr) {
-    return BottomPopEvent::payLimiting({lockedBook(), chapterIndex, from ? from : &asker});
+  // Requests of this page (or of the page of `from`).
+  BottomPopEvent pay(int chapterIndex, PageHost* from = nullptr) {
+    return BottomPopEvent::payLimiting(from ? from : pageHost.data(), {lockedBook(), chapterIndex});
   }
-  BottomPopEvent comment(BottomPopEventType type, QObject* from = nullptr) {
+  BottomPopEvent comment(BottomPopEventType type, PageHost* from = nullptr) {
     return BottomPopEvent::comment(
-        type, {QStringLiteral("42"), QStringLiteral("7"), std::make_shared<SectionSign>(SectionSign{"42_7_ab", 2}),
-               from ? from : &asker});
+        from ? from : pageHost.data(), type,
+        {QStringLiteral("42"), QStringLiteral("7"), std::make_shared<SectionSign>(SectionSign{"42_7_ab", 2})});
   }
 
   // Fires, waits until the pop-up has heard it, and lets the sheet come to rest.
@@ -175,11 +183,11 @@ class BottomPopUpWidgetTest : public ::testing::Test {
 
   QString contentName() const { return popUp->content() ? popUp->content()->objectName() : QStringLiteral("none"); }
 
-  QObject asker;  // the page's reader
   platform::Observable<QString> title{QStringLiteral("第3章 夜雨")};
   platform::Observable<int> titleBars{0};  // the bars naming the chapter, as the reader counts them
   QWidget* page = nullptr;
-  BottomPopUpWidget* popUp = nullptr;
+  QPointer<PageHost> pageHost;
+  QPointer<BottomPopUpWidget> popUp;
   FakeComments* comments = nullptr;
   int controllersMade = 0;
   int disposals = 0;
@@ -188,7 +196,7 @@ class BottomPopUpWidgetTest : public ::testing::Test {
 };
 
 TEST_F(BottomPopUpWidgetTest, EachEventBuildsItsSheet) {
-  registerAll();
+  hostWithAllSheets();
   struct Step {
     BottomPopEvent event;
     const char* content;
@@ -232,7 +240,7 @@ TEST_F(BottomPopUpWidgetTest, EachEventBuildsItsSheet) {
 }
 
 TEST_F(BottomPopUpWidgetTest, TheCommentSheetIsKeptAcrossCommentEventsAndAPurchaseSheetIsNewForEachEvent) {
-  registerAll();
+  hostWithAllSheets();
   fire(comment(BottomPopEventType::chapterComment));
   QPointer<QWidget> first = popUp->content();
   fire(comment(BottomPopEventType::sectionInfoComment));
@@ -251,7 +259,7 @@ TEST_F(BottomPopUpWidgetTest, TheCommentSheetIsKeptAcrossCommentEventsAndAPurcha
 }
 
 TEST_F(BottomPopUpWidgetTest, ANewParagraphCommentOpensOnlyTheInput) {
-  registerAll();
+  hostWithAllSheets();
   fire(comment(BottomPopEventType::sectionComment));
   EXPECT_DOUBLE_EQ(popUp->openFraction(), 0.0);
   ASSERT_NE(comments, nullptr);
@@ -264,7 +272,7 @@ TEST_F(BottomPopUpWidgetTest, ANewParagraphCommentOpensOnlyTheInput) {
 }
 
 TEST_F(BottomPopUpWidgetTest, ABoughtChapterIsLoadedAgainThroughTheReader) {
-  registerAll();
+  hostWithAllSheets();
   fire(pay(3));
   ASSERT_TRUE(bought);
   bought();
@@ -278,8 +286,9 @@ TEST_F(BottomPopUpWidgetTest, ABoughtChapterIsLoadedAgainThroughTheReader) {
   EXPECT_EQ(reloaded, QList{3});
 }
 
-TEST_F(BottomPopUpWidgetTest, WithoutRegisteredSheetsNothingOpens) {
+TEST_F(BottomPopUpWidgetTest, WithoutTheHostsSheetsNothingOpens) {
   testing_support::WarningCatcher warnings;
+  host({});
   for (const BottomPopEvent& event :
        {pay(3), comment(BottomPopEventType::chapterComment), comment(BottomPopEventType::sectionComment)}) {
     fire(event);
@@ -288,11 +297,9 @@ TEST_F(BottomPopUpWidgetTest, WithoutRegisteredSheetsNothingOpens) {
   }
   EXPECT_FALSE(popUp->lastEvent().has_value());
   // Only the comment controller: the input opens, no sheet.
-  BottomPopUpSheets::setCommentsController([this](ReadController*) {
-    auto made = std::make_unique<FakeComments>();
-    comments = made.get();
-    return made;
-  });
+  PageHost::Sheets onlyComments;
+  onlyComments.commentsController = [this](ReadController* reader) { return makeComments(reader); };
+  host(std::move(onlyComments));
   fire(comment(BottomPopEventType::chapterComment));
   EXPECT_DOUBLE_EQ(popUp->openFraction(), 0.0);
   fire(comment(BottomPopEventType::sectionComment));
@@ -302,7 +309,7 @@ TEST_F(BottomPopUpWidgetTest, WithoutRegisteredSheetsNothingOpens) {
 }
 
 TEST_F(BottomPopUpWidgetTest, ClosingThePageDisposesTheCommentControllerAndStopsListening) {
-  registerAll();
+  hostWithAllSheets();
   fire(comment(BottomPopEventType::sectionInfoComment));
   ASSERT_EQ(controllersMade, 1);
   EXPECT_EQ(disposals, 0);
@@ -314,30 +321,27 @@ TEST_F(BottomPopUpWidgetTest, ClosingThePageDisposesTheCommentControllerAndStops
   EXPECT_EQ(controllersMade, 1) << "a closed pop-up must not hear the bus";
 }
 
-// Requests go to the page that asked: its reader, or a widget inside it. Another page's
-// requests, and requests of nobody, open nothing here.
+// Requests go to the page that asked, named by its host. Another page's requests, and
+// requests of a page gone, open nothing here.
 TEST_F(BottomPopUpWidgetTest, OnlyThePagesOwnRequestsOpen) {
-  registerAll();
-  QObject otherReader;
-  QWidget otherPage;
-  auto* otherTile = new QWidget(&otherPage);
-  auto* ownTile = new QWidget(page);
+  hostWithAllSheets();
+  PageHost otherPage({});
   struct Case {
     const char* name;
     BottomPopEvent event;
     bool opens;
   };
   const Case cases[] = {
-      {"another reader's purchase", pay(3, &otherReader), false},
-      {"a tile of another page", comment(BottomPopEventType::chapterComment, otherTile), false},
-      {"nobody's purchase", BottomPopEvent::payLimiting({lockedBook(), 3, nullptr}), false},
-      {"a tile of this page", comment(BottomPopEventType::chapterComment, ownTile), true},
-      {"this reader's purchase", pay(4), true},
+      {"another page's purchase", pay(3, &otherPage), false},
+      {"another page's comments", comment(BottomPopEventType::chapterComment, &otherPage), false},
+      {"a gone page's purchase", BottomPopEvent::payLimiting(nullptr, {lockedBook(), 3}), false},
+      {"this page's comments", comment(BottomPopEventType::chapterComment), true},
+      {"this page's purchase", pay(4), true},
   };
   for (const Case& c : cases) {
     const std::optional<BottomPopEvent> before = popUp->lastEvent();
     fire(c.event);
-    EXPECT_EQ(popUp->lastEvent().has_value() && popUp->lastEvent()->asker() == c.event.asker() &&
+    EXPECT_EQ(popUp->lastEvent().has_value() && popUp->lastEvent()->host == c.event.host &&
                   popUp->lastEvent()->type == c.event.type,
               c.opens)
         << c.name;
@@ -347,7 +351,7 @@ TEST_F(BottomPopUpWidgetTest, OnlyThePagesOwnRequestsOpen) {
 
 // The purchase sheet cannot be dragged or tapped away; its bar's back arrow, and Escape, leave the page.
 TEST_F(BottomPopUpWidgetTest, TheBarAboveThePurchaseSheetIsTheWayOut) {
-  registerAll();
+  hostWithAllSheets();
   int left = 0;
   struct Way {
     const char* name;
@@ -384,7 +388,7 @@ TEST_F(BottomPopUpWidgetTest, TheBarAboveThePurchaseSheetIsTheWayOut) {
 
 TEST_F(BottomPopUpWidgetTest, RendersTheOpenPurchaseSheetAtDesignSizeWithoutWarnings) {
   testing_support::WarningCatcher warnings;
-  registerAll();
+  hostWithAllSheets();
   fire(pay(3));
   EXPECT_EQ(popUp->size(), QSize(375, 812));
   const QRect panel = popUp->panel()->geometry();
