@@ -38,7 +38,6 @@ class AnimationController : public QObject {
   double upperBound() const { return upper_; }
   bool isAnimating() const { return simulation_ != nullptr || curveRun_.has_value(); }
   int durationMs() const { return durationMs_; }
-  void setDurationMs(int ms) { durationMs_ = ms; }
 
   // Runs to a value in durationMs (or the given duration) along the curve.
   void animateTo(double target, std::optional<int> durationMs = std::nullopt, Curve curve = Curve::linear);

@@ -109,10 +109,6 @@ RouteResult Navigator::pushReplacementNamed(const QString& name, QVariantMap arg
   return replaceTop(open(entry, std::move(arguments)), std::move(result));
 }
 
-RouteResult Navigator::pushReplacement(RoutePage page, QVariantMap arguments, QVariant result) {
-  return replaceTop(open(page, std::move(arguments)), std::move(result));
-}
-
 RouteResult Navigator::pushOpened(std::unique_ptr<Route> route) {
   const Route* previous = current();
   Route& pushed = *route;

@@ -36,7 +36,6 @@ class Navigator : public QWidget {
 
   // The table of named routes; its first entry opens for unknown names.
   void setRoutes(QList<RoutePage> routes);
-  const QList<RoutePage>& routeTable() const { return table_; }
 
   // Not owned; told of every push, pop, replacement and removal from now on.
   void addObserver(RouteObserver* observer);
@@ -47,7 +46,6 @@ class Navigator : public QWidget {
   RouteResult push(RoutePage page, QVariantMap arguments = {});
   // Opens the new route in place of the current one, which answers `result`.
   RouteResult pushReplacementNamed(const QString& name, QVariantMap arguments = {}, QVariant result = {});
-  RouteResult pushReplacement(RoutePage page, QVariantMap arguments = {}, QVariant result = {});
 
   // Closes the current route with `result`; false when the stack is empty.
   // The last route may be popped too, leaving the navigator empty.

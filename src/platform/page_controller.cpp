@@ -33,6 +33,12 @@ PageController::PageController(QObject* parent, int initialPage, bool keepPage, 
 
 double PageController::page() const { return view_ ? view_->page() : initialPage_; }
 
+PageView* PageController::view() const { return view_; }
+
+double PageController::pixels() const { return view_ ? view_->pixels() : 0; }
+
+double PageController::maxScrollExtent() const { return view_ ? view_->maxScrollExtent() : 0; }
+
 void PageController::jumpToPage(int page) {
   if (view_) {
     view_->jumpToPage(page);

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "platform/scrollable.h"
+#include "platform/easing.h"
 
 namespace platform {
 
@@ -34,9 +34,12 @@ class PageController : public QObject {
   bool keepPage() const { return keepPage_; }
   double viewportFraction() const { return viewportFraction_; }
   bool hasClients() const { return !view_.isNull(); }
-  PageView* view() const { return view_; }
+  PageView* view() const;
   // The fractional page now shown; the initial page while no view is attached.
   double page() const;
+  // The attached pager's scroll offset and range in pixels; 0 while none is attached.
+  double pixels() const;
+  double maxScrollExtent() const;
   void jumpToPage(int page);
   void animateToPage(int page, int durationMs, Curve curve = Curve::easeInOut);
 

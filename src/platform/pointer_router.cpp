@@ -51,13 +51,6 @@ PointerRouter::Track* PointerRouter::track(int pointer) {
   return nullptr;
 }
 
-bool PointerRouter::isClaimed(int pointer) const {
-  for (const Track& t : tracks_) {
-    if (t.pointer == pointer) return t.claimedBy != nullptr;
-  }
-  return false;
-}
-
 bool PointerRouter::isClaimedBy(int pointer, const PointerHandler* handler) const {
   for (const Track& t : tracks_) {
     if (t.pointer == pointer) return t.claimedBy == handler;

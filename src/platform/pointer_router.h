@@ -67,7 +67,6 @@ class PointerRouter : public QObject {
 
   // A competitor takes a pointer that it takes part in; the others are cancelled.
   void claim(int pointer, PointerHandler* handler);
-  bool isClaimed(int pointer) const;
   bool isClaimedBy(int pointer, const PointerHandler* handler) const;
 
   // The control `control` owns the press of `pointer`, unless an inner control took it first.

@@ -1,5 +1,7 @@
 #include "platform/scroll_controller.h"
 
+#include "platform/scrollable.h"
+
 namespace platform {
 
 void ScrollController::attach(Scrollable* view) {
@@ -12,6 +14,12 @@ void ScrollController::detach() {
   if (connection_) disconnect(connection_);
   view_ = nullptr;
 }
+
+Scrollable* ScrollController::position() const { return view_; }
+
+double ScrollController::offset() const { return view_ ? view_->pixels() : 0.0; }
+
+double ScrollController::maxScrollExtent() const { return view_ ? view_->maxScrollExtent() : 0.0; }
 
 void ScrollController::jumpTo(double pixels) {
   if (view_) view_->jumpTo(pixels);

@@ -5,9 +5,11 @@
 #include <QObject>
 #include <QPointer>
 
-#include "platform/scrollable.h"
+#include "platform/easing.h"
 
 namespace platform {
+
+class Scrollable;
 
 class ScrollController : public QObject {
   Q_OBJECT
@@ -17,8 +19,10 @@ class ScrollController : public QObject {
   void attach(Scrollable* view);
   void detach();
   bool hasClients() const { return !view_.isNull(); }
-  Scrollable* position() const { return view_; }
-  double offset() const { return view_ ? view_->pixels() : 0.0; }
+  Scrollable* position() const;
+  // The attached view's offset and range in pixels; 0 while none is attached.
+  double offset() const;
+  double maxScrollExtent() const;
   void jumpTo(double pixels);
   void animateTo(double pixels, int durationMs, Curve curve = Curve::easeInOut);
 

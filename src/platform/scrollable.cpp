@@ -220,11 +220,6 @@ void Scrollable::animateTo(double target, int durationMs, Curve curve) {
   motion_->animateTo(target, durationMs, curve);
 }
 
-QCoro::Task<> Scrollable::whenIdle() {
-  if (activity_ == Activity::idle) co_return;
-  co_await qCoro(this, &Scrollable::becameIdle);
-}
-
 std::unique_ptr<Drag> Scrollable::drag(std::function<void()> onDisposed) {
   if (handDrag_) handDrag_->detach();
   auto d = std::make_unique<HandDrag>(this, std::move(onDisposed));

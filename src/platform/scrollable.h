@@ -53,19 +53,15 @@ class Scrollable : public QWidget, public PointerHandler {
 
   void jumpTo(double pixels);
   void animateTo(double pixels, int durationMs, Curve curve = Curve::easeInOut);
-  // Completes once the view stands still.
-  QCoro::Task<> whenIdle();
   std::unique_ptr<Drag> drag(std::function<void()> onDisposed = {});
 
   void setPhysics(Physics physics) { physics_ = physics; }
   Physics physics() const { return physics_; }
   // Drags and wheel steps of the user; the offset can still be moved in code.
   void setUserScrollEnabled(bool enabled);
-  bool userScrollEnabled() const { return userScrollEnabled_; }
   // Lets the user drag even when the content fits (so it can be pulled).
   void setAlwaysScrollable(bool always) { alwaysScrollable_ = always; }
   void setTouchSlop(double slop) { touchSlop_ = slop; }
-  double touchSlop() const { return touchSlop_; }
   void setWheelEnabled(bool enabled) { wheelEnabled_ = enabled; }
 
   // PointerHandler

@@ -31,7 +31,6 @@ class Services {
   // Who owns a registration: the whole run (the default), or a route.
   struct Scope {
     quint64 id = 0;
-    bool isPermanent() const { return id == 0; }
     friend bool operator==(Scope, Scope) = default;
   };
 

@@ -9,13 +9,11 @@ TabController::TabController(int length, QObject* parent, int initialIndex)
     : QObject(parent),
       length_(std::max(0, length)),
       index_(std::clamp(initialIndex, 0, std::max(0, length - 1))),
-      previousIndex_(index_),
       value_(index_) {}
 
 void TabController::animateTo(int index) {
   index = std::clamp(index, 0, std::max(0, length_ - 1));
   if (index == index_) return;
-  previousIndex_ = index_;
   index_ = index;
   changing_ = true;
   emit indexChanged(index_);
@@ -31,7 +29,6 @@ void TabController::followPages(double page, bool settled) {
   const int nearest = static_cast<int>(std::lround(page));
   if (settled) changing_ = false;
   if (!changing_ && nearest != index_ && (settled || std::abs(page - nearest) < 1e-9)) {
-    previousIndex_ = index_;
     index_ = nearest;
     emit indexChanged(index_);
   }

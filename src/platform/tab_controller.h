@@ -12,10 +12,8 @@ class TabController : public QObject {
   TabController(int length, QObject* parent = nullptr, int initialIndex = 0);
   int length() const { return length_; }
   int index() const { return index_; }
-  int previousIndex() const { return previousIndex_; }
   // The fractional tab position: equals index() at rest, between two tabs while the pages move.
   double animationValue() const { return value_; }
-  bool indexIsChanging() const { return changing_; }
 
   // A tap on a tab: the pages move there.
   void animateTo(int index);
@@ -30,7 +28,6 @@ class TabController : public QObject {
  private:
   int length_;
   int index_;
-  int previousIndex_;
   double value_;
   bool changing_ = false;
 };

@@ -28,7 +28,6 @@ class VisibilityDetector : public QObject {
   ~VisibilityDetector() override;
 
   static double visibleFraction(const QWidget* widget);
-  double lastFraction() const { return last_; }
   // Measures now instead of on the next turn of the event loop.
   void update();
   // The widget itself and its ancestors, each watched once for all detectors.

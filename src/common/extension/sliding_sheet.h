@@ -91,7 +91,6 @@ class SlidingSheet : public QWidget, public platform::PointerHandler {
   void setOptions(Options options);
   void setContent(const PanelBuilder& panelBuilder);
   bool isSheetVisible() const { return visible_; }
-  bool scrollingEnabled() const { return scrolling_; }
   void setScrollingEnabled(bool enabled);
   platform::AnimationController* animation() const { return animation_; }
   platform::ScrollController* scrollController() const { return scrollController_; }

@@ -37,8 +37,6 @@ class ApplicationBottomBarPage : public QWidget {
   platform::PageView* pageView() const { return pageView_; }
   // The tab's page, made now if it was not yet.
   QWidget* page(int index);
-  // Whether the tab's page has been made.
-  bool isBuilt(int index) const { return index >= 0 && index < built_.size() && built_[index]; }
 
  private:
   QPointer<platform::ObservableInt> currentTab_;

@@ -26,7 +26,6 @@ class CommentInfoWidget : public QWidget {
   InfoCommentController* controller() const { return controller_; }
   NewPullOrdinaryRefreshWidget* list() const { return list_; }
   WriteBottomWidget* writeBar() const { return writeBar_; }
-  QWidget* rootRow() const { return rootRow_; }
 
  private:
   QWidget* makeHeader();

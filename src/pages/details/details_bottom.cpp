@@ -162,8 +162,6 @@ QList<QWidget*> DetailsBottom::cards() const {
   return list;
 }
 
-QWidget* DetailsBottom::readButton() const { return read_; }
-
 QString DetailsBottom::readLabel() const { return read_->text(); }
 
 void DetailsBottom::applyStrip() {

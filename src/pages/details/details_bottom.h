@@ -35,10 +35,8 @@ class DetailsBottom : public FadeBox {
 
   // The cards now in the strip, in order (empty positions left out).
   QList<QWidget*> cards() const;
-  QWidget* readButton() const;
   QString readLabel() const;
   ReadButtonMode mode() const { return mode_; }
-  QWidget* catalogueButton() const { return catalogue_; }
   QWidget* strip() const { return strip_; }
 
   // What the strip's scroll listener calls.

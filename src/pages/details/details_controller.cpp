@@ -25,13 +25,6 @@ void DetailsController::start() {
   QCoro::connect(follow(bookId_, generation), this, [] {});
 }
 
-void DetailsController::setBookId(const QString& bookId) {
-  if (bookId == bookId_) return;
-  bookId_ = bookId;
-  local_ = BookType::isLocalBook(bookId_);
-  start();
-}
-
 QCoro::Task<> DetailsController::follow(QString bookId, quint64 generation) {
   QPointer<DetailsController> self(this);
   try {

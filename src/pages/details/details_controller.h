@@ -34,7 +34,6 @@ class DetailsController : public QObject {
 
   // Follows the details stream of the book (again, for another book id).
   void start();
-  void setBookId(const QString& bookId);
   // No value came and none will: no answer, or one that does not read as the book.
   bool failed() const { return failed_; }
   // Asks for the book again after a failure.

@@ -43,7 +43,6 @@ class DetailsPage : public QWidget {
   // the download and share buttons, the collapsed title.
   QPushButton* shelfButton() const;
   QToolButton* downloadButton() const { return download_; }
-  QToolButton* shareButton() const { return share_; }
   QWidget* topBar() const;
   SlidingSheet* sheet() const { return sheet_; }
   SlidingSheetController* sheetController() const { return sheetController_; }

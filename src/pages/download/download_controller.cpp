@@ -11,13 +11,10 @@
 #include <QStorageInfo>
 
 namespace {
-std::function<std::optional<double>(const QString&)>& probe() {
-  static std::function<std::optional<double>(const QString&)> p = [](const QString& folder) -> std::optional<double> {
-    const QStorageInfo storage(folder);
-    if (!storage.isValid()) return std::nullopt;
-    return double(storage.bytesAvailable()) / (1024.0 * 1024.0);
-  };
-  return p;
+std::optional<double> storageFreeSpace(const QString& folder) {
+  const QStorageInfo storage(folder);
+  if (!storage.isValid()) return std::nullopt;
+  return double(storage.bytesAvailable()) / (1024.0 * 1024.0);
 }
 }  // namespace
 
@@ -37,9 +34,8 @@ void DownloadChapterViewModde::initDownload(qint64 status) {
   local->cancelled = false;
 }
 
-void DownloadController::setFreeSpaceProbe(std::function<std::optional<double>(const QString&)> p) {
-  probe() = std::move(p);
-}
+DownloadController::DownloadController(FreeSpaceProbe freeSpaceProbe)
+    : freeSpaceProbe_(freeSpaceProbe ? std::move(freeSpaceProbe) : FreeSpaceProbe(&storageFreeSpace)) {}
 
 void DownloadController::analysisArguments(const QVariantMap& arguments) {
   const QVariant argument = arguments.value(QStringLiteral("book"));
@@ -110,7 +106,7 @@ QCoro::Task<> DownloadController::loadData() {
   const QPointer<DownloadController> self(this);
   const quint64 generation = ++generation_;
   const QString folder = FileUtils::findPath(QLatin1String(FileUtils::kComic));
-  freeSpace_ = FileUtils::formatSize(probe()(folder).value_or(0), QStringLiteral("M"));
+  freeSpace_ = FileUtils::formatSize(freeSpaceProbe_(folder).value_or(0), QStringLiteral("M"));
 
   QStringList columns;
   columns << QStringLiteral("chapter_id") << QStringLiteral("status") << QStringLiteral("size");

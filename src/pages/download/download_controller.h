@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,7 +34,11 @@ class DownloadController : public QObject {
   Q_OBJECT
 
  public:
-  DownloadController() = default;
+  // The free space of a folder in megabytes; none when it cannot be read.
+  using FreeSpaceProbe = std::function<std::optional<double>(const QString& folder)>;
+
+  // Without a probe, the file system's own answer.
+  explicit DownloadController(FreeSpaceProbe freeSpaceProbe = {});
 
   void analysisArguments(const QVariantMap& arguments);
   QCoro::Task<> loadData();
@@ -53,9 +58,6 @@ class DownloadController : public QObject {
   QList<DownloadChapterViewModde>& entries() { return entries_; }
   const QString& freeSpace() const { return freeSpace_; }
 
-  // The free space of the downloads folder in megabytes; tests set their own.
-  static void setFreeSpaceProbe(std::function<std::optional<double>(const QString& folder)> probe);
-
  signals:
   void updated();
 
@@ -70,6 +72,7 @@ class DownloadController : public QObject {
   // The entry at `index` takes the shared chapter's marks; its estimated size stays.
   void followChapter(int index);
 
+  FreeSpaceProbe freeSpaceProbe_;
   std::shared_ptr<BookInfoState> state_;
   QMetaObject::Connection watching_;
   QMetaObject::Connection reloading_;

@@ -51,7 +51,6 @@ class DownloadSelectPage : public QWidget {
   int getI(int position) const;
   void toggleSort();
 
-  int sortFlag() const { return sortFlag_; }
   const QString& estimate() const { return estimate_; }
   bool selectAllFlag() const { return selectAll_; }
   DownloadBotton* bar() const { return bar_; }

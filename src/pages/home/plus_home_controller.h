@@ -15,8 +15,6 @@ class PlusHomeController : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kToolbarHeight = 46;
-
   PlusHomeController() = default;
   ~PlusHomeController() override;
 
@@ -24,9 +22,6 @@ class PlusHomeController : public QObject {
   // An empty list or the list of the last build changes nothing.
   void initData(const QList<VwChannelVO>& channels);
   const QList<VwChannelBuilder*>& builders() const { return builders_; }
-
-  // The status bar's height + 46.
-  static int safeHeigth() { return kToolbarHeight; }
 
  signals:
   void buildersChanged();

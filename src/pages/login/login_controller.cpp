@@ -23,11 +23,6 @@ LoginController::ReaderReload& readerReload() {
   return reload;
 }
 
-LoginController::Delays& currentDelays() {
-  static LoginController::Delays delays;
-  return delays;
-}
-
 // Runs `work` after `ms` for the session signed in now. The timer outlives the page but
 // not the client's services, and does nothing once that session has ended: a catch-up
 // that fired for a later session (or a later run) would ask with another user's token.
@@ -41,13 +36,11 @@ void after(qint64 ms, std::function<void()> work) {
 
 }  // namespace
 
-LoginController::LoginController(QObject* parent) : QObject(parent) {}
+LoginController::LoginController(QObject* parent) : LoginController(Delays{}, parent) {}
+
+LoginController::LoginController(Delays delays, QObject* parent) : QObject(parent), delays_(delays) {}
 
 void LoginController::setReaderReload(ReaderReload reload) { readerReload() = std::move(reload); }
-
-void LoginController::setDelays(Delays delays) { currentDelays() = delays; }
-
-LoginController::Delays LoginController::delays() { return currentDelays(); }
 
 bool LoginController::accepted(const TypedResponseInfo<LoginResponse>& response) {
   const LoginResponse& data = response.data;
@@ -61,6 +54,7 @@ QCoro::Task<> LoginController::login(qint64 loginType, QString mobile, QString n
                        .nickname = nickname,
                        .pwd = AesUtils::encrypt(pwd),
                        .loginType = loginType};
+  const Delays delays = delays_;
   std::optional<TypedResponseInfo<LoginResponse>> answer;
   try {
     answer = co_await UserRepository::loginAnswer(std::move(request));
@@ -69,10 +63,10 @@ QCoro::Task<> LoginController::login(qint64 loginType, QString mobile, QString n
     Tips::tip(QStringLiteral("系统出问题"), QStringLiteral("我们会尽快修复的"));
     co_return;
   }
-  co_await processLoginResult(std::move(*answer));
+  co_await processLoginResult(std::move(*answer), delays);
 }
 
-QCoro::Task<bool> LoginController::processLoginResult(TypedResponseInfo<LoginResponse> response) {
+QCoro::Task<bool> LoginController::processLoginResult(TypedResponseInfo<LoginResponse> response, Delays delays) {
   const LoginResponse& data = response.data;
   if (!accepted(response)) {
     // A refusal says why; a server error or a half answer stores nothing either.
@@ -84,7 +78,7 @@ QCoro::Task<bool> LoginController::processLoginResult(TypedResponseInfo<LoginRes
   UserService::to().saveProfile(data.qvUser);
   const bool returningUser = data.isNewUser == false;
   closeSignInPage();
-  catchUp(returningUser);
+  catchUp(returningUser, delays);
   co_return true;
 }
 
@@ -104,13 +98,13 @@ void LoginController::closeSignInPage() {
   if (shown && shown->name() == AppRoutes::read && readerReload()) readerReload()();
 }
 
-void LoginController::catchUp(bool returningUser) {
-  after(currentDelays().pullMessageMs, [] {
+void LoginController::catchUp(bool returningUser, Delays delays) {
+  after(delays.pullMessageMs, [] {
     if (auto* shell = platform::Services::tryFind<ApplicationController>())
       detached(shell->handlePullMessage(), QStringLiteral("message pull"));
   });
   if (!returningUser) return;
-  after(currentDelays().catchUpMs, [] {
+  after(delays.catchUpMs, [] {
     if (auto* collection = platform::Services::tryFind<CollectionService>())
       detached(collection->obtainUserCollectsBookIds(), QStringLiteral("shelf ids"));
     detached(HistoryService::loadHistory(), QStringLiteral("reading history"));

@@ -25,19 +25,19 @@ class LoginController : public QObject {
     qint64 pullMessageMs = kPullMessageDelayMs;
     qint64 catchUpMs = kCatchUpDelayMs;
   };
-  static void setDelays(Delays delays);
-  static Delays delays();
   // Makes the comic reader load its book again; registered by the reader.
   using ReaderReload = std::function<void()>;
 
   explicit LoginController(QObject* parent = nullptr);
+  explicit LoginController(Delays delays, QObject* parent = nullptr);
 
   // Encrypts the phone number and the password, posts them and handles the answer.
   // Throws what the request throws (the common error path has shown its tip); an
   // answer that cannot be read shows "系统出问题" and signs nobody in.
   QCoro::Task<> login(qint64 loginType, QString mobile, QString nickname, QString pwd, QString smsCode);
-  // True when the answer signed the user in and the page was closed.
-  QCoro::Task<bool> processLoginResult(TypedResponseInfo<LoginResponse> response);
+  // True when the answer signed the user in and the page was closed. Touches no
+  // controller: the page, and this controller with it, may have gone meanwhile.
+  static QCoro::Task<bool> processLoginResult(TypedResponseInfo<LoginResponse> response, Delays delays);
   // Accepted only with code 200, a result other than "1", a token and a profile with a user id.
   static bool accepted(const TypedResponseInfo<LoginResponse>& response);
 
@@ -45,5 +45,7 @@ class LoginController : public QObject {
 
  private:
   static void closeSignInPage();
-  static void catchUp(bool returningUser);
+  static void catchUp(bool returningUser, Delays delays);
+
+  Delays delays_;
 };

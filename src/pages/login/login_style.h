@@ -4,7 +4,6 @@
 #include <QColor>
 
 namespace login_style {
-inline const QColor kPageColor(0xBB, 0xDE, 0xFB);
 inline const QColor kBlue(0x21, 0x96, 0xF3);
 inline const QColor kRed(0xF4, 0x43, 0x36);
 }  // namespace login_style

@@ -15,7 +15,6 @@ class CanEditedText : public QWidget {
  public:
   CanEditedText(const QString& text, std::function<void(QString)> onSubmit, QWidget* parent = nullptr);
 
-  bool isEditing() const { return editing_; }
   QLabel* label() const { return label_; }
   QLineEdit* field() const { return field_; }
   QToolButton* editButton() const { return edit_; }

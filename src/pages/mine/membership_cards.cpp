@@ -142,10 +142,6 @@ QWidget* MembershipDialog::content(const GalleryDemo& card, bool notEnough) {
   return box;
 }
 
-bool MembershipDialog::isBuying() const {
-  return PurchaseService::instance().inFlight(PurchaseService::kMembershipKey);
-}
-
 QCoro::Task<> MembershipDialog::buy() {
   QPointer<MembershipDialog> self(this);
   PaymentRequest request;

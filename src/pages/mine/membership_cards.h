@@ -43,7 +43,6 @@ class MembershipDialog : public QObject {
   MembershipDialog(GalleryDemo card, std::optional<qint64> balance, MyCupertinoDialog* dialog);
 
   bool notEnough() const { return notEnough_; }
-  bool isBuying() const;
   MyCupertinoDialog* dialog() const { return dialog_; }
   // The dialog's content: privilege, price, and the low-balance line.
   static QWidget* content(const GalleryDemo& card, bool notEnough);

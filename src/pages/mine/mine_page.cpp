@@ -102,15 +102,6 @@ MinePage::MinePage(MyPageConfig myPageConfig, platform::ObservableInt* unread, Q
   if (ifPaid_) controller_->refresh();
 }
 
-void MinePage::setMyPageConfig(MyPageConfig config) {
-  if (config == myPageConfig_) return;
-  myPageConfig_ = std::move(config);
-  ifPaid_ = ifPaidOf(myPageConfig_);
-  showDownload_ = showDownloadOf(myPageConfig_);
-  build();
-  if (ifPaid_) controller_->refresh();
-}
-
 void MinePage::pullDown() {
   if (ifPaid_) controller_->refresh();
 }

@@ -38,8 +38,6 @@ class MinePage : public QWidget {
   static bool showDownloadOf(const MyPageConfig& config) { return config.showDownload != 0; }
   bool ifPaid() const { return ifPaid_; }
   bool showDownload() const { return showDownload_; }
-  // A different configuration works the flags out again.
-  void setMyPageConfig(MyPageConfig config);
   // The pull-down: a profile refresh when the paid parts are on.
   void pullDown();
   RefreshIndicator* indicator() const { return indicator_; }

@@ -302,12 +302,6 @@ void RechargeWidget::rebuildMethods() {
   }
 }
 
-QWidget* RechargeWidget::optionCard(const QString& id) const {
-  for (QWidget* card : cards_)
-    if (card->property("optionId").toString() == id) return card;
-  return nullptr;
-}
-
 QWidget* RechargeWidget::methodRow(const QString& type) const {
   for (QWidget* row : rows_)
     if (row->property("methodType").toString() == type) return row;

@@ -26,12 +26,10 @@ class RechargeWidget : public QWidget {
   bool isPaying() const { return paying_; }
   bool isOverlayShown() const;
   QPushButton* payButton() const { return pay_; }
-  QToolButton* helpButton() const { return help_; }
   QToolButton* methodToggle() const { return toggle_; }
   QLabel* emptyLabel() const { return empty_; }
   QLabel* balanceLabel() const { return balance_; }
-  // The card of an offer and the row of a method, for taps.
-  QWidget* optionCard(const QString& id) const;
+  // The row of a method, for taps.
   QWidget* methodRow(const QString& type) const;
 
   void selectOption(const QString& id);

@@ -28,7 +28,6 @@ class ListeningPageBridge final : public AudioPageBridge {
   bool showSpokenPlace() override;
 
   bool playing() const { return playing_; }
-  const PageSourceConvert& sourceConvert() const { return convert_; }
   // One report of the spoken place.
   void onIndexChanged(const IndexChanged& changed);
 

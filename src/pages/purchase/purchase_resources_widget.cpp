@@ -139,12 +139,6 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   select(GroupEntity::single);
 }
 
-QWidget* PurchaseResourcesWidget::optionEntry(int value) const {
-  for (QWidget* entry : entries_)
-    if (entry->property("groupValue").toInt() == value) return entry;
-  return nullptr;
-}
-
 void PurchaseResourcesWidget::select(int value) {
   options_.select(value);
   if (QAbstractButton* radio = radios_->button(value)) radio->setChecked(true);

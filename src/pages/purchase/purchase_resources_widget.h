@@ -38,7 +38,6 @@ class PurchaseResourcesWidget : public QWidget {
   QLabel* priceLabel() const { return price_; }
   QLabel* vipPriceLabel() const { return vipPrice_; }
   QLabel* notEnoughLabel() const { return notEnough_; }
-  QWidget* optionEntry(int value) const;
   // While the book's purchase is under way, from this sheet or another way to pay.
   bool isPaying() const;
   CircularProgress* paySpinner() const { return paySpinner_; }

@@ -36,7 +36,6 @@ class ComicSearchPage : public QWidget {
   QList<QWidget*> suggestionRows() const;
   QList<TapLabel*> hotWordChips() const;
   NewPullOrdinaryRefreshWidget* results() const { return results_; }
-  FutuerIconButton* searchButton() const { return searchButton_; }
 
   // Shows the results and searches the field's text; answers once page 1 is in.
   QCoro::Task<> showResults();

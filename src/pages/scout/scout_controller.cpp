@@ -3,6 +3,7 @@
 #include "common/utils/tools/aes_utils.h"
 #include "common/utils/tools/easy_debounce.h"
 #include "data/repositories/search_repository.h"
+#include "platform/services.h"
 
 #include <QPointer>
 
@@ -58,15 +59,13 @@ QCoro::Task<> ScoutController::rest(QString text) {
 }
 
 namespace {
-QStringList& hotWordStore() {
-  static QStringList words;
-  return words;
-}
+// Held by the service registry, so the words end with the run's services.
+struct HotWordStore {
+  QStringList words;
+};
+
+QStringList& hotWordStore() { return platform::Services::findOrMake<HotWordStore>().words; }
 }  // namespace
-
-const QStringList& HotWords::words() { return hotWordStore(); }
-
-void HotWords::resetForTests() { hotWordStore().clear(); }
 
 QCoro::Task<QStringList> HotWords::obtainHotWords() {
   if (hotWordStore().isEmpty()) {

@@ -59,13 +59,11 @@ class ScoutController : public QObject {
   bool initialised_ = false;
 };
 
-// The hot words, fetched once per run: an answer with words fills them, one
-// without leaves them empty so the next view asks again.
+// The hot words, fetched once per run of the client's services: an answer with
+// words fills them, one without leaves them empty so the next view asks again.
 class HotWords {
  public:
-  static const QStringList& words();
   static QCoro::Task<QStringList> obtainHotWords();
-  static void resetForTests();
 };
 
 // A piece of a suggestion to draw: red where it matches the query.

@@ -42,8 +42,6 @@ class ContentListWidget : public platform::Scrollable {
   TextSelection* selection() const { return selection_; }
   ~ContentListWidget() override;
 
-  // Built widgets by entry, for tests.
-  const std::map<int, QPointer<QWidget>>& builtRows() const { return built_; }
   // The comment bubbles built, on every line near the view.
   std::vector<CommentBubble*> bubbles() const;
 

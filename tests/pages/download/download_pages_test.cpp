@@ -288,8 +288,7 @@ class DownloadPageTest : public OfflinePagesTest {
   void open(BookDetailResponse book) {
     // Each case opens its own book, not the shared state of the case before.
     BookInfoCache::remove(book.bookId.value_or(QString()));
-    DownloadController::setFreeSpaceProbe([](const QString&) { return std::optional<double>(2048.0); });
-    controller = std::make_unique<DownloadController>();
+    controller = std::make_unique<DownloadController>([](const QString&) { return std::optional<double>(2048.0); });
     QVariantMap arguments;
     arguments.insert(QStringLiteral("book"), QVariant::fromValue(book));
     controller->analysisArguments(arguments);

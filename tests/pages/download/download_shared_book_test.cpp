@@ -33,8 +33,7 @@ class DownloadSharedBookTest : public EngineTest {
     await(DownloadCtrl::getInstance().start());
     // The details page has put the book in the cache before it opens "/download".
     state = BookInfoCache::put(sharedBook());
-    DownloadController::setFreeSpaceProbe([](const QString&) { return std::optional<double>(100.0); });
-    controller = std::make_unique<DownloadController>();
+    controller = std::make_unique<DownloadController>([](const QString&) { return std::optional<double>(100.0); });
     QVariantMap arguments;
     // The route carries a copy; the page must still work on the shared one.
     arguments.insert(QStringLiteral("book"), QVariant::fromValue(sharedBook()));

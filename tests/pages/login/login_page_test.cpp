@@ -37,10 +37,6 @@ class LoginPageTest : public store_testing::StoreTest {
     navigator->push({QStringLiteral("/base"), [](const platform::Route&) { return new QWidget; }, nullptr});
     navigator->pushNamed(AppRoutes::signIn);
   }
-  void TearDown() override {
-    LoginController::setDelays({});
-    StoreTest::TearDown();
-  }
   LoginTwoPage* form() const {
     auto* page = qobject_cast<LoginPage*>(navigator->current()->page());
     return page ? page->form() : nullptr;
@@ -63,7 +59,10 @@ class LoginPageTest : public store_testing::StoreTest {
     platform::Clock::setScale(1);
     await(LocalDatabase::init());
     await(Services::put(std::make_unique<ApplicationController>()).loadData());
-    LoginController::setDelays(kSoon);
+    // The sign-in page opened again on a controller whose catch-ups come soon.
+    navigator->pop();
+    Services::put(std::make_unique<LoginController>(kSoon));
+    navigator->pushNamed(AppRoutes::signIn);
   }
   // A timer armed after the catch-ups would have been, for longer, fires after them; what
   // they would have sent by then has arrived once the requests have settled.
@@ -268,7 +267,6 @@ TEST_F(LoginPageTest, ASessionEndedBeforeItsCatchUpsFireAsksForNothing) {
   ASSERT_NO_FATAL_FAILURE(waitPastCatchUps());
   EXPECT_TRUE(service.requestsTo("/portal/historyBookChapter").empty());
   EXPECT_TRUE(service.requestsTo("/portal/obtainUserCollectsBookIds").empty());
-  LoginController::setDelays({});
   await(LocalDatabase::close());
 }
 

@@ -51,7 +51,6 @@ class ScoutTest : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
-    HotWords::resetForTests();
     controller = std::make_unique<ScoutController>();
     controller->onInit();
   }

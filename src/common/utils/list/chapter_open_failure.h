@@ -20,9 +20,6 @@ class ChapterOpenFailure : public QWidget {
   // Placed in the page's panel layer; shown by the controller's openFailed.
   ChapterOpenFailure(ReadController* controller, QWidget* page);
 
-  // The chapter the retry asks for; -1 while hidden.
-  int failedChapter() const { return failed_; }
-
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

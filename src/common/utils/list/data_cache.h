@@ -31,8 +31,6 @@ class DataCacheBase : public QObject {
   virtual CacheItem* itemAt(int i) const = 0;
   bool isEmpty() const { return size() == 0; }
   CacheItem* lastItem() const { return isEmpty() ? nullptr : itemAt(size() - 1); }
-  // The item at `index` - 1, or null.
-  CacheItem* penultimateItem() const { return index > 0 && index - 1 < size() ? itemAt(index - 1) : nullptr; }
 
   // Disposes every item and empties the cache; `index` becomes 0.
   virtual void clear() = 0;
@@ -58,7 +56,6 @@ class DataCache final : public DataCacheBase {
   int size() const override { return static_cast<int>(items_.size()); }
   T* itemAt(int i) const override { return i >= 0 && i < size() ? items_[static_cast<size_t>(i)].get() : nullptr; }
   T* last() const { return static_cast<T*>(lastItem()); }
-  T* penultimate() const { return static_cast<T*>(penultimateItem()); }
 
   T* add(std::unique_ptr<T> item) {
     items_.push_back(std::move(item));

@@ -6,8 +6,6 @@
 #include "common/utils/list/text_cache_item.h"
 #include "common/utils/panel/panel_control.h"
 #include "platform/clock.h"
-#include "platform/scroll_view.h"
-#include "platform/scrollable.h"
 #include "platform/scroll_controller.h"
 
 #include <algorithm>
@@ -30,7 +28,7 @@ bool ListTextController::ifUnderWay() const {
 
 void ListTextController::jumpToPixel(double delta) {
   if (!scrollController_ || !scrollController_->hasClients()) return;
-  const double max = scrollController_->position()->maxScrollExtent();
+  const double max = scrollController_->maxScrollExtent();
   scrollController_->animateTo(std::clamp(scrollController_->offset() - delta, 0.0, max), kStepMs,
                                platform::Curve::easeInOut);
 }

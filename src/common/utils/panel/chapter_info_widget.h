@@ -28,7 +28,6 @@ class ChapterInfoWidget : public QWidget {
 
   ChapterTitleList* titleList() const { return list_; }
   QLabel* countLabel() const { return count_; }
-  QToolButton* orderButton() const { return order_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -31,7 +31,6 @@ class PanelControl : public QObject {
   Jump* jump = nullptr;
 
   void onPointerDown(QPointF position) { lastDown_ = position; }
-  std::optional<QPointF> lastPointerDown() const { return lastDown_; }
   // The tap rule over a surface of width x height.
   void onPointerUp(QPointF up, double width, double height);
   // Shows a hidden panel and hides a shown one.

@@ -12,6 +12,7 @@
 #include "common/extension/sliding_sheet.h"
 #include "common/utils/panel/read_header.h"
 #include "common/utils/pop/bottom_pop_event.h"
+#include "common/utils/pop/pop_up_comments_controller.h"
 #include "platform/observable.h"
 
 #include <QPointer>
@@ -27,22 +28,6 @@ class ReadController;
 namespace platform {
 class ScrollController;
 }  // namespace platform
-
-// What the pop-up asks of the paragraph comment controller.
-class PopUpCommentsController {
- public:
-  virtual ~PopUpCommentsController() = default;
-  // The comments' subject becomes the event's sign; posts take its book and chapter.
-  virtual void setBottomPopEvent(const BottomPopEvent& event) = 0;
-  // The next post answers nobody.
-  virtual void clearReplyTarget() = 0;
-  // Opens the comment input over `context` with the default hint and posts what
-  // comes back; a signed-out user is sent to sign in instead.
-  virtual void popUpKeyboard(QWidget* context) = 0;
-  // The paging list of the comments.
-  virtual NewPullRefresherOrdinaryController& pullRefresherOrdinaryController() = 0;
-  virtual void dispose() = 0;
-};
 
 // How the sheet is built for the last event, apart from any widget.
 struct BottomPopUpRules {

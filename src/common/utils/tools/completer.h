@@ -32,7 +32,6 @@ class Completer {
     emit signal_->completed();
     return true;
   }
-  bool isCompleted() const { return value_.has_value(); }
   const std::optional<T>& value() const { return value_; }
 
   // The value once it is there; none when `timeoutMs` (virtual time) passed first.

@@ -31,8 +31,6 @@ class PngRowReader {
   bool interlaced() const { return interlaced_; }
   QSize size() const { return size_; }
   QImage::Format format() const { return alpha_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32; }
-  // The index of the row the next read gives.
-  int nextRow() const { return row_; }
 
   // The next row into `line` (size().width() pixels); false on a corrupt or short file.
   bool readRow(uchar* line);

@@ -22,8 +22,6 @@ class RowScaler {
   QSize target() const { return target_; }
   // The target rows from this one on are made; those above are only counted.
   void keepFrom(int row) { keepFrom_ = row; }
-  // The source row the next add() takes.
-  int nextSourceRow() const { return nextSource_; }
   // Whether the next source row adds to a target row that is made.
   bool needsNext() const;
   // The next source row: `line` holds its pixels, or is null when !needsNext().

@@ -58,15 +58,14 @@ void ListComicController::dispose() { monitor_->clear(); }
 
 void ListComicController::jumpToPixel(double delta) {
   if (!scrollController_ || !scrollController_->hasClients()) return;
-  platform::Scrollable* view = scrollController_->position();
-  const double target = std::clamp(scrollController_->offset() - delta, 0.0, view->maxScrollExtent());
+  const double target = std::clamp(scrollController_->offset() - delta, 0.0, scrollController_->maxScrollExtent());
   scrollController_->animateTo(target, kJumpMs, platform::Curve::easeInOut);
 }
 
 void JumpComicList::jumpTo(double percent) {
   platform::ScrollController* scroll = list_->scrollController();
   if (!scroll || !scroll->hasClients()) return;
-  scroll->jumpTo((percent - 1) * scroll->position()->maxScrollExtent() / 100);
+  scroll->jumpTo((percent - 1) * scroll->maxScrollExtent() / 100);
 }
 
 void JumpComicList::jumpToPixelOrPage(int direction, double distance) { list_->jumpToPixel(distance * direction); }

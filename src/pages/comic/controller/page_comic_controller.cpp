@@ -4,7 +4,6 @@
 #include "common/utils/panel/panel_control.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "platform/clock.h"
-#include "platform/page_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +30,8 @@ void PageComicController::onPage(double page) {
   const int e = static_cast<int>(std::lround(page));
   if (e == lastPage) return;
   lastPage = e;
-  platform::PageView* view = pageController_->view();
-  const double extent = view ? view->maxScrollExtent() : 0;
-  if (panelControl_ && view && extent > 0) panelControl_->progressBar(view->pixels() * 100 / extent);
+  const double extent = pageController_->maxScrollExtent();
+  if (panelControl_ && extent > 0) panelControl_->progressBar(pageController_->pixels() * 100 / extent);
   CacheItem* item = controller_->dataCache().findDataCacheByIndex(e);
   if (!item) return;
   HistoryService::saveChatperReadProcess(item->bookId, item->chapterId, pagePercent(e, item->start, item->count),

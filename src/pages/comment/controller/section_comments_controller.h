@@ -3,7 +3,7 @@
 // the selection menu's write-only input. A new top-level comment raises the sign's
 // count and has the reader redraw in place.
 
-#include "common/utils/pop/bottom_pop_up_widget.h"
+#include "common/utils/pop/pop_up_comments_controller.h"
 #include "pages/comment/controller/base_comment_controller.h"
 
 #include <QPointer>

@@ -71,11 +71,6 @@ void MessagePort::close() {
   channel_->queue.clear();
 }
 
-bool MessagePort::isClosed() const {
-  std::lock_guard lock(channel_->mutex);
-  return channel_->closed;
-}
-
 std::vector<WorkerMessage> MessagePort::take(const std::function<bool(const WorkerMessage&)>& wanted) {
   std::vector<WorkerMessage> out;
   std::lock_guard lock(channel_->mutex);

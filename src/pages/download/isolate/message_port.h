@@ -27,7 +27,6 @@ class MessagePort : public QObject {
   SendPort sendPort() const;
   // Nothing more is handed over; later sends are dropped.
   void close();
-  bool isClosed() const;
 
   // Removes and answers the queued messages for which `wanted` holds, oldest first.
   std::vector<WorkerMessage> take(const std::function<bool(const WorkerMessage&)>& wanted);

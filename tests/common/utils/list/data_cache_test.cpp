@@ -43,13 +43,13 @@ TEST(DataCache, PurgeKeepsOneChapterUnconverted) {
   cache.add(item(3, 5, 9, 3));
   cache.add(item(4, 14, 2, 1));
   cache.index = 2;
-  EXPECT_EQ(cache.penultimate()->chapterIndex, 3);
+  EXPECT_EQ(cache.itemAt(cache.index - 1)->chapterIndex, 3);
   EXPECT_EQ(getParagraphs(cache).size(), 6u);
 
   cache.purge(3);
   ASSERT_EQ(cache.size(), 1);
   EXPECT_EQ(cache.index, 0);
-  EXPECT_EQ(cache.penultimate(), nullptr);
+  EXPECT_EQ(cache.itemAt(cache.index - 1), nullptr);
   const TextCacheItem* kept = cache.last();
   EXPECT_EQ(kept->chapterIndex, 3);
   EXPECT_EQ(kept->start, 0);

@@ -30,7 +30,6 @@ class SideBPainter {
   // `beneath` is the page the curl uncovers. Without it the caller has already
   // cut the curl region out of the current page (SideCClip).
   void paint(QPainter& canvas, QSizeF size, const QPixmap* beneath = nullptr) const;
-  bool shouldRepaint(const SideBPainter& old) const { return position_ != old.position_; }
 
   // Curling: the touch point is off the bottom line and the fold is defined.
   static bool curling(const ImitatePosition& position);

@@ -23,11 +23,6 @@ class ReadControlEbookButton : public QWidget {
  public:
   ReadControlEbookButton(const QString& bookId, const QString& bookTitle, std::function<void()> onMenu,
                          std::function<void()> onSettings, std::function<void()> onListen, QWidget* parent = nullptr);
-  QToolButton* menuButton() const { return menu_; }
-  QToolButton* settingsButton() const { return settings_; }
-  QToolButton* listenButton() const { return listen_; }
-  // Null for a local book.
-  QWidget* commentButton() const { return comment_; }
 
  private:
   QToolButton* menu_;
@@ -44,8 +39,6 @@ class ControlEbookPanel : public QWidget {
                     ChapterTitleListControllor* chapters, SettingNotifierWidget* settings,
                     std::function<void()> onListen, QWidget* parent = nullptr);
 
-  bool showControls() const { return showControls_; }
-  PageContorlButton* pageControls() const { return controls_; }
   EReadSettingMenu* menu() const { return menu_; }
   ReadControlEbookButton* buttons() const { return buttons_; }
 
