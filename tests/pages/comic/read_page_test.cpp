@@ -310,10 +310,12 @@ TEST_F(ReadPageTest, TheKeysTurnThePagesAndScrollTheList) {
   const struct {
     Qt::Key key;
     double by;
-  } scrolls[] = {
-      // A second Page Down first: the way back up stays clear of the top, where the list stops.
-      {Qt::Key_PageDown, screen - line}, {Qt::Key_PageDown, screen - line}, {Qt::Key_Down, line},
-      {Qt::Key_Up, -line}, {Qt::Key_PageUp, -(screen - line)}};
+  } scrolls[] = {// A second Page Down first: the way back up stays clear of the top, where the list stops.
+                 {Qt::Key_PageDown, screen - line},
+                 {Qt::Key_PageDown, screen - line},
+                 {Qt::Key_Down, line},
+                 {Qt::Key_Up, -line},
+                 {Qt::Key_PageUp, -(screen - line)}};
   for (const auto& s : scrolls) {
     const double before = scroll->offset();
     QTest::keyClick(app->windowHandle(), s.key);
@@ -336,8 +338,8 @@ TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   // No load tag after a locked chapter.
   EXPECT_EQ(describe(page), QStringList({"title:第1话 启航", "p01", "p02", "tile"}));
-  EXPECT_EQ(page->readController()->chapterList()[0].lockIconStatus, 3);
-  EXPECT_EQ(page->readController()->dataCache().last()->lockIconStatus, 3);
+  EXPECT_EQ(page->readController()->chapterList()[0].lockIconStatus, ChapterLock::mustBeBought);
+  EXPECT_EQ(page->readController()->dataCache().last()->lockIconStatus, ChapterLock::mustBeBought);
   // Made current, the locked chapter raises the purchase sheet.
   BottomPopUpWidget* popUp = page->findChild<BottomPopUpWidget*>();
   ASSERT_NE(popUp, nullptr);

@@ -141,6 +141,6 @@ void PlayerManager::loadFailed(quint64 load) {
   if (load == loads_) playIndex_ = playingIndex_;
 }
 
-void PlayerManager::setLockIconStatus(int chapterIndex, qint64 status) {
+void PlayerManager::setLockIconStatus(int chapterIndex, std::optional<ChapterLock> status) {
   if (book_) book_->updateChapter(chapterIndex, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
 }

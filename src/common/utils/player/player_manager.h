@@ -85,7 +85,7 @@ class PlayerManager {
   // A load that failed in transport: the index goes back to the chapter still playing.
   void loadFailed(quint64 load);
   // Marks the chapter on the book's shared state.
-  void setLockIconStatus(int chapterIndex, qint64 status);
+  void setLockIconStatus(int chapterIndex, std::optional<ChapterLock> status);
   // What the player's purchase requests name as their asker: the player page opens them.
   QObject* purchaseAsker() { return &purchaseAsker_; }
 

@@ -137,8 +137,9 @@ TEST_F(PlayerManagerTest, ARefusedChapterIsMarkedOnTheSharedBookAndAsksForThePur
   ASSERT_TRUE(spinUntil([&] { return !popUps.empty(); }, kWaitMs));
   ASSERT_NE(popUps[0].purchase(), nullptr);
   EXPECT_EQ(popUps[0].purchase()->chapterIndex, 2);
-  EXPECT_EQ(BookInfoCache::find(QStringLiteral("4001"))->book().chapterInfos[2].lockIconStatus, 3);
-  EXPECT_EQ(manager->chapters()[2].lockIconStatus, 3);
+  EXPECT_EQ(BookInfoCache::find(QStringLiteral("4001"))->book().chapterInfos[2].lockIconStatus,
+            ChapterLock::mustBeBought);
+  EXPECT_EQ(manager->chapters()[2].lockIconStatus, ChapterLock::mustBeBought);
   EXPECT_EQ(audio->sources.size(), 1);
 }
 
