@@ -9,6 +9,7 @@
 #include "common/utils/panel/chapter_info_widget.h"
 #include "common/utils/tools/counts.h"
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
+#include "common/values/book_type.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
 #include "common/widgets/elided_label.h"
@@ -336,9 +337,9 @@ void DetailsPage::applyBook() {
   commentsBox_->setVisible(!controller_->isLocal());
   commentsDivider_->setVisible(!controller_->isLocal());
   const QString type = book.bookType.value_or(QString());
-  const bool listens = type == QLatin1String("2") || type == QLatin1String("3") || type == QLatin1String("4");
-  listen_->setText(Translation::tr(type == QLatin1String("2") ? QStringLiteral("aiListeningToBooks")
-                                                              : QStringLiteral("listeningToBooks")));
+  const bool listens = type == BookType::novel || type == BookType::listeningText || type == BookType::audio;
+  listen_->setText(Translation::tr(type == BookType::novel ? QStringLiteral("aiListeningToBooks")
+                                                           : QStringLiteral("listeningToBooks")));
   listen_->setVisible(listens);
   // The recommendations are asked again only for another book.
   if (recommendedFor_ != controller_->bookId()) askRecommendations();
@@ -504,7 +505,7 @@ void DetailsPage::askRecommendations() {
         cells->addWidget(card, i / columns, i % columns);
       }
       column->addWidget(grid);
-    } else if (book.bookType == QLatin1String("1")) {
+    } else if (book.bookType == BookType::comic) {
       column->addWidget(plainLabel(Translation::tr(QStringLiteral("readNow")), details_style::kHeadingFont, true,
                                    recommendBox_, QStringLiteral("ReadNow")));
       column->addWidget(new CoverBox(book.bookCover.value_or(QString()), 200, recommendBox_));
