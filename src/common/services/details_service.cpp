@@ -116,7 +116,7 @@ QCoro::Task<> DetailsService::popUpPayWidget(QString bookId, int chapterIndex, s
   }
   const QList<ChapterInfo>& chapters = pb->book().chapterInfos;
   if (chapterIndex < 0 || chapterIndex >= chapters.size()) co_return;
-  if (chapters[chapterIndex].lockIconStatus != ChapterInfo::kMustBeBought) co_return;
+  if (!isLocked(chapters[chapterIndex].lockIconStatus)) co_return;
   if (host) host->openPurchase(std::move(pb), chapterIndex);
 }
 

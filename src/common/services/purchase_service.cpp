@@ -23,7 +23,7 @@ bool PurchaseService::isBought(const std::optional<QString>& result) {
 }
 
 QString PurchaseService::keyOf(const PaymentRequest& request) {
-  if (request.type == QLatin1String("3")) return kMembershipKey;
+  if (request.type == PaymentType::membership) return kMembershipKey;
   return bookKey(request.bookId.value_or(QString()));
 }
 
@@ -33,7 +33,7 @@ QCoro::Task<PurchaseService::Result> PurchaseService::payment(PaymentRequest req
   if (inFlight_.contains(key)) co_return Result{Outcome::busy, std::nullopt};
   inFlight_.insert(key);
   emit inFlightChanged(key, true);
-  const std::optional<QString> bookId = request.type == QLatin1String("3") ? std::nullopt : request.bookId;
+  const std::optional<QString> bookId = request.type == PaymentType::membership ? std::nullopt : request.bookId;
   Result result;
   bool lost = false;
   try {

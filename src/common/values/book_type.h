@@ -16,4 +16,9 @@ class BookType {
 
   // True when the id is present and names an imported book.
   static bool isLocalBook(const std::optional<QString>& id);
+
+  // The type's name on covers and shelf tiles: none without a type, empty for an unknown one.
+  static std::optional<QString> label(const std::optional<QString>& type);
+  // Its chapters have a text to show while they play.
+  static bool playsWithText(const QString& type) { return type == novel || type == listeningText; }
 };

@@ -1,5 +1,7 @@
 #include "common/widgets/two_list.h"
 
+#include "common/values/book_type.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,14 +24,7 @@ constexpr double kTextInset = 4;
 
 }  // namespace
 
-std::optional<QString> TwoList::typeLabel(const std::optional<QString>& bookType) {
-  if (!bookType) return std::nullopt;
-  if (*bookType == QLatin1String("1")) return QStringLiteral("漫画");
-  if (*bookType == QLatin1String("2")) return QStringLiteral("电子书");
-  if (*bookType == QLatin1String("3")) return QStringLiteral("听书");
-  if (*bookType == QLatin1String("4")) return QStringLiteral("音频");
-  return QString();
-}
+std::optional<QString> TwoList::typeLabel(const std::optional<QString>& bookType) { return BookType::label(bookType); }
 
 std::optional<QString> TwoList::updateLine(const std::optional<QString>& updateTo,
                                            const std::optional<QString>& bookStatus) {

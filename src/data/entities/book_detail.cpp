@@ -29,7 +29,7 @@ wire::Decoded<ChapterInfo> ChapterInfo::fromJson(const wire::Json& json) {
   reader.integer("ifFree", chapter.ifFree);
   reader.integer("price", chapter.price);
   reader.integer("vipPrice", chapter.vipPrice);
-  reader.integer("lockIconStatus", chapter.lockIconStatus);
+  reader.code("lockIconStatus", chapter.lockIconStatus);
   reader.integer("size", chapter.size);
   reader.integer("supportOnline", chapter.supportOnline);
   return reader.finish(std::move(chapter));

@@ -1,6 +1,7 @@
 #pragma once
 // A book with its chapters and genre tags.
 
+#include "data/entities/chapter_lock.h"
 #include "data/entities/wire/record.h"
 
 // A genre tag.
@@ -23,8 +24,7 @@ struct ChapterInfo {
   std::optional<qint64> ifFree;  // 0 or empty free, 1 free for members, 2 member price
   std::optional<qint64> price;
   std::optional<qint64> vipPrice;
-  std::optional<qint64> lockIconStatus;  // 1 nothing to show, 2 owned, 3 must be bought
-  static constexpr qint64 kMustBeBought = 3;
+  std::optional<ChapterLock> lockIconStatus;
   std::optional<qint64> size;           // bytes of the chapter's files
   std::optional<qint64> supportOnline;  // 0: readable only after download
   // Local: among the book's downloaded chapters. No key fills it.

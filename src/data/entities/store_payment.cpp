@@ -3,9 +3,16 @@
 #include "data/entities/store_result.h"
 #include "data/entities/wire/text_form.h"
 
+namespace {
+std::optional<QString> wireText(std::optional<PaymentType> type) {
+  if (!type) return std::nullopt;
+  return QString::number(static_cast<int>(*type));
+}
+}  // namespace
+
 wire::Json PaymentRequest::toJson() const {
   return wire::Writer()
-      .text("type", type)
+      .text("type", wireText(type))
       .text("bookId", bookId)
       .text("itemId", itemId)
       .integers("positions", positions)
@@ -14,7 +21,7 @@ wire::Json PaymentRequest::toJson() const {
 }
 
 QString PaymentRequest::toString() const {
-  return "PaymentRequest[type=" + wire::show(type) + ", bookId=" + wire::show(bookId) +
+  return "PaymentRequest[type=" + wire::show(wireText(type)) + ", bookId=" + wire::show(bookId) +
          ", itemId=" + wire::show(itemId) + ", itemIds=" + wire::show(itemIds) + ", ]";
 }
 

@@ -4,8 +4,11 @@
 
 #include "data/entities/wire/record.h"
 
+// What a payment buys; "type" carries it as text ("1" ... "5").
+enum class PaymentType { chapter = 1, book = 2, membership = 3, range = 4, chosenChapters = 5 };
+
 struct PaymentRequest {
-  std::optional<QString> type;  // "1" chapter, "2" book, "3" membership, "4" range, "5" chosen chapters
+  std::optional<PaymentType> type;
   std::optional<QString> itemId;
   std::optional<QString> bookId;
   std::optional<QStringList> itemIds;

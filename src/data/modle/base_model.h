@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 template <typename M, typename T>
@@ -81,6 +82,19 @@ class BaseModel {
   }
   static void put(DbFields& out, const char* name, const std::optional<QString>& v) {
     if (v) out.push_back({name, *v});
+  }
+  // A code column: its enum in the model, its number in the table.
+  template <typename Code>
+  requires std::is_enum_v<Code>
+  static void put(DbFields& out, const char* name, const std::optional<Code>& v) {
+    if (v) out.push_back({name, static_cast<qint64>(*v)});
+  }
+  template <typename Code>
+  requires std::is_enum_v<Code>
+  static std::optional<Code> read(const DbRow& row, const char* name, const std::optional<Code>&) {
+    const std::optional<qint64> number = row.integer(name);
+    if (!number) return std::nullopt;
+    return static_cast<Code>(*number);
   }
   static std::optional<qint64> read(const DbRow& row, const char* name, const std::optional<qint64>&) {
     return row.integer(name);

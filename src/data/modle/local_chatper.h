@@ -2,13 +2,15 @@
 // A downloaded or imported chapter (table "local_chapter").
 
 #include "data/modle/base_model.h"
+#include "data/modle/download_status.h"
 
 struct ChapterInfo;
 
 class LocalChatper : public BaseModel<LocalChatper> {
  public:
   static constexpr char kTableName[] = "local_chapter";
-  static constexpr qint64 kAwaitingPayment = -2;
+  // The column's number for a row that waits for its payment.
+  static constexpr qint64 kAwaitingPayment = wireValue(DownloadStatus::awaitingPayment);
 
   std::optional<qint64> id;
   std::optional<QString> chapterId;
@@ -16,9 +18,7 @@ class LocalChatper : public BaseModel<LocalChatper> {
   std::optional<QString> bookId;
   std::optional<QString> chapterCover;
   std::optional<QString> basePath;  // the files lie in basePath/bookId/chapterId
-  // -1 cancelled, 0 waiting, 1 running, 2 network error, 3 done, 4 failed; kAwaitingPayment:
-  // chosen for download with a purchase whose answer has not come yet.
-  std::optional<qint64> status;
+  std::optional<DownloadStatus> status;
   std::optional<qint64> size;
   std::optional<qint64> num;
   std::optional<qint64> completedSize;
@@ -47,7 +47,7 @@ class LocalChatper : public BaseModel<LocalChatper> {
                       column("failure", &LocalChatper::failure)};
   }
 
-  // The chapter as the server's chapter record, owned (lock icon 2), so that a
+  // The chapter as the server's chapter record, owned, so that a
   // downloaded or imported chapter never shows as locked.
   ChapterInfo convert2Remote() const;
 

@@ -61,7 +61,7 @@ QCoro::Task<BookDetail> BookRepository::localBookDetailFuture(QString bookId) {
 }
 
 QCoro::Task<QSet<QString>> BookRepository::findDownloadChapterId(QString bookId) {
-  LocalChatper onDisk{.bookId = std::move(bookId), .status = ChapterRepository::kOnDisk};
+  LocalChatper onDisk{.bookId = std::move(bookId), .status = DownloadStatus::done};
   QStringList columns;  // named: GCC 12 cannot copy a braced list into a coroutine frame
   columns << QStringLiteral("chapter_id");
   const std::vector<LocalChatper> rows = co_await DatabaseService::selectList(std::move(onDisk), std::move(columns));

@@ -33,7 +33,7 @@ QList<ObtainingResourcesResponse> filesOnDisk(const LocalChatper& chapter, const
 QCoro::Task<ChapterFiles> ChapterRepository::loadRepository(QString bookId, QString chapterId) {
   // The database is read first: the request that may follow is sent for the caller's owner all the same.
   const RequestOwner owner = RequestOwner::current();
-  LocalChatper which{.chapterId = chapterId, .bookId = bookId, .status = kOnDisk};
+  LocalChatper which{.chapterId = chapterId, .bookId = bookId, .status = DownloadStatus::done};
   const std::optional<LocalChatper> chapter = co_await DatabaseService::selectOne(std::move(which));
   if (!chapter) {
     QCoro::Task<ChapterFiles> asking =
@@ -76,9 +76,13 @@ QCoro::Task<ChapterFiles> ChapterRepository::obtainingResources(QString bookId, 
 QCoro::Task<std::optional<DownlodBookViewModle>> ChapterRepository::sumDownloadCountAndSize(QString bookId) {
   std::vector<DbValue> args;
   args.emplace_back(std::move(bookId));
-  const DbRows rows = co_await DatabaseService::rawQuery(
-      "SELECT SUM(size) AS size, COUNT(id) AS count FROM local_chapter WHERE book_id = ? and status in (1,2,3)",
-      std::move(args));
+  QStringList counted;
+  for (DownloadStatus status : kCountedInBookSize) counted << QString::number(wireValue(status));
+  const QString sql = QStringLiteral(
+                          "SELECT SUM(size) AS size, COUNT(id) AS count FROM local_chapter WHERE book_id = ? "
+                          "and status in (%1)")
+                          .arg(counted.join(QLatin1Char(',')));
+  const DbRows rows = co_await DatabaseService::rawQuery(sql.toStdString(), std::move(args));
   if (rows.empty()) co_return std::nullopt;
   co_return DownlodBookViewModle::fromDatabase(rows.front());
 }

@@ -25,9 +25,6 @@ using ChapterFiles = TypedResponseInfo<QList<ObtainingResourcesResponse>>;
 
 class ChapterRepository {
  public:
-  // The local_chapter status of a chapter whose files are all on disk.
-  static constexpr qint64 kOnDisk = 3;
-
   // A chapter on disk answers code 200, "success" and its files as paths (marked
   // local); FileError when an id or file name is no plain path segment. Any other
   // chapter is asked of the service.

@@ -1,5 +1,6 @@
 #include "pages/classify/classify_controller.h"
 
+#include "common/values/book_type.h"
 #include "data/repositories/classify_repository.h"
 
 #include <QPointer>
@@ -24,12 +25,12 @@ QList<BookTypeModel> tabs() {
   };
   return {
       BookTypeModel{QStringLiteral("漫画"),
-                    QStringLiteral("1"),
+                    BookType::comic,
                     false,
                     {menu("题材", {category("题材", 105)}),
                      menu("性别·地区·状态", {category("性别", 40), category("地区", 70), category("状态", 40)})}},
-      BookTypeModel{QStringLiteral("小说"), QStringLiteral("2"), false, {}},
-      BookTypeModel{QStringLiteral("有声"), QStringLiteral("4"), false, {}},
+      BookTypeModel{QStringLiteral("小说"), BookType::novel, false, {}},
+      BookTypeModel{QStringLiteral("有声"), BookType::audio, false, {}},
   };
 }
 
@@ -55,7 +56,7 @@ CategoryModel& ClassifyController::comics(int menu, int category) {
 
 QCoro::Task<> ClassifyController::loadData() {
   onInit();
-  for (BookTypeModel& tab : bookTypeModels_) tab.selected = tab.bookType == QLatin1String("1");
+  for (BookTypeModel& tab : bookTypeModels_) tab.selected = tab.bookType == BookType::comic;
   const QString styleNo = arguments_.value(QStringLiteral("styleNo")).toString();
   const QString styleName = arguments_.value(QStringLiteral("styleName")).toString();
   comics(kStyleMenu, kStyle).selected = styleNo.isEmpty() ? Dict::all() : Dict{styleNo, styleName};
@@ -130,7 +131,7 @@ ClassPageRequest ClassifyController::pageRequest(int pageNum) {
   ClassPageRequest request{.pageSize = kPageSize, .pageNum = pageNum};
   const BookTypeModel& tab = findSelectBookTypeModel();
   request.bookType = tab.bookType;
-  if (tab.bookType == QLatin1String("1")) {
+  if (tab.bookType == BookType::comic) {
     request.styleNo = keyOf(comics(kStyleMenu, kStyle).selected);
     request.gender = keyOf(comics(kFilterMenu, kGender).selected);
     request.areaType = keyOf(comics(kFilterMenu, kArea).selected);

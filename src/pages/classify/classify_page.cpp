@@ -1,6 +1,7 @@
 #include "pages/classify/classify_page.h"
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "common/values/book_type.h"
 #include "common/widgets/book_card_grid.h"
 #include "common/widgets/material_icon.h"
 #include "pages/classify/classify_controller.h"
@@ -80,7 +81,7 @@ void ClassifyPage::applyModels() {
     f.setBold(models[i].selected);
     tabs_[i]->setFont(f);
   }
-  const bool comics = controller_->findSelectBookTypeModel().bookType == QLatin1String("1");
+  const bool comics = controller_->findSelectBookTypeModel().bookType == BookType::comic;
   if (!comics && menu_->panel()) menu_->_hideOverlay();
   menu_->setVisible(comics);
 }

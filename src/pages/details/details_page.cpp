@@ -6,6 +6,7 @@
 #include "common/services/details_service.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/panel/chapter_info_widget.h"
+#include "common/values/book_type.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/elided_label.h"
 #include "common/widgets/expandable_text.h"
@@ -267,9 +268,9 @@ void DetailsPage::applyBook() {
   comments_->setVisible(!controller_->isLocal());
   commentsDivider_->setVisible(!controller_->isLocal());
   const QString type = book.bookType.value_or(QString());
-  const bool listens = type == QLatin1String("2") || type == QLatin1String("3") || type == QLatin1String("4");
-  listen_->setText(Translation::tr(type == QLatin1String("2") ? QStringLiteral("aiListeningToBooks")
-                                                              : QStringLiteral("listeningToBooks")));
+  const bool listens = type == BookType::novel || type == BookType::listeningText || type == BookType::audio;
+  listen_->setText(Translation::tr(type == BookType::novel ? QStringLiteral("aiListeningToBooks")
+                                                           : QStringLiteral("listeningToBooks")));
   listen_->setVisible(listens);
   // The recommendations are asked again only for another book.
   if (recommendedFor_ != controller_->bookId()) askRecommendations();

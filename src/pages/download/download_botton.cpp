@@ -88,7 +88,7 @@ DownloadBotton::DownloadBotton(DownloadController* controller, platform::Observa
     connect(users, &UserService::profileChanged, this, [this] { onProfile(); });
   }
   connect(&PurchaseService::instance(), &PurchaseService::inFlightChanged, this, [this] { refresh(); });
-  rightLabel_ = buildAction(count_ > 0, balance_);
+  updateOffer();
   refresh();
 }
 
@@ -100,7 +100,7 @@ void DownloadBotton::onProfile() {
   locked_ = 0;
   price_ = 0;
   kind_ = Kind::none;
-  rightLabel_ = buildAction(count_ > 0, balance_);
+  updateOffer();
   refresh();
 }
 
@@ -113,36 +113,25 @@ void DownloadBotton::setInputs(bool selectAllOffered, int count, const QString& 
     price_ = 0;
     kind_ = Kind::none;
   }
-  rightLabel_ = buildAction(count_ > 0, balance_);
+  updateOffer();
   refresh();
 }
 
-QString DownloadBotton::buildAction(bool hasSelection, qint64 balance) {
-  if (!hasSelection || !controller_) return QStringLiteral("下载");
+void DownloadBotton::updateOffer() {
+  action_ = DownloadBarRules::Action::download;
+  if (count_ == 0 || !controller_) return;
   auto* users = platform::Services::tryFind<UserService>();
-  const bool vip = users && users->ifVip();
-  qint64 sum = 0;
-  int locked = 0;
-  for (const auto& entry : controller_->entries()) {
-    if (!entry.selected || entry.chapter.lockIconStatus != 3) continue;
-    ++locked;
-    sum += (vip ? entry.chapter.vipPrice : entry.chapter.price).value_or(0);
+  QList<ChapterInfo> chosen;
+  for (const auto& entry : controller_->entries())
+    if (entry.selected) chosen << entry.chapter;
+  const DownloadBarRules::Offer offer = DownloadBarRules::offer(chosen, controller_->book(), users && users->isLogin(),
+                                                                users && users->ifVip(), balance_);
+  action_ = offer.action;
+  locked_ = offer.locked;
+  if (offer.price) {
+    kind_ = offer.price->kind;
+    price_ = offer.price->coins;
   }
-  locked_ = locked;
-  if (locked == 0) return QStringLiteral("下载");
-  const bool signedIn = users && users->isLogin();
-  if (!signedIn) return QStringLiteral("登陆");
-  const BookDetailResponse& book = controller_->book();
-  const qint64 whole = (vip ? book.vipPrice : book.price).value_or(0);
-  if (whole < sum && book.bookStatus == QLatin1String("1")) {
-    kind_ = Kind::wholeBook;
-    price_ = whole;
-  } else {
-    kind_ = Kind::byChapter;
-    price_ = sum;
-  }
-  if (balance < price_) return QStringLiteral("充值");
-  return kind_ == Kind::wholeBook ? QStringLiteral("按本购买") : QStringLiteral("按章购买");
 }
 
 QString DownloadBotton::selectionLine() const {
@@ -191,7 +180,7 @@ void DownloadBotton::refresh() {
     balanceLabel_->setText(locked_ > 0 ? QStringLiteral("<span style='color:red'>登陆后下载</span>") : QString());
   }
   left_->setText(selectAllOffered_ ? QStringLiteral("全选") : QStringLiteral("取消"));
-  right_->setText(rightLabel_);
+  right_->setText(DownloadBarRules::label(action_));
   // No second purchase of the book while one is out.
   const bool buying = controller_ && PurchaseService::instance().inFlight(
                                          PurchaseService::bookKey(controller_->book().bookId.value_or(QString())));
@@ -200,30 +189,39 @@ void DownloadBotton::refresh() {
 
 void DownloadBotton::onRight() {
   if (!controller_ || count_ == 0) return;
-  if (rightLabel_ == QStringLiteral("下载")) {
-    auto downloading = [](QPointer<DownloadBotton> bar) -> QCoro::Task<> {
-      co_await bar->controller_->downloadChapter();
-      if (!bar) co_return;
-      if (bar->cancelAll_) bar->cancelAll_();
-      if (bar->shake_) bar->shake_->set(true);
-    };
-    detached(downloading(QPointer<DownloadBotton>(this)), QStringLiteral("download"));
-  } else if (rightLabel_ == QStringLiteral("登陆")) {
-    if (auto* navigator = platform::Navigator::root()) navigator->pushNamed(QStringLiteral("/sign_in"));
-  } else if (rightLabel_ == QStringLiteral("充值")) {
-    RechargeWidget::goMe(this);
-  } else if (rightLabel_ == QStringLiteral("按本购买")) {
-    detached(confirmAndPay(QStringLiteral("按本购买"), QStringLiteral("2"), {}), QStringLiteral("purchase"));
-  } else {
-    QStringList ids;
-    for (const auto& entry : controller_->entries())
-      if (entry.selected && entry.chapter.lockIconStatus == 3) ids << entry.chapterId;
-    detached(confirmAndPay(QStringLiteral("按章购买"), QStringLiteral("5"), ids), QStringLiteral("purchase"));
+  switch (action_) {
+    case DownloadBarRules::Action::download: {
+      auto downloading = [](QPointer<DownloadBotton> bar) -> QCoro::Task<> {
+        co_await bar->controller_->downloadChapter();
+        if (!bar) co_return;
+        if (bar->cancelAll_) bar->cancelAll_();
+        if (bar->shake_) bar->shake_->set(true);
+      };
+      detached(downloading(QPointer<DownloadBotton>(this)), QStringLiteral("download"));
+      return;
+    }
+    case DownloadBarRules::Action::signIn:
+      if (auto* navigator = platform::Navigator::root()) navigator->pushNamed(QStringLiteral("/sign_in"));
+      return;
+    case DownloadBarRules::Action::recharge:
+      RechargeWidget::goMe(this);
+      return;
+    case DownloadBarRules::Action::buyBook:
+    case DownloadBarRules::Action::buyChapters: {
+      // By chapter, the chosen locked chapters are named; the whole book needs none.
+      QStringList ids;
+      if (action_ == DownloadBarRules::Action::buyChapters)
+        for (const auto& entry : controller_->entries())
+          if (entry.selected && isLocked(entry.chapter.lockIconStatus)) ids << entry.chapterId;
+      detached(confirmAndPay(*DownloadBarRules::payment(action_), ids), QStringLiteral("purchase"));
+      return;
+    }
   }
 }
 
-QCoro::Task<> DownloadBotton::confirmAndPay(QString title, QString type, QStringList ids) {
+QCoro::Task<> DownloadBotton::confirmAndPay(PaymentType type, QStringList ids) {
   const QPointer<DownloadBotton> self(this);
+  const QString title = DownloadBarRules::label(action_);
   auto* content = new QLabel(QStringLiteral("您需要支付 ") + QString::number(price_) + QStringLiteral(" 漫币"));
   content->setTextFormat(Qt::PlainText);
   content->setAlignment(Qt::AlignCenter);
@@ -232,28 +230,16 @@ QCoro::Task<> DownloadBotton::confirmAndPay(QString title, QString type, QString
   co_await pay(type, ids);
 }
 
-QCoro::Task<> DownloadBotton::pay(QString type, QStringList itemIds) {
+QCoro::Task<> DownloadBotton::pay(PaymentType type, QStringList chapterIds) {
   const QPointer<DownloadBotton> self(this);
   const QPointer<DownloadController> controller = controller_;
   if (!controller) co_return;
-  PaymentRequest request{.type = type, .bookId = controller->book().bookId, .itemIds = itemIds};
-  // What was chosen is downloaded once bought: its rows are written before the payment goes.
-  PurchaseDownload reserved;
-  const std::function<QCoro::Task<>()> reserve = [&]() -> QCoro::Task<> {
-    if (controller) reserved = co_await controller->reserveForPurchase();
-  };
-  const PurchaseService::Result result = co_await PurchaseService::instance().payment(std::move(request), reserve);
-  if (result.outcome == PurchaseService::Outcome::busy) co_return;
-  if (result.outcome == PurchaseService::Outcome::bought && controller)
-    controller->markBought(type == QLatin1String("5") ? itemIds : QStringList());
-  PurchaseSettlement how = PurchaseSettlement::giveBack;
-  if (result.outcome == PurchaseService::Outcome::bought) how = PurchaseSettlement::queue;
-  if (result.outcome == PurchaseService::Outcome::unknown) how = PurchaseSettlement::byServerLocks;
-  const int queued = co_await DownloadCtrl::getInstance().settlePurchase(std::move(reserved), how);
+  const DownloadController::Purchase done = co_await controller->buy(type, std::move(chapterIds));
+  if (done.result.outcome == PurchaseService::Outcome::busy) co_return;
   if (!self || !controller) co_return;
-  if (result.outcome == PurchaseService::Outcome::refused)
-    Tips::tip(QStringLiteral("购买失败了"), result.msg.value_or(QString()));
-  if (queued > 0) {
+  if (done.result.outcome == PurchaseService::Outcome::refused)
+    Tips::tip(QStringLiteral("购买失败了"), done.result.msg.value_or(QString()));
+  if (done.queued > 0) {
     if (cancelAll_) cancelAll_();
     if (shake_) shake_->set(true);
   } else {

@@ -4,6 +4,7 @@
 // "取消", and the one action that fits: download, sign in, recharge, or buy by
 // chapter or by book.
 
+#include "pages/download/download_bar_rules.h"
 #include "platform/observable.h"
 
 #include <QPointer>
@@ -21,7 +22,7 @@ class DownloadBotton : public QWidget {
   Q_OBJECT
 
  public:
-  enum class Kind { none = -1, byChapter = 0, wholeBook = 1 };
+  using Kind = DownloadBarRules::Kind;
 
   DownloadBotton(DownloadController* controller, platform::ObservableBool* shake, std::function<void()> selectAll,
                  std::function<void()> cancelAll, QWidget* parent = nullptr);
@@ -29,9 +30,8 @@ class DownloadBotton : public QWidget {
   // New inputs from the page at each of its builds.
   void setInputs(bool selectAllOffered, int count, const QString& estimate);
 
-  // Sets the locked count, the price and the kind; answers the right action's label.
-  QString buildAction(bool hasSelection, qint64 balance);
-  QCoro::Task<> pay(QString type, QStringList itemIds);
+  // Has the controller pay, then shows the outcome.
+  QCoro::Task<> pay(PaymentType type, QStringList chapterIds);
 
   qint64 price() const { return price_; }
   int lockedCount() const { return locked_; }
@@ -45,8 +45,10 @@ class DownloadBotton : public QWidget {
  private:
   void onProfile();
   void refresh();
+  // The locked count and the action by the rules, and the price and kind where they worked one out.
+  void updateOffer();
   void onRight();
-  QCoro::Task<> confirmAndPay(QString title, QString type, QStringList ids);
+  QCoro::Task<> confirmAndPay(PaymentType type, QStringList ids);
 
   QPointer<DownloadController> controller_;
   platform::ObservableBool* shake_;
@@ -61,7 +63,7 @@ class DownloadBotton : public QWidget {
   Kind kind_ = Kind::none;
   bool signedIn_ = false;
   qint64 balance_ = 0;
-  QString rightLabel_;
+  DownloadBarRules::Action action_ = DownloadBarRules::Action::download;
 
   QLabel* selection_;
   QLabel* space_;

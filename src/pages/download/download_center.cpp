@@ -29,7 +29,7 @@ QCoro::Task<> DownloadCenter::commitTask(DownloadTask task) {
 
 void DownloadCenter::beforeQueue(Queued& task) {
   for (const auto& chapter : task.chapters) {
-    chapter->status = 0;
+    chapter->status = DownloadStatus::waiting;
     emitProgress(*chapter);
   }
 }
@@ -49,7 +49,7 @@ QCoro::Task<HandlerResult> DownloadCenter::doExec(std::shared_ptr<LocalChatper> 
       case TransportFailure::connectionTimeout:
       case TransportFailure::receiveTimeout:
       case TransportFailure::connectionError:
-        chapter->status = 2;
+        chapter->status = DownloadStatus::networkError;
         chapter->completedNum = 0;
         co_return answerOf(HandlerResult::Kind::connectionError, *chapter);
       default:
@@ -89,7 +89,7 @@ QCoro::Task<HandlerResult> DownloadCenter::doExec(std::shared_ptr<LocalChatper> 
     DownloadAddCommand command{left, *chapter};
     co_return co_await isolateMain().commit(std::move(command));
   }
-  chapter->status = 3;
+  chapter->status = DownloadStatus::done;
   chapter->completedNum = files.size();
   co_return answerOf(HandlerResult::Kind::result, *chapter);
 }

@@ -22,7 +22,7 @@ class DownloadCenter : public TaskCenter {
   QCoro::Task<HandlerResult> doExec(std::shared_ptr<LocalChatper> chapter);
 
  protected:
-  bool mayQueueAgain(qint64 status) const override { return status == 2 || status == 4; }
+  bool mayQueueAgain(DownloadStatus status) const override { return hasFailed(status); }
   // A transfer stops at its next chunk; what it wrote stays and is continued with a range.
   bool stopsOnPause() const override { return true; }
   void beforeQueue(Queued& task) override;

@@ -20,11 +20,10 @@ std::optional<double> storageFreeSpace(const QString& folder) {
 
 bool DownloadChapterViewModde::canSelect() const {
   if (!local) return true;
-  const qint64 status = local->status.value_or(0);
-  return status == -1 || status == 4;
+  return mayBeChosenAgain(local->status);
 }
 
-void DownloadChapterViewModde::initDownload(qint64 status) {
+void DownloadChapterViewModde::initDownload(DownloadStatus status) {
   if (!local) local = std::make_shared<LocalChatper>();
   local->bookId = chapter.bookId;
   local->chapterId = chapter.chapterId;
@@ -79,9 +78,8 @@ void DownloadController::markBought(const QStringList& chapterIds) {
   marking_ = true;
   for (int i = 0; i < book().chapterInfos.size(); ++i) {
     if (!chapterIds.isEmpty() && !chapterIds.contains(book().chapterInfos[i].chapterId.value_or(QString()))) continue;
-    state_->updateChapter(i, [](ChapterInfo& chapter) {
-      if (chapter.lockIconStatus == 3) chapter.lockIconStatus = 2;
-    });
+    state_->updateChapter(i,
+                          [](ChapterInfo& chapter) { chapter.lockIconStatus = afterPurchase(chapter.lockIconStatus); });
   }
   marking_ = false;
   emit updated();
@@ -189,12 +187,31 @@ QCoro::Task<> DownloadController::downloadChapter() {
   detached(DownloadCtrl::commitTask(DownloadTask{bookId, chapters}), QStringLiteral("download"));
 }
 
+QCoro::Task<DownloadController::Purchase> DownloadController::buy(PaymentType type, QStringList chapterIds) {
+  const QPointer<DownloadController> self(this);
+  PaymentRequest request{.type = type, .bookId = book().bookId, .itemIds = chapterIds};
+  // What was chosen is downloaded once bought: its rows are written before the payment goes.
+  PurchaseDownload reserved;
+  const std::function<QCoro::Task<>()> reserve = [&]() -> QCoro::Task<> {
+    if (self) reserved = co_await self->reserveForPurchase();
+  };
+  const PurchaseService::Result result = co_await PurchaseService::instance().payment(std::move(request), reserve);
+  if (result.outcome == PurchaseService::Outcome::busy) co_return Purchase{result, 0};
+  if (result.outcome == PurchaseService::Outcome::bought && self)
+    self->markBought(type == PaymentType::chosenChapters ? chapterIds : QStringList());
+  PurchaseSettlement how = PurchaseSettlement::giveBack;
+  if (result.outcome == PurchaseService::Outcome::bought) how = PurchaseSettlement::queue;
+  if (result.outcome == PurchaseService::Outcome::unknown) how = PurchaseSettlement::byServerLocks;
+  const int queued = co_await DownloadCtrl::getInstance().settlePurchase(std::move(reserved), how);
+  co_return Purchase{result, queued};
+}
+
 QCoro::Task<PurchaseDownload> DownloadController::reserveForPurchase() {
   PurchaseDownload reserved;
   reserved.bookId = book().bookId.value_or(QString());
   for (auto& entry : entries_) {
     if (!entry.selected) continue;
-    entry.initDownload(LocalChatper::kAwaitingPayment);
+    entry.initDownload(DownloadStatus::awaitingPayment);
     reserved.rows << entry.local;
   }
   if (reserved.rows.isEmpty()) co_return reserved;

@@ -6,6 +6,7 @@
 // follow that state so the details page and the readers see one truth.
 
 #include "common/services/book_info_state.h"
+#include "common/services/purchase_service.h"
 #include "data/entities/book_detail.h"
 #include "data/modle/local_chatper.h"
 #include "pages/download/download_ctrl.h"
@@ -27,7 +28,7 @@ struct DownloadChapterViewModde {
 
   // Without a row, or cancelled or failed: may be chosen again.
   bool canSelect() const;
-  void initDownload(qint64 status = 0);
+  void initDownload(DownloadStatus status = DownloadStatus::waiting);
 };
 
 class DownloadController : public QObject {
@@ -46,6 +47,14 @@ class DownloadController : public QObject {
   // The selected chapters as rows that wait for the payment of their purchase, written
   // before it is sent; DownloadCtrl::settlePurchase ends them.
   QCoro::Task<PurchaseDownload> reserveForPurchase();
+
+  struct Purchase {
+    PurchaseService::Result result;
+    int queued = 0;  // chapters queued for download afterwards
+  };
+  // Pays for the chosen chapters (by their ids) or the whole book; what was chosen is
+  // reserved before the payment goes, and queued or given back by its outcome.
+  QCoro::Task<Purchase> buy(PaymentType type, QStringList chapterIds);
 
   // The shared book: lock marks and download marks as every other view sees them.
   const BookDetailResponse& book() const;

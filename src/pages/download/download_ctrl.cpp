@@ -51,7 +51,7 @@ QCoro::Task<> DownloadCtrl::commitTask(DownloadTask task) {
 
 QCoro::Task<> DownloadCtrl::processTask() {
   std::vector<DbValue> statuses;
-  for (qint64 status : {0, 1, 2}) statuses.emplace_back(status);
+  for (DownloadStatus status : kResumedAtStart) statuses.emplace_back(wireValue(status));
   const std::vector<LocalChatper> rows =
       co_await DatabaseService::selectIn(LocalChatper(), std::move(statuses), QStringLiteral("status"));
   QStringList books;
@@ -86,7 +86,7 @@ QCoro::Task<int> DownloadCtrl::settlePurchase(PurchaseDownload reserved, Purchas
     }
     locked.emplace();
     for (const ChapterInfo& chapter : book.chapterInfos)
-      if (chapter.lockIconStatus == 3) locked->insert(chapter.chapterId.value_or(QString()));
+      if (isLocked(chapter.lockIconStatus)) locked->insert(chapter.chapterId.value_or(QString()));
     // A chapter the book no longer lists is given back too.
     QSet<QString> listed;
     for (const ChapterInfo& chapter : book.chapterInfos) listed.insert(chapter.chapterId.value_or(QString()));
@@ -100,8 +100,8 @@ QCoro::Task<int> DownloadCtrl::settlePurchase(PurchaseDownload reserved, Purchas
                                                             !locked->contains(row->chapterId.value_or(QString())));
     LocalChatper where{.chapterId = row->chapterId, .bookId = row->bookId};
     if (queue) {
-      row->status = 0;
-      LocalChatper values{.status = 0};
+      row->status = DownloadStatus::waiting;
+      LocalChatper values{.status = DownloadStatus::waiting};
       co_await DatabaseService::update(std::move(where), std::move(values));
       queued << row;
       continue;
@@ -114,7 +114,7 @@ QCoro::Task<int> DownloadCtrl::settlePurchase(PurchaseDownload reserved, Purchas
       *row = *before;
     } else {
       co_await DatabaseService::remove(std::move(where));
-      row->status = -1;  // for the page's entry: nothing to resume, may be chosen again
+      row->status = DownloadStatus::cancelled;  // for the page's entry: nothing to resume, may be chosen again
     }
   }
   if (queued.isEmpty() && reserved.bookAdded) {
@@ -131,7 +131,7 @@ QCoro::Task<int> DownloadCtrl::settlePurchase(PurchaseDownload reserved, Purchas
 }
 
 QCoro::Task<> DownloadCtrl::settleAwaitingPayments() {
-  LocalChatper awaiting{.status = LocalChatper::kAwaitingPayment};
+  LocalChatper awaiting{.status = DownloadStatus::awaitingPayment};
   const std::vector<LocalChatper> rows = co_await DatabaseService::selectList(std::move(awaiting));
   if (rows.empty() || !UserService::hasToken()) co_return;
   std::map<QString, PurchaseDownload> byBook;
@@ -155,7 +155,7 @@ QCoro::Task<> DownloadCtrl::settleAwaitingPayments() {
 void DownloadCtrl::updateDb(const ResourceProgress& progress) {
   const LocalChatper& chapter = progress.chapter;
   if (chapter.cancelled) return;
-  if (chapter.status == 3 && chapter.bookId) {
+  if (chapter.status == DownloadStatus::done && chapter.bookId) {
     // At once, and offline too, before the book's details come again.
     markDownloaded(*chapter.bookId, chapter.chapterId.value_or(QString()), true);
     if (auto* details = platform::Services::tryFind<DetailsService>()) {

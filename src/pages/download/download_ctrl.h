@@ -10,7 +10,7 @@
 #include <optional>
 
 // The chapters chosen for download with a purchase, written before its payment is sent
-// (status LocalChatper::kAwaitingPayment), so that a purchase the server took is
+// (status DownloadStatus::awaitingPayment), so that a purchase the server took is
 // downloaded even when the run ends before its answer.
 struct PurchaseDownload {
   QString bookId;
@@ -45,7 +45,7 @@ class DownloadCtrl {
   // Every chapter of the book, then the book's row.
   QCoro::Task<> deleteBook(QString bookId);
 
-  // Queues again the chapters in status 0, 1 or 2 of downloaded books.
+  // Queues again the chapters waiting, running or cut off by the network, of downloaded books.
   QCoro::Task<> processTask();
   // Ends a purchase's reserved rows; answers how many chapters were queued. The locks are
   // the book's shared state (filled again after a lost answer), else the server's.

@@ -31,12 +31,12 @@ DownloadSelectItem::DownloadSelectItem(const DownloadChapterViewModde& entry, st
       progress_(entry.local ? LocalChapterView::progressOf(*entry.local) : 0) {}
 
 QString DownloadSelectItem::markOf(const DownloadChapterViewModde& entry) {
-  const std::optional<qint64> status = entry.local ? entry.local->status : std::nullopt;
-  if (status == 1) return QStringLiteral("progress");
-  if (status == 0) return QStringLiteral("waiting");
-  if (status == 3) return QStringLiteral("done");
-  if (status == 4 || status == 2) return QStringLiteral("error");
-  if (entry.chapter.lockIconStatus == 3) return QStringLiteral("lock");
+  const std::optional<DownloadStatus> status = entry.local ? entry.local->status : std::nullopt;
+  if (status == DownloadStatus::running) return QStringLiteral("progress");
+  if (status == DownloadStatus::waiting) return QStringLiteral("waiting");
+  if (status == DownloadStatus::done) return QStringLiteral("done");
+  if (hasFailed(status)) return QStringLiteral("error");
+  if (isLocked(entry.chapter.lockIconStatus)) return QStringLiteral("lock");
   return QString();
 }
 
@@ -144,7 +144,7 @@ void DownloadSelectPage::toggleSort() {
 bool DownloadSelectPage::onSelect(int index) {
   if (!controller_ || index < 0 || index >= controller_->entries().size()) return false;
   DownloadChapterViewModde& entry = controller_->entries()[index];
-  if (entry.local && entry.local->status == 3) {
+  if (entry.local && entry.local->status == DownloadStatus::done) {
     auto opening = [](QString bookId, QString chapterId) -> QCoro::Task<> {
       auto* details = platform::Services::tryFind<DetailsService>();
       if (!details) co_return;

@@ -107,27 +107,27 @@ QString LocalChapterView::rowName(const LocalChatper& row) {
 
 QString LocalChapterView::sizesOf(const LocalChatper& row) {
   const QString done = FileUtils::formatSize(double(row.completedSize.value_or(0)));
-  if (row.status == 3) return QStringLiteral("  ") + done;
+  if (row.status == DownloadStatus::done) return QStringLiteral("  ") + done;
   return QStringLiteral("  ") + done + QStringLiteral(" / ") + FileUtils::formatSize(double(row.size.value_or(0)));
 }
 
 QString LocalChapterView::buildTitle(const LocalChatper& row) { return rowName(row) + sizesOf(row); }
 
 QString LocalChapterView::failureOf(const LocalChatper& row) {
-  return row.status == 4 ? row.failure.value_or(QString()) : QString();
+  return row.status == DownloadStatus::failed ? row.failure.value_or(QString()) : QString();
 }
 
-QString LocalChapterView::statusText(std::optional<qint64> status) {
-  switch (status.value_or(-1)) {
-    case 0:
+QString LocalChapterView::statusText(std::optional<DownloadStatus> status) {
+  switch (status.value_or(DownloadStatus::cancelled)) {
+    case DownloadStatus::waiting:
       return QStringLiteral("等待中");
-    case 1:
+    case DownloadStatus::running:
       return QStringLiteral("加载中");
-    case 2:
+    case DownloadStatus::networkError:
       return QStringLiteral("网络异常");
-    case 3:
+    case DownloadStatus::done:
       return QStringLiteral("完成");
-    case 4:
+    case DownloadStatus::failed:
       return QStringLiteral("异常");
     default:
       return QString();
@@ -135,7 +135,7 @@ QString LocalChapterView::statusText(std::optional<qint64> status) {
 }
 
 double LocalChapterView::progressOf(const LocalChatper& row) {
-  if (row.status == 3) return 1.0;
+  if (row.status == DownloadStatus::done) return 1.0;
   const double size = row.size.value_or(0) == 0 ? 1.0 : double(*row.size);
   return std::clamp(double(row.completedSize.value_or(0)) / size, 0.0, 1.0);
 }
@@ -143,7 +143,7 @@ double LocalChapterView::progressOf(const LocalChatper& row) {
 bool LocalChapterView::canRetry(const LocalChatper& row) {
   // An imported chapter cannot be fetched again: its source file is not kept.
   if (row.bookId.value_or(QString()).startsWith(QLatin1String("i_book_"))) return false;
-  return row.status == 2 || row.status == 4;
+  return hasFailed(row.status);
 }
 
 const QList<LocalChapterViewModde>& LocalChapterView::records() const { return controller_->items()->list(); }

@@ -48,7 +48,7 @@ class LocalChapterView : public RecordsFrame {
   static QString sizesOf(const LocalChatper& row);
   // Why a failed chapter failed; "" for any other.
   static QString failureOf(const LocalChatper& row);
-  static QString statusText(std::optional<qint64> status);
+  static QString statusText(std::optional<DownloadStatus> status);
   // The bar's value, 0 to 1.
   static double progressOf(const LocalChatper& row);
   // Retry is offered for network errors and failures of downloaded books only.

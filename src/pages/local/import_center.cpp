@@ -21,7 +21,7 @@ QCoro::Task<HandlerResult> ImportCenter::runChapter(std::shared_ptr<Queued> task
   const QString source = index < task->sources.size() ? task->sources[index] : QString();
   ImportAddCommand command{platform::rootThreadToken(), ImportLocalChapter{*task->chapters[index], source}};
   const LocalChatper& chapter = command.chapter.localChatper;
-  if (chapter.status == 4 && chapter.failure && !chapter.failure->isEmpty()) {
+  if (chapter.status == DownloadStatus::failed && chapter.failure && !chapter.failure->isEmpty()) {
     // Its file could not be prepared (a text that could not be cut): it fails
     // with that reason, and nothing is left for the worker to do.
     HandlerResult failed{.kind = HandlerResult::Kind::unknownError, .command = command, .error = *chapter.failure};

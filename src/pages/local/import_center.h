@@ -19,7 +19,7 @@ class ImportCenter : public TaskCenter {
   QCoro::Task<> commitTask(ImportTask task);
 
  protected:
-  bool mayQueueAgain(qint64 status) const override { return status == 4; }
+  bool mayQueueAgain(DownloadStatus status) const override { return status == DownloadStatus::failed; }
   QCoro::Task<HandlerResult> runChapter(std::shared_ptr<Queued> task, int index) override;
   // Text parts that no chapter took (a cancelled or dropped one) go with their folder.
   void letGo(const QStringList& sources) override;

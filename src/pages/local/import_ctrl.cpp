@@ -38,9 +38,13 @@ QCoro::Task<> ImportCtrl::start() {
   // Imports are not resumed: what a run left unfinished failed, and says so.
   std::vector<DbValue> interrupted;
   interrupted.emplace_back(QString::fromUtf8(kInterrupted));
-  co_await DatabaseService::rawQuery(
-      "UPDATE local_chapter SET status = 4, failure = ? WHERE status IN (0, 1) AND substr(book_id, 1, 7) = 'i_book_'",
-      std::move(interrupted));
+  const QString sql = QStringLiteral(
+                          "UPDATE local_chapter SET status = %1, failure = ? WHERE status IN (%2, %3) AND "
+                          "substr(book_id, 1, 7) = 'i_book_'")
+                          .arg(wireValue(DownloadStatus::failed))
+                          .arg(wireValue(DownloadStatus::waiting))
+                          .arg(wireValue(DownloadStatus::running));
+  co_await DatabaseService::rawQuery(sql.toStdString(), std::move(interrupted));
   // Parts of texts that a killed run was importing: no chapter will take them now.
   // Only while nothing imports, so that no part of this run goes.
   if (center_->isRunning() || !center_->queue().empty()) co_return;

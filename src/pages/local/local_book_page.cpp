@@ -71,7 +71,7 @@ LocalBookPage::LocalBookPage(ImportPageConfig importPageConfig, QWidget* parent)
             bool changed = false;
             for (LocalbookVO& entry : controller_->localBooks()) {
               if (entry.book.bookId != progress.chapter.bookId) continue;
-              entry.finished = progress.chapter.status != 1;
+              entry.finished = progress.chapter.status != DownloadStatus::running;
               const double size = progress.chapter.size.value_or(0) == 0 ? 1.0 : double(*progress.chapter.size);
               entry.importMask = 1.0 - double(progress.chapter.completedSize.value_or(0)) / size;
               if (entry.book.bookCover.value_or(QString()).isEmpty())

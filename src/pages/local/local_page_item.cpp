@@ -3,6 +3,7 @@
 #include "common/services/collection_service.h"
 #include "common/services/details_service.h"
 #include "common/utils/tools/detached.h"
+#include "common/values/book_type.h"
 #include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "pages/download/local_chapter_view.h"
@@ -82,13 +83,7 @@ LocalPageItem::LocalPageItem(LocalbookVO vo, std::optional<ImportPageConfig> con
   menu_->hide();
 }
 
-QString LocalPageItem::typeTag(const QString& bookType) {
-  if (bookType == QLatin1String("1")) return QStringLiteral("漫画");
-  if (bookType == QLatin1String("2")) return QStringLiteral("电子书");
-  if (bookType == QLatin1String("3")) return QStringLiteral("听书");
-  if (bookType == QLatin1String("4")) return QStringLiteral("音频");
-  return QString();
-}
+QString LocalPageItem::typeTag(const QString& bookType) { return BookType::label(bookType).value_or(QString()); }
 
 double LocalPageItem::maskHeight(std::optional<double> fraction) { return std::clamp(fraction.value_or(0), 0.0, 1.0); }
 
@@ -168,7 +163,7 @@ void LocalPageItem::paintEvent(QPaintEvent*) {
                             coverBox.width(), coverBox.height()));
   } else {
     const QString icon =
-        vo_.book.bookType == QLatin1String("2") ? QStringLiteral("text_snippet") : QStringLiteral("image");
+        vo_.book.bookType == BookType::novel ? QStringLiteral("text_snippet") : QStringLiteral("image");
     MaterialIcon::paint(painter, coverBox, icon, QColor(0x9E9E9E), 50);
   }
   QFont font = painter.font();

@@ -6,6 +6,7 @@
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/tips.h"
+#include "common/values/book_type.h"
 #include "common/values/logger.h"
 #include "data/repositories/chapter_repository.h"
 #include "data/service/database/database_service.h"
@@ -40,9 +41,9 @@ LocalbookController::~LocalbookController() = default;
 LocalbookController& LocalbookController::to() { return platform::Services::find<LocalbookController>(); }
 
 QString LocalbookController::bookTypeOf(const QString& fileName) {
-  if (fileName.endsWith(QLatin1String(".pdf")) || fileName.endsWith(QLatin1String(".epub"))) return QStringLiteral("1");
-  if (fileName.endsWith(QLatin1String(".mp3")) || fileName.endsWith(QLatin1String(".wav"))) return QStringLiteral("4");
-  if (fileName.endsWith(QLatin1String(".txt"))) return QStringLiteral("2");
+  if (fileName.endsWith(QLatin1String(".pdf")) || fileName.endsWith(QLatin1String(".epub"))) return BookType::comic;
+  if (fileName.endsWith(QLatin1String(".mp3")) || fileName.endsWith(QLatin1String(".wav"))) return BookType::audio;
+  if (fileName.endsWith(QLatin1String(".txt"))) return BookType::novel;
   return QString();
 }
 
@@ -128,7 +129,7 @@ QCoro::Task<InsertionOrderedMap<QString, QList<MyFile>>> LocalbookController::gr
     const QString type = bookTypeOf(file.name);
     if (type.isEmpty()) continue;
     QList<MyFile> group = groups.find(type) ? *groups.find(type) : QList<MyFile>{};
-    if (type == QLatin1String("2")) {
+    if (type == BookType::novel) {
       // Cut off the interface thread; each file into a folder of its own, so that
       // two files of one name keep their parts (and part names) apart.
       const QString folder = FileUtils::newPartsFolder();
@@ -197,7 +198,7 @@ QCoro::Task<> LocalbookController::importFiles(LocalBook book, std::optional<qin
                      .chatperName = file.name,
                      .bookId = book.bookId,
                      .basePath = folder,
-                     .status = file.failure.isEmpty() ? 0 : 4,
+                     .status = file.failure.isEmpty() ? DownloadStatus::waiting : DownloadStatus::failed,
                      .size = QFileInfo(file.path).size(),
                      .sort = n + 1,
                      .createTime = platform::Clock::nowMs()});
@@ -229,8 +230,8 @@ QCoro::Task<> LocalbookController::importChapter(LocalBook book, std::optional<I
   }
   if (!group || group->isEmpty()) {
     QString what = QStringLiteral("txt 文件");
-    if (type == QLatin1String("1")) what = QStringLiteral("pdf 或者 epub 文件");
-    if (type == QLatin1String("4")) what = QStringLiteral("mp3 或者 wav 文件");
+    if (type == BookType::comic) what = QStringLiteral("pdf 或者 epub 文件");
+    if (type == BookType::audio) what = QStringLiteral("mp3 或者 wav 文件");
     Tips::tip(QStringLiteral("请选择"), what);
     co_return;
   }

@@ -145,7 +145,7 @@ QWidget* MembershipDialog::content(const GalleryDemo& card, bool notEnough) {
 QCoro::Task<> MembershipDialog::buy() {
   QPointer<MembershipDialog> self(this);
   PaymentRequest request;
-  request.type = QStringLiteral("3");
+  request.type = PaymentType::membership;
   request.itemId = card_.id;
   const PurchaseService::Result result = co_await PurchaseService::instance().payment(std::move(request));
   if (!self) co_return;

@@ -5,6 +5,7 @@
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
+#include "common/values/book_type.h"
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
@@ -107,7 +108,7 @@ void PlayerWidget::show(const std::optional<MediaItem>& item) {
     }
   }
   chapterName_->setText(item->title);
-  const bool withText = item->bookType() == QLatin1String("2") || item->bookType() == QLatin1String("3");
+  const bool withText = BookType::playsWithText(item->bookType());
   if (!sameChapter || (withText != (info_ != nullptr))) {
     delete info_;
     info_ = nullptr;

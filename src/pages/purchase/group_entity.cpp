@@ -6,9 +6,6 @@ namespace {
 
 QString text(const std::optional<qint64>& value) { return value ? QString::number(*value) : QStringLiteral("null"); }
 
-constexpr qint64 kLocked = 3;
-constexpr qint64 kOwned = 2;
-
 }  // namespace
 
 QString GroupEntity::toString() const {
@@ -81,7 +78,7 @@ void PurchaseOptions::batchNumChange(const QString& startText, const QString& en
   qint64 price = 0, vipPrice = 0;
   for (qint64 i = first; i < last; ++i) {
     const ChapterInfo& c = chapters[i];
-    if (c.lockIconStatus != kLocked) continue;  // already owned
+    if (!isLocked(c.lockIconStatus)) continue;  // already owned
     price += c.price.value_or(0);
     vipPrice += c.vipPrice.value_or(0);
   }
@@ -92,7 +89,7 @@ void PurchaseOptions::batchNumChange(const QString& startText, const QString& en
 
 PaymentRequest PurchaseOptions::paymentRequest() const {
   PaymentRequest request;
-  request.type = QString::number(selected_);
+  request.type = static_cast<PaymentType>(selected_);
   if (object_.pb) {
     const BookDetailResponse& book = object_.pb->book();
     request.bookId = book.bookId;
@@ -108,7 +105,7 @@ bool PurchaseOptions::lockedChapterOwned() const {
   if (!object_.pb) return false;
   const QList<ChapterInfo>& chapters = object_.pb->book().chapterInfos;
   if (object_.chapterIndex < 0 || object_.chapterIndex >= chapters.size()) return false;
-  return chapters[object_.chapterIndex].lockIconStatus != kLocked;
+  return !isLocked(chapters[object_.chapterIndex].lockIconStatus);
 }
 
 void PurchaseOptions::markBought() {
@@ -117,8 +114,7 @@ void PurchaseOptions::markBought() {
   if (!g || !g->positions || g->positions->size() != 2) return;
   const qint64 last = std::min<qint64>((*g->positions)[1], object_.pb->book().chapterInfos.size());
   for (qint64 i = std::max<qint64>(0, (*g->positions)[0]); i < last; ++i) {
-    object_.pb->updateChapter(int(i), [](ChapterInfo& chapter) {
-      if (chapter.lockIconStatus == kLocked) chapter.lockIconStatus = kOwned;
-    });
+    object_.pb->updateChapter(
+        int(i), [](ChapterInfo& chapter) { chapter.lockIconStatus = afterPurchase(chapter.lockIconStatus); });
   }
 }

@@ -12,7 +12,11 @@
 #include <optional>
 
 struct GroupEntity {
-  enum Value { single = 1, whole = 2, batch = 4 };
+  enum Value {
+    single = int(PaymentType::chapter),
+    whole = int(PaymentType::book),
+    batch = int(PaymentType::range),
+  };
 
   int value = single;  // also the payment type
   QString title;

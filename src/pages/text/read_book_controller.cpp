@@ -112,7 +112,7 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
     cache.clear();
   }
   auto item = std::make_unique<TextCacheItem>(index, chapter.chapterName.value_or(QString()), id, bookId(),
-                                              int(chapterList()[index].lockIconStatus.value_or(0)));
+                                              chapterList()[index].lockIconStatus);
   item->signs = std::move(prepared.signs);
   item->data = std::move(prepared.text);
   item->signInNeeded = refusedForSignIn(*files);

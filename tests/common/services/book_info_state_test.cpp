@@ -93,11 +93,11 @@ TEST_F(BookInfoStateTest, TheShelfMarkFollowsTheAccountSignedIn) {
 TEST_F(BookInfoStateTest, AChapterChangedInPlaceReachesEveryHolder) {
   const std::shared_ptr<BookInfoState> state = BookInfoCache::put(novel());
   QSignalSpy changed(state.get(), &BookInfoState::chapterChanged);
-  const auto buy = [](ChapterInfo& c) { c.lockIconStatus = 2; };
+  const auto buy = [](ChapterInfo& c) { c.lockIconStatus = ChapterLock::bought; };
   state->updateChapter(1, buy);
   ASSERT_EQ(changed.count(), 1);
   EXPECT_EQ(changed.at(0).at(0).toInt(), 1);
-  EXPECT_EQ(BookInfoCache::find(QStringLiteral("2001"))->book().chapterInfos[1].lockIconStatus, 2);
+  EXPECT_EQ(BookInfoCache::find(QStringLiteral("2001"))->book().chapterInfos[1].lockIconStatus, ChapterLock::bought);
   // The same mark again, or a chapter the book lacks, tells nobody.
   state->updateChapter(1, buy);
   state->updateChapter(3, buy);
@@ -120,7 +120,10 @@ TEST_F(BookInfoStateTest, AReloadTellsOnlyWhatChanged) {
   };
   const Step steps[] = {
       {"the same answer", [](BookDetailResponse&) {}, 0, {}},
-      {"a chapter bought", [](BookDetailResponse& b) { b.chapterInfos[1].lockIconStatus = 2; }, 0, {1}},
+      {"a chapter bought",
+       [](BookDetailResponse& b) { b.chapterInfos[1].lockIconStatus = ChapterLock::bought; },
+       0,
+       {1}},
       {"a new title", [](BookDetailResponse& b) { b.title = QStringLiteral("新"); }, 1, {}},
       {"a chapter more",
        [](BookDetailResponse& b) { b.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("4")}; },

@@ -83,7 +83,7 @@ class DetailsServiceTest : public AccountTest {
                                                  .chatperName = QStringLiteral("章"),
                                                  .bookId = bookId,
                                                  .basePath = QStringLiteral("/imports"),
-                                                 .status = 3,
+                                                 .status = DownloadStatus::done,
                                                  .sort = sort}));
     }
     return bookId;
@@ -105,10 +105,12 @@ class DetailsServiceTest : public AccountTest {
                          .bookType = QString::fromUtf8(bookType),
                          .author = QStringLiteral("作者"),
                          .turnWay = 1};
-    b.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("c1"), .lockIconStatus = 1}
-                   << ChapterInfo{.chapterId = QStringLiteral("c2"), .lockIconStatus = 3, .supportOnline = 0}
+    b.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("c1"), .lockIconStatus = ChapterLock::none}
+                   << ChapterInfo{.chapterId = QStringLiteral("c2"),
+                                  .lockIconStatus = ChapterLock::mustBeBought,
+                                  .supportOnline = 0}
                    << ChapterInfo{.chapterId = QStringLiteral("c3"),
-                                  .lockIconStatus = 2,
+                                  .lockIconStatus = ChapterLock::bought,
                                   .supportOnline = 0,
                                   .downloaded = true};
     return b;

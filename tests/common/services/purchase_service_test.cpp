@@ -14,7 +14,7 @@ namespace {
 using testing_support::await;
 
 PaymentRequest chapter(const char* bookId, const char* chapterId) {
-  return {.type = QStringLiteral("1"), .itemId = QString::fromUtf8(chapterId), .bookId = QString::fromUtf8(bookId)};
+  return {.type = PaymentType::chapter, .itemId = QString::fromUtf8(chapterId), .bookId = QString::fromUtf8(bookId)};
 }
 
 // The book details go through the interface cache, hence the database.
@@ -36,7 +36,7 @@ TEST_F(PurchaseServiceTest, APurchaseOfABookUnderWaySendsNoSecondOneForItButOthe
   service.setApiFault("/portal/payment", {sample::FaultKind::Hold});
   QCoro::Task<PurchaseService::Result> novel = purchases.payment(chapter("2001", "200104"));
   EXPECT_TRUE(purchases.inFlight(PurchaseService::bookKey(QStringLiteral("2001"))));
-  PaymentRequest range{.type = QStringLiteral("4"), .bookId = QStringLiteral("2001"), .positions = QList<qint64>{3, 5}};
+  PaymentRequest range{.type = PaymentType::range, .bookId = QStringLiteral("2001"), .positions = QList<qint64>{3, 5}};
   bool reserved = false;
   const PurchaseService::Result again = await(purchases.payment(range, [&]() -> QCoro::Task<> {
     reserved = true;
@@ -60,7 +60,7 @@ TEST_F(PurchaseServiceTest, ALostAnswerReadsTheBalanceAndTheLocksAgainBeforeTheP
   signIn();
   const std::shared_ptr<BookInfoState> held =
       BookInfoCache::put(await(BookRepository::remoteBookDetailFuture(QStringLiteral("2001"))).data);
-  ASSERT_EQ(held->book().chapterInfos[3].lockIconStatus, 3);
+  ASSERT_EQ(held->book().chapterInfos[3].lockIconStatus, ChapterLock::mustBeBought);
   PurchaseService& purchases = PurchaseService::instance();
   service.setApiFault("/portal/payment", {sample::FaultKind::Cut, 0});
   service.setApiFault("/portal/getUserInfo", {sample::FaultKind::Hold});
@@ -79,7 +79,7 @@ TEST_F(PurchaseServiceTest, ALostAnswerReadsTheBalanceAndTheLocksAgainBeforeTheP
   EXPECT_EQ(payments(), 1u);
   EXPECT_EQ(balance(), 500 - 20) << "the service took the payment";
   EXPECT_EQ(UserService::to().profile().balance, balance());
-  EXPECT_EQ(held->book().chapterInfos[3].lockIconStatus, 2);
+  EXPECT_EQ(held->book().chapterInfos[3].lockIconStatus, ChapterLock::bought);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(BookDetailResponse, KeepsTheKeptKeysInOrder) {
   ASSERT_EQ(book.chapterInfos.size(), 2);
   const ChapterInfo& first = book.chapterInfos[0];
   EXPECT_EQ(first.chapterName, QStringLiteral("一"));
-  EXPECT_EQ(first.lockIconStatus, 3);
+  EXPECT_EQ(first.lockIconStatus, ChapterLock::mustBeBought);
   EXPECT_EQ(first.size, 1024);
   EXPECT_EQ(first.supportOnline, 0);
   EXPECT_FALSE(first.downloaded.has_value()) << "no key fills the local flag";

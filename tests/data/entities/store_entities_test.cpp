@@ -93,27 +93,27 @@ TEST(StoreAnswers, ResultsStayTexts) {
 
 TEST(WritingForms, StoreRequests) {
   PaymentRequest chapter;
-  chapter.type = QStringLiteral("1");
+  chapter.type = PaymentType::chapter;
   chapter.bookId = QStringLiteral("b");
   chapter.itemId = QStringLiteral("c1");
 
   PaymentRequest range;  // chapters 3 to 5
-  range.type = QStringLiteral("4");
+  range.type = PaymentType::range;
   range.bookId = QStringLiteral("b");
   range.itemId = QStringLiteral("c3");
   range.positions = QList<qint64>{2, 5};
 
   PaymentRequest membership;
-  membership.type = QStringLiteral("3");
+  membership.type = PaymentType::membership;
   membership.itemId = QStringLiteral("v1");
 
   PaymentRequest wholeBook;
-  wholeBook.type = QStringLiteral("2");
+  wholeBook.type = PaymentType::book;
   wholeBook.bookId = QStringLiteral("b");
   wholeBook.itemIds = QStringList{};
 
   PaymentRequest chosen;
-  chosen.type = QStringLiteral("5");
+  chosen.type = PaymentType::chosenChapters;
   chosen.bookId = QStringLiteral("b");
   chosen.itemIds = QStringList{"c1", "c4"};
 

@@ -33,7 +33,7 @@ TEST(TableModels, ToDatabaseHoldsTheSetFieldsOnlyInTheModelsOrder) {
   EXPECT_EQ(columnsOf(LocalChatper{.bookId = QStringLiteral("b1")}.toDatabase()), std::vector<std::string>{"book_id"});
   EXPECT_TRUE(LocalChatper{}.toDatabase().empty());
 
-  const LocalChatper cancelled{.status = -1, .cancelled = true};
+  const LocalChatper cancelled{.status = DownloadStatus::cancelled, .cancelled = true};
   EXPECT_EQ(columnsOf(cancelled.toDatabase()), std::vector<std::string>{"status"}) << "the local flag is never stored";
 
   EXPECT_EQ(columnsOf(InterfaceCache{.key = QString(), .param = QStringLiteral("{}")}.toDatabase()),
@@ -62,7 +62,7 @@ TEST(TableModels, RowsReadBackColumnByColumn) {
   const std::vector<LocalChatper> chapters = LocalChatper::fromDatabaseList(rows);
   ASSERT_EQ(chapters.size(), 3u);
   EXPECT_EQ(chapters[0].bookId, QStringLiteral("b"));
-  EXPECT_EQ(chapters[0].status, 3);
+  EXPECT_EQ(chapters[0].status, DownloadStatus::done);
   EXPECT_FALSE(chapters[0].cancelled);
   EXPECT_FALSE(chapters[1].bookId.has_value()) << "NULL reads as empty";
   EXPECT_EQ(chapters[2].id, 3);
@@ -97,7 +97,7 @@ TEST(TableModels, DebugTexts) {
   EXPECT_EQ(InterfaceCache({.id = 1, .key = QStringLiteral("portal/classPage"), .expirTime = 5}).toString(),
             QStringLiteral("InterfaceCache{id: 1, key: portal/classPage, param: null, body: null, expirTime: 5, "
                            "createTime: null}"));
-  EXPECT_EQ(LocalChatper({.chapterId = QStringLiteral("c"), .status = 3}).toString(),
+  EXPECT_EQ(LocalChatper({.chapterId = QStringLiteral("c"), .status = DownloadStatus::done}).toString(),
             QStringLiteral("LocalChatper(id: null, chapterId: c, chatperName: null, bookId: null, chapterCover: null, "
                            "basePath: null, status: 3, num: null, size: null, completedSize: null, completedNum: null, "
                            "sort: null, createTime: null)"));
@@ -131,7 +131,7 @@ TEST(TableModels, LocalRowsConvertToTheServersRecords) {
                              .chatperName = QStringLiteral("第一章"),
                              .bookId = QStringLiteral("b1"),
                              .basePath = QStringLiteral("/d/comic"),
-                             .status = 3,
+                             .status = DownloadStatus::done,
                              .size = 2048,
                              .sort = 5};
   ChapterInfo info;
@@ -140,9 +140,9 @@ TEST(TableModels, LocalRowsConvertToTheServersRecords) {
   info.chapterName = QStringLiteral("第一章");
   info.sort = 5;
   info.size = 2048;
-  info.lockIconStatus = 2;
+  info.lockIconStatus = ChapterLock::bought;
   EXPECT_EQ(chapter.convert2Remote(), info);
-  EXPECT_EQ(LocalChatper{}.convert2Remote().lockIconStatus, 2) << "never locked";
+  EXPECT_EQ(LocalChatper{}.convert2Remote().lockIconStatus, ChapterLock::bought) << "never locked";
 
   const QString dir = QStringLiteral("/d/comic/b1/c1");
   const LocalResources page{

@@ -73,7 +73,7 @@ class BookChapterTest : public RepositoryTest {
                                                .chatperName = chapterId + q(" name"),
                                                .bookId = bookId,
                                                .basePath = downloads(),
-                                               .status = status,
+                                               .status = static_cast<DownloadStatus>(status),
                                                .size = size,
                                                .sort = sort}));
     qint64 order = 0;
@@ -345,7 +345,7 @@ TEST_F(BookChapterTest, LocalDetailsComeFromTheTables) {
   ASSERT_EQ(local.data.chapterInfos.size(), 2) << "the book's rows only";
   EXPECT_EQ(local.data.chapterInfos[0].chapterId, q("c2")) << "in table order";
   EXPECT_EQ(local.data.chapterInfos[0].chapterName, q("c2 name"));
-  EXPECT_EQ(local.data.chapterInfos[1].lockIconStatus, 2);
+  EXPECT_EQ(local.data.chapterInfos[1].lockIconStatus, ChapterLock::bought);
   EXPECT_TRUE(service.requestsTo("/portal/bookDetail").empty());
 }
 

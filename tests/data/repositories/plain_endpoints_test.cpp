@@ -123,8 +123,8 @@ std::vector<Wire> wireTable() {
        "GET", "/portal/recommendByBookId", "pageSize=6&pageNum=1&bookId=2001&bookType=2", "", Tips::none},
       {"payment",
        [] {
-         return settle(
-             PaymentRepository::payment({.type = q("4"), .bookId = q("2001"), .positions = QList<qint64>{2, 4}}));
+         return settle(PaymentRepository::payment(
+             {.type = PaymentType::range, .bookId = q("2001"), .positions = QList<qint64>{2, 4}}));
        },
        "POST", "/portal/payment", "", R"({"type":"4","bookId":"2001","itemId":null,"positions":[2,4],"itemIds":null})",
        Tips::none},
@@ -195,7 +195,7 @@ TEST_F(PlainEndpointsTest, ObjectRequiredFailsWithoutAnObject) {
          return settle(RecommentRepository::recommendByBookId({.pageSize = 6, .pageNum = 1, .bookId = q("2001")}));
        },
        "/portal/recommendByBookId"},
-      {"payment", [] { return settle(PaymentRepository::payment({.type = q("2"), .bookId = q("2001")})); },
+      {"payment", [] { return settle(PaymentRepository::payment({.type = PaymentType::book, .bookId = q("2001")})); },
        "/portal/payment"},
       {"queryOrderPage", [] { return settle(PaymentRepository::queryOrderPage({.pageNum = q("1")})); },
        "/portal/queryOrderPage"},
@@ -365,7 +365,8 @@ TEST_F(PlainEndpointsTest, CatalogueAnswersComeBackAsRecords) {
   const auto orders = run(PaymentRepository::queryOrderPage({.pageNum = q("1")}));
   ASSERT_TRUE(orders.value);
   EXPECT_EQ(orders.value->list.size(), 4);
-  const auto bought = run(PaymentRepository::payment({.type = q("1"), .itemId = q("200104"), .bookId = q("2001")}));
+  const auto bought =
+      run(PaymentRepository::payment({.type = PaymentType::chapter, .itemId = q("200104"), .bookId = q("2001")}));
   ASSERT_TRUE(bought.value);
   EXPECT_EQ(bought.value->result, q("0"));
 

@@ -63,8 +63,9 @@ QStringList describe(const std::vector<BodyEntitys::Entry>& entries) {
   return out;
 }
 
+// `lock`: its number as the server sends it.
 std::unique_ptr<ImageCacheItem> images(int n, int lock = 2) {
-  auto item = std::make_unique<ImageCacheItem>(3, "第4话", "100104", "1001", lock);
+  auto item = std::make_unique<ImageCacheItem>(3, "第4话", "100104", "1001", static_cast<ChapterLock>(lock));
   for (int i = 0; i < n; ++i) {
     ObtainingResourcesResponse f;
     f.url = "http://x/p" + QString::number(i);
@@ -132,7 +133,7 @@ TEST(ComicEntrySequence, PdfChaptersInEachMode) {
       {ComicMode::two, 4, false, {"(2,1)", "(4,3)", "tile", "tag"}},
   };
   for (const Case& c : cases) {
-    PdfCacheItem item(2, "第3话", "100103", "1001", 2);
+    PdfCacheItem item(2, "第3话", "100103", "1001", ChapterLock::bought);
     item.data = pdfOf(c.pages, dir);
     ComicEntrySequence seq{c.mode, c.local, nullptr, {}, markers()};
     EXPECT_EQ(describe(seq.entriesOf(item)), c.expected) << int(c.mode) << " pages " << c.pages;
@@ -149,7 +150,7 @@ TEST(ComicEntrySequence, ModeIndexFromTheSettingsIsClampedToTheModes) {
 
 TEST(ComicEntrySequence, EntriesKeepTheDocumentOpenAfterTheItemIsDisposed) {
   QTemporaryDir dir;
-  PdfCacheItem item(2, "第3话", "100103", "1001", 2);
+  PdfCacheItem item(2, "第3话", "100103", "1001", ChapterLock::bought);
   item.data = pdfOf(2, dir);
   std::weak_ptr<PdfDocumentWrap> watched = item.data;
   ComicEntrySequence seq{ComicMode::single, false, nullptr, {}, markers()};

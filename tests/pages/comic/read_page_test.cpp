@@ -409,8 +409,8 @@ TEST_F(ReadPageTest, ARefusedChapterIsMarkedLockedAndShowsItsFilesWithoutATag) {
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   // No load tag after a locked chapter.
   EXPECT_EQ(describe(page), QStringList({"title:第1话 启航", "p01", "p02", "tile"}));
-  EXPECT_EQ(page->readController()->chapterList()[0].lockIconStatus, 3);
-  EXPECT_EQ(page->readController()->dataCache().last()->lockIconStatus, 3);
+  EXPECT_EQ(page->readController()->chapterList()[0].lockIconStatus, ChapterLock::mustBeBought);
+  EXPECT_EQ(page->readController()->dataCache().last()->lockIconStatus, ChapterLock::mustBeBought);
   // Made current, the locked chapter raises the purchase sheet.
   BottomPopUpWidget* popUp = page->findChild<BottomPopUpWidget*>();
   ASSERT_NE(popUp, nullptr);

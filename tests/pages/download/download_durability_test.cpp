@@ -67,7 +67,7 @@ TEST_F(DurabilityTest, AKilledDownloadIsResumedWithARangeAndEndsEqualToTheServed
   const HandlerResult answer = await(host.commit(std::move(command)));
   host.close();
   host.waitForEndedWorkers();
-  EXPECT_EQ(answer.chapter().status, 3);
+  EXPECT_EQ(answer.chapter().status, DownloadStatus::done);
   const auto sent = requestsFor("big.bin");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header("Range"), "bytes=" + std::to_string(kept) + "-");

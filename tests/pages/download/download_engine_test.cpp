@@ -46,7 +46,7 @@ TEST_F(DownloadEngineTest, ChaptersRunOneAfterAnotherToDoneWithTheirRowsAndFiles
   for (const QString& id : {QStringLiteral("c1"), QStringLiteral("c2")}) {
     const auto stored = row(id);
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->status, 3);
+    EXPECT_EQ(stored->status, DownloadStatus::done);
     EXPECT_EQ(stored->num, 2);
     EXPECT_EQ(stored->completedNum, 2);
     EXPECT_EQ(stored->completedSize, 12000);
@@ -56,13 +56,13 @@ TEST_F(DownloadEngineTest, ChaptersRunOneAfterAnotherToDoneWithTheirRowsAndFiles
   }
   // Waiting first for both, then each runs and ends before the next begins.
   ASSERT_GE(seen.size(), 4u);
-  EXPECT_EQ(seen[0].status, 0);
-  EXPECT_EQ(seen[1].status, 0);
+  EXPECT_EQ(seen[0].status, DownloadStatus::waiting);
+  EXPECT_EQ(seen[1].status, DownloadStatus::waiting);
   const auto lastOf = [&](const QString& id) {
     return std::find_if(seen.rbegin(), seen.rend(), [&](const auto& c) { return c.chapterId == id; })->status;
   };
-  EXPECT_EQ(lastOf(QStringLiteral("c1")), 3);
-  EXPECT_EQ(c1->status, 3);  // the queued chapter learnt how it ended
+  EXPECT_EQ(lastOf(QStringLiteral("c1")), DownloadStatus::done);
+  EXPECT_EQ(c1->status, DownloadStatus::done);  // the queued chapter learnt how it ended
 }
 
 TEST_F(DownloadEngineTest, ACommitDuringTheWorkersStartJoinsTheOneDrainAndAChapterWaitingIsNotQueuedTwice) {
@@ -75,7 +75,7 @@ TEST_F(DownloadEngineTest, ACommitDuringTheWorkersStartJoinsTheOneDrainAndAChapt
   commit({again, c2});
   ASSERT_TRUE(drained());
   EXPECT_EQ(fileListRequests(), (std::map<std::string, int>{{"c1", 1}, {"c2", 1}}));
-  EXPECT_EQ(row(QStringLiteral("c2"))->status, 3);
+  EXPECT_EQ(row(QStringLiteral("c2"))->status, DownloadStatus::done);
 }
 
 TEST_F(DownloadEngineTest, AChapterThatFailedIsQueuedAgainInTheSameRun) {
@@ -85,13 +85,13 @@ TEST_F(DownloadEngineTest, AChapterThatFailedIsQueuedAgainInTheSameRun) {
   auto slow = prepared(QStringLiteral("c2"));
   service.setFault("api0", "/portal/obtainingResources", sample::FaultMode{sample::FaultKind::Delay, 300});
   commit({c1, slow});
-  ASSERT_TRUE(spinUntil([&] { return c1->status == 4; }));
+  ASSERT_TRUE(spinUntil([&] { return c1->status == DownloadStatus::failed; }));
   service.clearFaults();
   commit({std::make_shared<LocalChatper>(
       LocalChatper{.chapterId = c1->chapterId, .bookId = c1->bookId, .basePath = base})});
   ASSERT_TRUE(drained());
   EXPECT_EQ(fileListRequests()["c1"], 2);
-  EXPECT_EQ(row(QStringLiteral("c1"))->status, 3);
+  EXPECT_EQ(row(QStringLiteral("c1"))->status, DownloadStatus::done);
 }
 
 TEST_F(DownloadEngineTest, AChapterDeletedWhileItsFileComesStaysDeletedWithItsFolderEmpty) {
@@ -106,7 +106,7 @@ TEST_F(DownloadEngineTest, AChapterDeletedWhileItsFileComesStaysDeletedWithItsFo
   EXPECT_EQ(fileRows(QStringLiteral("c1")), 0u);
   EXPECT_TRUE(QDir(base + QStringLiteral("/b1/c1")).exists());
   EXPECT_TRUE(QDir(base + QStringLiteral("/b1/c1")).entryList(QDir::Files).isEmpty());
-  EXPECT_EQ(c1->status, -1);
+  EXPECT_EQ(c1->status, DownloadStatus::cancelled);
 }
 
 TEST_F(DownloadEngineTest, APauseStopsTheTransferAtAChunkAndHoldsTheQueueAndTheResumeContinuesWithARange) {
@@ -128,7 +128,7 @@ TEST_F(DownloadEngineTest, APauseStopsTheTransferAtAChunkAndHoldsTheQueueAndTheR
   commit({c2});
   await(DatabaseService::rawQuery("SELECT 1"));
   EXPECT_EQ(fileListRequests(), (std::map<std::string, int>{{"c1", 1}}));
-  EXPECT_NE(row(QStringLiteral("c1"))->status, 3);
+  EXPECT_NE(row(QStringLiteral("c1"))->status, DownloadStatus::done);
   EXPECT_EQ(QFileInfo(placeOf("big.bin")).size(), kept);
 
   service.clearFaults();
@@ -142,7 +142,7 @@ TEST_F(DownloadEngineTest, APauseStopsTheTransferAtAChunkAndHoldsTheQueueAndTheR
   EXPECT_FALSE(asked[2].hasHeader("Range"));
   EXPECT_EQ(requestsFor("1.bin").size(), 2u);  // once for each chapter: c1's is not fetched again
   for (const QString& id : {QStringLiteral("c1"), QStringLiteral("c2")}) {
-    EXPECT_EQ(row(id)->status, 3) << id.toStdString();
+    EXPECT_EQ(row(id)->status, DownloadStatus::done) << id.toStdString();
     EXPECT_EQ(fileRows(id), 2u) << id.toStdString();
   }
   EXPECT_EQ(row(QStringLiteral("c1"))->completedSize, 103000);
@@ -163,7 +163,7 @@ TEST_F(DownloadEngineTest, PausesNestAndAQueueThatIsIdleWhenPausedStartsNothingU
   ctrl->center().resume();  // one too many changes nothing
   EXPECT_FALSE(ctrl->center().isPaused());
   ASSERT_TRUE(drained());
-  EXPECT_EQ(row(QStringLiteral("c1"))->status, 3);
+  EXPECT_EQ(row(QStringLiteral("c1"))->status, DownloadStatus::done);
 }
 
 TEST_F(DownloadEngineTest, AFileListThatCannotBeReachedMarksANetworkErrorAndARefusedOneAFailure) {
@@ -183,7 +183,7 @@ TEST_F(DownloadEngineTest, AFileListThatCannotBeReachedMarksANetworkErrorAndARef
     }
     commit({chapter});
     ASSERT_TRUE(drained());
-    EXPECT_EQ(row(id)->status, c.status) << id.toStdString();
+    EXPECT_EQ(row(id)->status, static_cast<DownloadStatus>(c.status)) << id.toStdString();
   }
 }
 
@@ -199,14 +199,15 @@ TEST_F(DownloadEngineTest, StartUpResumesUnfinishedChaptersOfDownloadedBooksOnly
   };
   for (const Row& r : {Row{"b1", "w", 0}, Row{"b1", "r", 1}, Row{"b1", "n", 2}, Row{"b1", "f", 4}, Row{"b2", "i", 0},
                        Row{"b3", "lost", 1}}) {
-    LocalChatper c{.chapterId = r.chapter, .bookId = r.book, .basePath = base, .status = r.status};
+    LocalChatper c{
+        .chapterId = r.chapter, .bookId = r.book, .basePath = base, .status = static_cast<DownloadStatus>(r.status)};
     await(DatabaseService::insert(std::move(c)));
   }
   await(ctrl->processTask());
   ASSERT_TRUE(spinUntil([&] { return ctrl->center().isRunning(); }));
   ASSERT_TRUE(drained());
   EXPECT_EQ(fileListRequests(), (std::map<std::string, int>{{"n", 1}, {"r", 1}, {"w", 1}}));
-  EXPECT_EQ(row(QStringLiteral("f"))->status, 4);
+  EXPECT_EQ(row(QStringLiteral("f"))->status, DownloadStatus::failed);
 }
 
 // The rows a killed run left waiting for their payment: signed out they wait; signed in,
@@ -221,12 +222,12 @@ TEST_F(DownloadEngineTest, StartUpSettlesTheRowsLeftWaitingForAPaymentByTheServe
   for (const auto& [bookId, chapterId] :
        std::vector<std::pair<QString, QString>>{{"1001", "100101"}, {"1001", "100104"}, {"2001", "200104"}}) {
     LocalChatper c{
-        .chapterId = chapterId, .bookId = bookId, .basePath = base, .status = LocalChatper::kAwaitingPayment};
+        .chapterId = chapterId, .bookId = bookId, .basePath = base, .status = DownloadStatus::awaitingPayment};
     await(DatabaseService::insert(std::move(c)));
   }
   await(UserService::setToken(QString()));
   await(ctrl->settleAwaitingPayments());
-  EXPECT_EQ(row(QStringLiteral("100104"), QStringLiteral("1001"))->status, LocalChatper::kAwaitingPayment)
+  EXPECT_EQ(row(QStringLiteral("100104"), QStringLiteral("1001"))->status, DownloadStatus::awaitingPayment)
       << "signed out: left for later";
   EXPECT_TRUE(service.requestsTo("/portal/bookDetail").empty());
 
@@ -234,7 +235,7 @@ TEST_F(DownloadEngineTest, StartUpSettlesTheRowsLeftWaitingForAPaymentByTheServe
   await(ctrl->settleAwaitingPayments());
   ASSERT_TRUE(drained());
   EXPECT_EQ(fileListRequests(), (std::map<std::string, int>{{"100101", 1}}));
-  EXPECT_EQ(row(QStringLiteral("100101"), QStringLiteral("1001"))->status, 3);
+  EXPECT_EQ(row(QStringLiteral("100101"), QStringLiteral("1001"))->status, DownloadStatus::done);
   EXPECT_FALSE(row(QStringLiteral("100104"), QStringLiteral("1001"))) << "still locked: no row that would download it";
   EXPECT_FALSE(row(QStringLiteral("200104"), QStringLiteral("2001")));
   LocalBook novel{.bookId = QStringLiteral("2001")};

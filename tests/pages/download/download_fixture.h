@@ -127,7 +127,8 @@ class DownloadTest : public net_testing::NetTest {
   }
 
   LocalChatper chapter(const QString& id = QStringLiteral("c1")) const {
-    return LocalChatper{.chapterId = id, .bookId = QStringLiteral("b1"), .basePath = base, .status = 0};
+    return LocalChatper{
+        .chapterId = id, .bookId = QStringLiteral("b1"), .basePath = base, .status = DownloadStatus::waiting};
   }
 
   QString placeOf(const std::string& name, const QString& chapterId = QStringLiteral("c1")) const {
@@ -191,8 +192,8 @@ class EngineTest : public DownloadTest {
   }
 
   std::shared_ptr<LocalChatper> prepared(const QString& chapterId, const QString& bookId = QStringLiteral("b1")) {
-    auto c = std::make_shared<LocalChatper>(
-        LocalChatper{.chapterId = chapterId, .bookId = bookId, .basePath = base, .status = 0, .sort = 1});
+    auto c = std::make_shared<LocalChatper>(LocalChatper{
+        .chapterId = chapterId, .bookId = bookId, .basePath = base, .status = DownloadStatus::waiting, .sort = 1});
     await(DatabaseService::insert(*c));
     return c;
   }

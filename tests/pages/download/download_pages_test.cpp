@@ -62,7 +62,7 @@ class OfflinePagesTest : public ::testing::Test {
     LocalChatper c{.chapterId = chapterId,
                    .bookId = bookId,
                    .basePath = dir.path(),
-                   .status = status,
+                   .status = static_cast<DownloadStatus>(status),
                    .size = size,
                    .completedSize = size,
                    .sort = sort};
@@ -80,13 +80,25 @@ TEST_F(OfflinePagesTest, ChapterRecordTextsFollowTheirStatusAndSizes) {
     bool retry;
   };
   const std::vector<Case> cases = {
-      {{.status = 3, .size = 2048, .completedSize = 2048, .sort = 4}, "第4章  2.00 K", "完成", 1.0, false},
-      {{.status = 1, .size = 3072, .completedSize = 1536, .sort = 2}, "第2章  1.50 K / 3.00 K", "加载中", 0.5, false},
-      {{.status = 0}, "第1章   / ", "等待中", 0.0, false},
-      {{.bookId = "b", .status = 2, .size = 100}, "第1章   / 100.00 B", "网络异常", 0.0, true},
-      {{.bookId = "b", .status = 4}, "第1章   / ", "异常", 0.0, true},
-      {{.bookId = "i_book_1_x", .status = 4}, "第1章   / ", "异常", 0.0, false},
-      {{.status = -1}, "第1章   / ", "", 0.0, false},
+      {{.status = DownloadStatus::done, .size = 2048, .completedSize = 2048, .sort = 4},
+       "第4章  2.00 K",
+       "完成",
+       1.0,
+       false},
+      {{.status = DownloadStatus::running, .size = 3072, .completedSize = 1536, .sort = 2},
+       "第2章  1.50 K / 3.00 K",
+       "加载中",
+       0.5,
+       false},
+      {{.status = DownloadStatus::waiting}, "第1章   / ", "等待中", 0.0, false},
+      {{.bookId = "b", .status = DownloadStatus::networkError, .size = 100},
+       "第1章   / 100.00 B",
+       "网络异常",
+       0.0,
+       true},
+      {{.bookId = "b", .status = DownloadStatus::failed}, "第1章   / ", "异常", 0.0, true},
+      {{.bookId = "i_book_1_x", .status = DownloadStatus::failed}, "第1章   / ", "异常", 0.0, false},
+      {{.status = DownloadStatus::cancelled}, "第1章   / ", "", 0.0, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LocalChapterView::buildTitle(c.row), c.title);
@@ -95,14 +107,17 @@ TEST_F(OfflinePagesTest, ChapterRecordTextsFollowTheirStatusAndSizes) {
     EXPECT_EQ(LocalChapterView::canRetry(c.row), c.retry) << c.title.toStdString();
   }
   // An imported chapter is named by its place as a downloaded one is, not by its file; a failed one tells why.
-  const LocalChatper failed{
-      .chatperName = "坏.epub", .bookId = "i_book_1_x", .status = 4, .sort = 3, .failure = "not a ZIP archive"};
+  const LocalChatper failed{.chatperName = "坏.epub",
+                            .bookId = "i_book_1_x",
+                            .status = DownloadStatus::failed,
+                            .sort = 3,
+                            .failure = "not a ZIP archive"};
   EXPECT_EQ(LocalChapterView::buildTitle(failed), QStringLiteral("第3章   / "));
   EXPECT_EQ(LocalChapterView::failureOf(failed), QStringLiteral("not a ZIP archive"));
   LocalChatper done = failed;
-  done.status = 3;
+  done.status = DownloadStatus::done;
   EXPECT_EQ(LocalChapterView::failureOf(done), QString()) << "a reason left from an earlier run is not shown";
-  const LocalChatper downloaded{.chatperName = "第一话", .bookId = "b", .status = 4, .sort = 2};
+  const LocalChatper downloaded{.chatperName = "第一话", .bookId = "b", .status = DownloadStatus::failed, .sort = 2};
   EXPECT_EQ(LocalChapterView::buildTitle(downloaded), QStringLiteral("第2章   / "));
 }
 
@@ -112,7 +127,7 @@ TEST_F(OfflinePagesTest, AFailedImportsRecordKeepsItsReason) {
                  .chatperName = "第三卷.epub",
                  .bookId = "i_book_1_x",
                  .basePath = dir.path(),
-                 .status = 4,
+                 .status = DownloadStatus::failed,
                  .sort = 1,
                  .failure = "malformed XML in vol.opf"};
   await(DatabaseService::insert(std::move(c)));
@@ -232,11 +247,11 @@ TEST_F(OfflinePagesTest, ChapterRecordsFollowTheProgressOfTheirOwnBookAndHandCho
   ASSERT_EQ(view.records().size(), 2);
   EXPECT_EQ(view.records()[0].chatper.chapterId, QStringLiteral("c1"));
 
-  emit stream.progress(ResourceProgress{{.chapterId = "c2", .bookId = "other", .status = 3}, {}});
-  EXPECT_EQ(view.records()[1].chatper.status, 0);
-  emit stream.progress(
-      ResourceProgress{{.chapterId = "c2", .bookId = "b1", .status = 1, .size = 100, .completedSize = 40}, {}});
-  EXPECT_EQ(view.records()[1].chatper.status, 1);
+  emit stream.progress(ResourceProgress{{.chapterId = "c2", .bookId = "other", .status = DownloadStatus::done}, {}});
+  EXPECT_EQ(view.records()[1].chatper.status, DownloadStatus::waiting);
+  emit stream.progress(ResourceProgress{
+      {.chapterId = "c2", .bookId = "b1", .status = DownloadStatus::running, .size = 100, .completedSize = 40}, {}});
+  EXPECT_EQ(view.records()[1].chatper.status, DownloadStatus::running);
   EXPECT_EQ(view.records()[1].chatper.completedSize, 40);
 
   view.setEditMode(1);
@@ -472,7 +487,7 @@ TEST_F(DownloadPageTest, StartingADownloadSavesTheBookAndTheChosenChaptersAndQue
   const auto rows = await(DatabaseService::selectList(std::move(ofBook)));
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].basePath, FileUtils::findPath(QLatin1String(FileUtils::kComic)));
-  EXPECT_EQ(rows[0].status, 0);
+  EXPECT_EQ(rows[0].status, DownloadStatus::waiting);
   // The entries hold the chapters the engine now runs.
   EXPECT_EQ(controller->entries()[0].local->basePath, rows[0].basePath);
   ASSERT_TRUE(spinUntil([] { return !DownloadCtrl::getInstance().center().isRunning(); }));

@@ -52,8 +52,11 @@ class DownloadSharedBookTest : public EngineTest {
     state.reset();
     EngineTest::TearDown();
   }
-  qint64 sharedLock(int index) const {
-    return BookInfoCache::find(QStringLiteral("b1"))->book().chapterInfos[index].lockIconStatus.value_or(0);
+  ChapterLock sharedLock(int index) const {
+    return BookInfoCache::find(QStringLiteral("b1"))
+        ->book()
+        .chapterInfos[index]
+        .lockIconStatus.value_or(ChapterLock{0});
   }
   bool sharedDownloaded(int index) const {
     return BookInfoCache::find(QStringLiteral("b1"))->book().chapterInfos[index].downloaded.value_or(false);
@@ -82,9 +85,10 @@ TEST_F(DownloadSharedBookTest, APurchaseUnlocksTheBoughtChaptersOnTheSharedBookA
     ASSERT_EQ(page->bar()->rightAction()->text(), c.action);
     QStringList ids;
     for (int index : c.tapped) ids << QStringLiteral("c%1").arg(index);
-    await(page->bar()->pay(QStringLiteral("5"), ids));
+    await(page->bar()->pay(PaymentType::chosenChapters, ids));
     QList<qint64> locks;
-    for (const ChapterInfo& chapter : state->book().chapterInfos) locks << chapter.lockIconStatus.value_or(0);
+    for (const ChapterInfo& chapter : state->book().chapterInfos)
+      locks << static_cast<qint64>(chapter.lockIconStatus.value_or(ChapterLock{0}));
     EXPECT_EQ(locks, c.locks);
     EXPECT_EQ(changed.count(), c.tapped.size());
     // The tiles follow the shared book: no lock mark but the download the purchase queued,
@@ -112,12 +116,12 @@ TEST_F(DownloadSharedBookTest, APaymentLostInTransportTakesTheLocksOfTheReloaded
   service.setAnswer("/portal/bookDetail", sample::canned::envelope(200, book.dump()));
   service.setFault("api0", "/portal/payment", {sample::FaultKind::Reset, 0});
   page->tapEntry(2);
-  await(page->bar()->pay(QStringLiteral("5"), {QStringLiteral("c2")}));
-  ASSERT_TRUE(spinUntil([&] { return controller->entries()[2].chapter.lockIconStatus == 2; }));
+  await(page->bar()->pay(PaymentType::chosenChapters, {QStringLiteral("c2")}));
+  ASSERT_TRUE(spinUntil([&] { return controller->entries()[2].chapter.lockIconStatus == ChapterLock::bought; }));
   // The page now follows the book the cache holds, which the details page adopts too.
   EXPECT_EQ(controller->state(), BookInfoCache::find(QStringLiteral("b1")));
-  EXPECT_EQ(sharedLock(2), 2);
-  EXPECT_EQ(controller->entries()[3].chapter.lockIconStatus, 3);
+  EXPECT_EQ(sharedLock(2), ChapterLock::bought);
+  EXPECT_EQ(controller->entries()[3].chapter.lockIconStatus, ChapterLock::mustBeBought);
 }
 
 TEST_F(DownloadSharedBookTest, ADownloadThatEndsMarksTheSharedChapterDownloadedAndADeleteTakesTheMarkAway) {

@@ -55,7 +55,7 @@ TEST_F(DownloadWorkerTest, FilesOfAMiBOrMoreReportOncePerMiBAndEveryFileWhenItIs
     putBlob(name, bytes);
     const HandlerResult answer = run({file(name, qint64(c.size))});
     EXPECT_EQ(answer.kind, HandlerResult::Kind::result) << c.size;
-    EXPECT_EQ(answer.chapter().status, 3);
+    EXPECT_EQ(answer.chapter().status, DownloadStatus::done);
     EXPECT_EQ(steps(), c.steps) << c.size;
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_EQ(rows()[0].size, qint64(c.size));
@@ -80,7 +80,7 @@ TEST_F(DownloadWorkerTest, APartFileIsContinuedWithARangeOrRewrittenWhenTheServe
     std::string part = bytes.substr(0, 100000);
     writeFile(placeOf("p.bin"), part);
     const HandlerResult answer = run({file("p.bin", qint64(bytes.size()), route)});
-    EXPECT_EQ(answer.chapter().status, 3) << route;
+    EXPECT_EQ(answer.chapter().status, DownloadStatus::done) << route;
     EXPECT_EQ(readFile(placeOf("p.bin")), QByteArray::fromStdString(bytes)) << route;
     if (route == "blob") {
       const auto sent = requestsFor("p.bin", route);
@@ -99,7 +99,7 @@ TEST_F(DownloadWorkerTest, ABodyCutShortIsNeverDoneAndTheNextRunContinuesWhereIt
   service.setFault("static", "/blob/cut.bin", sample::FaultMode{sample::FaultKind::Cut, 50000});
   const HandlerResult cut = run({file("cut.bin", qint64(bytes.size()))});
   EXPECT_EQ(cut.kind, HandlerResult::Kind::connectionError);
-  EXPECT_EQ(cut.chapter().status, 2);
+  EXPECT_EQ(cut.chapter().status, DownloadStatus::networkError);
   EXPECT_TRUE(rows().empty());
   // Each attempt goes on where the one before ended (the HTTP stack may send one
   // of them twice), so what is on disk is a prefix of the file.
@@ -115,7 +115,7 @@ TEST_F(DownloadWorkerTest, ABodyCutShortIsNeverDoneAndTheNextRunContinuesWhereIt
   service.clearFaults();
   service.clearLog();
   const HandlerResult resumed = run({file("cut.bin", qint64(bytes.size()))});
-  EXPECT_EQ(resumed.chapter().status, 3);
+  EXPECT_EQ(resumed.chapter().status, DownloadStatus::done);
   EXPECT_EQ(requestsFor("cut.bin").at(0).header("Range"), "bytes=" + std::to_string(kept.size()) + "-");
   EXPECT_EQ(readFile(placeOf("cut.bin")), QByteArray::fromStdString(bytes));
 }
@@ -125,7 +125,7 @@ TEST_F(DownloadWorkerTest, ACompleteFileIsAcceptedOnA416AndALongerOneIsFetchedAg
   putBlob("done.bin", bytes);
   writeFile(placeOf("done.bin"), bytes);
   const HandlerResult complete = run({file("done.bin", qint64(bytes.size()))});
-  EXPECT_EQ(complete.chapter().status, 3);
+  EXPECT_EQ(complete.chapter().status, DownloadStatus::done);
   EXPECT_EQ(requestsFor("done.bin").at(0).header("Range"), "bytes=40000-");
   EXPECT_EQ(rows().at(0).size, qint64(bytes.size()));
   EXPECT_EQ(readFile(placeOf("done.bin")), QByteArray::fromStdString(bytes));
@@ -133,7 +133,7 @@ TEST_F(DownloadWorkerTest, ACompleteFileIsAcceptedOnA416AndALongerOneIsFetchedAg
   service.clearLog();
   writeFile(placeOf("done.bin"), bytes + "left over from an older file");
   const HandlerResult longer = run({file("done.bin", qint64(bytes.size()))});
-  EXPECT_EQ(longer.chapter().status, 3);
+  EXPECT_EQ(longer.chapter().status, DownloadStatus::done);
   EXPECT_FALSE(requestsFor("done.bin").at(0).hasHeader("Range"));
   EXPECT_EQ(readFile(placeOf("done.bin")), QByteArray::fromStdString(bytes));
 }
@@ -145,7 +145,7 @@ TEST_F(DownloadWorkerTest, ARefusedFileEndsTheJobFailedWithTheFilesBeforeItRecor
   const HandlerResult answer =
       run({file("1.bin", 1000, "blob", 1), file("2.bin", 1000, "blob", 2), file("3.bin", 1000, "blob", 3)});
   EXPECT_EQ(answer.kind, HandlerResult::Kind::result);
-  EXPECT_EQ(answer.chapter().status, 4);
+  EXPECT_EQ(answer.chapter().status, DownloadStatus::failed);
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(rows()[0].fileName, QStringLiteral("1.bin"));
   EXPECT_EQ(answer.chapter().completedNum, 1);
@@ -182,7 +182,7 @@ TEST_F(DownloadWorkerTest, NamesAndIdsThatWouldLeaveTheChapterFolderFailTheJobWi
     f.fileName = bad;
     const HandlerResult answer = run({f});
     EXPECT_EQ(answer.kind, HandlerResult::Kind::unknownError) << bad.toStdString();
-    EXPECT_EQ(answer.chapter().status, 4);
+    EXPECT_EQ(answer.chapter().status, DownloadStatus::failed);
   }
   LocalChatper escaping = chapter(QStringLiteral(".."));
   const HandlerResult answer = run({file("x.bin", 100)}, escaping);
@@ -204,7 +204,7 @@ TEST_F(DownloadWorkerTest, AFullDiskFailsTheJobWithItsReasonKeepsWhatWasOnDiskAn
   const HandlerResult full = run({file("full.bin", qint64(bytes.size()))});
   platform::OutputFile::setFault({});
   EXPECT_EQ(full.kind, HandlerResult::Kind::unknownError);
-  EXPECT_EQ(full.chapter().status, 4);
+  EXPECT_EQ(full.chapter().status, DownloadStatus::failed);
   EXPECT_TRUE(full.error.startsWith(QStringLiteral("磁盘空间不足"))) << full.error.toStdString();
   EXPECT_TRUE(rows().empty()) << "a file cut short is never done";
   const QByteArray kept = readFile(place);
@@ -213,7 +213,7 @@ TEST_F(DownloadWorkerTest, AFullDiskFailsTheJobWithItsReasonKeepsWhatWasOnDiskAn
 
   service.clearLog();
   const HandlerResult resumed = run({file("full.bin", qint64(bytes.size()))});
-  EXPECT_EQ(resumed.chapter().status, 3);
+  EXPECT_EQ(resumed.chapter().status, DownloadStatus::done);
   EXPECT_EQ(requestsFor("full.bin").at(0).header("Range"), "bytes=" + std::to_string(kept.size()) + "-");
   EXPECT_EQ(readFile(place), QByteArray::fromStdString(bytes));
 }

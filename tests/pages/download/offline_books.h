@@ -17,7 +17,7 @@ inline BookDetailResponse bookOf(int chapters, qint64 price = 0, QString status 
                                      .sort = i + 1,
                                      .price = 10,
                                      .vipPrice = 4,
-                                     .lockIconStatus = i >= 2 ? 3 : 2};
+                                     .lockIconStatus = i >= 2 ? ChapterLock::mustBeBought : ChapterLock::bought};
   return book;
 }
 

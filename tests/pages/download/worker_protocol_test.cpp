@@ -47,7 +47,7 @@ class EchoWorker final : public QObject {
         held_.push_back(*command);
         return;
       }
-      command->localChatper.status = 3;
+      command->localChatper.status = DownloadStatus::done;
       host_.send(WorkerMessage{HandlerResult{HandlerResult::Kind::result, *command, {}}});
     } else if (auto* cancel = std::get_if<WorkerCancelCommand>(&message.value)) {
       for (auto it = held_.begin(); it != held_.end(); ++it) {
@@ -101,7 +101,7 @@ class WorkerProtocolTest : public ::testing::Test {
 
 TEST_F(WorkerProtocolTest, AWorkerThatNeverSendsItsPortFailsTheStartAndALaterStartSpawnsAfresh) {
   platform::Clock::setPeerScale(1000);  // the 10 s wait passes in 10 ms
-  std::atomic<bool> quiet = true;  // read on the workers' threads
+  std::atomic<bool> quiet = true;       // read on the workers' threads
   IsolateMain host(
       QStringLiteral("TestWorker"), [&quiet](SendPort h, SendPort e) { return quiet ? silent()(h, e) : echo()(h, e); },
       QStringLiteral("结束:"));
@@ -118,7 +118,7 @@ TEST_F(WorkerProtocolTest, AWorkerThatNeverSendsItsPortFailsTheStartAndALaterSta
   EXPECT_TRUE(host.isRunning());
   EXPECT_EQ(g_spawned, spawnedBefore + 1) << "a worker of its own";
   const HandlerResult answer = await(host.commit(add(QStringLiteral("c1"))));
-  EXPECT_EQ(answer.chapter().status, 3);
+  EXPECT_EQ(answer.chapter().status, DownloadStatus::done);
   host.close();
   host.waitForEndedWorkers();
 }

@@ -113,7 +113,7 @@ class ImportTest : public ::testing::Test {
       auto c = std::make_shared<LocalChatper>(LocalChatper{.chapterId = QStringLiteral("c%1").arg(n++),
                                                            .bookId = QStringLiteral("i_book_1_t"),
                                                            .basePath = importFolder,
-                                                           .status = 0});
+                                                           .status = DownloadStatus::waiting});
       await(DatabaseService::insert(*c));
       task.chapters << c;
       task.sources << source;
@@ -178,8 +178,8 @@ TEST_F(ImportTest, EachKindOfFileBecomesItsChapterFilesAndRowsAndTheChosenFilesS
                           Expect{"c2", {"文.pdf"}, 3}, Expect{"c3", {"声.mp3"}, 2}, Expect{"c4", {"声.wav"}, 2}}) {
     const auto stored = row(e.chapter);
     ASSERT_TRUE(stored) << e.chapter.toStdString();
-    EXPECT_EQ(stored->status, 3) << e.chapter.toStdString() << " "
-                                 << last[e.chapter].failure.value_or(QString()).toStdString();
+    EXPECT_EQ(stored->status, DownloadStatus::done)
+        << e.chapter.toStdString() << " " << last[e.chapter].failure.value_or(QString()).toStdString();
     QStringList names;
     for (const LocalResources& f : files(e.chapter)) {
       names << f.fileName.value_or(QString());
@@ -247,7 +247,7 @@ TEST_F(ImportTest, DamagedOrHostileFilesEndTheirChapterFailedWithTheReasonAndThe
   for (int i = 0; i < int(std::size(failed)); ++i) {
     const QString id = QStringLiteral("c%1").arg(i);
     SCOPED_TRACE(failed[i].file.toStdString());
-    EXPECT_EQ(row(id)->status, 4) << "never done and empty";
+    EXPECT_EQ(row(id)->status, DownloadStatus::failed) << "never done and empty";
     const QString reason = last[id].failure.value_or(QString());
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_TRUE(reason.contains(failed[i].reason)) << reason.toStdString();
@@ -256,7 +256,7 @@ TEST_F(ImportTest, DamagedOrHostileFilesEndTheirChapterFailedWithTheReasonAndThe
   }
   EXPECT_EQ(filesBelow(folderOf("c6")), QStringList()) << "no copy of a PDF that does not open";
   const QString good = QStringLiteral("c%1").arg(std::size(failed));
-  EXPECT_EQ(row(good)->status, 3);
+  EXPECT_EQ(row(good)->status, DownloadStatus::done);
   EXPECT_EQ(files(good).size(), 1u);
 }
 
@@ -275,7 +275,7 @@ TEST_F(ImportTest, RealWorldFilesImportTheirPagesCoverAndText) {
 
   importAll({in + "画册.epub", in + "说明书.pdf", parts[0].path});
 
-  EXPECT_EQ(row("c0")->status, 3) << last["c0"].failure.value_or(QString()).toStdString();
+  EXPECT_EQ(row("c0")->status, DownloadStatus::done) << last["c0"].failure.value_or(QString()).toStdString();
   QStringList names;
   QList<qint64> widths;
   for (const LocalResources& f : files("c0")) {
@@ -289,7 +289,7 @@ TEST_F(ImportTest, RealWorldFilesImportTheirPagesCoverAndText) {
   EXPECT_EQ(row("c0")->chapterCover, epubCover);
 
   // The PDF's cover is its first page on paper: opaque white where no text is.
-  EXPECT_EQ(row("c1")->status, 3) << last["c1"].failure.value_or(QString()).toStdString();
+  EXPECT_EQ(row("c1")->status, DownloadStatus::done) << last["c1"].failure.value_or(QString()).toStdString();
   const QImage cover(importFolder + QStringLiteral("/i_book_1_t/cover.png"));
   ASSERT_FALSE(cover.isNull());
   for (const QPoint corner : {QPoint(2, 2), QPoint(cover.width() - 3, cover.height() - 3)})
@@ -299,27 +299,32 @@ TEST_F(ImportTest, RealWorldFilesImportTheirPagesCoverAndText) {
     for (int x = 0; x < cover.width(); x += 2) darkest = std::min(darkest, qGray(cover.pixel(x, y)));
   EXPECT_LT(darkest, 128) << "its text is drawn";
 
-  EXPECT_EQ(row("c2")->status, 3);
+  EXPECT_EQ(row("c2")->status, DownloadStatus::done);
   EXPECT_EQ(QString::fromUtf8(readBytes(folderOf("c2") + QStringLiteral("/长信_0.txt"))), text);
 }
 
 TEST_F(ImportTest, ChaptersLeftImportingByAKilledRunAreMarkedFailedAtTheNextStart) {
   for (const auto& [id, status] : std::vector<std::pair<QString, qint64>>{{"w", 0}, {"r", 1}, {"d", 3}}) {
-    LocalChatper c{.chapterId = id, .bookId = QStringLiteral("i_book_1_t"), .basePath = importFolder, .status = status};
+    LocalChatper c{.chapterId = id,
+                   .bookId = QStringLiteral("i_book_1_t"),
+                   .basePath = importFolder,
+                   .status = static_cast<DownloadStatus>(status)};
     await(DatabaseService::insert(std::move(c)));
   }
-  LocalChatper remote{
-      .chapterId = QStringLiteral("x"), .bookId = QStringLiteral("b9"), .basePath = importFolder, .status = 1};
+  LocalChatper remote{.chapterId = QStringLiteral("x"),
+                      .bookId = QStringLiteral("b9"),
+                      .basePath = importFolder,
+                      .status = DownloadStatus::running};
   await(DatabaseService::insert(std::move(remote)));
   await(ctrl->start());
   for (const char* id : {"w", "r"}) {
-    EXPECT_EQ(row(id)->status, 4) << id;
+    EXPECT_EQ(row(id)->status, DownloadStatus::failed) << id;
     EXPECT_EQ(row(id)->failure, QStringLiteral("导入已中断")) << id << ": the records say why";
   }
-  EXPECT_EQ(row("d")->status, 3);
+  EXPECT_EQ(row("d")->status, DownloadStatus::done);
   EXPECT_EQ(row("d")->failure, QString());
   LocalChatper which{.chapterId = QStringLiteral("x"), .bookId = QStringLiteral("b9")};
-  EXPECT_EQ(await(DatabaseService::selectOne(std::move(which)))->status, 1);
+  EXPECT_EQ(await(DatabaseService::selectOne(std::move(which)))->status, DownloadStatus::running);
 }
 
 class ScriptedPicker final : public ImportPicker {
@@ -402,8 +407,10 @@ TEST_F(ImportTest, EveryImportCommandCarriesTheInterfaceThreadsTokenToTheWorker)
   AnsweredImportCenter center;
   ImportTask task{.bookId = QStringLiteral("i_book_1_t")};
   for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
-    task.chapters << std::make_shared<LocalChatper>(
-        LocalChatper{.chapterId = name, .bookId = QStringLiteral("i_book_1_t"), .basePath = importFolder, .status = 0});
+    task.chapters << std::make_shared<LocalChatper>(LocalChatper{.chapterId = name,
+                                                                 .bookId = QStringLiteral("i_book_1_t"),
+                                                                 .basePath = importFolder,
+                                                                 .status = DownloadStatus::waiting});
     task.sources << dir.path() + QStringLiteral("/in/") + name + QStringLiteral(".mp3");
   }
   center.commitTask(std::move(task));
@@ -429,19 +436,21 @@ TEST_F(ImportTest, APausedQueueImportsNothingUntilItIsResumed) {
   writeBytes(dir.path() + QStringLiteral("/in/a.mp3"), QByteArray(64, 'a'));
   LocalBook book{.bookId = QStringLiteral("i_book_1_t"), .remote = 0};
   await(DatabaseService::insert(std::move(book)));
-  auto c = std::make_shared<LocalChatper>(LocalChatper{
-      .chapterId = QStringLiteral("a"), .bookId = QStringLiteral("i_book_1_t"), .basePath = importFolder, .status = 0});
+  auto c = std::make_shared<LocalChatper>(LocalChatper{.chapterId = QStringLiteral("a"),
+                                                       .bookId = QStringLiteral("i_book_1_t"),
+                                                       .basePath = importFolder,
+                                                       .status = DownloadStatus::waiting});
   await(DatabaseService::insert(*c));
   await(ctrl->center().pause());
   ctrl->center().commitTask(ImportTask{QStringLiteral("i_book_1_t"), {c}, {dir.path() + QStringLiteral("/in/a.mp3")}});
   await(DatabaseService::rawQuery("SELECT 1"));
   EXPECT_TRUE(ctrl->center().isRunning());
   EXPECT_TRUE(files(QStringLiteral("a")).empty());
-  EXPECT_NE(row(QStringLiteral("a"))->status, 3);
+  EXPECT_NE(row(QStringLiteral("a"))->status, DownloadStatus::done);
   ctrl->center().resume();
   ASSERT_TRUE(spinUntil([this] { return !ctrl->center().isRunning(); }));
   await(DatabaseService::rawQuery("SELECT 1"));
-  EXPECT_EQ(row(QStringLiteral("a"))->status, 3);
+  EXPECT_EQ(row(QStringLiteral("a"))->status, DownloadStatus::done);
   EXPECT_EQ(files(QStringLiteral("a")).size(), 1u);
 }
 
@@ -458,7 +467,7 @@ TEST_F(ImportTest, AFullDiskFailsTheImportWithItsReasonLeavesNoFileAndTellsTheUs
     testing_support::InjectedDiskFull full(importFolder);
     importAll({in + "声.mp3"});
   }
-  EXPECT_EQ(row("c0")->status, 4);
+  EXPECT_EQ(row("c0")->status, DownloadStatus::failed);
   EXPECT_TRUE(last["c0"].failure.value_or(QString()).startsWith(QStringLiteral("磁盘空间不足")))
       << last["c0"].failure.value_or(QString()).toStdString();
   EXPECT_TRUE(files("c0").empty());
@@ -510,7 +519,7 @@ TEST_F(ImportTest, AFolderNamedLikeABookOrATextThatCannotBeCutImportsAsAFailedCh
     LocalChatper which{.bookId = ended.bookId};
     const std::vector<LocalChatper> stored = await(DatabaseService::selectList(std::move(which)));
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored.front().status, 4) << "a failure is not shown as a finished book";
+    EXPECT_EQ(stored.front().status, DownloadStatus::failed) << "a failure is not shown as a finished book";
     EXPECT_EQ(stored.front().chatperName, c.name);
     EXPECT_TRUE(files(ended.chapterId.value_or(QString())).empty());
     EXPECT_EQ(filesBelow(tmp), QStringList()) << "no part is left behind";
@@ -588,8 +597,10 @@ TEST_F(ImportTest, PartsLeftByAKilledImportAreRemovedAtTheNextStartAndNothingEls
   writeBytes(tmp + "/mine/书_0.txt", "a folder not named as parts folders are");
   ASSERT_TRUE(QFile::link(outside, tmp + "/1765900000002_5"));
   ASSERT_TRUE(QFile::link(outside + "书_0.txt", mixed + "链_0.txt"));
-  LocalChatper importing{
-      .chapterId = QStringLiteral("c0"), .bookId = QStringLiteral("i_book_2_t"), .basePath = importFolder, .status = 1};
+  LocalChatper importing{.chapterId = QStringLiteral("c0"),
+                         .bookId = QStringLiteral("i_book_2_t"),
+                         .basePath = importFolder,
+                         .status = DownloadStatus::running};
   await(DatabaseService::insert(std::move(importing)));
 
   await(ctrl->start());
@@ -599,7 +610,7 @@ TEST_F(ImportTest, PartsLeftByAKilledImportAreRemovedAtTheNextStartAndNothingEls
   EXPECT_TRUE(QFileInfo(tmp + "/1765900000002_5").isSymLink());
   EXPECT_TRUE(QFileInfo(mixed + "链_0.txt").isSymLink());
   LocalChatper which{.chapterId = QStringLiteral("c0"), .bookId = QStringLiteral("i_book_2_t")};
-  EXPECT_EQ(await(DatabaseService::selectOne(std::move(which)))->status, 4);
+  EXPECT_EQ(await(DatabaseService::selectOne(std::move(which)))->status, DownloadStatus::failed);
 }
 
 TEST_F(ImportTest, ABookIdTakenByAnotherRunOrAStoredBookIsNeverGivenAgain) {

@@ -75,8 +75,8 @@ class FollowAlongBridgeTest : public ::testing::Test {
 
   PlayerManager* manager = nullptr;
   ReadBookController controller;
-  TextCacheItem c1{0, QStringLiteral("一"), QStringLiteral("c1"), QStringLiteral("b1"), 1};
-  TextCacheItem c2{1, QStringLiteral("二"), QStringLiteral("c2"), QStringLiteral("b1"), 1};
+  TextCacheItem c1{0, QStringLiteral("一"), QStringLiteral("c1"), QStringLiteral("b1"), ChapterLock::none};
+  TextCacheItem c2{1, QStringLiteral("二"), QStringLiteral("c2"), QStringLiteral("b1"), ChapterLock::none};
   std::vector<std::unique_ptr<Paragraphs>> pages;
   RecordingJump jump;
   std::unique_ptr<ListeningPageBridge> bridge;

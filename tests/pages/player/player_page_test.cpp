@@ -309,7 +309,7 @@ TEST_F(PlayerPageTest, ALockedChapterOpensThePurchaseSheetTitledWithItsName) {
   detail.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("c1"), .chapterName = QStringLiteral("第一章")}
                       << ChapterInfo{.chapterId = QStringLiteral("c2"),
                                      .chapterName = QStringLiteral("第二章"),
-                                     .lockIconStatus = 3};
+                                     .lockIconStatus = ChapterLock::mustBeBought};
   const std::shared_ptr<BookInfoState> book = BookInfoCache::put(detail);
   navigator->push(platform::RoutePage{QStringLiteral("/details"), [](const platform::Route&) { return new QWidget; }});
   window->show();
@@ -362,7 +362,7 @@ TEST_F(PlayerPageTest, TheChapterSheetFollowsTheLocksOfTheBookWhileOpen) {
   platform::Services::put(std::make_unique<DetailsService>());
   QVariantMap locked = playlist("4");
   QList<ChapterInfo> chapters = locked.value(QStringLiteral("list")).value<QList<ChapterInfo>>();
-  chapters[1].lockIconStatus = ChapterInfo::kMustBeBought;
+  chapters[1].lockIconStatus = ChapterLock::mustBeBought;
   locked.insert(QStringLiteral("list"), QVariant::fromValue(chapters));
   manager->initPlaylist(locked);
   PlayerPage* page = openPlayer();
@@ -381,7 +381,7 @@ TEST_F(PlayerPageTest, TheChapterSheetFollowsTheLocksOfTheBookWhileOpen) {
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(ChapterTitleListRules::mark(sheet->titleList()->list()[1]), ChapterTitleListRules::Mark::lock);
 
-  manager->setLockIconStatus(1, 2);  // what a load of the chapter, bought now, does
+  manager->setLockIconStatus(1, ChapterLock::bought);  // what a load of the chapter, bought now, does
   EXPECT_EQ(page->findChild<ChapterInfoWidget*>(), sheet) << "the same sheet, not one made again";
   EXPECT_EQ(ChapterTitleListRules::mark(sheet->titleList()->list()[1]), ChapterTitleListRules::Mark::owned);
   EXPECT_EQ(manager->bookState(), BookInfoCache::find(QStringLiteral("b1")));

@@ -34,7 +34,7 @@ BookDetailResponse detailOf(int count, QSet<int> owned = {}, QString status = QS
     c.chapterId = QString::number(900 + i);
     c.price = 2;
     c.vipPrice = 1;
-    c.lockIconStatus = owned.contains(i) ? 2 : 3;
+    c.lockIconStatus = owned.contains(i) ? ChapterLock::bought : ChapterLock::mustBeBought;
     detail.chapterInfos << c;
   }
   return detail;
@@ -49,7 +49,8 @@ std::shared_ptr<BookInfoState> book(const BookDetailResponse& detail) { return B
 
 QList<qint64> locksOf(const BookInfoState& state) {
   QList<qint64> locks;
-  for (const ChapterInfo& c : state.book().chapterInfos) locks << c.lockIconStatus.value_or(0);
+  for (const ChapterInfo& c : state.book().chapterInfos)
+    locks << static_cast<qint64>(c.lockIconStatus.value_or(ChapterLock{0}));
   return locks;
 }
 

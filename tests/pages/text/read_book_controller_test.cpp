@@ -160,9 +160,9 @@ TEST_F(ReadBookControllerTest, RefusalIsALockedChapterAndFailureTheErrorFace) {
     switch (k.seen) {
       case Seen::locked:
         ASSERT_TRUE(loaded(*c, 1)) << k.what;
-        EXPECT_EQ(c->cache.last()->lockIconStatus, 3) << k.what;
+        EXPECT_EQ(c->cache.last()->lockIconStatus, ChapterLock::mustBeBought) << k.what;
         EXPECT_TRUE(c->cache.last()->data.isEmpty()) << k.what;
-        EXPECT_EQ(c->chapterList()[2].lockIconStatus, 3) << k.what;
+        EXPECT_EQ(c->chapterList()[2].lockIconStatus, ChapterLock::mustBeBought) << k.what;
         EXPECT_EQ(c->face.value(), ReadController::Face::loading) << k.what;
         EXPECT_TRUE(spinUntil([&] { return !popped.empty(); })) << k.what;
         EXPECT_EQ(popped.front(), BottomPopEventType::payLimiting) << k.what;

@@ -276,8 +276,9 @@ TEST_F(ReadBookPageTest, AppendsQueuedBehindARelayoutConvertTheirOwnChapters) {
   for (int again = 0; again < 20 && converter->idle(); ++again) converter->refresh({RefreshType::refresh, false});
   ASSERT_FALSE(converter->idle()) << "the re-layout runs while the chapters arrive";
   for (int index : {1, 2}) {
-    auto* item = c->cache.add(std::make_unique<TextCacheItem>(
-        index, QStringLiteral("第%1章").arg(index + 1), QStringLiteral("20010%1").arg(index + 1), c->bookId(), 1));
+    auto* item = c->cache.add(std::make_unique<TextCacheItem>(index, QStringLiteral("第%1章").arg(index + 1),
+                                                              QStringLiteral("20010%1").arg(index + 1), c->bookId(),
+                                                              ChapterLock::none));
     item->data = text;
     c->cache.index = c->cache.size() - 1;
     c->cache.refresh(true, RefreshType::append);
@@ -665,7 +666,7 @@ TEST_F(ReaderTest, ARangeBoughtInTheReaderIsNotPricedAgainByTheNextSheet) {
   next->startField()->setText(QStringLiteral("4"));
   next->endField()->setText(QStringLiteral("5"));
   EXPECT_EQ(next->priceLabel()->text(), QStringLiteral("需支付:%1漫币").arg(fourth));
-  EXPECT_EQ(page->controller()->chapterList()[4].lockIconStatus, 2);
+  EXPECT_EQ(page->controller()->chapterList()[4].lockIconStatus, ChapterLock::bought);
   settleRequests();
 }
 

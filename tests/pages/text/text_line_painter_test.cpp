@@ -41,7 +41,7 @@ QImage painted(const Line& line, const TextStyle& style) {
 // and in whatever order they come: what a paint keeps from the one before
 // never shows in the next.
 TEST(TextLinePainterTest, EachStyleLooksTheSameWhateverWasPaintedBefore) {
-  TextCacheItem item(0, QStringLiteral("第一章"), QStringLiteral("12"), QStringLiteral("7"), 0);
+  TextCacheItem item(0, QStringLiteral("第一章"), QStringLiteral("12"), QStringLiteral("7"), std::nullopt);
   item.data = QStringLiteral("Reading on 读下去");
   const TextStyle base{.fontSize = 20.0};
   const StrutStyle strut{.fontSize = 20.0, .height = 1.0, .leading = 1.0, .forceStrutHeight = true};

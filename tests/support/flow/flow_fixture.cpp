@@ -149,7 +149,7 @@ DbRows FlowTest::rows(const QString& sql) {
   // The tiles are made anew at every change: each is looked up when it is pressed.
   for (int i = 0; i < page->controller()->entries().size(); ++i) {
     const DownloadChapterViewModde& entry = page->controller()->entries()[i];
-    if (entry.chapter.lockIconStatus == 3 || entry.selected || !entry.canSelect()) continue;
+    if (isLocked(entry.chapter.lockIconStatus) || entry.selected || !entry.canSelect()) continue;
     ::testing::AssertionResult tapped =
         me().click(Target(QString::number(entry.chapter.sort.value_or(1))).within(page->grid()));
     if (!tapped) return tapped;

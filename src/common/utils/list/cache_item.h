@@ -2,12 +2,15 @@
 // One loaded chapter in a reader's data cache. The chapter's content is the
 // subclass's own field `data`.
 
+#include "data/entities/chapter_lock.h"
+
 #include <QString>
 
 class CacheItem {
  public:
   CacheItem() = default;
-  CacheItem(int chapterIndex, QString chapterName, QString chapterId, QString bookId, int lockIconStatus)
+  CacheItem(int chapterIndex, QString chapterName, QString chapterId, QString bookId,
+            std::optional<ChapterLock> lockIconStatus)
       : chapterIndex(chapterIndex),
         chapterName(std::move(chapterName)),
         chapterId(std::move(chapterId)),
@@ -21,14 +24,14 @@ class CacheItem {
   QString chapterName;
   QString chapterId;
   QString bookId;
-  int lockIconStatus = 0;  // when loaded: 3 must be bought, 2 bought
+  std::optional<ChapterLock> lockIconStatus;  // as loaded
   // Loaded ahead while signed out and refused for it: no content, and reaching it asks for a sign-in.
   bool signInNeeded = false;
   int count = 0;  // entries of this chapter in the entry list, load tag not counted
   int start = 0;  // position of its first entry
 
   // Shut: it must be bought, or the user must sign in first. Nothing loads on past it by scrolling.
-  bool isShut() const { return lockIconStatus == 3 || signInNeeded; }
+  bool isShut() const { return isLocked(lockIconStatus) || signInNeeded; }
 
   virtual void reset() {
     count = 0;

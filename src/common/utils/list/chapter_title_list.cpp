@@ -30,8 +30,8 @@ int ChapterTitleListRules::chapterAt(int row, int count, int order) { return std
 
 ChapterTitleListRules::Mark ChapterTitleListRules::mark(const ChapterInfo& chapter) {
   if (chapter.downloaded.value_or(false)) return Mark::cached;
-  if (chapter.lockIconStatus == 1) return Mark::none;
-  if (chapter.lockIconStatus == 2) return Mark::owned;
+  if (chapter.lockIconStatus == ChapterLock::none) return Mark::none;
+  if (chapter.lockIconStatus == ChapterLock::bought) return Mark::owned;
   return Mark::lock;
 }
 

@@ -15,7 +15,6 @@
 #include <QPointer>
 
 namespace {
-constexpr qint64 kBought = 2;
 constexpr qint64 kUnauthorized = 401;
 }  // namespace
 
@@ -58,7 +57,7 @@ quint64 ReadController::beginLoad(RefreshType type) {
   return refreshGeneration_;
 }
 
-void ReadController::setLockIconStatus(int index, qint64 status) {
+void ReadController::setLockIconStatus(int index, std::optional<ChapterLock> status) {
   state_->updateChapter(index, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
 }
 
@@ -86,11 +85,11 @@ QCoro::Task<std::optional<ChapterFiles>> ReadController::obtainFiles(int index, 
     co_return ChapterFiles{.code = files.code, .message = files.message};
   }
   signInAhead_.remove(id);
-  const std::optional<qint64> lock = chapterList()[index].lockIconStatus;
+  const std::optional<ChapterLock> lock = chapterList()[index].lockIconStatus;
   if (!files.isSuccess()) {
-    setLockIconStatus(index, ChapterInfo::kMustBeBought);
-  } else if (lock == ChapterInfo::kMustBeBought) {
-    setLockIconStatus(index, kBought);
+    setLockIconStatus(index, ChapterLock::mustBeBought);
+  } else if (isLocked(lock)) {
+    setLockIconStatus(index, afterPurchase(lock));
   }
   co_return files;
 }

@@ -126,7 +126,7 @@ class ReadController : public QObject, public ListRefresh {
     if (loadIndex >= index) loadIndex = index - 1;
     return true;
   }
-  void setLockIconStatus(int index, qint64 status);
+  void setLockIconStatus(int index, std::optional<ChapterLock> status);
   // Shown when the user asks past the final chapter.
   virtual void showLastChapterTip();
 

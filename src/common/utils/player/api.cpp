@@ -21,7 +21,6 @@ namespace {
 
 constexpr qint64 kOk = 200;
 constexpr qint64 kSignIn = 401;
-constexpr qint64 kOwned = 2;
 constexpr qint64 kText = 1;
 constexpr qint64 kAudio = 2;
 
@@ -96,7 +95,7 @@ QCoro::Task<std::optional<ChapterFiles>> fetch(PlayerManager& manager, Load load
 
 // Code other than 200 and 401: the chapter is marked to be bought and the purchase sheet is asked for.
 void refuseChapter(PlayerManager& manager, const Load& load, int index) {
-  manager.setLockIconStatus(index, ChapterInfo::kMustBeBought);
+  manager.setLockIconStatus(index, ChapterLock::mustBeBought);
   detached(DetailsService::to().popUpPayWidget(load.bookId, index, nullptr, manager.purchaseHost()),
            QStringLiteral("purchase sheet"));
 }
@@ -105,7 +104,7 @@ void refuseChapter(PlayerManager& manager, const Load& load, int index) {
 // stores the current chapter; a refusal marks the chapter to be bought; a chapter marked so
 // that is served now is owned. True when the chapter may play.
 bool accepted(PlayerManager& manager, const Load& load, const ChapterFiles& files, int index,
-              std::optional<qint64> lockStatus) {
+              std::optional<ChapterLock> lockStatus) {
   if (files.code == kSignIn) {
     openSignIn();
     return false;
@@ -115,7 +114,7 @@ bool accepted(PlayerManager& manager, const Load& load, const ChapterFiles& file
     refuseChapter(manager, load, index);
     return false;
   }
-  if (lockStatus == ChapterInfo::kMustBeBought) manager.setLockIconStatus(index, kOwned);
+  if (isLocked(lockStatus)) manager.setLockIconStatus(index, afterPurchase(lockStatus));
   return true;
 }
 
@@ -133,7 +132,7 @@ QCoro::Task<std::optional<bool>> AudioApi::play(int chapterIndex, std::optional<
   PlayerManager& manager = PlayerManager::getInstance();
   if (outOfRange(manager, chapterIndex)) co_return false;
   const Load load = startLoad(manager, chapterIndex);
-  const std::optional<qint64> statusBefore = manager.chapters()[chapterIndex].lockIconStatus;
+  const std::optional<ChapterLock> statusBefore = manager.chapters()[chapterIndex].lockIconStatus;
   std::optional<ChapterFiles> files = co_await fetch(manager, load);
   if (!files) co_return std::nullopt;
   if (!accepted(manager, load, *files, chapterIndex, statusBefore)) co_return false;

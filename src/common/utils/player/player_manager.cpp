@@ -154,6 +154,6 @@ PageHost* PlayerManager::purchaseHost() const {
   return nullptr;
 }
 
-void PlayerManager::setLockIconStatus(int chapterIndex, qint64 status) {
+void PlayerManager::setLockIconStatus(int chapterIndex, std::optional<ChapterLock> status) {
   if (book_) book_->updateChapter(chapterIndex, [status](ChapterInfo& chapter) { chapter.lockIconStatus = status; });
 }

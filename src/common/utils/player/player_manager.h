@@ -87,7 +87,7 @@ class PlayerManager {
   // A load that failed in transport: the index goes back to the chapter still playing.
   void loadFailed(quint64 load);
   // Marks the chapter on the book's shared state.
-  void setLockIconStatus(int chapterIndex, qint64 status);
+  void setLockIconStatus(int chapterIndex, std::optional<ChapterLock> status);
   // A player page's host: the newest open one's sheet opens the player's purchase requests,
   // and when it closes the one beneath takes them again. None while no player page is open.
   void addPurchaseHost(PageHost* host);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "data/entities/wire/decoded.h"
 
@@ -46,6 +47,15 @@ class Reader {
 
   void text(std::string_view key, std::optional<QString>& out);
   void integer(std::string_view key, std::optional<qint64>& out);
+  // An integer code kept as its enum, read as an integer is.
+  template <class Code>
+  requires std::is_enum_v<Code>
+  void code(std::string_view key, std::optional<Code>& out) {
+    std::optional<qint64> wire;
+    integer(key, wire);
+    out.reset();
+    if (wire) out = static_cast<Code>(*wire);
+  }
   // A missing key or null fails like a wrong type.
   void requiredInteger(std::string_view key, qint64& out);
   void boolean(std::string_view key, std::optional<bool>& out);

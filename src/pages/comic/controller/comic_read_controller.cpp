@@ -46,7 +46,7 @@ QCoro::Task<bool> ComicReadController::loadChapter(int index, RefreshType type) 
   if (signIn) {
     // No pages: its lock face stands at its place.
     item = std::make_unique<ImageCacheItem>(index, chapter.chapterName.value_or(QString()), id, bookId(),
-                                            int(chapter.lockIconStatus.value_or(0)));
+                                            chapter.lockIconStatus);
     item->signInNeeded = true;
   } else {
     item = co_await ComicCacheItemFactory::create(index, chapter, files->data, folder);

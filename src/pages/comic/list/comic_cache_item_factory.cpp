@@ -9,9 +9,9 @@ QCoro::Task<std::unique_ptr<CacheItem>> ComicCacheItemFactory::create(int chapte
                                                                       QString chapterFolder) {
   if (!chapter.chapterName || !chapter.chapterId || !chapter.bookId || !chapter.lockIconStatus)
     throw ComicItemError("The chapter lacks its id, name, book or lock state");
-  const int lock = static_cast<int>(*chapter.lockIconStatus);
+  const std::optional<ChapterLock> lock = chapter.lockIconStatus;
   // Refused without its files, a chapter must be bought first: it is shown locked and empty, as the novel does.
-  if (files.isEmpty() && lock != ChapterInfo::kMustBeBought) throw ComicItemError("The chapter has no files");
+  if (files.isEmpty() && !isLocked(lock)) throw ComicItemError("The chapter has no files");
   const ObtainingResourcesResponse* first = files.isEmpty() ? nullptr : &files.first();
   if (!first || (first->mediaType && *first->mediaType == 0)) {
     auto item =

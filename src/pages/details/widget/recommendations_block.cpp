@@ -1,6 +1,7 @@
 #include "pages/details/widget/recommendations_block.h"
 
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
+#include "common/values/book_type.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
 #include "common/widgets/open_container_wrapper.h"
@@ -17,7 +18,7 @@ RecommendationsBlock::RecommendationsBlock(QWidget* parent) : QWidget(parent), c
 }
 
 void RecommendationsBlock::update(const QList<ClassPage>& books, const BookDetailResponse& book) {
-  const bool readNow = books.isEmpty() && book.bookType == QLatin1String("1");
+  const bool readNow = books.isEmpty() && book.bookType == BookType::comic;
   if (!books.isEmpty() || grid_) showCards(books);
   if (readNow) showReadNow(book.bookCover.value_or(QString()));
   if (heading_) {

@@ -71,7 +71,7 @@ void TaskCenter::addQueue(std::shared_ptr<Queued> task) {
   if (same != queue_.end()) {
     QSet<QString> waiting;
     for (const auto& chapter : (*same)->chapters) {
-      if (!chapter->cancelled && !mayQueueAgain(chapter->status.value_or(0)))
+      if (!chapter->cancelled && !mayQueueAgain(chapter->status.value_or(DownloadStatus::waiting)))
         waiting.insert(chapter->chapterId.value_or(QString()));
     }
     QStringList dropped;
@@ -147,7 +147,7 @@ QCoro::Task<> TaskCenter::exec(std::shared_ptr<Queued> task) {
       current_.reset();
       logger().error(errorWord_ + QString::fromUtf8(error.what()));
       if (!chapter->cancelled) {
-        chapter->status = 4;
+        chapter->status = DownloadStatus::failed;
         chapter->failure = QString::fromUtf8(error.what());
       }
       emit stream_.progress(ResourceProgress{*chapter, {}});
@@ -183,7 +183,7 @@ QCoro::Task<> TaskCenter::cancel(QString bookId, QString chapterId) {
     for (const auto& chapter : task->chapters) {
       if (chapter->bookId != bookId || chapter->chapterId != chapterId) continue;
       chapter->cancelled = true;
-      chapter->status = -1;
+      chapter->status = DownloadStatus::cancelled;
       cancelled << *chapter;
     }
   }

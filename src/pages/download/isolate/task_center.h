@@ -72,7 +72,7 @@ class TaskCenter : public QObject {
 
   QCoro::Task<> commitQueued(std::shared_ptr<Queued> task);
   // Statuses of chapters that a new task for the same book may queue again.
-  virtual bool mayQueueAgain(qint64 status) const = 0;
+  virtual bool mayQueueAgain(DownloadStatus status) const = 0;
   // What a new task does before it joins the queue.
   virtual void beforeQueue(Queued& task) { Q_UNUSED(task); }
   // Runs the chapter at `index` of the task and answers how it ended.

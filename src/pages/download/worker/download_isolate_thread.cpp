@@ -87,17 +87,17 @@ class DownloadWorker final : public QObject {
       HandlerResult answer;
       try {
         const bool accepted = co_await downloadResources(job);
-        chapter.status = accepted ? 3 : 4;
+        chapter.status = accepted ? DownloadStatus::done : DownloadStatus::failed;
         chapter.size = chapter.completedSize;
         answer.kind = HandlerResult::Kind::result;
       } catch (const CancelError&) {
         answer.kind = HandlerResult::Kind::cancelError;
       } catch (const ConnectionError& error) {
-        chapter.status = 2;
+        chapter.status = DownloadStatus::networkError;
         answer.kind = HandlerResult::Kind::connectionError;
         answer.error = error.detail;
       } catch (const std::exception& error) {
-        chapter.status = 4;
+        chapter.status = DownloadStatus::failed;
         answer.kind = HandlerResult::Kind::unknownError;
         answer.error = QString::fromUtf8(error.what());
       }

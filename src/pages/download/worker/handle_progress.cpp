@@ -19,7 +19,7 @@ void HandleProgress::updateProgress(qint64 received, qint64 total) {
   accumulated_ += received - lastReceived_;
   lastReceived_ = received;
   if (accumulated_ <= kStep) return;
-  chapter_.status = 1;
+  chapter_.status = DownloadStatus::running;
   chapter_.completedSize = chapter_.completedSize.value_or(0) + accumulated_;
   accumulated_ = 0;
   host_.send(WorkerMessage{ResourceProgress{chapter_, {}}});
@@ -33,7 +33,7 @@ void HandleProgress::completed(int index, LocalResources row, qint64 fileSize) {
 }
 
 void HandleProgress::finishedPart(LocalResources row, qint64 done, qint64 doneBytes) {
-  chapter_.status = 1;
+  chapter_.status = DownloadStatus::running;
   chapter_.completedNum = startCount_ + done;
   chapter_.completedSize = startSize_ + doneBytes;
   ResourceProgress progress{chapter_, {}};

@@ -84,12 +84,12 @@ class ImportWorker final : public QObject {
       auto importer = ImportFileFactory::createImportFile(source, chapter, progress, [&] { checkpoint(chapter); });
       if (!importer) throw FileError(QStringLiteral("no importer for ") + source);
       importer->import();
-      chapter.status = 3;
+      chapter.status = DownloadStatus::done;
       answer.kind = HandlerResult::Kind::result;
     } catch (const ImportCancelled&) {
       answer.kind = HandlerResult::Kind::cancelError;
     } catch (const std::exception& error) {
-      chapter.status = 4;
+      chapter.status = DownloadStatus::failed;
       answer.kind = HandlerResult::Kind::unknownError;
       answer.error = QString::fromUtf8(error.what());
     }

@@ -4,9 +4,9 @@
 #include "common/services/storage_service.h"
 #include "common/utils/list/chapter_title_list_controllor.h"
 #include "common/utils/panel/chapter_info_widget.h"
+#include "platform/scroll_controller.h"
 #include "platform/scroll_view.h"
 #include "support/async.h"
-#include "platform/scroll_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +24,18 @@ using Mark = ChapterTitleListRules::Mark;
 TEST(ChapterTitleListRules, MarksAndPriceLines) {
   struct Case {
     std::optional<bool> downloaded;
-    std::optional<qint64> lock;
+    std::optional<ChapterLock> lock;
     Mark mark;
   };
-  for (Case c : {Case{std::nullopt, 1, Mark::none},
-                 {std::nullopt, 2, Mark::owned},
-                 {std::nullopt, 3, Mark::lock},
+  for (Case c : {Case{std::nullopt, ChapterLock::none, Mark::none},
+                 {std::nullopt, ChapterLock::bought, Mark::owned},
+                 {std::nullopt, ChapterLock::mustBeBought, Mark::lock},
                  {std::nullopt, std::nullopt, Mark::lock},
-                 {true, 1, Mark::cached},
-                 {true, 3, Mark::cached},
-                 {false, 2, Mark::owned}}) {
+                 {true, ChapterLock::none, Mark::cached},
+                 {true, ChapterLock::mustBeBought, Mark::cached},
+                 {false, ChapterLock::bought, Mark::owned}}) {
     ChapterInfo chapter{.lockIconStatus = c.lock, .downloaded = c.downloaded};
-    EXPECT_EQ(Rules::mark(chapter), c.mark) << c.lock.value_or(-1);
+    EXPECT_EQ(Rules::mark(chapter), c.mark) << static_cast<qint64>(c.lock.value_or(ChapterLock{-1}));
   }
   struct Price {
     std::optional<qint64> ifFree;
@@ -139,7 +139,7 @@ TEST_F(ChapterInfoWidgetTest, FollowsTheBooksStateWhileOpen) {
   platform::ScrollController scroll;
   ChapterTitleListControllor controllor;
   const std::shared_ptr<BookInfoState> book = chapters(3);
-  book->updateChapter(1, [](ChapterInfo& c) { c.lockIconStatus = 3; });
+  book->updateChapter(1, [](ChapterInfo& c) { c.lockIconStatus = ChapterLock::mustBeBought; });
   ChapterInfoWidget sheet(&scroll, nullptr, &controllor, book, [](int) {});
   sheet.resize(375, 400);
   sheet.show();
@@ -148,7 +148,7 @@ TEST_F(ChapterInfoWidgetTest, FollowsTheBooksStateWhileOpen) {
   const QImage locked = list->grab(row).toImage();
   EXPECT_EQ(Rules::mark(list->list()[1]), Mark::lock);
 
-  book->updateChapter(1, [](ChapterInfo& c) { c.lockIconStatus = 2; });
+  book->updateChapter(1, [](ChapterInfo& c) { c.lockIconStatus = ChapterLock::bought; });
   EXPECT_EQ(Rules::mark(list->list()[1]), Mark::owned);
   QCoreApplication::processEvents();
   EXPECT_NE(list->grab(row).toImage(), locked) << "the row is drawn again with its new mark";
@@ -174,8 +174,8 @@ TEST_F(ChapterInfoWidgetTest, TheTilesShowTheBooksCover) {
   blue.fill(QColor(0x20, 0x40, 0xC0));
   ASSERT_TRUE(blue.save(coverFile));
   BookDetailResponse book{.bookId = QStringLiteral("i_book_7"), .bookCover = coverFile};
-  book.chapterInfos << ChapterInfo{.chapterId = QStringLiteral("1"), .chapterName = QStringLiteral("第1章"),
-                                   .lockIconStatus = 1};
+  book.chapterInfos << ChapterInfo{
+      .chapterId = QStringLiteral("1"), .chapterName = QStringLiteral("第1章"), .lockIconStatus = ChapterLock::none};
   platform::ScrollController scroll;
   ChapterTitleListControllor controllor;
   ChapterInfoWidget sheet(&scroll, nullptr, &controllor, BookInfoCache::put(book), [](int) {});

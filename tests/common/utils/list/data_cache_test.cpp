@@ -10,7 +10,7 @@ namespace {
 
 std::unique_ptr<TextCacheItem> item(int chapterIndex, int start = 0, int count = 0, int pages = 0) {
   auto made = std::make_unique<TextCacheItem>(chapterIndex, QStringLiteral("第%1章").arg(chapterIndex),
-                                              QString::number(100 + chapterIndex), QStringLiteral("b1"), 0);
+                                              QString::number(100 + chapterIndex), QStringLiteral("b1"), std::nullopt);
   made->data = QStringLiteral("text");
   made->start = start;
   made->count = count;

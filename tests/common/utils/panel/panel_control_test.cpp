@@ -123,8 +123,8 @@ class StubReader final : public ReadController {
 };
 
 std::unique_ptr<TextCacheItem> chapterItem(int index, int start, int count) {
-  auto item =
-      std::make_unique<TextCacheItem>(index, QStringLiteral("c"), QString::number(index), QStringLiteral("1"), 0);
+  auto item = std::make_unique<TextCacheItem>(index, QStringLiteral("c"), QString::number(index), QStringLiteral("1"),
+                                              std::nullopt);
   item->start = start;
   item->count = count;
   return item;

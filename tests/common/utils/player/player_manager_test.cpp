@@ -146,8 +146,9 @@ TEST_F(PlayerManagerTest, ARefusedChapterIsMarkedOnTheSharedBookAndAsksForThePur
   EXPECT_EQ(popUps[0].host, &playerPage);
   ASSERT_NE(popUps[0].purchase(), nullptr);
   EXPECT_EQ(popUps[0].purchase()->chapterIndex, 2);
-  EXPECT_EQ(BookInfoCache::find(QStringLiteral("4001"))->book().chapterInfos[2].lockIconStatus, 3);
-  EXPECT_EQ(manager->chapters()[2].lockIconStatus, 3);
+  EXPECT_EQ(BookInfoCache::find(QStringLiteral("4001"))->book().chapterInfos[2].lockIconStatus,
+            ChapterLock::mustBeBought);
+  EXPECT_EQ(manager->chapters()[2].lockIconStatus, ChapterLock::mustBeBought);
   EXPECT_EQ(audio->sources.size(), 1);
 }
 
@@ -276,7 +277,7 @@ TEST_F(PlayerManagerTest, ADownloadedChapterPlaysOnlyFromItsOwnFolder) {
                                                .chatperName = id,
                                                .bookId = QStringLiteral("4001"),
                                                .basePath = basePath,
-                                               .status = ChapterRepository::kOnDisk,
+                                               .status = DownloadStatus::done,
                                                .size = 4,
                                                .sort = 1}));
     await(DatabaseService::insert(LocalResources{.chapterId = id,

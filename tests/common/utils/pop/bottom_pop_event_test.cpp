@@ -21,7 +21,7 @@ using testing_support::runPendingSteps;
 std::shared_ptr<BookInfoState> book(const QString& id) {
   BookDetailResponse pb;
   pb.bookId = id;
-  pb.chapterInfos = {ChapterInfo{.chapterId = QStringLiteral("c1"), .lockIconStatus = 3}};
+  pb.chapterInfos = {ChapterInfo{.chapterId = QStringLiteral("c1"), .lockIconStatus = ChapterLock::mustBeBought}};
   return BookInfoCache::put(pb);
 }
 
@@ -96,8 +96,8 @@ TEST_F(BottomPopEventTest, TravelsTheBusWithItsSharedPayloadToTheListenersOfTheM
   EXPECT_EQ(atReader[0].type, BottomPopEventType::payLimiting);
   EXPECT_EQ(atReader[1].type, BottomPopEventType::sectionInfoComment);
   ASSERT_EQ(atPlayer.size(), 1);
-  atPlayer[0].purchase()->pb->updateChapter(0, [](ChapterInfo& c) { c.lockIconStatus = 2; });
-  EXPECT_EQ(pb->book().chapterInfos[0].lockIconStatus, 2);
+  atPlayer[0].purchase()->pb->updateChapter(0, [](ChapterInfo& c) { c.lockIconStatus = ChapterLock::bought; });
+  EXPECT_EQ(pb->book().chapterInfos[0].lockIconStatus, ChapterLock::bought);
   atReader[1].comments()->sign->num += 1;
   EXPECT_EQ(paragraph.sign->num, 1);
 

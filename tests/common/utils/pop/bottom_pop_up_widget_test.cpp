@@ -147,7 +147,8 @@ class BottomPopUpWidgetTest : public ::testing::Test {
     BookDetailResponse pb;
     pb.bookId = QStringLiteral("42");
     for (int i = 0; i < 5; ++i) {
-      pb.chapterInfos.append(ChapterInfo{.chapterId = QString::number(i), .lockIconStatus = i >= 3 ? 3 : 2});
+      pb.chapterInfos.append(ChapterInfo{.chapterId = QString::number(i),
+                                         .lockIconStatus = i >= 3 ? ChapterLock::mustBeBought : ChapterLock::bought});
     }
     return BookInfoCache::put(pb);
   }

@@ -29,7 +29,10 @@ class DatabaseTest : public ::testing::Test {
   void TearDown() override { await(LocalDatabase::close()); }
 
   static LocalChatper chapter(const QString& bookId, const QString& chapterId, qint64 status = 0) {
-    return {.chapterId = chapterId, .bookId = bookId, .basePath = QStringLiteral("/d/comic"), .status = status};
+    return {.chapterId = chapterId,
+            .bookId = bookId,
+            .basePath = QStringLiteral("/d/comic"),
+            .status = static_cast<DownloadStatus>(status)};
   }
   static LocalResources file(const QString& chapterId, qint64 sort) {
     return {.chapterId = chapterId,
@@ -155,7 +158,7 @@ TEST_F(DatabaseTest, AFileOfTheFirstSchemaGetsTheLaterColumnsAndKeepsItsRows) {
   const std::optional<LocalChatper> kept =
       await(DatabaseService::selectOne(LocalChatper{.chapterId = QStringLiteral("c1")}));
   ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->status, 4);
+  EXPECT_EQ(kept->status, DownloadStatus::failed);
   EXPECT_EQ(kept->failure, QString());
   await(DatabaseService::update(LocalChatper{.chapterId = QStringLiteral("c1")},
                                 LocalChatper{.failure = QStringLiteral("不是 EPUB")}));
@@ -211,10 +214,11 @@ TEST(DatabaseConditions, ExamplesBuildTheirConditions) {
   const auto in = DatabaseService::inConditionsOf("book_id", {QStringLiteral("a"), QStringLiteral("b")}, {});
   EXPECT_EQ(in.text, "(\"book_id\" = ? or \"book_id\" = ?)");
   EXPECT_EQ(in.args.size(), 2u);
-  const auto none = DatabaseService::inConditionsOf("book_id", {}, LocalChatper{.status = 3}.toDatabase());
+  const auto none =
+      DatabaseService::inConditionsOf("book_id", {}, LocalChatper{.status = DownloadStatus::done}.toDatabase());
   EXPECT_EQ(none.text, " 1=1  AND \"status\" = ?");
-  const auto both =
-      DatabaseService::inConditionsOf("book_id", {QStringLiteral("a")}, LocalChatper{.status = 3}.toDatabase());
+  const auto both = DatabaseService::inConditionsOf("book_id", {QStringLiteral("a")},
+                                                    LocalChatper{.status = DownloadStatus::done}.toDatabase());
   EXPECT_EQ(both.text, "(\"book_id\" = ?) AND \"status\" = ?");
   EXPECT_EQ(std::get<QString>(both.args[0]), QStringLiteral("a")) << "the in-values are the first arguments";
   EXPECT_EQ(std::get<qint64>(both.args[1]), 3);
@@ -235,12 +239,12 @@ TEST_F(DatabaseTest, SelectsByExample) {
   ASSERT_EQ(ordered.size(), 3u);
   EXPECT_EQ(ordered[0].chapterId, QStringLiteral("c2"));
   EXPECT_FALSE(ordered[0].id.has_value()) << "only the asked columns are read";
-  EXPECT_EQ(ordered[0].status, 2);
+  EXPECT_EQ(ordered[0].status, DownloadStatus::networkError);
 
   const auto first = await(DatabaseService::selectOne(LocalChatper{}));
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->chapterId, QStringLiteral("c0")) << "the first row of the table";
-  EXPECT_FALSE(await(DatabaseService::selectOne(LocalChatper{.status = 7})).has_value());
+  EXPECT_FALSE(await(DatabaseService::selectOne(LocalChatper{.status = static_cast<DownloadStatus>(7)})).has_value());
 
   const auto in = await(DatabaseService::selectIn(LocalChatper{}, {QStringLiteral("c1"), QStringLiteral("c9")},
                                                   QStringLiteral("chapter_id")));
@@ -249,7 +253,10 @@ TEST_F(DatabaseTest, SelectsByExample) {
                                             {QStringLiteral("c1"), QStringLiteral("c9")}, QStringLiteral("chapter_id")))
                 .size(),
             1u);
-  EXPECT_EQ(await(DatabaseService::selectIn(LocalChatper{.status = 1}, {}, QStringLiteral("chapter_id"))).size(), 1u);
+  EXPECT_EQ(await(DatabaseService::selectIn(LocalChatper{.status = DownloadStatus::running}, {},
+                                            QStringLiteral("chapter_id")))
+                .size(),
+            1u);
 
   EXPECT_EQ(await(DatabaseService::count(LocalChatper{.bookId = QStringLiteral("b1")})), 3);
   EXPECT_EQ(await(DatabaseService::count(LocalChatper{.bookId = QStringLiteral("none")})), 0);
@@ -318,16 +325,16 @@ TEST_F(DatabaseTest, UpdatesChangeOnlyTheGivenColumns) {
   const qint64 id = await(DatabaseService::insert(chapter(QStringLiteral("b1"), QStringLiteral("c1"), 1)));
   await(DatabaseService::insert(chapter(QStringLiteral("b1"), QStringLiteral("c2"), 1)));
 
-  EXPECT_EQ(await(DatabaseService::updateById(id, LocalChatper{.status = 3})), 1);
+  EXPECT_EQ(await(DatabaseService::updateById(id, LocalChatper{.status = DownloadStatus::done})), 1);
   const auto c1 = await(DatabaseService::selectOne(LocalChatper{.id = id}));
-  EXPECT_EQ(c1->status, 3);
+  EXPECT_EQ(c1->status, DownloadStatus::done);
   EXPECT_EQ(c1->chapterId, QStringLiteral("c1"));
   EXPECT_EQ(c1->basePath, QStringLiteral("/d/comic"));
 
   EXPECT_EQ(
       await(DatabaseService::update(LocalChatper{.bookId = QStringLiteral("b1")}, LocalChatper{.completedNum = 5})), 2);
   EXPECT_EQ(await(DatabaseService::count(LocalChatper{.completedNum = 5})), 2);
-  EXPECT_EQ(await(DatabaseService::count(LocalChatper{.status = 3})), 1);
+  EXPECT_EQ(await(DatabaseService::count(LocalChatper{.status = DownloadStatus::done})), 1);
   EXPECT_EQ(await(DatabaseService::updateById(id, LocalChatper{})), 0) << "nothing to set";
 }
 
@@ -397,7 +404,9 @@ TEST_F(DatabaseTest, RemoveAndTheRepositoriesRawQueries) {
       "SELECT max(sort) AS sort FROM local_chapter WHERE book_id = ?", {QStringLiteral("b1")}));
   EXPECT_EQ(maxSort.front().integer("sort"), 3);
 
-  EXPECT_EQ(await(DatabaseService::remove(LocalChatper{.bookId = QStringLiteral("b1"), .status = 0})), 1);
+  EXPECT_EQ(
+      await(DatabaseService::remove(LocalChatper{.bookId = QStringLiteral("b1"), .status = DownloadStatus::waiting})),
+      1);
   EXPECT_EQ(await(DatabaseService::remove(LocalChatper{.bookId = QStringLiteral("none")})), 0);
   EXPECT_EQ(await(DatabaseService::remove(LocalChatper{})), 3);
 }
@@ -478,13 +487,13 @@ TEST_F(DatabaseTest, WritesNobodyAwaitsRunInTheOrderTheyWereMade) {
   await(DatabaseService::insert(chapter(QStringLiteral("b1"), QStringLiteral("c1"))));
   for (int i = 1; i <= 300; ++i) {
     DatabaseService::update(LocalChatper{.chapterId = QStringLiteral("c1")},
-                            LocalChatper{.status = i % 5, .completedNum = i});
+                            LocalChatper{.status = static_cast<DownloadStatus>(i % 5), .completedNum = i});
     DatabaseService::insert(file(QStringLiteral("c1"), i));
     if (i % 3 == 0) DatabaseService::remove(LocalResources{.sort = i});
   }
   const auto last = await(DatabaseService::selectOne(LocalChatper{.chapterId = QStringLiteral("c1")}));
   EXPECT_EQ(last->completedNum, 300);
-  EXPECT_EQ(last->status, 0);
+  EXPECT_EQ(last->status, DownloadStatus::waiting);
   const auto files = await(DatabaseService::selectList(LocalResources{}, {}, "ORDER BY id"));
   ASSERT_EQ(files.size(), 200u);
   qint64 previous = 0;

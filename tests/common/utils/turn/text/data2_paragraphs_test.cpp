@@ -17,8 +17,8 @@ constexpr double kColumnW = 100;
 constexpr double kColumnH = 200;
 
 std::unique_ptr<TextCacheItem> chapterOf(const QString& text) {
-  auto item =
-      std::make_unique<TextCacheItem>(0, QStringLiteral("第一章"), QStringLiteral("12"), QStringLiteral("7"), 0);
+  auto item = std::make_unique<TextCacheItem>(0, QStringLiteral("第一章"), QStringLiteral("12"), QStringLiteral("7"),
+                                              std::nullopt);
   item->data = text;
   item->signs = SectionMd5Utils::getSectionSig(text, item->bookId, item->chapterId);
   return item;

@@ -87,7 +87,7 @@ TEST(QtTextPainter, LinesCoverTheTextExactlyOnce) {
 
 TEST(QtTextPainter, ParagraphEndsMatchTheSignKeys) {
   for (const Sample& s : samples()) {
-    TextCacheItem item(0, QStringLiteral("章"), QStringLiteral("5"), QStringLiteral("3"), 0);
+    TextCacheItem item(0, QStringLiteral("章"), QStringLiteral("5"), QStringLiteral("3"), std::nullopt);
     item.data = s.text;
     item.signs = SectionMd5Utils::getSectionSig(item.data, item.bookId, item.chapterId);
     item.pages = Data2Paragraphs::getSplittedText(item, {kWidth, 740}, kPainterStyle, kPainterStrut);
