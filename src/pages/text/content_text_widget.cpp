@@ -5,7 +5,6 @@
 #include "common/utils/list/text_cache_item.h"
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/tools/event_bus.h"
-#include "common/utils/turn/base/press_area.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/text/paragraphs.h"
 #include "pages/text/audio_page_bridge.h"
@@ -23,8 +22,6 @@ CommentBubble::CommentBubble(QString bookId, QString chapterId, SectionSignPtr s
     BUS().fire(BottomPopEvent::comment(BottomPopEventType::sectionInfoComment,
                                        CommentsObject{bookId_, chapterId_, sign_, this}));
   });
-  // A tap on the bubble never turns the page.
-  PressArea::attach(this, PressOwner::control);
 }
 
 QString CommentBubble::label() const { return TextLinePainter::bubbleText(sign_ ? sign_->num : 0); }
