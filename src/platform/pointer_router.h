@@ -53,8 +53,10 @@ class PointerHandler {
 
 class PointerRouter : public QObject {
  public:
-  static constexpr double kTouchSlop = 18.0;  // px before a drag counts
-  static constexpr double kPanSlop = 36.0;    // px before a free pan counts
+  // px a pointer travels before it drags, for every view of the client: less is a tap or a press held still.
+  static constexpr double kTouchSlop = 18.0;
+  // A free pan in any direction waits for twice as much, so that a list around it takes its own drag first.
+  static constexpr double kPanSlop = 2 * kTouchSlop;
 
   static PointerRouter& instance();
 

@@ -132,7 +132,9 @@ void TextSelection::pointerMove(const platform::PointerEvent& event) {
     extendTo(event.position);
   } else if (pressedAt_) {
     const QPointF d = event.position - *pressedAt_;
-    if (std::abs(d.x()) > kSlop || std::abs(d.y()) > kSlop) {
+    // Travelled as far as a drag: no long press.
+    const double slop = platform::PointerRouter::kTouchSlop;
+    if (std::abs(d.x()) > slop || std::abs(d.y()) > slop) {
       longPress_.stop();
       pressedAt_.reset();
     }
@@ -210,7 +212,7 @@ std::optional<QRectF> TextSelection::handleRect(Handle handle) const {
 std::optional<TextSelection::Handle> TextSelection::handleAt(QPointF point) const {
   for (Handle handle : {Handle::right, Handle::left}) {
     const std::optional<QRectF> rect = handleRect(handle);
-    if (rect && rect->adjusted(-kSlop, -kSlop, kSlop, kSlop).contains(point)) return handle;
+    if (rect && rect->adjusted(-kHandleReach, -kHandleReach, kHandleReach, kHandleReach).contains(point)) return handle;
   }
   return std::nullopt;
 }

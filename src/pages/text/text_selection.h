@@ -54,8 +54,8 @@ class TextSelection : public QObject, public platform::PointerHandler {
 
  public:
   static constexpr int kLongPressMs = 500;
-  // How far a press may stray before it is no longer a long press, and the reach around a handle.
-  static constexpr double kSlop = 5;
+  // How far around a handle a press still takes it.
+  static constexpr double kHandleReach = 5;
   static constexpr double kHandleSize = 20;
 
   // The handle at the selection's start (left) or at its end (right).
