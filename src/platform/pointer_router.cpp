@@ -1,9 +1,12 @@
 #include "platform/pointer_router.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTouchEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -16,14 +19,15 @@ PointerRouter& PointerRouter::instance() {
 
 void PointerRouter::attach(QWidget* widget, PointerHandler* handler) {
   PointerRouter& r = instance();
-  if (!r.handlers_.contains(widget)) {
+  if (!r.handlers_.contains(widget) && !r.portals_.contains(widget)) {
     connect(widget, &QObject::destroyed, &r, [&r](QObject* o) { r.forget(o); });
   }
-  r.handlers_.insert(widget, handler);
+  std::vector<PointerHandler*>& handlers = r.handlers_[widget];
+  if (std::find(handlers.begin(), handlers.end(), handler) == handlers.end()) handlers.push_back(handler);
   widget->setAttribute(Qt::WA_AcceptTouchEvents);
 }
 
-void PointerRouter::detach(QWidget* widget) { instance().forget(widget); }
+void PointerRouter::detach(QWidget* widget, PointerHandler* handler) { instance().forget(widget, handler); }
 
 void PointerRouter::setPortal(QWidget* owner, QWidget* host, std::function<QPointF(QPointF)> toHost) {
   PointerRouter& r = instance();
@@ -34,12 +38,18 @@ void PointerRouter::setPortal(QWidget* owner, QWidget* host, std::function<QPoin
   owner->setAttribute(Qt::WA_AcceptTouchEvents);
 }
 
-void PointerRouter::forget(QObject* widget) {
-  handlers_.remove(widget);
-  portals_.remove(widget);
+void PointerRouter::forget(QObject* widget, const PointerHandler* handler) {
+  if (handler) {
+    auto it = handlers_.find(widget);
+    if (it != handlers_.end()) std::erase(*it, handler);
+  } else {
+    handlers_.remove(widget);
+    portals_.remove(widget);
+  }
   for (Track& t : tracks_) {
     for (Participant& p : t.participants) {
-      if (p.widget == widget || !p.widget) p.handler = nullptr;
+      const bool gone = p.widget == widget && (!handler || p.handler == handler);
+      if (gone || !p.widget) p.handler = nullptr;
     }
   }
 }
@@ -74,11 +84,18 @@ void PointerRouter::claim(int pointer, PointerHandler* handler) {
   Track* t = track(pointer);
   if (!t || t->claimedBy) return;
   t->claimedBy = handler;
+  cancelLosers(pointer);
+}
+
+void PointerRouter::cancelLosers(int pointer) {
+  Track* t = track(pointer);
+  if (!t || !t->claimedBy) return;
+  PointerHandler* winner = t->claimedBy;
   // Cancel the losers after the claimer has been marked, so that they cannot claim back.
   std::vector<size_t> losers;
   for (size_t i = 0; i < t->participants.size(); ++i) {
     const Participant& p = t->participants[i];
-    if (p.handler && p.handler != handler && p.role == PointerHandler::Role::competitor) losers.push_back(i);
+    if (p.handler && p.handler != winner && p.role == PointerHandler::Role::competitor) losers.push_back(i);
   }
   for (size_t i : losers) {
     t = track(pointer);  // a cancelled handler may start or end other pointers
@@ -105,26 +122,33 @@ void PointerRouter::collect(Track& t, QWidget* hit, QPointF global) {
       const QPointF hostPos = toHost(owner->mapFromGlobal(global));
       QWidget* inner = host->childAt(hostPos.toPoint());
       for (QWidget* v = inner ? inner : host; v; v = (v == host ? nullptr : v->parentWidget())) {
-        auto h = handlers_.constFind(v);
-        if (h == handlers_.constEnd()) continue;
+        takePressIfButton(t, v);
         QPointer<QWidget> vp(v), ownerp(owner), hostp(host);
-        Participant p;
-        p.widget = v;
-        p.handler = *h;
-        p.fromGlobal = [vp, ownerp, hostp, toHost](QPointF g) {
+        add(t, v, [vp, ownerp, hostp, toHost](QPointF g) {
           if (!vp || !ownerp || !hostp) return QPointF();
           return vp->mapFrom(hostp, toHost(ownerp->mapFromGlobal(g)));
-        };
-        t.participants.push_back(std::move(p));
+        });
       }
     }
-    auto h = handlers_.constFind(w);
-    if (h == handlers_.constEnd()) continue;
+    takePressIfButton(t, w);
     QPointer<QWidget> wp(w);
+    add(t, w, [wp](QPointF g) { return wp ? wp->mapFromGlobal(g) : QPointF(); });
+  }
+}
+
+void PointerRouter::takePressIfButton(Track& t, QWidget* widget) {
+  // A button owns the presses that go down on it, whatever holds it.
+  if (!t.pressOwner && widget->isEnabled() && qobject_cast<QAbstractButton*>(widget)) t.pressOwner = widget;
+}
+
+void PointerRouter::add(Track& t, QWidget* widget, const std::function<QPointF(QPointF)>& fromGlobal) {
+  auto h = handlers_.constFind(widget);
+  if (h == handlers_.constEnd()) return;
+  for (PointerHandler* handler : *h) {
     Participant p;
-    p.widget = w;
-    p.handler = *h;
-    p.fromGlobal = [wp](QPointF g) { return wp ? wp->mapFromGlobal(g) : QPointF(); };
+    p.widget = widget;
+    p.handler = handler;
+    p.fromGlobal = fromGlobal;
     t.participants.push_back(std::move(p));
   }
 }
@@ -139,16 +163,18 @@ PointerEvent PointerRouter::eventFor(Participant& p, PointerEvent::Kind kind, co
   p.last = e.position;
   e.timeMs = time;
   e.touch = t.touch;
+  e.secondClick = t.secondClick && kind == PointerEvent::Kind::down;
   e.modifiers = mods;
   return e;
 }
 
-void PointerRouter::down(int pointer, bool touch, QWidget* hit, QPointF global, qint64 time,
-                         Qt::KeyboardModifiers mods) {
+void PointerRouter::down(int pointer, bool touch, QWidget* hit, QPointF global, qint64 time, Qt::KeyboardModifiers mods,
+                         bool secondClick) {
   up(pointer, global, time, mods, true);  // a stale track of the same id is cancelled
   Track t;
   t.pointer = pointer;
   t.touch = touch;
+  t.secondClick = secondClick;
   collect(t, hit, global);
   if (t.participants.empty()) return;
   tracks_.push_back(std::move(t));
@@ -165,6 +191,8 @@ void PointerRouter::down(int pointer, bool touch, QWidget* hit, QPointF global, 
       if (tr) tr->participants[i].handler = nullptr;
     }
   }
+  // A competitor that claimed as the pointer went down beats those asked after it too.
+  cancelLosers(pointer);
 }
 
 void PointerRouter::move(int pointer, QPointF global, qint64 time, Qt::KeyboardModifiers mods) {
@@ -244,7 +272,7 @@ bool PointerRouter::handleMouse(QWidget* receiver, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       // The second press of a double click, where it comes without a press of its own.
       if (me->button() != Qt::LeftButton || t) return false;
-      down(0, false, receiver, me->globalPosition(), time, me->modifiers());
+      down(0, false, receiver, me->globalPosition(), time, me->modifiers(), true);
       if (Track* nt = track(0)) nt->mouseReceiver = receiver;
       return false;
     case QEvent::MouseMove:

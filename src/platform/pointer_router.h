@@ -11,10 +11,11 @@
 // once a competitor has claimed the mouse, the widget under it gets no more moves
 // and its release lands outside it, so that it does not click.
 //
-// Apart from that contest, a press has one owner: an inner control (a button, a
-// bubble, a tile, a retry) takes the press as it goes down, and the page's own
-// press handling (page turns, panel taps) leaves a pointer owned by a control
-// alone. The ownership ends with the pointer or with the control.
+// Apart from that contest, a press has one owner: the innermost button under the
+// pointer takes it by being a button, and a card that is not one may take it as it
+// goes down (claimPress); the page's own press handling (page turns, panel taps)
+// leaves a pointer owned by a control alone. The ownership ends with the pointer or
+// with the control.
 
 #include <QObject>
 #include <QPointF>
@@ -35,6 +36,7 @@ struct PointerEvent {
   QPointF delta;      // since this pointer's last event, likewise
   qint64 timeMs = 0;  // the event's time stamp
   bool touch = false;
+  bool secondClick = false;  // the second press of a mouse double click
   Qt::KeyboardModifiers modifiers;
 };
 
@@ -51,14 +53,17 @@ class PointerHandler {
 
 class PointerRouter : public QObject {
  public:
-  static constexpr double kTouchSlop = 18.0;  // px before a drag counts
-  static constexpr double kPanSlop = 36.0;    // px before a free pan counts
+  // px a pointer travels before it drags, for every view of the client: less is a tap or a press held still.
+  static constexpr double kTouchSlop = 18.0;
+  // A free pan in any direction waits for twice as much, so that a list around it takes its own drag first.
+  static constexpr double kPanSlop = 2 * kTouchSlop;
 
   static PointerRouter& instance();
 
-  // The handler must live as long as the widget (usually it is the widget).
+  // The handler must live as long as the widget (usually it is the widget). A widget
+  // may have several; they are asked in the order they were attached.
   static void attach(QWidget* widget, PointerHandler* handler);
-  static void detach(QWidget* widget);
+  static void detach(QWidget* widget, PointerHandler* handler);
 
   // A widget `owner` that paints the hidden widget tree `host` in its own way
   // (scaled, for example): pointers on the owner reach the handlers inside the host
@@ -89,6 +94,7 @@ class PointerRouter : public QObject {
   struct Track {
     int pointer = 0;
     bool touch = false;
+    bool secondClick = false;
     std::vector<Participant> participants;
     PointerHandler* claimedBy = nullptr;
     QPointer<QWidget> pressOwner;
@@ -101,16 +107,20 @@ class PointerRouter : public QObject {
 
   bool handleMouse(QWidget* receiver, QEvent* event);
   bool handleTouch(QWidget* receiver, QEvent* event);
-  void down(int pointer, bool touch, QWidget* hit, QPointF global, qint64 time, Qt::KeyboardModifiers mods);
+  void down(int pointer, bool touch, QWidget* hit, QPointF global, qint64 time, Qt::KeyboardModifiers mods,
+            bool secondClick = false);
   void move(int pointer, QPointF global, qint64 time, Qt::KeyboardModifiers mods);
   void up(int pointer, QPointF global, qint64 time, Qt::KeyboardModifiers mods, bool cancelled);
   Track* track(int pointer);
   void collect(Track& track, QWidget* hit, QPointF global);
+  void takePressIfButton(Track& track, QWidget* widget);
+  void add(Track& track, QWidget* widget, const std::function<QPointF(QPointF)>& fromGlobal);
   PointerEvent eventFor(Participant& p, PointerEvent::Kind kind, const Track& t, QPointF global, qint64 time,
                         Qt::KeyboardModifiers mods);
-  void forget(QObject* widget);
+  void forget(QObject* widget, const PointerHandler* handler = nullptr);
+  void cancelLosers(int pointer);
 
-  QHash<QObject*, PointerHandler*> handlers_;
+  QHash<QObject*, std::vector<PointerHandler*>> handlers_;
   QHash<QObject*, Portal> portals_;
   std::vector<Track> tracks_;
   // A mouse event is delivered once per widget that it propagates to; we act on its first delivery.

@@ -2,15 +2,16 @@
 #include "platform/page_layers.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 #include "common/widgets/lottie_face.h"
 #include "common/widgets/state_stack.h"
 #include "platform/clock.h"
+#include "platform/pointer_router.h"
 
 // --- SliverRefreshBody --------------------------------------------------------
 
@@ -344,37 +345,43 @@ void NewPullOrdinaryRefreshWidget::updateFooter() {
 namespace {
 
 // A click on a row: a press and a release on it, with no drag claimed by the list between.
-class RowClickFilter : public QObject {
+class RowClick : public QObject, public platform::PointerHandler {
  public:
-  RowClickFilter(QWidget* item, std::shared_ptr<platform::LazySliver*> rows, std::function<void(int)> onClick)
-      : QObject(item), item_(item), rows_(std::move(rows)), onClick_(std::move(onClick)) {}
+  RowClick(QWidget* item, std::shared_ptr<platform::LazySliver*> rows, std::function<void(int)> onClick)
+      : QObject(item), item_(item), rows_(std::move(rows)), onClick_(std::move(onClick)) {
+    platform::PointerRouter::attach(item, this);
+  }
 
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress) {
-      pressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-    } else if (event->type() == QEvent::MouseButtonRelease && pressed_) {
-      pressed_ = false;
-      const auto* mouse = static_cast<QMouseEvent*>(event);
-      if (item_->rect().contains(mouse->position().toPoint()) && *rows_) {
-        const int row = (*rows_)->indexOf(item_);
-        if (row >= 0) onClick_(row);
-      }
-    }
-    return false;
+  Role pointerDown(const platform::PointerEvent& event) override {
+    // A button in the row keeps its press; the second press of a double click is no new click.
+    QWidget* owner = platform::PointerRouter::instance().pressOwner(event.pointer);
+    if (pointer_ || event.secondClick || (owner && owner != item_)) return Role::none;
+    pointer_ = event.pointer;
+    return Role::competitor;
+  }
+  void pointerMove(const platform::PointerEvent&) override {}
+  void pointerUp(const platform::PointerEvent& event) override {
+    if (pointer_ != event.pointer) return;
+    pointer_.reset();
+    if (!item_->rect().contains(event.position.toPoint()) || !*rows_) return;
+    const int row = (*rows_)->indexOf(item_);
+    if (row >= 0) onClick_(row);
+  }
+  void pointerCancel(const platform::PointerEvent& event) override {
+    if (pointer_ == event.pointer) pointer_.reset();
   }
 
  private:
   QWidget* item_;
   std::shared_ptr<platform::LazySliver*> rows_;
   std::function<void(int)> onClick_;
-  bool pressed_ = false;
+  std::optional<int> pointer_;
 };
 
 }  // namespace
 
 void NewPullRows::onClick(QWidget* item, std::shared_ptr<platform::LazySliver*> rows,
                           std::function<void(int row)> onClick) {
-  item->installEventFilter(new RowClickFilter(item, std::move(rows), std::move(onClick)));
+  new RowClick(item, std::move(rows), std::move(onClick));
   item->setCursor(Qt::PointingHandCursor);
 }

@@ -1,6 +1,5 @@
 #include "common/widgets/retry_button.h"
 
-#include "common/utils/turn/base/press_area.h"
 #include "common/widgets/material_icon.h"
 
 RetryButton::RetryButton(QWidget* parent) : QPushButton(parent) {
@@ -13,5 +12,4 @@ void RetryButton::styleAsPageControl(QPushButton* button) {
   button->setStyleSheet(
       QStringLiteral("QPushButton{background:#2196F3;color:white;border:none;border-radius:4px;"
                      "padding:6px 14px;font-size:14px;}"));
-  PressArea::attach(button, PressOwner::control);
 }

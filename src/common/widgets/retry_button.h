@@ -1,6 +1,7 @@
 #pragma once
 // The readers' "点击重试" button: a failed page picture and a failed chapter load
-// offer the same button. A press on it is the button's, not a tap on the page.
+// offer the same button. A press on it is the button's, not a tap on the page,
+// as it is for every button.
 
 #include <QPushButton>
 
@@ -10,7 +11,6 @@ class RetryButton : public QPushButton {
  public:
   explicit RetryButton(QWidget* parent = nullptr);
 
-  // The look of a button inside a reader's page, and its claim on the presses
-  // that go down on it; the other buttons inside pages look and press alike.
+  // The look of a button inside a reader's page; the other buttons inside pages look alike.
   static void styleAsPageControl(QPushButton* button);
 };

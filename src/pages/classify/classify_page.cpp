@@ -10,11 +10,33 @@
 #include "platform/navigator.h"
 #include "platform/page_keys.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// A book type's tab: the release of a press on it chooses the type.
+class TabLabel : public QLabel {
+ public:
+  TabLabel(const QString& text, std::function<void()> onRelease, QWidget* parent)
+      : QLabel(text, parent), onRelease_(std::move(onRelease)) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    event->accept();
+    onRelease_();
+  }
+
+ private:
+  std::function<void()> onRelease_;
+};
+
+}  // namespace
 
 ClassifyPage::ClassifyPage(ClassifyController* controller, QWidget* parent) : QWidget(parent), controller_(controller) {
   controller_->setParent(this);
@@ -36,11 +58,12 @@ ClassifyPage::ClassifyPage(ClassifyController* controller, QWidget* parent) : QW
   platform::PageKeys::backArrow(back);
   row->addWidget(back);
   for (const BookTypeModel& tab : controller_->bookTypeModels()) {
-    auto* label = new QLabel(tab.name, top);
+    const int index = int(tabs_.size());
+    auto* label = new TabLabel(
+        tab.name, [this, index] { QCoro::connect(controller_->selectTab(index), this, [] {}); }, top);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setCursor(Qt::PointingHandCursor);
-    label->installEventFilter(this);
     tabs_ << label;
     row->addWidget(label, 1);
   }
@@ -84,15 +107,4 @@ void ClassifyPage::applyModels() {
   const bool comics = controller_->findSelectBookTypeModel().bookType == BookType::comic;
   if (!comics && menu_->panel()) menu_->_hideOverlay();
   menu_->setVisible(comics);
-}
-
-bool ClassifyPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease) {
-    const int index = int(tabs_.indexOf(qobject_cast<QLabel*>(watched)));
-    if (index >= 0) {
-      QCoro::connect(controller_->selectTab(index), this, [] {});
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }

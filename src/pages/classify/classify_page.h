@@ -22,7 +22,6 @@ class ClassifyPage : public QWidget {
   NewPullOrdinaryRefreshWidget* grid() const { return grid_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:

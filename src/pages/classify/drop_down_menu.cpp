@@ -21,6 +21,47 @@
 
 namespace {
 
+// The dimmed page under an open panel: a press on it, or on the panel beside its chips
+// (a chip, being a button, keeps its own), closes it, and the page beneath never hears it.
+class Scrim : public QWidget {
+ public:
+  Scrim(std::function<double()> opacity, std::function<void()> onPress, QWidget* parent)
+      : QWidget(parent), opacity_(std::move(opacity)), onPress_(std::move(onPress)) {
+    setObjectName(QStringLiteral("FilterOverlay"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, int(255 * classify_style::kScrimOpacity * opacity_())));
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    event->accept();
+    onPress_();
+  }
+
+ private:
+  std::function<double()> opacity_;
+  std::function<void()> onPress_;
+};
+
+// The white panel of chips; its height follows theirs for its width whenever they change
+// (made again, shown or hidden).
+class FilterPanel : public QWidget {
+ public:
+  FilterPanel(std::function<void()> onLayoutRequest, QWidget* parent)
+      : QWidget(parent), onLayoutRequest_(std::move(onLayoutRequest)) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) onLayoutRequest_();
+    return QWidget::event(event);
+  }
+
+ private:
+  std::function<void()> onLayoutRequest_;
+};
+
 // A menu's title and its arrow; accent while open or while a filter of it is set.
 class MenuHeader : public QWidget {
  public:
@@ -149,9 +190,13 @@ void DropDownMenu::_showOverlay(int menu) {
   QWidget* page = parentWidget();
   if (!page || !isVisible() || width() <= 0) return;  // not laid out yet
   panelMenu_ = menu;
-  auto* panel = new QWidget(page);
-  panel->setObjectName(QStringLiteral("FilterOverlay"));
-  panel->installEventFilter(this);
+  // A panel on its way out may outlive the menu by a turn of the loop.
+  const QPointer<DropDownMenu> self(this);
+  auto* panel = new Scrim([self] { return self ? self->animation_->value() : 0.0; },
+                          [self] {
+                            if (self) self->animation_->reverse();
+                          },
+                          page);
   platform::PageLayers::place(panel, platform::PageLayer::sheet);
   // Escape closes it as a press on its scrim does.
   new platform::BackHandler(panel, platform::PageLayer::sheet, [this] {
@@ -179,25 +224,6 @@ void DropDownMenu::placePanel() {
   panel_->update();
 }
 
-bool DropDownMenu::eventFilter(QObject* watched, QEvent* event) {
-  // The panel's content changed (chips made again, shown or hidden): its height
-  // follows the chips' height for its width.
-  if (watched == filter_ && event->type() == QEvent::LayoutRequest) placePanel();
-  if (watched == panel_) {
-    if (event->type() == QEvent::Paint) {
-      QPainter p(panel_);
-      p.fillRect(panel_->rect(), QColor(0, 0, 0, int(255 * classify_style::kScrimOpacity * animation_->value())));
-      return true;
-    }
-    // Any press on the scrim closes the panel.
-    if (event->type() == QEvent::MouseButtonPress) {
-      animation_->reverse();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
 void DropDownMenu::_hideOverlay() {
   if (panel_) {
     panel_->hide();
@@ -210,14 +236,18 @@ void DropDownMenu::_hideOverlay() {
 }
 
 QWidget* DropDownMenu::buildFilterWidget(int menu, QWidget* parent) {
-  auto* filter = new QWidget(parent);
+  const QPointer<DropDownMenu> self(this);
+  auto* filter = new FilterPanel(
+      [self] {
+        if (self) self->placePanel();
+      },
+      parent);
   filter->setObjectName(QStringLiteral("FilterWidget"));
   filter->setAutoFillBackground(true);
   QPalette pal = filter->palette();
   pal.setColor(QPalette::Window, Qt::white);
   filter->setPalette(pal);
   new QVBoxLayout(filter);
-  filter->installEventFilter(this);
   Q_UNUSED(menu)
   fillFilterWidget();
   return filter;

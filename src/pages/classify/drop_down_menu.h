@@ -32,7 +32,6 @@ class DropDownMenu : public QWidget {
   void _hideOverlay();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -115,6 +115,7 @@ void DrawingBoard::paintEvent(QPaintEvent* event) {
 // A mouse reports few moves, far apart: the stroke runs from the press through every
 // move to the release, so that even a press, one move and a release make a line.
 void DrawingBoard::mousePressEvent(QMouseEvent* event) {
+  if (pressTaker_ && pressTaker_()) return;
   dragging_ = event->button() == Qt::LeftButton;
   if (dragging_) addPoint(event->position());
 }
@@ -169,7 +170,11 @@ CanvasWithGesture::CanvasWithGesture(QWidget* parent) : QWidget(parent) {
   drawer_->hide();
   // The open palette closes as a drawer does: a press on the board beside it, Escape,
   // or the pen again.
-  board_->installEventFilter(this);
+  board_->setPressTaker([this] {
+    if (!isPaletteOpen()) return false;
+    setPaletteOpen(false);
+    return true;
+  });
   new platform::BackHandler(drawer_, platform::PageLayer::sheet, [this] {
     setPaletteOpen(false);
     return true;
@@ -187,15 +192,6 @@ void CanvasWithGesture::setPaletteOpen(bool open) {
   if (open == isPaletteOpen()) return;
   drawer_->setVisible(open);
   place();
-}
-
-bool CanvasWithGesture::eventFilter(QObject* watched, QEvent* event) {
-  // The press that closes the palette draws nothing; the next one draws again.
-  if (watched == board_ && isPaletteOpen() && event->type() == QEvent::MouseButtonPress) {
-    setPaletteOpen(false);
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void CanvasWithGesture::chooseColor(int index) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QPainter;
 class QToolButton;
@@ -42,6 +43,8 @@ class DrawingBoard : public QWidget {
   void addPoint(const QPointF& position);
   void endStroke();
   void clear();
+  // Asked first on every press: a press it answers true for is taken and draws nothing.
+  void setPressTaker(std::function<bool()> taker) { pressTaker_ = std::move(taker); }
   // The picture the board shows.
   const QImage& picture() const { return picture_; }
 
@@ -59,6 +62,7 @@ class DrawingBoard : public QWidget {
   QColor pen_;
   QImage picture_;
   bool dragging_ = false;
+  std::function<bool()> pressTaker_;
 };
 
 class CanvasWithGesture : public QWidget {
@@ -78,7 +82,6 @@ class CanvasWithGesture : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void place();

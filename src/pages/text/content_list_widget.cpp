@@ -49,7 +49,7 @@ ContentListWidget::ContentListWidget(BodyEntitys* body, const BodyDecoration* de
   };
   host.pages = [this] { return getParagraphs(*cache_); };
   host.refresh = [this] { update(); };
-  // While text is selected a drag selects, it does not scroll.
+  // While text is selected the wheel does not scroll either: the selection holds its lines where they lay.
   host.selecting = [this](bool on) { setUserScrollEnabled(!on); };
   selection_ = new TextSelection(std::move(host));
   // Entries that go away take their widgets with them at once: they point into the pages.

@@ -4,7 +4,6 @@
 #include "common/utils/list/shared_entries.h"
 #include "common/utils/list/text_cache_item.h"
 #include "common/utils/pop/page_host.h"
-#include "common/utils/turn/base/press_area.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/text/paragraphs.h"
 #include "pages/text/audio_page_bridge.h"
@@ -25,8 +24,6 @@ CommentBubble::CommentBubble(QString bookId, QString chapterId, SectionSignPtr s
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (host_) host_->openComments(BottomPopEventType::sectionInfoComment, CommentsObject{bookId_, chapterId_, sign_});
   });
-  // A tap on the bubble never turns the page.
-  PressArea::attach(this, PressOwner::control);
 }
 
 QString CommentBubble::label() const { return TextLinePainter::bubbleText(sign_ ? sign_->num : 0); }

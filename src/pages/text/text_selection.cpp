@@ -16,7 +16,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -85,87 +84,85 @@ void TextSelectionControlsToolbar::paintEvent(QPaintEvent*) {
 TextSelection::TextSelection(Host host) : QObject(host.view), host_(std::move(host)) {
   longPress_.setSingleShot(true);
   connect(&longPress_, &QTimer::timeout, this, [this] {
-    if (!pressedAt_) return;
+    if (!pressedAt_ || !pointer_) return;
+    platform::PointerRouter& router = platform::PointerRouter::instance();
+    router.claim(*pointer_, this);
+    if (!router.isClaimedBy(*pointer_, this)) return;
     beginAt(*pressedAt_);
     extending_ = true;
   });
-  host_.view->installEventFilter(this);
+  platform::PointerRouter::attach(host_.view, this);
 }
 
 TextSelection::~TextSelection() {
+  platform::PointerRouter::detach(host_.view, this);
   delete toolbar_;
   if (active() && host_.roll) host_.roll->enable();
 }
 
-bool TextSelection::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != host_.view) return false;
-  switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* e = static_cast<QMouseEvent*>(event);
-      if (e->button() != Qt::LeftButton) break;
-      if (const std::optional<Handle> handle = active() ? handleAt(e->position()) : std::nullopt) {
-        // The handle takes the end it stands at, whichever of the two began the selection.
-        const bool anchorFirst = ordered().first.order == anchor_->order && ordered().first.index == anchor_->index;
-        dragged_ = (*handle == Handle::left) == anchorFirst ? &anchor_ : &focus_;
-        grab_ = e->position() - pointOf(**dragged_);
-        if (toolbar_) toolbar_->hide();
-        return true;
-      }
-      if (active()) {
-        // A tap beside the selection ends it and does nothing else: the page
-        // stays still until this press is over.
-        endingPress_ = true;
-        clear();
-        return true;
-      }
-      pressedAt_ = e->position();
-      longPress_.start(platform::Clock::timerMs(kLongPressMs));
-      break;
-    }
-    case QEvent::MouseMove: {
-      auto* e = static_cast<QMouseEvent*>(event);
-      if (!(e->buttons() & Qt::LeftButton)) break;
-      if (dragged_) {
-        dragHandle(e->position());
-        return true;
-      }
-      if (extending_) {
-        extendTo(e->position());
-        return true;
-      }
-      if (pressedAt_) {
-        const QPointF d = e->position() - *pressedAt_;
-        if (std::abs(d.x()) > kSlop || std::abs(d.y()) > kSlop) {
-          longPress_.stop();
-          pressedAt_.reset();
-        }
-      }
-      break;
-    }
-    case QEvent::MouseButtonRelease:
+platform::PointerHandler::Role TextSelection::pointerDown(const platform::PointerEvent& event) {
+  platform::PointerRouter& router = platform::PointerRouter::instance();
+  // A control on the text (a bubble, a button) keeps its press; a double click's second press is none.
+  if (pointer_ || event.secondClick || router.pressOwner(event.pointer)) return Role::none;
+  pointer_ = event.pointer;
+  if (const std::optional<Handle> handle = active() ? handleAt(event.position) : std::nullopt) {
+    // The handle takes the end it stands at, whichever of the two began the selection.
+    const bool anchorFirst = ordered().first.order == anchor_->order && ordered().first.index == anchor_->index;
+    dragged_ = (*handle == Handle::left) == anchorFirst ? &anchor_ : &focus_;
+    grab_ = event.position - pointOf(**dragged_);
+    if (toolbar_) toolbar_->hide();
+    takeWholly(event.pointer);
+  } else if (active()) {
+    // A tap beside the selection ends it and does nothing else.
+    takeWholly(event.pointer);
+    clear();
+  } else {
+    pressedAt_ = event.position;
+    longPress_.start(platform::Clock::timerMs(kLongPressMs));
+  }
+  return Role::competitor;
+}
+
+void TextSelection::pointerMove(const platform::PointerEvent& event) {
+  if (pointer_ != event.pointer) return;
+  if (dragged_) {
+    dragHandle(event.position);
+  } else if (extending_) {
+    extendTo(event.position);
+  } else if (pressedAt_) {
+    const QPointF d = event.position - *pressedAt_;
+    // Travelled as far as a drag: no long press.
+    const double slop = platform::PointerRouter::kTouchSlop;
+    if (std::abs(d.x()) > slop || std::abs(d.y()) > slop) {
       longPress_.stop();
       pressedAt_.reset();
-      if (dragged_) {
-        dragged_ = nullptr;
-        showToolbar();
-        return true;
-      }
-      if (endingPress_) {
-        endingPress_ = false;
-        if (host_.roll) host_.roll->enable();
-        return true;
-      }
-      if (extending_) {
-        extending_ = false;
-        showToolbar();
-        return true;
-      }
-      break;
-    default:
-      break;
+    }
   }
-  return false;
 }
+
+void TextSelection::pointerUp(const platform::PointerEvent& event) {
+  if (pointer_ != event.pointer) return;
+  pointer_.reset();
+  longPress_.stop();
+  pressedAt_.reset();
+  if (dragged_) {
+    dragged_ = nullptr;
+    showToolbar();
+  } else if (extending_) {
+    extending_ = false;
+    showToolbar();
+  }
+}
+
+void TextSelection::takeWholly(int pointer) {
+  // The press is the selection's alone: the list does not scroll with it, nor does the page turn or its panel show.
+  platform::PointerRouter& router = platform::PointerRouter::instance();
+  router.claimPress(pointer, host_.view);
+  router.claim(pointer, this);
+}
+
+// Lost to a drag, or taken away by the system: what was under way ends as a release does.
+void TextSelection::pointerCancel(const platform::PointerEvent& event) { pointerUp(event); }
 
 std::optional<TextSelection::Position> TextSelection::positionAt(QPointF point) const {
   return locate(point, boundaryAt);
@@ -214,7 +211,7 @@ std::optional<QRectF> TextSelection::handleRect(Handle handle) const {
 std::optional<TextSelection::Handle> TextSelection::handleAt(QPointF point) const {
   for (Handle handle : {Handle::right, Handle::left}) {
     const std::optional<QRectF> rect = handleRect(handle);
-    if (rect && rect->adjusted(-kSlop, -kSlop, kSlop, kSlop).contains(point)) return handle;
+    if (rect && rect->adjusted(-kHandleReach, -kHandleReach, kHandleReach, kHandleReach).contains(point)) return handle;
   }
   return std::nullopt;
 }
@@ -369,7 +366,7 @@ void TextSelection::clear() {
   boxes_.clear();
   if (toolbar_) toolbar_->deleteLater();
   if (toolbar_) toolbar_->hide();
-  if (was && host_.roll && !endingPress_) host_.roll->enable();
+  if (was && host_.roll) host_.roll->enable();
   if (was && host_.selecting) host_.selecting(false);
   host_.view->update();
 }

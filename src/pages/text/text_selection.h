@@ -3,10 +3,13 @@
 // the selection: "复制", "听书", "评论", "下划线". A mouse selects as a finger
 // does: a long press starts the selection and the drag that follows extends it,
 // so a plain drag still turns or scrolls. While text is selected the page does
-// not turn and the list does not take taps. Two handles at the ends of a
+// not turn and the list does not take taps. The selection competes for each
+// pointer on the view: it claims one on a long press, so the list's drag loses
+// it, and while text is selected it claims every press at once. Two handles at the ends of a
 // selection drag its ends further or back; the menu comes back when one is let go.
 
 #include "pages/text/text_reader_context.h"
+#include "platform/pointer_router.h"
 
 #include <QObject>
 #include <QPointF>
@@ -46,12 +49,13 @@ class TextSelectionControlsToolbar : public QWidget {
   std::vector<Item> items_;
 };
 
-class TextSelection : public QObject {
+class TextSelection : public QObject, public platform::PointerHandler {
   Q_OBJECT
 
  public:
   static constexpr int kLongPressMs = 500;
-  static constexpr double kSlop = 5;
+  // How far around a handle a press still takes it.
+  static constexpr double kHandleReach = 5;
   static constexpr double kHandleSize = 20;
 
   // The handle at the selection's start (left) or at its end (right).
@@ -103,8 +107,10 @@ class TextSelection : public QObject {
   void comment();
   void underline();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  Role pointerDown(const platform::PointerEvent& event) override;
+  void pointerMove(const platform::PointerEvent& event) override;
+  void pointerUp(const platform::PointerEvent& event) override;
+  void pointerCancel(const platform::PointerEvent& event) override;
 
  private:
   struct Position {
@@ -123,12 +129,13 @@ class TextSelection : public QObject {
   QPointF pointOf(const Position& position) const;
   std::optional<Handle> handleAt(QPointF point) const;
   void dragHandle(QPointF point);
+  void takeWholly(int pointer);
 
   Host host_;
   QTimer longPress_;
+  std::optional<int> pointer_;  // the pointer followed
   std::optional<QPointF> pressedAt_;
   bool extending_ = false;
-  bool endingPress_ = false;
   std::optional<Position> anchor_;
   std::optional<Position> focus_;
   // The character the long press took: the drag that follows keeps it selected.

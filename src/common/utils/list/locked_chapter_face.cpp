@@ -28,7 +28,6 @@ LockedChapterFace::LockedChapterFace(Ask ask, QWidget* parent) : QWidget(parent)
   message->setStyleSheet(QStringLiteral("color:#666666;font-size:%1px;").arg(kFontSize));
   layout->addWidget(message);
   auto* button = new QPushButton(signIn ? QStringLiteral("登录") : QStringLiteral("购买"), this);
-  // A press on it is the button's, not a tap or a turn of the page.
   RetryButton::styleAsPageControl(button);
   connect(button, &QPushButton::clicked, this, &LockedChapterFace::asked);
   layout->addWidget(button, 0, Qt::AlignHCenter);

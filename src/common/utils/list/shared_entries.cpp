@@ -1,7 +1,6 @@
 #include "common/utils/list/shared_entries.h"
 
 #include "common/utils/pop/page_host.h"
-#include "common/utils/turn/base/press_area.h"
 #include "common/values/book_type.h"
 #include "common/widgets/elided_label.h"
 
@@ -43,8 +42,6 @@ CommentsTile::CommentsTile(QString bookId, QString chapterId, SectionSignPtr sig
   }
   setCursor(Qt::PointingHandCursor);
   connect(this, &QAbstractButton::clicked, this, &CommentsTile::open);
-  // Its taps never reach the page beneath.
-  PressArea::attach(this, PressOwner::control);
 }
 
 QSize CommentsTile::sizeHint() const { return {static_cast<int>(kWidth), static_cast<int>(height_)}; }

@@ -1,6 +1,7 @@
 #include "common/utils/panel/panel_control.h"
 
 #include "common/utils/tools/system_status_utils.h"
+#include "platform/pointer_router.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,10 @@ void PanelControl::onPointerUp(QPointF up, double width, double height) {
   const QPointF down = *lastDown_;
   if (down.x() < kEdge && up.x() < kEdge) return;
   if (width - down.x() < kEdge && width - up.x() < kEdge) return;
+  // A pointer that moved farther than a drag's start in either axis was no tap.
   const QPointF d = up - down;
-  if (std::abs(d.y()) > kTapSlop || std::abs(d.x()) > kTapSlop) {
+  const double slop = platform::PointerRouter::kTouchSlop;
+  if (std::abs(d.y()) > slop || std::abs(d.x()) > slop) {
     hidePanel();
     return;
   }

@@ -17,8 +17,6 @@ class PanelControl : public QObject {
  public:
   // Taps this close to a side edge are left alone.
   static constexpr double kEdge = 10;
-  // A pointer that moved farther than this in either axis was no tap.
-  static constexpr double kTapSlop = 5;
   static constexpr double kStep = 0.75;  // of the height
 
   explicit PanelControl(QObject* parent = nullptr) : QObject(parent) {}

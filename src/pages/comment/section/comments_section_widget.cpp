@@ -4,9 +4,9 @@
 #include "pages/comment/controller/section_comments_controller.h"
 #include "pages/comment/widget/comment_rows.h"
 #include "pages/comment/widget/write_bottom_widget.h"
+#include "platform/pointer_router.h"
 #include "platform/scroll_controller.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -16,10 +16,22 @@ namespace {
 
 const QColor kPanel(0xFA, 0xFA, 0xFA);
 
-// The dark grip bar in the middle of the strip.
-class Grip : public QWidget {
+// The dark grip bar in the middle of the strip. While it is held the sheet follows
+// the finger, not its inner list; the sheet has seen the release before the list
+// may scroll again.
+class Grip : public QWidget, public platform::PointerHandler {
  public:
-  using QWidget::QWidget;
+  Grip(SlidingSheetController* sheet, QWidget* parent) : QWidget(parent), sheet_(sheet) {
+    platform::PointerRouter::attach(this, this);
+  }
+
+  Role pointerDown(const platform::PointerEvent&) override {
+    if (sheet_) sheet_->setScrollingEnabled(false);
+    return Role::listener;
+  }
+  void pointerMove(const platform::PointerEvent&) override {}
+  void pointerUp(const platform::PointerEvent&) override { letGo(); }
+  void pointerCancel(const platform::PointerEvent&) override { letGo(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -30,6 +42,18 @@ class Grip : public QWidget {
     const QRectF bar(width() / 2.0 - 18, 2, 36, 4);
     painter.drawRoundedRect(bar, 2, 2);
   }
+
+ private:
+  void letGo() {
+    QMetaObject::invokeMethod(
+        this,
+        [sheet = sheet_] {
+          if (sheet) sheet->setScrollingEnabled(true);
+        },
+        Qt::QueuedConnection);
+  }
+
+  QPointer<SlidingSheetController> sheet_;
 };
 
 }  // namespace
@@ -37,15 +61,14 @@ class Grip : public QWidget {
 CommentsSectionWidget::CommentsSectionWidget(CommentService* commentService, SectionCommentsController* controller,
                                              SlidingSheetController* sheet, platform::ScrollController* scroll,
                                              QWidget* parent)
-    : QWidget(parent), commentService_(commentService), controller_(controller), sheet_(sheet) {
+    : QWidget(parent), commentService_(commentService), controller_(controller) {
   setObjectName(QStringLiteral("CommentsSectionWidget"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  strip_ = new Grip(this);
+  strip_ = new Grip(sheet, this);
   strip_->setObjectName(QStringLiteral("SheetStrip"));
   strip_->setFixedHeight(kStripHeight);
-  strip_->installEventFilter(this);
   column->addWidget(strip_);
   column->addSpacing(kListTop - kStripHeight);
 
@@ -78,13 +101,4 @@ void CommentsSectionWidget::paintEvent(QPaintEvent*) {
   const QRectF box = rect();
   panel.addRoundedRect(box.adjusted(0, 0, 0, 16), 16, 16);
   painter.fillPath(panel, kPanel);
-}
-
-bool CommentsSectionWidget::eventFilter(QObject* watched, QEvent* event) {
-  // While the strip is dragged the sheet follows the finger, not its inner list.
-  if (watched == strip_ && sheet_) {
-    if (event->type() == QEvent::MouseButtonPress) sheet_->setScrollingEnabled(false);
-    if (event->type() == QEvent::MouseButtonRelease) sheet_->setScrollingEnabled(true);
-  }
-  return QWidget::eventFilter(watched, event);
 }

@@ -32,12 +32,10 @@ class CommentsSectionWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   CommentService* commentService_;
   SectionCommentsController* controller_;
-  SlidingSheetController* sheet_;
   QWidget* strip_;
   NewPullOrdinaryRefreshWidget* list_;
   WriteBottomWidget* writeBar_;

@@ -1,9 +1,10 @@
 #pragma once
 // The readers' two touch areas, on the one pointer router: a control inside a page
-// (a button, a comment bubble or tile, a retry) owns the presses that go down on it,
-// and the reading area (page turns, the panel's taps) follows only the pointers that
-// no control owns. Ownership is per pointer and ends with the pointer's release or
-// the control's destruction.
+// owns the presses that go down on it (every button does by being one; a card that
+// is not a button, such as a failed chapter's, is made a control area), and the
+// reading area (page turns, the panel's taps) follows only the pointers that no
+// control owns. Ownership is per pointer and ends with the pointer's release or the
+// control's destruction.
 
 #include <QObject>
 #include <QPointF>
