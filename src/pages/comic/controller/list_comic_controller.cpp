@@ -25,7 +25,9 @@ bool ListComicController::ifUnderWay() const {
 bool ListComicController::oprProgress(const platform::ScrollNotification& n) {
   if (n.metrics.axis != Qt::Vertical) return true;
   const double pixels = n.metrics.pixels;
-  if (n.kind == platform::ScrollNotification::Kind::update) {
+  if (n.kind == platform::ScrollNotification::Kind::userScroll) {
+    if (n.direction != platform::ScrollDirection::idle) userMoved_ = true;
+  } else if (n.kind == platform::ScrollNotification::Kind::update) {
     monitor_->monitorChapterIntervalPosition(pixels);
     busyUntil = platform::Clock::nowMs() + kBusyMs;
     if (panelControl_ && n.metrics.maxScrollExtent > 0)
@@ -33,6 +35,10 @@ bool ListComicController::oprProgress(const platform::ScrollNotification& n) {
   } else if (n.kind == platform::ScrollNotification::Kind::end) {
     const auto entry = monitor_->monitorViewport(n.metrics.viewportDimension);
     if (!entry || !controller_) return true;
+    if (!userMoved_ && entry->chapterIndex > controller_->currentChapterIndex) {
+      const CacheItem* item = controller_->dataCache().findDataCacheByIndex(entry->listIndex);
+      if (item && item->isShut()) return true;
+    }
     if (ScreenOrientation::getOrientation() == orientation_) saveReadProcess(*entry, pixels);
     if (entry->chapterIndex != controller_->currentChapterIndex) controller_->setCurrentChapterId(entry->chapterIndex);
   }
@@ -58,6 +64,7 @@ void ListComicController::dispose() { monitor_->clear(); }
 
 void ListComicController::jumpToPixel(double delta) {
   if (!scrollController_ || !scrollController_->hasClients()) return;
+  userMoved_ = true;
   const double target = std::clamp(scrollController_->offset() - delta, 0.0, scrollController_->maxScrollExtent());
   scrollController_->animateTo(target, kJumpMs, platform::Curve::easeInOut);
 }

@@ -29,7 +29,8 @@ class ListComicController final : public Roll {
   // A chapter was just loaded: the monitor forgets, the panel starts over.
   void clear();
   void dispose();
-  // Animates to the offset minus `delta`, within the list.
+  // Animates to the offset minus `delta`, within the list: the user's own move
+  // (keys, side taps).
   void jumpToPixel(double delta);
 
   bool ifUnderWay() const override;
@@ -49,6 +50,10 @@ class ListComicController final : public Roll {
   platform::Orientation orientation_;
   QPointer<PanelControl> panelControl_;
   QPointer<platform::ScrollController> scrollController_;
+  // Whether the user has moved the list since it opened. Until then a shut chapter
+  // after the current one that shows most has not been reached: it stands in view
+  // only because the pages before it have not come in at their heights yet.
+  bool userMoved_ = false;
 };
 
 class JumpComicList final : public Jump {
