@@ -109,7 +109,8 @@ TEST_F(SnackBarTest, ABarStaysItsTimeAndANewOneReplacesItAtOnce) {
   SnackBar::show(window, tip(QStringLiteral("one")));
   QPointer<SnackBar> one = SnackBar::current(window);
   ASSERT_TRUE(spinUntil([&] { return one.isNull(); }));
-  EXPECT_GE(Clock::monotonicMs() - start, 3000 + 2 * SnackBar::kSlideMs) << "slid in, stayed 3 s, slid out";
+  // A coarse timer may fire up to 5 % early, which is no shorter stay to a person.
+  EXPECT_GE(Clock::monotonicMs() - start, 3000 * 95 / 100 + 2 * SnackBar::kSlideMs) << "slid in, stayed 3 s, slid out";
 
   SnackBar::show(window, tip(QStringLiteral("two")));
   QPointer<SnackBar> two = SnackBar::current(window);
