@@ -2,10 +2,10 @@
 
 #include "common/services/config_service.h"
 #include "common/utils/net/http_util.h"
-#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/file_utils.h"
 #include "data/modle/local_chatper.h"
 #include "data/modle/local_resources.h"
+#include "data/net/request_owner.h"
 #include "data/service/database/database_service.h"
 
 #include <QUrl>

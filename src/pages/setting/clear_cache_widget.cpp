@@ -4,7 +4,6 @@
 #include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/values/i18n/translation.h"
-#include "common/values/logger.h"
 #include "common/widgets/custom_loading_container.h"
 #include "data/modle/interface_cache.h"
 #include "data/service/database/database_service.h"
@@ -12,6 +11,7 @@
 #include "pages/local/import_ctrl.h"
 #include "pages/mine/store_views.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "common/utils/pop/page_host.h"
 #include "common/utils/turn/base/press_area.h"
-#include "common/values/book_type.h"
 #include "common/widgets/elided_label.h"
+#include "data/entities/book_type.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

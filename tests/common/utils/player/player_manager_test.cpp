@@ -10,11 +10,11 @@
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/pop/page_host.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/utils/turn/text/listen_formatter.h"
 #include "fake_players.h"
 #include "platform/audio_player.h"
+#include "platform/event_bus.h"
 #include "support/tips.h"
 
 #include "common/utils/file/chapter_folder.h"
