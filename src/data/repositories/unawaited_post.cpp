@@ -1,6 +1,6 @@
 #include "data/repositories/unawaited_post.h"
 
-#include "common/utils/net/http_util.h"
+#include "data/net/http_util.h"
 #include "platform/logger.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // the error events that reach the bus, and time shortened through the clock.
 
 #include "common/utils/net/domain_failover_manager.h"
-#include "common/utils/net/http_util.h"
 #include "common/values/launch_options.h"
 #include "data/net/error_event.h"
 #include "data/net/http_failure.h"
+#include "data/net/http_util.h"
 #include "platform/clock.h"
 #include "platform/event_bus.h"
 #include "sample_service.h"

@@ -18,7 +18,8 @@
 
 class HttpUtil {
  public:
-  // The one instance, made on first use with the current API root as its base.
+  // The one instance, made on first use with the current API root as its base and
+  // the interceptors of the layer above (common/utils/net/http_util_instance.cpp).
   static HttpUtil& instance();
 
   // `path` is "portal/" + an endpoint under the current API root, or an absolute
