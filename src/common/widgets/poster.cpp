@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/domain_config.h"
@@ -24,6 +23,7 @@
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/poster_style.h"
 #include "platform/clock.h"
+#include "platform/file_utils.h"
 #include "platform/logger.h"
 #include "platform/qr_code.h"
 #include "platform/share.h"

@@ -1,7 +1,6 @@
 #include "pages/setting/clear_cache_widget.h"
 
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/custom_loading_container.h"
@@ -11,6 +10,7 @@
 #include "pages/local/import_ctrl.h"
 #include "pages/mine/store_views.h"
 #include "platform/clock.h"
+#include "platform/file_utils.h"
 #include "platform/logger.h"
 #include "platform/services.h"
 

@@ -2,11 +2,11 @@
 
 #include "common/utils/file/chapter_folder.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "common/utils/turn/text/listen_formatter.h"
 #include "data/entities/book_type.h"
 #include "data/net/request_owner.h"
 #include "data/repositories/chapter_repository.h"
+#include "platform/file_utils.h"
 #include "platform/off_thread.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "pages/download/isolate/task_center.h"
 
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
+#include "platform/file_utils.h"
 #include "platform/logger.h"
 
 #include <QDir>

@@ -18,12 +18,12 @@
 #include "support/tips.h"
 
 #include "common/utils/file/chapter_folder.h"
-#include "common/utils/tools/file_utils.h"
 #include "data/modle/local_chatper.h"
 #include "data/modle/local_resources.h"
 #include "data/repositories/chapter_repository.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "platform/file_utils.h"
 
 #include <QDir>
 #include <QFile>
