@@ -2,8 +2,8 @@
 // it must keep up with: `du -sb` of the same folder of 20,000 files, and a plain
 // QPainter drawing the same polyline into an image of the window's size.
 
-#include "common/utils/tools/file_utils.h"
 #include "pages/mine/canvas_with_gesture.h"
+#include "platform/file_utils.h"
 
 #include <benchmark/benchmark.h>
 

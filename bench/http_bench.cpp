@@ -3,7 +3,7 @@
 // hit (offline policy, fresh row) against the same request from the network.
 
 #include "common/utils/net/domain_failover_manager.h"
-#include "common/utils/net/http_util.h"
+#include "data/net/http_util.h"
 #include "data/service/api/proxy_interface_service.h"
 #include "data/service/database/local_database.h"
 #include "sample_service.h"

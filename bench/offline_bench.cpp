@@ -7,7 +7,6 @@
 // service in a process of its own, as a real server is, to the client and curl alike.
 
 #include "common/services/storage_service.h"
-#include "common/utils/tools/file_utils.h"
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
@@ -15,6 +14,7 @@
 #include "pages/download/worker/download_isolate_thread.h"
 #include "pages/local/import_ctrl.h"
 #include "pages/local/localbook_controller.h"
+#include "platform/file_utils.h"
 #include "sample_service.h"
 #include "support/child_process.h"
 

@@ -1,10 +1,10 @@
 // The local store's bulk paths: a chapter's file rows written in one batch, and a
 // large imported text file cut into parts. Each beside the bare work it wraps.
 
-#include "common/utils/tools/file_utils.h"
 #include "data/modle/local_resources.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "platform/file_utils.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // A whole client run against the sample service in a test: the roots of the
 // service for the client, and the end of the run once the test is done.
 
-#include "common/utils/net/http_util.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "common/values/launch_options.h"
+#include "data/net/http_util.h"
 #include "pages/global/my_app.h"
 #include "platform/services.h"
 #include "sample_service.h"

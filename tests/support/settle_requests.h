@@ -2,8 +2,8 @@
 // Requests that nobody awaits (shelf changes, history reports, the profile refresh)
 // finish before a test ends: a coroutine still waiting for its answer would outlive it.
 
-#include "common/utils/net/http_util.h"
 #include "common/widgets/network_image_loader.h"
+#include "data/net/http_util.h"
 #include "data/service/database/database_types.h"
 #include "data/service/database/local_database.h"
 #include "support/async.h"

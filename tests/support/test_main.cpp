@@ -11,8 +11,8 @@
 
 #include <cstdio>
 
-#include "common/values/logger.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 #include "sanitizer_defaults.h"
 

@@ -3,7 +3,7 @@
 #include "common/routers/app_bindings.h"
 #include "common/routers/route_observers.h"
 #include "common/routers/route_placeholder_page.h"
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 #include <QHash>
 

@@ -4,11 +4,11 @@
 #include "common/services/user_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/book_type.h"
-#include "common/values/logger.h"
+#include "data/entities/book_type.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
 #include "data/repositories/collection_repository.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 namespace {

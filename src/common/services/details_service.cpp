@@ -10,9 +10,9 @@
 #include "common/utils/pop/page_host.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/book_type.h"
-#include "common/values/logger.h"
+#include "data/entities/book_type.h"
 #include "data/repositories/book_repository.h"
+#include "platform/logger.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 

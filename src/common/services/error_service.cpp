@@ -1,9 +1,9 @@
 #include "common/services/error_service.h"
 
 #include "common/services/user_service.h"
-#include "common/utils/error/error_event.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/logger.h"
+#include "data/net/error_event.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 namespace {

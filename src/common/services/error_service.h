@@ -5,7 +5,7 @@
 // a signed-in user out whether it was listed or not. Tips are throttled, one
 // per title a minute.
 
-#include "common/utils/tools/event_bus.h"
+#include "platform/event_bus.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
-#include "common/values/book_type.h"
+#include "data/entities/book_type.h"
 #include "data/repositories/history_repository.h"
 #include "data/repositories/unawaited_post.h"
 #include "platform/services.h"

@@ -1,7 +1,7 @@
 #include "common/services/preferences_file.h"
 
-#include "common/values/logger.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 #include "platform/output_file.h"
 
 #include <QDir>

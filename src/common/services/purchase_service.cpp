@@ -2,11 +2,11 @@
 
 #include "common/services/details_service.h"
 #include "common/services/user_service.h"
-#include "common/utils/net/http_failure.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/logger.h"
+#include "data/net/http_failure.h"
 #include "data/repositories/payment_repository.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 #include <QCoreApplication>

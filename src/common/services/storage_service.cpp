@@ -1,8 +1,8 @@
 #include "common/services/storage_service.h"
 
 #include "common/services/preferences_file.h"
-#include "common/values/logger.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 #include "platform/secret_protector.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "common/widgets/futuer_icon_button.h"
 
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 #include <QPointer>
 

@@ -14,17 +14,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/utils/tools/tips.h"
 #include "common/values/domain_config.h"
-#include "common/values/logger.h"
 #include "common/values/styles.h"
 #include "common/widgets/elided_label.h"
 #include "common/widgets/network_picture.h"
 #include "common/widgets/p_network_image.h"
 #include "common/widgets/poster_style.h"
 #include "platform/clock.h"
+#include "platform/file_utils.h"
+#include "platform/logger.h"
 #include "platform/qr_code.h"
 #include "platform/share.h"
 

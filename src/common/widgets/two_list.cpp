@@ -1,6 +1,6 @@
 #include "common/widgets/two_list.h"
 
-#include "common/values/book_type.h"
+#include "data/entities/book_type.h"
 
 #include <QFontMetrics>
 #include <QPainter>

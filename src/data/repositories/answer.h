@@ -4,8 +4,8 @@
 // endpoint promises throws AnswerError; a transport failure is the client's
 // HttpFailure and passes through untouched.
 
-#include "common/utils/error/error_entity.h"
 #include "data/entities/response_info.h"
+#include "data/net/error_entity.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,12 +1,12 @@
 #include "data/repositories/chapter_repository.h"
 
 #include "common/services/config_service.h"
-#include "common/utils/net/http_util.h"
-#include "common/utils/net/request_owner.h"
-#include "common/utils/tools/file_utils.h"
 #include "data/modle/local_chatper.h"
 #include "data/modle/local_resources.h"
+#include "data/net/http_util.h"
+#include "data/net/request_owner.h"
 #include "data/service/database/database_service.h"
+#include "platform/file_utils.h"
 
 #include <QUrl>
 

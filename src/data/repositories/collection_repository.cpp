@@ -2,10 +2,10 @@
 
 #include "common/services/collection_service.h"
 #include "common/services/user_service.h"
-#include "common/utils/net/http_util.h"
-#include "common/values/book_type.h"
+#include "data/entities/book_type.h"
 #include "data/entities/wire/json_writer.h"
 #include "data/modle/local_book.h"
+#include "data/net/http_util.h"
 #include "data/repositories/answer.h"
 #include "data/service/database/database_service.h"
 

@@ -2,7 +2,7 @@
 // The "device" header of the sign-in, update and top-up calls: the configuration
 // service's description of this client as compact JSON text, read at the time of the call.
 
-#include "common/utils/net/http_client.h"
+#include "data/net/http_client.h"
 
 #include <QString>
 

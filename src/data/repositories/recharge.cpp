@@ -1,6 +1,6 @@
 #include "data/repositories/recharge.h"
 
-#include "common/utils/net/http_util.h"
+#include "data/net/http_util.h"
 #include "data/repositories/device_header.h"
 #include "data/service/api/proxy_interface_service.h"
 

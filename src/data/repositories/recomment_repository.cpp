@@ -1,6 +1,6 @@
 #include "data/repositories/recomment_repository.h"
 
-#include "common/utils/net/http_util.h"
+#include "data/net/http_util.h"
 #include "data/repositories/answer.h"
 #include "data/repositories/unawaited_post.h"
 

@@ -1,7 +1,7 @@
 #include "data/repositories/search_repository.h"
 
-#include "common/utils/net/http_util.h"
 #include "data/entities/wire/json_writer.h"
+#include "data/net/http_util.h"
 #include "data/repositories/answer.h"
 
 namespace {

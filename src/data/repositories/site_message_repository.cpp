@@ -1,10 +1,10 @@
 #include "data/repositories/site_message_repository.h"
 
 #include "common/services/user_service.h"
-#include "common/utils/net/http_util.h"
 #include "data/entities/message_entities.h"
 #include "data/entities/wire/json_writer.h"
 #include "data/modle/local_message_body.h"
+#include "data/net/http_util.h"
 #include "data/repositories/answer.h"
 #include "data/repositories/message_owner.h"
 #include "data/repositories/unawaited_post.h"

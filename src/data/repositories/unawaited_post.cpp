@@ -1,7 +1,7 @@
 #include "data/repositories/unawaited_post.h"
 
-#include "common/utils/net/http_util.h"
-#include "common/values/logger.h"
+#include "data/net/http_util.h"
+#include "platform/logger.h"
 
 namespace {
 

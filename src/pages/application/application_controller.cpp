@@ -8,12 +8,12 @@
 #include "common/utils/tools/permission_utils.h"
 #include "common/utils/tools/receive_sharing.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/logger.h"
 #include "data/repositories/home_repository.h"
 #include "data/repositories/site_message_repository.h"
 #include "pages/global/global_sync.h"
 #include "pages/local/localbook_controller.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 #include <QCoreApplication>

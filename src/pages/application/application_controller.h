@@ -5,8 +5,8 @@
 // message pull for the mine tab's badge, and the files opened with the client. Registered
 // lazily by the shell's binding; it lives as long as the shell.
 
-#include "common/utils/tools/my_file.h"
 #include "pages/application/application_vo.h"
+#include "platform/my_file.h"
 #include "platform/observable.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "pages/classify/classify_controller.h"
 
-#include "common/values/book_type.h"
+#include "data/entities/book_type.h"
 #include "data/repositories/classify_repository.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "pages/classify/classify_page.h"
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
-#include "common/values/book_type.h"
 #include "common/widgets/book_card_grid.h"
 #include "common/widgets/material_icon.h"
+#include "data/entities/book_type.h"
 #include "pages/classify/classify_controller.h"
 #include "pages/classify/classify_style.h"
 #include "pages/classify/drop_down_menu.h"

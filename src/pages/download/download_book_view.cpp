@@ -3,7 +3,6 @@
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/p_network_image.h"
@@ -12,6 +11,7 @@
 #include "pages/download/download_ctrl.h"
 #include "pages/download/local_chapter_view.h"
 #include "pages/download/widgets/white_page.h"
+#include "platform/file_utils.h"
 #include "platform/navigator.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "pages/download/download_center.h"
 
-#include "common/utils/net/http_failure.h"
+#include "data/net/http_failure.h"
 #include "data/repositories/chapter_repository.h"
 #include "data/service/database/database_service.h"
 #include "pages/download/worker/download_isolate_thread.h"

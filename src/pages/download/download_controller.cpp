@@ -1,11 +1,11 @@
 #include "pages/download/download_controller.h"
 
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "data/modle/local_book.h"
 #include "data/repositories/book_repository.h"
 #include "data/service/database/database_service.h"
 #include "pages/download/download_ctrl.h"
+#include "platform/file_utils.h"
 
 #include <QPointer>
 #include <QStorageInfo>

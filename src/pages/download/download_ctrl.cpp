@@ -4,11 +4,11 @@
 #include "common/services/details_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
-#include "common/values/logger.h"
 #include "data/modle/local_book.h"
 #include "data/repositories/book_repository.h"
 #include "data/service/database/database_service.h"
+#include "platform/file_utils.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 #include <QSet>

@@ -2,7 +2,6 @@
 
 #include "common/services/details_service.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/rotating_widget.h"
@@ -13,6 +12,7 @@
 #include "pages/download/local_chapter_view.h"
 #include "pages/download/widgets/offline_grid.h"
 #include "pages/download/widgets/white_page.h"
+#include "platform/file_utils.h"
 #include "platform/services.h"
 
 #include <QHBoxLayout>

@@ -4,12 +4,12 @@
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "common/services/details_service.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/elided_label.h"
 #include "common/widgets/material_icon.h"
 #include "data/service/database/database_service.h"
 #include "pages/download/download_ctrl.h"
+#include "platform/file_utils.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 

@@ -1,8 +1,8 @@
 #include "pages/local/import_center.h"
 
-#include "common/utils/tools/file_utils.h"
-#include "common/values/logger.h"
 #include "pages/local/import/import_isolate_thread.h"
+#include "platform/file_utils.h"
+#include "platform/logger.h"
 #include "platform/root_thread_token.h"
 
 ImportCenter::ImportCenter(QObject* parent)

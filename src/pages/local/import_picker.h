@@ -2,7 +2,7 @@
 // How the local shelf asks for files: the one-time consent and the platform's
 // file dialog. The controller sees only this; tests give it a scripted one.
 
-#include "common/utils/tools/my_file.h"
+#include "platform/my_file.h"
 
 #include <QList>
 

@@ -4,14 +4,14 @@
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/book_type.h"
-#include "common/values/logger.h"
+#include "data/entities/book_type.h"
 #include "data/repositories/chapter_repository.h"
 #include "data/service/database/database_service.h"
 #include "pages/local/import_ctrl.h"
 #include "platform/clock.h"
+#include "platform/file_utils.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 #include <QDir>

@@ -5,11 +5,11 @@
 // book, the shelf toggle and deleting books.
 
 #include "common/utils/section/insertion_ordered_map.h"
-#include "common/utils/tools/my_file.h"
 #include "data/entities/page_config.h"
 #include "data/modle/local_book.h"
 #include "data/modle/local_chatper.h"
 #include "pages/local/import_picker.h"
+#include "platform/my_file.h"
 
 #include <QList>
 #include <QObject>

@@ -3,9 +3,9 @@
 #include "common/services/user_service.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/logger.h"
 #include "data/repositories/payment_repository.h"
 #include "data/repositories/user_repository.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "build_settings.h"
 #include "common/services/user_service.h"
-#include "common/values/logger.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 namespace {

@@ -1,15 +1,15 @@
 #include "pages/payment/payment_service.h"
 
 #include "common/services/user_service.h"
-#include "common/utils/net/http_failure.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/logger.h"
+#include "data/net/http_failure.h"
 #include "data/repositories/recharge.h"
 #include "pages/payment/checkout_pages.h"
 #include "pages/payment/wx_sdk_util.h"
 #include "platform/alipay_sdk.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 #include <QSet>

@@ -2,7 +2,6 @@
 
 #include "common/services/user_service.h"
 #include "common/utils/tools/detached.h"
-#include "common/values/logger.h"
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/material_icon.h"
@@ -10,6 +9,7 @@
 #include "pages/mine/store_openers.h"
 #include "pages/mine/store_views.h"
 #include "pages/payment/payment_service.h"
+#include "platform/logger.h"
 #include "platform/navigator.h"
 #include "platform/page_layers.h"
 #include "platform/services.h"

@@ -1,7 +1,7 @@
 #include "pages/payment/wx_sdk_util.h"
 
 #include "build_settings.h"
-#include "common/values/logger.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 #include <exception>

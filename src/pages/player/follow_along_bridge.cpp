@@ -6,7 +6,7 @@
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/turn/text/paragraphs.h"
-#include "common/values/book_type.h"
+#include "data/entities/book_type.h"
 #include "platform/navigator.h"
 
 ListeningPageBridge::ListeningPageBridge(ReadBookController* controller) : controller_(controller) { watchPlayback(); }

@@ -1,10 +1,8 @@
 #include "pages/setting/clear_cache_widget.h"
 
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/values/i18n/translation.h"
-#include "common/values/logger.h"
 #include "common/widgets/custom_loading_container.h"
 #include "data/modle/interface_cache.h"
 #include "data/service/database/database_service.h"
@@ -12,6 +10,8 @@
 #include "pages/local/import_ctrl.h"
 #include "pages/mine/store_views.h"
 #include "platform/clock.h"
+#include "platform/file_utils.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 #include <QCoreApplication>

@@ -2,11 +2,11 @@
 
 #include "common/utils/tools/detached.h"
 #include "common/values/i18n/translation.h"
-#include "common/values/logger.h"
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
 #include "data/repositories/i18n_repository.h"
 #include "pages/mine/store_views.h"
+#include "platform/logger.h"
 #include "platform/navigator.h"
 
 #include <QHBoxLayout>

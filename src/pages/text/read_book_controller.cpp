@@ -1,13 +1,13 @@
 #include "pages/text/read_book_controller.h"
 
 #include "common/utils/file/chapter_folder.h"
-#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
-#include "common/utils/tools/off_thread.h"
 #include "common/utils/turn/text/listen_formatter.h"
-#include "common/values/book_type.h"
+#include "data/entities/book_type.h"
+#include "data/net/request_owner.h"
 #include "data/repositories/chapter_repository.h"
+#include "platform/file_utils.h"
+#include "platform/off_thread.h"
 
 #include <QFileInfo>
 #include <QPointer>

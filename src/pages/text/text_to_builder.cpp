@@ -6,11 +6,11 @@
 #include "common/utils/panel/panel_control.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/text/data2_paragraphs.h"
-#include "common/values/logger.h"
 #include "pages/text/audio_page_bridge.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/read_book_controller.h"
 #include "pages/text/text_entries.h"
+#include "platform/logger.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -7,13 +7,13 @@
 #include "common/utils/player/player_manager.h"
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/pop/page_host.h"
-#include "common/utils/tools/event_bus.h"
 #include "data/modle/local_book.h"
 #include "data/modle/local_chatper.h"
 #include "data/service/api/proxy_interface_service.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
 #include "platform/clock.h"
+#include "platform/event_bus.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
-#include "common/utils/error/error_event.h"
 #include "common/utils/tools/tips.h"
+#include "data/net/error_event.h"
 #include "platform/clock.h"
 #include "platform/navigator.h"
 #include "platform/services.h"

@@ -1,4 +1,4 @@
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 // and the folder check on ids and file names before they name a file.
 
 #include "common/services/config_service.h"
-#include "common/utils/tools/file_utils.h"
 #include "data/modle/local_book.h"
 #include "data/modle/local_chatper.h"
 #include "data/modle/local_resources.h"
@@ -12,6 +11,7 @@
 #include "data/service/api/proxy_interface_service.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "platform/file_utils.h"
 #include "platform/services.h"
 #include "repository_fixture.h"
 #include "support/fake_connectivity.h"

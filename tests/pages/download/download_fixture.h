@@ -7,11 +7,11 @@
 #include "common/services/config_service.h"
 #include "common/services/storage_service.h"
 #include "common/utils/net/net_fixture.h"
-#include "common/utils/tools/file_utils.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
 #include "pages/download/isolate/isolate_main.h"
 #include "pages/download/worker/download_isolate_thread.h"
+#include "platform/file_utils.h"
 #include "platform/services.h"
 
 #include <QDir>

@@ -5,7 +5,6 @@
 
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
-#include "common/utils/tools/file_utils.h"
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
@@ -15,6 +14,7 @@
 #include "pages/local/localbook_controller.h"
 #include "platform/clock.h"
 #include "platform/disk_full_notice.h"
+#include "platform/file_utils.h"
 #include "platform/root_thread_token.h"
 #include "platform/services.h"
 #include "support/async.h"

@@ -4,7 +4,6 @@
 
 #include "pages/setting/settings.h"
 #include "canned.h"
-#include "common/utils/tools/file_utils.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/back_app_bar.h"
@@ -18,6 +17,7 @@
 #include "pages/mine/store_fixture.h"
 #include "pages/setting/clear_cache_widget.h"
 #include "pages/setting/setting_language_page.h"
+#include "platform/file_utils.h"
 #include "support/tips.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "common/utils/file/chapter_folder.h"
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/pop/page_host.h"
-#include "common/utils/tools/event_bus.h"
+#include "platform/event_bus.h"
 
 #include "common/services/history_service.h"
 #include "text_gen.h"

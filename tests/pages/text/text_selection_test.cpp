@@ -1,7 +1,6 @@
 #include "reader_fixture.h"
 
 #include "common/utils/pop/bottom_pop_event.h"
-#include "common/utils/tools/event_bus.h"
 #include "common/utils/turn/base/book_fx.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/text/paragraphs.h"
@@ -9,6 +8,7 @@
 #include "pages/text/fx_item.h"
 #include "pages/text/text_direction.h"
 #include "pages/text/text_selection.h"
+#include "platform/event_bus.h"
 #include "support/pointer_input.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "common/utils/file/chapter_folder.h"
 
-#include "common/utils/tools/file_utils.h"
-#include "common/values/book_type.h"
+#include "data/entities/book_type.h"
+#include "platform/file_utils.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,9 +7,9 @@
 
 #include "common/utils/list/list_refresh.h"
 #include "common/values/i18n/translation.h"
-#include "common/values/logger.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/retry_button.h"
+#include "platform/logger.h"
 
 // The spinner, and the network-error face with its retry, in one stack: the tag keeps
 // its height when its face changes, so the list around it need not lay out again.

@@ -4,12 +4,12 @@
 
 #include "common/routers/app_pages.h"
 #include "common/services/details_service.h"
-#include "common/utils/net/http_failure.h"
-#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/logger.h"
+#include "data/net/http_failure.h"
+#include "data/net/request_owner.h"
 #include "data/repositories/comment_repository.h"
+#include "platform/logger.h"
 #include "platform/navigator.h"
 
 #include <QPointer>

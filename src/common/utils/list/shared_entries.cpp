@@ -1,8 +1,8 @@
 #include "common/utils/list/shared_entries.h"
 
 #include "common/utils/pop/page_host.h"
-#include "common/values/book_type.h"
 #include "common/widgets/elided_label.h"
+#include "data/entities/book_type.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "common/utils/net/domain_failover_manager.h"
 
 #include "common/services/storage_service.h"
-#include "common/utils/net/http_client.h"
 #include "common/utils/tools/aes_utils.h"
 #include "common/values/domain_config.h"
-#include "common/values/logger.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
+#include "data/net/http_client.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 
 #include <stdexcept>
 

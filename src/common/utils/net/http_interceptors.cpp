@@ -1,11 +1,11 @@
 #include "common/utils/net/http_interceptors.h"
 
 #include "common/services/user_service.h"
-#include "common/utils/error/error_event.h"
 #include "common/utils/net/domain_failover_manager.h"
 #include "common/values/domain_config.h"
-#include "common/values/logger.h"
+#include "data/net/error_event.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 
 #include <QHash>
 

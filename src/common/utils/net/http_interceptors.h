@@ -2,7 +2,7 @@
 // The five links of the API client's chain, installed in this order. They keep
 // no state: each call reads the current root, the token and the failover manager.
 
-#include "common/utils/net/http_client.h"
+#include "data/net/http_client.h"
 
 // Sends every request to the current API root and tells the failover manager
 // how the answers under that root fare.

@@ -7,12 +7,12 @@
 #include "common/utils/player/player_manager.h"
 #include "common/utils/pop/page_host.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
 #include "common/utils/turn/text/listen_formatter.h"
-#include "common/values/book_type.h"
-#include "common/values/logger.h"
+#include "data/entities/book_type.h"
 #include "data/repositories/chapter_repository.h"
 #include "platform/audio_player.h"
+#include "platform/file_utils.h"
+#include "platform/logger.h"
 #include "platform/navigator.h"
 
 #include <stdexcept>

@@ -7,8 +7,8 @@
 #include "common/utils/tools/overlay_manager.h"
 #include "common/utils/tools/tips.h"
 #include "common/utils/turn/text/listen_formatter.h"
-#include "common/values/book_type.h"
-#include "common/values/logger.h"
+#include "data/entities/book_type.h"
+#include "platform/logger.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include "common/utils/player/tts_player_handler.h"
 #include "common/utils/pop/page_host.h"
 #include "common/utils/tools/overlay_manager.h"
-#include "common/values/logger.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "common/utils/player/tts_engine_service.h"
 
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 namespace {
 constexpr int kMaxSpeechInputLength = 1000;

@@ -1,7 +1,7 @@
 #include "common/utils/player/tts_player.h"
 
 #include "common/utils/tools/detached.h"
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 #include <QPointer>
 

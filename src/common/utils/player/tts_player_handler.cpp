@@ -3,7 +3,7 @@
 #include "common/utils/player/player_manager.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/overlay_manager.h"
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 namespace {
 

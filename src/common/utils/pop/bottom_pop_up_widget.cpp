@@ -5,9 +5,9 @@
 #include "common/utils/list/read_controller.h"
 #include "common/utils/panel/read_header.h"
 #include "common/utils/pop/page_host.h"
-#include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/system_status_utils.h"
-#include "common/values/logger.h"
+#include "platform/event_bus.h"
+#include "platform/logger.h"
 #include "platform/page_keys.h"
 #include "platform/scroll_controller.h"
 

@@ -3,7 +3,7 @@
 #include "common/utils/list/read_controller.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/event_bus.h"
+#include "platform/event_bus.h"
 #include "platform/page_layers.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "common/utils/tools/aes_utils.h"
 
 #include "build_settings.h"
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

@@ -5,11 +5,11 @@
 #include "common/services/storage_service.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/utils/tools/tips.h"
-#include "common/values/logger.h"
 #include "common/values/web_address.h"
 #include "common/widgets/update_app_pop_widget.h"
 #include "data/entities/check_update_response.h"
 #include "data/repositories/app_repository.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 #include "platform/url_opener.h"
 

@@ -1,8 +1,8 @@
 #include "common/utils/tools/database_write_tip.h"
 
 #include "common/utils/tools/tips.h"
-#include "common/values/logger.h"
 #include "data/service/database/database_notice.h"
+#include "platform/logger.h"
 #include "platform/navigator.h"
 
 #include <QCoreApplication>

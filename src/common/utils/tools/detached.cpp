@@ -1,6 +1,6 @@
 #include "common/utils/tools/detached.h"
 
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 #include <exception>
 

@@ -1,8 +1,8 @@
 #include "common/utils/tools/disk_full_tip.h"
 
 #include "common/utils/tools/tips.h"
-#include "common/values/logger.h"
 #include "platform/disk_full_notice.h"
+#include "platform/logger.h"
 #include "platform/navigator.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "common/utils/tools/overlay_manager.h"
 
-#include "common/values/logger.h"
+#include "platform/logger.h"
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
 

@@ -1,9 +1,9 @@
 #include "common/utils/tools/rec_sys_exposure_manager.h"
 
 #include "common/services/user_service.h"
-#include "common/values/logger.h"
 #include "data/repositories/recomment_repository.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 #include "platform/services.h"
 
 #include <cmath>

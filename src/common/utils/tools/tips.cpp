@@ -1,7 +1,7 @@
 #include "common/utils/tools/tips.h"
 
 #include "common/utils/tools/throttle.h"
-#include "common/values/logger.h"
+#include "platform/logger.h"
 #include "platform/navigator.h"
 
 void Tips::tip(const QString& title, const QString& message, platform::SnackPosition snackPosition) {

@@ -3,11 +3,11 @@
 #include "common/services/storage_service.h"
 #include "common/utils/tools/maps.h"
 #include "common/values/i18n/zh_cn.h"
-#include "common/values/logger.h"
 #include "data/entities/language.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
 #include "data/repositories/i18n_repository.h"
+#include "platform/logger.h"
 #include "platform/observable.h"
 
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
 #include "data/service/api/proxy_interface_service.h"
 
-#include "common/utils/net/http_failure.h"
-#include "common/utils/net/http_util.h"
 #include "common/utils/tools/permission_utils.h"
-#include "common/values/logger.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
 #include "data/modle/interface_cache.h"
+#include "data/net/http_failure.h"
+#include "data/net/http_util.h"
 #include "data/service/database/database_service.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 
 #include <exception>
 

@@ -8,9 +8,9 @@
 // without parameters by the path alone). Every envelope is stored whatever its
 // code; callers test the code. Storing runs behind the answer and never fails a call.
 
-#include "common/utils/error/error_entity.h"
-#include "common/utils/net/http_client.h"
 #include "data/entities/response_info.h"
+#include "data/net/error_entity.h"
+#include "data/net/http_client.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "pages/comic/cache/cache_store.h"
 
-#include "common/utils/tools/file_utils.h"
 #include "platform/clock.h"
+#include "platform/file_utils.h"
 #include "platform/output_file.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "pages/comic/cache/my_cache_manager.h"
 
-#include "common/utils/tools/file_utils.h"
-#include "common/values/logger.h"
 #include "pages/comic/cache/cache_store.h"
 #include "platform/clock.h"
+#include "platform/file_utils.h"
+#include "platform/logger.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "common/utils/file/chapter_folder.h"
 #include "common/utils/section/section_md5.h"
 #include "common/utils/tools/detached.h"
-#include "common/values/book_type.h"
+#include "data/entities/book_type.h"
 #include "pages/comic/list/comic_cache_item_factory.h"
 #include "pages/comic/list/comic_cache_items.h"
 

@@ -1,7 +1,7 @@
 #include "pages/comic/pdf/pdf_document_wrap.h"
 
-#include "common/values/logger.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 #include "platform/pdf_engine.h"
 
 #include <QBuffer>

@@ -7,9 +7,9 @@
 #include "common/utils/panel/panel_icon_button.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/turn/setting/e_read_setting_menu.h"
-#include "common/values/book_type.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/material_icon.h"
+#include "data/entities/book_type.h"
 #include "pages/comic/controller/comic_read_controller.h"
 #include "pages/comic/setting/setting_notifier_widget.h"
 

@@ -1,8 +1,8 @@
 #include "pages/comic/widgets/image_with_retry.h"
 
-#include "common/values/logger.h"
 #include "pages/comic/cache/my_cache_manager.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 
 #include <QTimer>
 

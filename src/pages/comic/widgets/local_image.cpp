@@ -1,7 +1,7 @@
 #include "pages/comic/widgets/local_image.h"
 
 #include "common/utils/file/chapter_folder.h"
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 #include <QTimer>
 

@@ -2,8 +2,8 @@
 
 #include "common/services/comment_service.h"
 #include "common/services/user_service.h"
-#include "common/utils/net/request_owner.h"
 #include "common/utils/tools/counts.h"
+#include "data/net/request_owner.h"
 #include "data/repositories/comment_repository.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "pages/details/widget/recommendations_block.h"
 
 #include "common/utils/tools/custom_sliver_grid_delegate.h"
-#include "common/values/book_type.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
 #include "common/widgets/open_container_wrapper.h"
+#include "data/entities/book_type.h"
 #include "pages/details/details_style.h"
 #include "pages/details/widget/details_pieces.h"
 

@@ -1,7 +1,7 @@
 #include "pages/download/isolate/isolate_main.h"
 
-#include "common/values/logger.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 
 #include <QTimer>
 

@@ -1,10 +1,10 @@
 #include "pages/download/isolate/task_center.h"
 
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/file_utils.h"
-#include "common/values/logger.h"
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
+#include "platform/file_utils.h"
+#include "platform/logger.h"
 
 #include <QDir>
 #include <QPointer>

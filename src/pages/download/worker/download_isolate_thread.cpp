@@ -1,10 +1,10 @@
 #include "pages/download/worker/download_isolate_thread.h"
 
 #include "build_settings.h"
-#include "common/utils/tools/file_utils.h"
 #include "pages/download/worker/file_transfer.h"
 #include "pages/download/worker/handle_progress.h"
 #include "platform/clock.h"
+#include "platform/file_utils.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,6 +1,6 @@
-#include "common/utils/tools/file_utils.h"
 #include "pages/local/import/epub_utils.h"
 #include "pages/local/import/import_file.h"
+#include "platform/file_utils.h"
 
 #include <QBuffer>
 #include <QFileInfo>

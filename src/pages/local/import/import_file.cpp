@@ -1,7 +1,7 @@
 #include "pages/local/import/import_file.h"
 
-#include "common/utils/tools/file_utils.h"
 #include "platform/clock.h"
+#include "platform/file_utils.h"
 
 #include <QDir>
 #include <QFile>

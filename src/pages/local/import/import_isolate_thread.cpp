@@ -1,8 +1,8 @@
 #include "pages/local/import/import_isolate_thread.h"
 
-#include "common/utils/tools/file_utils.h"
 #include "pages/download/isolate/message_port.h"
 #include "pages/local/import/import_file.h"
+#include "platform/file_utils.h"
 
 #include <QTimer>
 

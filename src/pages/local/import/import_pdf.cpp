@@ -1,5 +1,5 @@
-#include "common/utils/tools/file_utils.h"
 #include "pages/local/import/import_file.h"
+#include "platform/file_utils.h"
 #include "platform/pdf_engine.h"
 
 #include <QBuffer>

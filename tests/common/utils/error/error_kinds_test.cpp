@@ -1,6 +1,6 @@
-#include "common/utils/error/error_entity.h"
-#include "common/utils/error/error_event.h"
-#include "common/utils/tools/event_bus.h"
+#include "data/net/error_entity.h"
+#include "data/net/error_event.h"
+#include "platform/event_bus.h"
 
 #include <gtest/gtest.h>
 

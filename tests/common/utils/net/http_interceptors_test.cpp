@@ -6,8 +6,8 @@
 #include "common/services/user_service.h"
 #include "common/utils/net/smart_user_agent_client.h"
 #include "common/values/domain_config.h"
-#include "common/values/logger.h"
 #include "net_fixture.h"
+#include "platform/logger.h"
 
 #include <QNetworkProxy>
 #include <QNetworkReply>

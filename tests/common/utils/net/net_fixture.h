@@ -2,13 +2,13 @@
 // The sample service on free loopback ports, a failover manager over its roots,
 // the error events that reach the bus, and time shortened through the clock.
 
-#include "common/utils/error/error_event.h"
 #include "common/utils/net/domain_failover_manager.h"
-#include "common/utils/net/http_failure.h"
-#include "common/utils/net/http_util.h"
-#include "common/utils/tools/event_bus.h"
 #include "common/values/launch_options.h"
+#include "data/net/error_event.h"
+#include "data/net/http_failure.h"
+#include "data/net/http_util.h"
 #include "platform/clock.h"
+#include "platform/event_bus.h"
 #include "sample_service.h"
 #include "support/async.h"
 #include "support/qt_text.h"

@@ -2,7 +2,7 @@
 // is held aborts the reply, nothing of the answer is read, no hook is told, and the
 // owner's coroutine ends without touching the owner.
 
-#include "common/utils/net/request_owner.h"
+#include "data/net/request_owner.h"
 #include "common/utils/net/http_interceptors.h"
 #include "net_fixture.h"
 

@@ -10,20 +10,20 @@
 #include "common/utils/pop/bottom_pop_event.h"
 #include "common/utils/pop/page_host.h"
 #include "common/utils/tools/detached.h"
-#include "common/utils/tools/event_bus.h"
 #include "common/utils/tools/overlay_manager.h"
 #include "common/utils/turn/text/listen_formatter.h"
 #include "fake_players.h"
 #include "platform/audio_player.h"
+#include "platform/event_bus.h"
 #include "support/tips.h"
 
 #include "common/utils/file/chapter_folder.h"
-#include "common/utils/tools/file_utils.h"
 #include "data/modle/local_chatper.h"
 #include "data/modle/local_resources.h"
 #include "data/repositories/chapter_repository.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
+#include "platform/file_utils.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "common/utils/pop/page_host.h"
 #include "support/async.h"
 
-#include "common/utils/tools/event_bus.h"
 #include "data/entities/book_detail.h"
+#include "platform/event_bus.h"
 
 #include <gtest/gtest.h>
 

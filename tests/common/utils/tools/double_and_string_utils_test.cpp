@@ -1,5 +1,5 @@
 #include "common/utils/tools/double_utils.h"
-#include "common/utils/tools/string_utils.h"
+#include "platform/string_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(DoubleUtils, ComparesWithinTheTolerance) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
       {1.0, 1.00000000001, 0}, {1.00000000001, 1.0, 0}, {1.0, 1.0 + 2e-10, -1}, {1.0 + 2e-10, 1.0, 1},
-      {-3.0, 2.0, -1},         {nan, 1.0, -1},          {1.0, nan, -1},       {0.0, -0.0, 0},
+      {-3.0, 2.0, -1},         {nan, 1.0, -1},          {1.0, nan, -1},         {0.0, -0.0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(DoubleUtils::compare(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }
@@ -24,11 +24,8 @@ TEST(StringUtils, SplitsIntoPiecesOfAHundredThousandUnits) {
     qsizetype length;
     std::vector<qsizetype> pieces;
   };
-  const Case cases[] = {{0, {}},
-                        {1, {1}},
-                        {100000, {100000}},
-                        {100001, {100000, 1}},
-                        {250000, {100000, 100000, 50000}}};
+  const Case cases[] = {
+      {0, {}}, {1, {1}}, {100000, {100000}}, {100001, {100000, 1}}, {250000, {100000, 100000, 50000}}};
   for (const Case& c : cases) {
     const QStringList pieces = StringUtils::splitString(QString(c.length, QChar(u'字')));
     std::vector<qsizetype> sizes;

@@ -1,4 +1,4 @@
-#include "common/utils/tools/event_bus.h"
+#include "platform/event_bus.h"
 #include "support/async.h"
 
 #include <gtest/gtest.h>

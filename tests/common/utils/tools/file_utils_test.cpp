@@ -1,4 +1,4 @@
-#include "common/utils/tools/file_utils.h"
+#include "platform/file_utils.h"
 #include "support/small_disk.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "common/utils/tools/date_time_formatter.h"
 #include "common/utils/tools/duration_utils.h"
 #include "common/utils/tools/maps.h"
-#include "common/values/book_type.h"
+#include "data/entities/book_type.h"
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "common/utils/panel/panel_icon_button.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/turn/setting/e_read_setting_menu.h"
-#include "common/values/book_type.h"
 #include "common/widgets/material_icon.h"
+#include "data/entities/book_type.h"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>

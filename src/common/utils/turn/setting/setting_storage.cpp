@@ -1,7 +1,7 @@
 #include "common/utils/turn/setting/setting_storage.h"
 
 #include "common/services/storage_service.h"
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,9 +5,9 @@
 // after the error event has been fired and the failover manager has been told.
 // A request sent for a page or controller goes with it (RequestOwner).
 
-#include "common/utils/error/error_entity.h"
-#include "common/utils/net/http_client.h"
 #include "data/entities/response_info.h"
+#include "data/net/error_entity.h"
+#include "data/net/http_client.h"
 
 #include <QList>
 #include <QString>
@@ -18,7 +18,8 @@
 
 class HttpUtil {
  public:
-  // The one instance, made on first use with the current API root as its base.
+  // The one instance, made on first use with the current API root as its base and
+  // the interceptors of the layer above (common/utils/net/http_util_instance.cpp).
   static HttpUtil& instance();
 
   // `path` is "portal/" + an endpoint under the current API root, or an absolute

@@ -1,6 +1,6 @@
-#include "common/utils/tools/event_bus.h"
+#include "platform/event_bus.h"
 
-#include "common/values/logger.h"
+#include "platform/logger.h"
 
 #include <QObject>
 #include <QPointer>

@@ -12,9 +12,9 @@
 // Every hop of a redirect is checked before it is taken, and the body is
 // counted as it arrives: an answer beyond the client's size ends there.
 
-#include "common/utils/error/error_event.h"
-#include "common/utils/net/http_failure.h"
 #include "data/entities/response_info.h"
+#include "data/net/error_event.h"
+#include "data/net/http_failure.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,10 +1,10 @@
-#include "common/utils/tools/file_utils.h"
+#include "platform/file_utils.h"
 
-#include "common/utils/tools/string_utils.h"
-#include "common/utils/tools/text_encoding.h"
-#include "common/values/logger.h"
 #include "platform/clock.h"
+#include "platform/logger.h"
 #include "platform/output_file.h"
+#include "platform/string_utils.h"
+#include "platform/text_encoding.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "common/utils/tools/string_utils.h"
+#include "platform/string_utils.h"
 
 QList<QStringView> StringUtils::splitView(QStringView text) {
   QList<QStringView> pieces;

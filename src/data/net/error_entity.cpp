@@ -1,4 +1,4 @@
-#include "common/utils/error/error_entity.h"
+#include "data/net/error_entity.h"
 
 QString ErrorEntity::toString() const {
   return QStringLiteral("{message:") + message_ + QStringLiteral(",code:") + QString::number(code_) + QLatin1Char('}');

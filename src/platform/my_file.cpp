@@ -1,4 +1,4 @@
-#include "common/utils/tools/my_file.h"
+#include "platform/my_file.h"
 
 #include <QFileInfo>
 

@@ -1,26 +1,4 @@
-#include "common/utils/net/http_util.h"
-
-#include "common/utils/net/http_interceptors.h"
-#include "common/values/domain_config.h"
-
-#include <QCoreApplication>
-
-HttpUtil& HttpUtil::instance() {
-  static HttpUtil util;
-  return util;
-}
-
-HttpUtil::HttpUtil() {
-  HttpClientOptions options;
-  options.baseUrl = DomainConfig::apiRoot();
-  // Lives as long as the application; the manager below it goes with it.
-  client_ = new HttpClient(std::move(options), QCoreApplication::instance());
-  client_->addInterceptor(std::make_unique<DomainFailoverInterceptor>());
-  client_->addInterceptor(std::make_unique<RequestAuthInterceptors>());
-  client_->addInterceptor(std::make_unique<ResponseLogInterceptors>());
-  client_->addInterceptor(std::make_unique<ResponseErrorInterceptors>());
-  client_->addInterceptor(std::make_unique<ResponseDataInterceptors>());
-}
+#include "data/net/http_util.h"
 
 HttpOptions HttpUtil::withTips(std::optional<HttpOptions> options, QList<ErrorEntity> tipUseErrors) {
   HttpOptions made = options ? std::move(*options) : HttpOptions{};

@@ -1,4 +1,4 @@
-#include "common/utils/net/request_owner.h"
+#include "data/net/request_owner.h"
 
 namespace {
 // Requests are sent on the interface thread; each thread has its own all the same.

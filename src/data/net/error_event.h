@@ -1,7 +1,7 @@
 #pragma once
 // What a failed API request tells the error service, and how it is sent there.
 
-#include "common/utils/error/error_entity.h"
+#include "data/net/error_entity.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "common/utils/tools/text_encoding.h"
+#include "platform/text_encoding.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

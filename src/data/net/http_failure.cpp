@@ -1,4 +1,4 @@
-#include "common/utils/net/http_failure.h"
+#include "data/net/http_failure.h"
 
 HttpFailure::HttpFailure(TransportFailure kind, QString url, QString detail, std::optional<int> status)
     : kind_(kind), status_(status), url_(std::move(url)), detail_(std::move(detail)) {

@@ -1,12 +1,12 @@
-#include "common/utils/net/http_client.h"
+#include "data/net/http_client.h"
 
 #include "build_settings.h"
-#include "common/utils/net/request_owner.h"
-#include "common/utils/tools/off_thread.h"
-#include "common/utils/tools/text_encoding.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
+#include "data/net/request_owner.h"
 #include "platform/clock.h"
+#include "platform/off_thread.h"
+#include "platform/text_encoding.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

@@ -1,7 +1,7 @@
-#include "common/utils/error/error_event.h"
+#include "data/net/error_event.h"
 
-#include "common/utils/tools/event_bus.h"
 #include "data/entities/wire/text_form.h"
+#include "platform/event_bus.h"
 
 QString RequestExtra::toString() const {
   QString text = QStringLiteral("{tipUseErrors: ") + wire::show(tipUseErrors);

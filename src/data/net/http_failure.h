@@ -3,7 +3,7 @@
 // the client's error hooks have run. The caller reads the transport kind, or the
 // error kind that the error service and the tips speak of.
 
-#include "common/utils/error/error_entity.h"
+#include "data/net/error_entity.h"
 
 #include <QByteArray>
 #include <QString>

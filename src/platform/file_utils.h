@@ -5,7 +5,7 @@
 // Static and thread-safe: the import worker calls them on its own thread.
 // File-system failures throw FileError.
 
-#include "common/utils/tools/my_file.h"
+#include "platform/my_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
