@@ -16,6 +16,7 @@
 #include "common/utils/turn/text/data2_paragraphs.h"
 #include "common/utils/turn/text/qt_text_painter.h"
 #include "data/service/database/local_database.h"
+#include "pages/global/page_hosts.h"
 #include "pages/text/body_decoration.h"
 #include "pages/text/read_book_controller.h"
 #include "pages/text/read_book_page.h"
@@ -23,13 +24,13 @@
 #include "pages/text/text_direction.h"
 #include "pages/text/text_to_builder.h"
 #include "platform/clock.h"
+#include "platform/scroll_controller.h"
 #include "platform/scroll_view.h"
 #include "platform/services.h"
 #include "sample_service.h"
 #include "support/frame_timing.h"
 #include "support/resident_memory.h"
 #include "support/sample_roots.h"
-#include "platform/scroll_controller.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,7 +117,7 @@ struct Reader {
       book.chapterInfos << ChapterInfo{.bookId = book.bookId,
                                        .chapterId = QStringLiteral("9001%1").arg(i, 2, 10, QChar(u'0')),
                                        .chapterName = QStringLiteral("第%1章").arg(i + 1),
-                                       .lockIconStatus = 1};
+                                       .lockIconStatus = ChapterLock::none};
     }
   }
 
@@ -141,7 +142,7 @@ ReadBookPage* openFirstChapter(QWidget& window) {
   Reader& r = reader();
   auto* page = new ReadBookPage({{QStringLiteral("book"), QVariant::fromValue(r.book)},
                                  {QStringLiteral("chapterId"), r.book.chapterInfos[0].chapterId.value()}},
-                                kScreen, &window);
+                                kScreen, makePageHost(), &window);
   page->show();
   // Sleeps between events: a spinning interface thread would take a worker's core.
   while (!firstPageShown(page)) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -302,7 +303,7 @@ void BM_FontChange(benchmark::State& state) {
   // The layout and page records alone, on this thread: the rest of a font
   // change is the hop, the entries and the repaint.
   const BodyDecoration& d = page->body()->bodyDecoration();
-  TextCacheItem item(0, QString(), QString(), QString(), 1);
+  TextCacheItem item(0, QString(), QString(), QString(), ChapterLock::none);
   item.data = r.text;
   QElapsedTimer records;
   records.start();
@@ -420,7 +421,7 @@ void BM_AppendedChapterMemory(benchmark::State& state) {
     state.counters["MB_per_chapter"] = double(bench_support::residentBytes() - before) / appended / (1024.0 * 1024.0);
     // What an append costs the interface thread: the chapter's layout.
     const BodyDecoration& d = page->body()->bodyDecoration();
-    TextCacheItem item(0, QString(), QString(), QString(), 1);
+    TextCacheItem item(0, QString(), QString(), QString(), ChapterLock::none);
     item.data = r.text;
     QElapsedTimer t;
     t.start();

@@ -157,7 +157,7 @@ void BM_Download64MiB(benchmark::State& state) {
     QFile::remove(l.place());
     GapMeter gaps;
     const HandlerResult answer = l.download();
-    if (answer.chapter().status != 3) state.SkipWithError("download failed");
+    if (answer.chapter().status != DownloadStatus::done) state.SkipWithError("download failed");
     longest = std::max(longest, gaps.longestMs());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBig));

@@ -66,7 +66,7 @@ StrutStyle strut(double fontSize) {
 }
 
 TextCacheItem& chapter() {
-  static TextCacheItem item(0, QStringLiteral("第一章"), QStringLiteral("1"), QStringLiteral("1"), 0);
+  static TextCacheItem item(0, QStringLiteral("第一章"), QStringLiteral("1"), QStringLiteral("1"), ChapterLock::none);
   if (item.data.isEmpty()) {
     item.data = chapterText();
     item.signs = SectionMd5Utils::getSectionSig(item.data, item.bookId, item.chapterId);
