@@ -411,9 +411,15 @@ TEST_F(ReadBookPageTest, TheScrollHeaderFollowsTheChapterAtTheTopOfTheView) {
         dynamic_cast<const TitleBuilder*>(converter->body.get(int(std::lround((second->bottom) / line))));
     return converter->idle() && next && next->title == names[2];
   })) << "the third chapter is listed again after the second";
-  const Paragraphs* third = c->cache.items()[2]->pages.front().get();
-  scroll->jumpTo(third->top + 10 * line);
-  EXPECT_TRUE(spinUntil([&] { return c->chapterName.value() == names[2]; }));
+  // Asked again until it holds: the chapters' blocks may still move while their
+  // comment counts come in, and the place read before the last move is gone.
+  EXPECT_TRUE(spinUntil([&] {
+    if (c->cache.size() < 3 || c->cache.items()[2]->pages.empty()) return false;
+    const double inThird = c->cache.items()[2]->pages.front()->top + 10 * line;
+    if (scroll->offset() != inThird) scroll->jumpTo(inThird);
+    return c->chapterName.value() == names[2];
+  })) << "header "
+      << c->chapterName.value().toStdString() << " over the third chapter";
 }
 
 // While the panel's header names the chapter above the page, the page leaves its own
