@@ -16,9 +16,9 @@
 #include "support/tips.h"
 
 #include <QImage>
-#include <QScopeGuard>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 

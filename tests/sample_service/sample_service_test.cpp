@@ -68,7 +68,8 @@ RawAnswer rawGet(int port, const std::string& path, int waitMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   char buf[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
       answer.timedOut = true;
@@ -133,8 +134,8 @@ TEST_F(SampleServiceTest, BackupDomainsAreTheEncryptedRoots) {
 }
 
 TEST_F(SampleServiceTest, LogsMethodPathQueryHeadersAndBody) {
-  httplib::Headers headers{{"token", "t-1"}, {"device", "{}"}, {"encType", "1"}, {"Range", "bytes=5-"},
-                           {"User-Agent", "ua"}, {"X-Other", "not logged"}};
+  httplib::Headers headers{{"token", "t-1"},      {"device", "{}"},     {"encType", "1"},
+                           {"Range", "bytes=5-"}, {"User-Agent", "ua"}, {"X-Other", "not logged"}};
   client("api0").Post("/portal/anything?a=1&b=%E4%BD%A0", headers, "{\"k\":1}", "application/json");
   const auto log = service.requestsTo("/portal/anything");
   ASSERT_EQ(log.size(), 1u);
@@ -229,15 +230,17 @@ TEST_F(SampleServiceTest, StatusDelayAndDripShapeTheAnswer) {
 TEST_F(SampleServiceTest, ControlEndpointSetsFaultsAndAnswersAndReadsTheLog) {
   auto c = client("probe");
   ASSERT_EQ(c.Post("/__control/fault", R"({"listener":"api0","path":"/portal/pageConfig","mode":"status","value":500})",
-                   "application/json")->status,
+                   "application/json")
+                ->status,
             204);
   EXPECT_EQ(client("api0").Get("/portal/pageConfig")->status, 500);
   EXPECT_EQ(c.Post("/__control/fault", R"({"listener":"probe","mode":"refuse"})", "application/json")->status, 400)
       << "a listener does not close itself";
   EXPECT_EQ(c.Post("/__control/fault", R"({"listener":"api0","mode":"sideways"})", "application/json")->status, 400);
 
-  ASSERT_EQ(c.Post("/__control/answer", R"({"path":"/portal/x","status":200,"body":"[1]"})", "application/json")->status,
-            204);
+  ASSERT_EQ(
+      c.Post("/__control/answer", R"({"path":"/portal/x","status":200,"body":"[1]"})", "application/json")->status,
+      204);
   EXPECT_EQ(client("api1").Get("/portal/x")->body, "[1]");
 
   const auto log = nlohmann::json::parse(c.Get("/__control/log")->body);

@@ -192,6 +192,5 @@ void ApplicationBottomNavigationItemView::paintEvent(QPaintEvent*) {
   painter.setFont(title);
   painter.setPen(selected_ ? kSelectedTitle : themeColour);
   const QRect titleBox(0, iconBox.bottom() + 1 + kIconTitleGap, width(), titleHeight);
-  painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop,
-                   elidedLine(item_.title, titleMetrics, width()));
+  painter.drawText(titleBox, Qt::AlignHCenter | Qt::AlignTop, elidedLine(item_.title, titleMetrics, width()));
 }
