@@ -39,9 +39,6 @@ using player_testing::FakeSpeechEngine;
 using testing_support::await;
 using testing_support::spinUntil;
 
-// A loaded machine answers a chapter in seconds; the waits end as soon as it has.
-constexpr int kWaitMs = 30000;
-
 class PlayerManagerTest : public AccountTest {
  protected:
   void SetUp() override {
@@ -76,7 +73,7 @@ class PlayerManagerTest : public AccountTest {
            QStringLiteral("files/%1/%2/%2.%3").arg(QLatin1String(bookId), QLatin1String(chapterId), QLatin1String(ext));
   }
   bool waitForSources(qsizetype n) {
-    return spinUntil([&] { return audio && audio->sources.size() >= n && audio->playing(); }, kWaitMs);
+    return spinUntil([&] { return audio && audio->sources.size() >= n && audio->playing(); });
   }
   MainSwitchHandler& handler() { return *manager->audioHandler(); }
   AudioPlayerHandler& audioHandler() { return *static_cast<AudioPlayerHandler*>(handler().handler(1)); }
@@ -142,7 +139,7 @@ TEST_F(PlayerManagerTest, ARefusedChapterIsMarkedOnTheSharedBookAndAsksForThePur
   ASSERT_TRUE(waitForSources(1));
   await(manager->skipTo(2));
   EXPECT_FALSE(audio->playing());
-  ASSERT_TRUE(spinUntil([&] { return !popUps.empty(); }, kWaitMs));
+  ASSERT_TRUE(spinUntil([&] { return !popUps.empty(); }));
   EXPECT_EQ(popUps[0].host, &playerPage);
   ASSERT_NE(popUps[0].purchase(), nullptr);
   EXPECT_EQ(popUps[0].purchase()->chapterIndex, 2);
@@ -223,8 +220,8 @@ TEST_F(PlayerManagerTest, AChapterThatDoesNotPlayIsToldAndPlayMovesOn) {
   const QString first = book.chapterInfos.value(0).chapterName.value_or(QString());
   audio->broken << QUrl(chapterUrl("4001", "400101", "wav")) << QUrl(chapterUrl("4001", "400102", "wav"));
   DetailsService::to().play(0, book);
-  ASSERT_TRUE(spinUntil([&] { return audio->sources.size() == 2; }, kWaitMs)) << "on to the next chapter";
-  ASSERT_TRUE(spinUntil([&] { return !handler().playbackState().value().errorMessage.isEmpty(); }, kWaitMs));
+  ASSERT_TRUE(spinUntil([&] { return audio->sources.size() == 2; })) << "on to the next chapter";
+  ASSERT_TRUE(spinUntil([&] { return !handler().playbackState().value().errorMessage.isEmpty(); }));
   settleRequests();
   QCoreApplication::processEvents();
   EXPECT_EQ(audio->sources.size(), 2) << "two chapters in a row that do not play stop the walk";
@@ -325,18 +322,16 @@ TEST_F(RealAudioPlayerTest, AChapterWhoseAudioIsMissingOrNoAudioIsToldAndTheNext
     service.clearLog();
     service.setFault("static", firstAudio, k.fault);
     DetailsService::to().play(0, book);
-    ASSERT_TRUE(spinUntil([&] { return !service.requestsTo(firstAudio).empty(); }, kWaitMs)) << k.what;
+    ASSERT_TRUE(spinUntil([&] { return !service.requestsTo(firstAudio).empty(); })) << k.what;
     // The tip is read while it shows: on a loaded machine it may be gone by the time the
     // next chapter plays.
     std::optional<std::pair<QString, QString>> tip;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-          if (!tip) tip = testing_support::latestTip(window.get());
-          const std::optional<MediaItem>& item = handler().mediaItem().value();
-          return tip && item && item->id == QStringLiteral("400102") && handler().playbackState().value().playing;
-        },
-        kWaitMs))
-        << k.what << ": told, and on to the next chapter";
+    ASSERT_TRUE(spinUntil([&] {
+      if (!tip) tip = testing_support::latestTip(window.get());
+      const std::optional<MediaItem>& item = handler().mediaItem().value();
+      return tip && item && item->id == QStringLiteral("400102") && handler().playbackState().value().playing;
+    })) << k.what
+        << ": told, and on to the next chapter";
     EXPECT_EQ(manager->playIndex(), 1) << k.what;
     EXPECT_TRUE(handler().playbackState().value().errorMessage.isEmpty()) << k.what;
     ASSERT_TRUE(tip) << k.what;
@@ -384,7 +379,7 @@ TEST_F(PlayerManagerTest, SpeechWithTheTextAtHandStartsThereWithoutAnyRequest) {
   EXPECT_EQ(HistoryService::getCurrentChapterId(QStringLiteral("2001")), QString());
   // The end of the chapter loads the next one from the service and speaks it from its start.
   speech->finish(speech->lastId());
-  ASSERT_TRUE(spinUntil([&] { return speech->spoken.size() >= 2; }, kWaitMs));
+  ASSERT_TRUE(spinUntil([&] { return speech->spoken.size() >= 2; }));
   EXPECT_EQ(manager->playIndex(), 1);
   EXPECT_EQ(HistoryService::getCurrentChapterId(QStringLiteral("2001")), book.chapterInfos[1].chapterId.value());
   const TTsPlayer& player = static_cast<TTsPlayerHandler*>(handler().handler(0))->tTsPlayer();
@@ -400,7 +395,7 @@ TEST_F(PlayerManagerTest, StartingSpeechWhileAnAudioBookPlaysStopsItFirst) {
   ASSERT_TRUE(OverlayManager::hasOverlay(OverlayKey::music));
   const BookDetailResponse novel = bookOf("2001");
   DetailsService::to().play(0, novel);
-  ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }, kWaitMs));
+  ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }));
   EXPECT_FALSE(audio->playing());
   EXPECT_EQ(handler().index(), 0);
   EXPECT_EQ(handler().customState().value(), 2);  // one value at construction, one per switch
