@@ -120,8 +120,12 @@ DetailsBottom::DetailsBottom(SlidingSheetController* sheet, ChapterTitleListCont
       face_);
   read_->setObjectName(QStringLiteral("ReadButton"));
   read_->setAlignment(Qt::AlignCenter);
-  read_->setStyleSheet(
-      QStringLiteral("background: %1; color: white; font-size: %2px;").arg(kAccent.name()).arg(kReadFont));
+  // Greyed for a book without chapters, which gives it nothing to open.
+  read_->setStyleSheet(QStringLiteral("QLabel#ReadButton { background: %1; color: white; font-size: %2px; }"
+                                      "QLabel#ReadButton:disabled { background: %3; }")
+                           .arg(kAccent.name())
+                           .arg(kReadFont)
+                           .arg(kReadDisabled.name()));
   // Over the right end of the strip.
   platform::PageLayers::place(read_, platform::PageLayer::chrome);
   setContent(face_);
@@ -200,7 +204,9 @@ void DetailsBottom::applyStrip() {
 void DetailsBottom::setMode(ReadButtonMode mode) {
   mode_ = mode;
   if (!state_) return;
-  read_->setText(DetailsBottomRules::readLabel(mode, int(state_->book().chapterInfos.size()), state_->chapterIndex()));
+  const int count = int(state_->book().chapterInfos.size());
+  read_->setText(DetailsBottomRules::readLabel(mode, count, state_->chapterIndex()));
+  read_->setEnabled(DetailsBottomRules::readIndex(count, state_->chapterIndex()).has_value());
 }
 
 void DetailsBottom::onScrollEnd() { setMode(ReadButtonMode::goOn); }

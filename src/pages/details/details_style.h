@@ -7,6 +7,7 @@
 
 namespace details_style {
 inline const QColor kAccent{0x5C, 0x78, 0xFF};
+inline const QColor kReadDisabled{0xBD, 0xBD, 0xBD};  // the read button of a book without chapters
 // The page's body: its blocks and the texts, icons and lines they are made of.
 inline const QColor kIcon{0x33, 0x33, 0x33};
 inline const QColor kLine{0xEE, 0xEE, 0xEE};  // the dividers, and the cover's box before its picture

@@ -419,6 +419,17 @@ TEST_F(DetailsPageTest, ListenAndTheBottomBarOpenChaptersThroughTheDetailsServic
   EXPECT_EQ(pushed.names.back(), QString(AppRoutes::readBook));
   EXPECT_EQ(pushed.arguments.back().value("chapterId").toString(),
             page->controller().state()->book().chapterInfos[1].chapterId.value_or(QString()));
+
+  // A book that has no chapters left has nothing to open: the button is greyed and a click opens nothing.
+  BookDetailResponse none = page->controller().state()->book();
+  none.chapterInfos.clear();
+  page->controller().state()->init(none);
+  QWidget* read = page->findChild<QWidget*>(QStringLiteral("ReadButton"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->isEnabled());
+  const auto opened = pushed.names.size();
+  QTest::mouseClick(read, Qt::LeftButton);
+  EXPECT_EQ(pushed.names.size(), opened);
 }
 
 TEST_F(DetailsPageTest, TheCurrentChaptersFillFadesToTheCardItMovesTo) {
