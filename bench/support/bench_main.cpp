@@ -3,6 +3,7 @@
 // for one, a child program that a benchmark starts as a process of its own.
 
 #include "child_process.h"
+#include "common/utils/net/http_client_assembly.h"
 #include "frame_work.h"
 #include "platform/memory_release.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   qputenv("TMPDIR", scratch.path().toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   BenchApplication app(argc, argv);
+  // As start-up does, for the benchmarks that send requests without the whole client.
+  HttpClientAssembly::install();
   if (const bench_support::ChildMain child = bench_support::childFor(argc, argv)) return child(argc, argv);
   ::benchmark::Initialize(&argc, argv);
   if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -61,6 +61,27 @@ class Services {
     insert(key, std::move(entry));
   }
 
+  // Makes `service`, owned elsewhere, what lookups of `T` answer: an interface that a
+  // layer below reads of a service above it. Replaces an earlier one; no hooks run.
+  // The owner withdraws it before it goes.
+  template <typename T>
+  static void expose(T& service, Scope scope = {}) {
+    const auto key = std::type_index(typeid(T));
+    removeKey(key);
+    Entry entry;
+    entry.scope = scope;
+    // Aliasing an empty owner: the registry keeps the address, never the object.
+    entry.instance = std::shared_ptr<void>(std::shared_ptr<void>(), static_cast<void*>(&service));
+    insert(key, std::move(entry));
+  }
+
+  // Forgets `service` as what lookups of `T` answer; another one exposed since stays.
+  template <typename T>
+  static void withdraw(const T& service) {
+    const auto key = std::type_index(typeid(T));
+    if (made(key) && instance(key, typeid(T).name()) == static_cast<const void*>(&service)) removeKey(key);
+  }
+
   // The registered instance, made now when it was registered lazily.
   template <typename T>
   static T& find() {

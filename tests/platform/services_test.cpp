@@ -32,6 +32,23 @@ struct Plain {
   int value = 7;
 };
 
+// An interface a lower layer reads, answered by a service that exposes itself
+// when registered and withdraws when it goes.
+struct Facts {
+  virtual ~Facts() = default;
+  virtual QString name() const = 0;
+};
+
+struct FactsService : Hooked<9>, Facts {
+  explicit FactsService(QString tag) : Hooked<9>(std::move(tag)) {}
+  ~FactsService() override { Services::withdraw<Facts>(*this); }
+  void onInit() {
+    Hooked<9>::onInit();
+    Services::expose<Facts>(*this);
+  }
+  QString name() const override { return tag; }
+};
+
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override { serviceJournal().clear(); }
@@ -172,6 +189,41 @@ TEST_F(ServicesTest, RemoveAndResetCloseWhatWasMade) {
   Services::reset();
   EXPECT_EQ(serviceJournal(), QStringList({"close 3", "destroy 3", "close 1", "destroy 1"}));
   EXPECT_FALSE(Services::isRegistered<Hooked<1>>());
+}
+
+TEST_F(ServicesTest, AnExposedInterfaceAnswersOnlyWhileItsOwnerLives) {
+  FactsService& registered = Services::put(std::make_unique<FactsService>(QStringLiteral("a")));
+  // The interface's own address, not the service's: the two differ under multiple bases.
+  EXPECT_EQ(&Services::find<Facts>(), static_cast<Facts*>(&registered));
+  EXPECT_EQ(Services::find<Facts>().name(), QStringLiteral("a"));
+
+  {
+    // A newer one replaces it; withdrawing the older leaves the newer.
+    FactsService newer(QStringLiteral("b"));
+    Services::expose<Facts>(static_cast<Facts&>(newer));
+    EXPECT_EQ(Services::find<Facts>().name(), QStringLiteral("b"));
+    Services::withdraw<Facts>(registered);
+    EXPECT_EQ(Services::find<Facts>().name(), QStringLiteral("b"));
+  }
+  EXPECT_EQ(Services::tryFind<Facts>(), nullptr);
+
+  // The owner's removal takes the interface with it: no lookup answers a dead service.
+  Services::expose<Facts>(static_cast<Facts&>(registered));
+  serviceJournal().clear();
+  EXPECT_TRUE(Services::remove<FactsService>());
+  EXPECT_EQ(serviceJournal(), QStringList({"close 9a", "destroy 9a"}));
+  EXPECT_EQ(Services::tryFind<Facts>(), nullptr);
+
+  // A reset forgets an exposure without destroying what it does not own.
+  {
+    FactsService kept(QStringLiteral("c"));
+    Services::expose<Facts>(static_cast<Facts&>(kept));
+    serviceJournal().clear();
+    Services::reset();
+    EXPECT_TRUE(serviceJournal().isEmpty());
+    EXPECT_THROW(Services::find<Facts>(), platform::ServiceNotFound);
+    EXPECT_EQ(kept.name(), QStringLiteral("c"));
+  }
 }
 
 }  // namespace

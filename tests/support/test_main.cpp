@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "common/utils/net/http_client_assembly.h"
 #include "platform/clock.h"
 #include "platform/logger.h"
 #include "platform/services.h"
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orvelle"));
   QApplication::setOrganizationName(QStringLiteral("orvelle"));
+  // As start-up does, for the cases that send requests without the whole client.
+  HttpClientAssembly::install();
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCase(home.path()));
   const int status = RUN_ALL_TESTS();
   // Pool threads end before the leak checker stops the process's threads at exit:

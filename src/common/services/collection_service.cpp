@@ -92,6 +92,13 @@ QCoro::Task<bool> CollectionService::prepareData() {
   co_return loaded_;
 }
 
+QCoro::Task<ClassPageResponse> CollectionService::collects(CollectsRequest request) {
+  co_await obtainUserCollectsBookIds();
+  QStringList collected = to().ids();
+  ClassPageResponse page = co_await CollectionRepository::collects(std::move(request), std::move(collected));
+  co_return page;
+}
+
 QCoro::Task<bool> CollectionService::doCollection(QString bookId) {
   const bool ready = co_await prepareData();
   if (!ready) co_return false;

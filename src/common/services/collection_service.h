@@ -4,6 +4,9 @@
 // kept on the device and loaded from the service once per sign-in. Imported
 // books can be collected too; they never reach the service.
 
+#include "data/entities/catalogue_queries.h"
+#include "data/entities/class_page.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -40,6 +43,9 @@ class CollectionService : public QObject {
   // Signed out: the tip "未登录" and false. Signed in: loads the list when needed and
   // answers whether it is loaded (false when the load failed).
   QCoro::Task<bool> prepareData();
+  // A page of the shelf's book cards: the list is loaded first when needed (as
+  // obtainUserCollectsBookIds), then the page is cut from it.
+  QCoro::Task<ClassPageResponse> collects(CollectsRequest request);
   // Answer true once the list has changed. The service is told without waiting, and
   // only of books that are not imported; its failure does not undo the change.
   QCoro::Task<bool> doCollection(QString bookId);

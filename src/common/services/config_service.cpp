@@ -7,7 +7,7 @@
 
 ConfigService::ConfigService() : connectivity_(std::make_unique<ConnetcInfo>()) {}
 
-ConfigService::~ConfigService() = default;
+ConfigService::~ConfigService() { platform::Services::withdraw<ClientFacts>(*this); }
 
 ConfigService& ConfigService::to() { return platform::Services::find<ConfigService>(); }
 
@@ -16,6 +16,8 @@ QCoro::Task<std::unique_ptr<ConfigService>> ConfigService::create() {
   co_await service->init();
   co_return service;
 }
+
+void ConfigService::onInit() { platform::Services::expose<ClientFacts>(*this); }
 
 QCoro::Task<ConfigService*> ConfigService::init() {
   autoPurchases_ = StorageService::to().getBool(QString::fromLatin1(StorageKeys::kAutoPayChapter));
@@ -52,6 +54,11 @@ QCoro::Task<> ConfigService::getDevicesInfo() {
   device_.network = connectivity_->env();
   device_.channelId = QStringLiteral("web");
   device_.version = version_;
+}
+
+bool ConfigService::isOffline() const {
+  const auto& results = connectivity_->results();
+  return results && results->contains(platform::ConnectivityResult::none);
 }
 
 void ConfigService::onClose() { connectivity_->close(); }

@@ -5,6 +5,7 @@
 
 #include "common/utils/tools/connetc_info.h"
 #include "data/entities/head_device_info.h"
+#include "data/repositories/client_facts.h"
 
 #include <QString>
 
@@ -12,10 +13,10 @@
 
 #include <memory>
 
-class ConfigService {
+class ConfigService : public ClientFacts {
  public:
   ConfigService();
-  ~ConfigService();
+  ~ConfigService() override;
   ConfigService(const ConfigService&) = delete;
   ConfigService& operator=(const ConfigService&) = delete;
 
@@ -29,12 +30,14 @@ class ConfigService {
   // on every launch but the first fills the device header. A failure of the
   // platform's device description escapes.
   QCoro::Task<ConfigService*> init();
+  // Registered: the repositories read it as their ClientFacts from now on.
+  void onInit();
 
   // Sent in the "device" header; start-up and sign-in fill the account fields.
   HeadDeviceInfo& device() { return device_; }
-  const HeadDeviceInfo& device() const { return device_; }
+  const HeadDeviceInfo& device() const override { return device_; }
 
-  bool autoPurchases() const { return autoPurchases_; }
+  bool autoPurchases() const override { return autoPurchases_; }
   // Takes effect at once; the preference is written behind.
   void setAutoPurchases(bool value);
 
@@ -47,9 +50,10 @@ class ConfigService {
   QCoro::Task<> getDevicesInfo();
 
   // The application's version text, read by init.
-  QString version() const { return version_; }
+  QString version() const override { return version_; }
   ConnetcInfo& connectivity() { return *connectivity_; }
   const ConnetcInfo& connectivity() const { return *connectivity_; }
+  bool isOffline() const override;
 
   void onClose();
 

@@ -84,6 +84,7 @@ StorageService::StorageService(std::unique_ptr<PreferencesFile> file,
 }
 
 StorageService::~StorageService() {
+  platform::Services::withdraw<TextPreferences>(*this);
   flush();
   if (d->pending) std::exchange(d->pending, {})->finish(false);  // the last write failed
 }
@@ -91,6 +92,7 @@ StorageService::~StorageService() {
 QCoro::Task<StorageService*> StorageService::init() {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   g_instance = new StorageService(folder, QCoreApplication::instance());
+  platform::Services::expose<TextPreferences>(*g_instance);
   // The token's key, from the desktop keyring where one answers, before anyone reads
   // the token. Without a stored token nothing needs it yet: a sign-in finds it then.
   if (g_instance->containsKey(QLatin1String(StorageKeys::kUserToken))) co_await g_instance->d->protector->open();

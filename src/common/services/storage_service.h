@@ -7,6 +7,8 @@
 // flag a write answers tells whether the file write that carried it succeeded.
 // Used on the interface thread only.
 
+#include "data/repositories/text_preferences.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -47,7 +49,7 @@ inline constexpr char kImageBg[] = "image_bg_:";  // + image id
 inline constexpr char kStoragePermission[] = "storage_permission";
 }  // namespace StorageKeys
 
-class StorageService : public QObject {
+class StorageService : public QObject, public TextPreferences {
   Q_OBJECT
 
  public:
@@ -62,12 +64,13 @@ class StorageService : public QObject {
                  QObject* parent = nullptr);
   ~StorageService() override;
 
-  // Opens the store in the application's data folder and makes it the one `to` finds.
+  // Opens the store in the application's data folder and makes it the one `to` finds
+  // (and the repositories' TextPreferences).
   static QCoro::Task<StorageService*> init();
   static StorageService& to();
 
-  QString getString(const QString& key) const;  // "" when absent
-  QCoro::Task<bool> setString(const QString& key, const QString& value);
+  QString getString(const QString& key) const override;  // "" when absent
+  QCoro::Task<bool> setString(const QString& key, const QString& value) override;
   bool getBool(const QString& key) const;  // false when absent
   QCoro::Task<bool> setBool(const QString& key, bool value);
   QStringList getList(const QString& key) const;  // a new empty list when absent

@@ -30,7 +30,10 @@ UserService::UserService(QObject* parent) : QObject(parent) {}
 
 // A refresh still due belongs to this service: it must not start a request once
 // the service is gone.
-UserService::~UserService() { EasyDebounce::cancel(kRefreshProfileTag); }
+UserService::~UserService() {
+  platform::Services::withdraw<SignedInUser>(*this);
+  EasyDebounce::cancel(kRefreshProfileTag);
+}
 
 UserService& UserService::to() { return platform::Services::find<UserService>(); }
 
@@ -43,6 +46,7 @@ QCoro::Task<> UserService::setToken(QString token) {
 }
 
 void UserService::onInit() {
+  platform::Services::expose<SignedInUser>(*this);
   StorageService& storage = StorageService::to();
   currentToken() = storage.getToken();
   const QString stored = storage.getString(QLatin1String(StorageKeys::kUserProfile));

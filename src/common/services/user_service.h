@@ -9,6 +9,7 @@
 
 #include "data/entities/qv_user.h"
 #include "data/entities/response_info.h"
+#include "data/repositories/signed_in_user.h"
 #include "platform/observable.h"
 
 #include <QObject>
@@ -18,7 +19,7 @@
 
 #include <optional>
 
-class UserService : public QObject {
+class UserService : public QObject, public SignedInUser {
   Q_OBJECT
 
  public:
@@ -40,7 +41,8 @@ class UserService : public QObject {
   // Stores the token in protected form under "user_token", then keeps it in memory.
   static QCoro::Task<> setToken(QString token);
 
-  // Restores token and profile from the preferences and schedules the profile refresh.
+  // Restores token and profile from the preferences and schedules the profile refresh;
+  // the repositories read it as their SignedInUser from now on.
   void onInit();
 
   // An empty profile (every field absent) while signed out.
@@ -49,8 +51,8 @@ class UserService : public QObject {
   // been restored or saved; false at start and after sign-out. (A token without a profile
   // still goes out with requests, see hasToken, but signs nobody in.)
   platform::ObservableBool& rxIsLogin() { return rxIsLogin_; }
-  bool isLogin() const { return rxIsLogin_.value(); }
-  std::optional<QString> userId() const { return profile_.userId; }
+  bool isLogin() const override { return rxIsLogin_.value(); }
+  std::optional<QString> userId() const override { return profile_.userId; }
   // A member ("2") sees member prices.
   bool ifVip() const;
 

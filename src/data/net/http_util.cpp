@@ -1,5 +1,26 @@
 #include "data/net/http_util.h"
 
+#include <stdexcept>
+
+namespace {
+std::function<HttpClient*()>& clientMaker() {
+  static std::function<HttpClient*()> make;
+  return make;
+}
+
+HttpClient* madeClient() {
+  if (!clientMaker()) throw std::logic_error("no HTTP client has been assembled: HttpUtil::setClientMaker first");
+  return clientMaker()();
+}
+}  // namespace
+
+HttpUtil& HttpUtil::instance() {
+  static HttpUtil util(madeClient());
+  return util;
+}
+
+void HttpUtil::setClientMaker(std::function<HttpClient*()> make) { clientMaker() = std::move(make); }
+
 HttpOptions HttpUtil::withTips(std::optional<HttpOptions> options, QList<ErrorEntity> tipUseErrors) {
   HttpOptions made = options ? std::move(*options) : HttpOptions{};
   if (!made.extra) made.extra.emplace();

@@ -14,13 +14,18 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class HttpUtil {
  public:
-  // The one instance, made on first use with the current API root as its base and
-  // the interceptors of the layer above (common/utils/net/http_util_instance.cpp).
+  // The one instance, made on first use over the client that setClientMaker's maker
+  // makes. Throws std::logic_error when no maker has been set.
   static HttpUtil& instance();
+  // Set at start-up by the layer above, which assembles the client with its
+  // interceptors (HttpClientAssembly). The client made lives as long as the
+  // application; a maker set after the first use is never run.
+  static void setClientMaker(std::function<HttpClient*()> make);
 
   // `path` is "portal/" + an endpoint under the current API root, or an absolute
   // URL. `queryParameters` is an object; a list value repeats its key once per element.
@@ -35,7 +40,7 @@ class HttpUtil {
   HttpClient& client() { return *client_; }
 
  private:
-  HttpUtil();
+  explicit HttpUtil(HttpClient* client) : client_(client) {}
   static HttpOptions withTips(std::optional<HttpOptions> options, QList<ErrorEntity> tipUseErrors);
   QCoro::Task<ResponseInfo> send(HttpRequest request);
 

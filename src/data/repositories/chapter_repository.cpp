@@ -1,10 +1,10 @@
 #include "data/repositories/chapter_repository.h"
 
-#include "common/services/config_service.h"
 #include "data/modle/local_chatper.h"
 #include "data/modle/local_resources.h"
 #include "data/net/http_util.h"
 #include "data/net/request_owner.h"
+#include "data/repositories/client_facts.h"
 #include "data/service/database/database_service.h"
 #include "platform/file_utils.h"
 
@@ -66,7 +66,7 @@ QCoro::Task<ChapterFiles> ChapterRepository::obtainingResources(QString bookId, 
   screen.thumbnail = false;
   const ObtainingResourcesRequest request{.bookId = std::move(bookId),
                                           .chapterId = std::move(chapterId),
-                                          .autoPurchases = ConfigService::to().autoPurchases() ? 1 : 0,
+                                          .autoPurchases = ClientFacts::find().autoPurchases() ? 1 : 0,
                                           .screenParamsVO = std::move(screen)};
   const ResponseInfo info = co_await HttpUtil::instance().post(kObtainingResources, request.toJson());
   QList<ObtainingResourcesResponse> files = answer::records<ObtainingResourcesResponse>(info, kObtainingResources);

@@ -1,12 +1,11 @@
 #include "data/repositories/collection_repository.h"
 
-#include "common/services/collection_service.h"
-#include "common/services/user_service.h"
 #include "data/entities/book_type.h"
 #include "data/entities/wire/json_writer.h"
 #include "data/modle/local_book.h"
 #include "data/net/http_util.h"
 #include "data/repositories/answer.h"
+#include "data/repositories/signed_in_user.h"
 #include "data/service/database/database_service.h"
 
 namespace {
@@ -16,7 +15,7 @@ const QString kCancelCollection = QStringLiteral("portal/cancelCollection");
 const QString kClassPageByBookIds = QStringLiteral("portal/classPageByBookIds");
 
 QCoro::Task<QList<ClassPage>> serviceCards(QStringList bookIds) {
-  if (bookIds.isEmpty() || !UserService::to().isLogin()) co_return QList<ClassPage>();
+  if (bookIds.isEmpty() || !SignedInUser::find().isLogin()) co_return QList<ClassPage>();
   const ClassPageByBookIdsRequest request{.bookIds = std::move(bookIds)};
   const ResponseInfo info = co_await HttpUtil::instance().get(kClassPageByBookIds, request.toJson());
   co_return answer::record<ClassPageResponse>(info, kClassPageByBookIds).list;
@@ -46,9 +45,7 @@ QCoro::Task<> CollectionRepository::cancelCollection(QString bookId) {
   co_await HttpUtil::instance().get(kCancelCollection, wire::Writer().text("bookId", bookId).take());
 }
 
-QCoro::Task<ClassPageResponse> CollectionRepository::collects(CollectsRequest request) {
-  co_await CollectionService::to().obtainUserCollectsBookIds();
-  const QStringList& collected = CollectionService::to().ids();
+QCoro::Task<ClassPageResponse> CollectionRepository::collects(CollectsRequest request, QStringList collected) {
   const qint64 pageNum = request.pageNum.value_or(1);
   const qint64 first = (pageNum - 1) * kPageSize;
   if (pageNum < 1 || first >= collected.size()) co_return ClassPageResponse{};

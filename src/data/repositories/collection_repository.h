@@ -15,10 +15,10 @@ class CollectionRepository {
   // Ten ids a page, whatever page size is asked for.
   static constexpr int kPageSize = 10;
 
-  // Page `pageNum` (1 when absent) of the collected books, in shelf order: imported books
-  // from the local table, the others from the service while signed in. A failed request
-  // fails the whole page.
-  static QCoro::Task<ClassPageResponse> collects(CollectsRequest request);
+  // Page `pageNum` (1 when absent) of the books of `collected` (the shelf's ids), in
+  // shelf order: imported books from the local table, the others from the service while
+  // signed in. A failed request fails the whole page.
+  static QCoro::Task<ClassPageResponse> collects(CollectsRequest request, QStringList collected);
 
   static QCoro::Task<QStringList> obtainUserCollectsBookIds();
   static QCoro::Task<> doCollect(QString bookId);

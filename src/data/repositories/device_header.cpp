@@ -1,11 +1,11 @@
 #include "data/repositories/device_header.h"
 
-#include "common/services/config_service.h"
 #include "data/entities/wire/json_writer.h"
+#include "data/repositories/client_facts.h"
 
 namespace deviceHeader {
 
-QString text() { return QString::fromStdString(wire::dump(ConfigService::to().device().toJson())); }
+QString text() { return QString::fromStdString(wire::dump(ClientFacts::find().device().toJson())); }
 
 HttpOptions options() {
   HttpOptions made;

@@ -1,6 +1,6 @@
 #pragma once
-// The "device" header of the sign-in, update and top-up calls: the configuration
-// service's description of this client as compact JSON text, read at the time of the call.
+// The "device" header of the sign-in, update and top-up calls: the description of
+// this client (ClientFacts) as compact JSON text, read at the time of the call.
 
 #include "data/net/http_client.h"
 

@@ -1,7 +1,7 @@
 #include "data/repositories/home_repository.h"
 
-#include "common/services/config_service.h"
 #include "data/repositories/answer.h"
+#include "data/repositories/client_facts.h"
 #include "data/service/api/proxy_interface_service.h"
 
 #include <stdexcept>
@@ -11,7 +11,7 @@ const QString kPageConfig = QStringLiteral("portal/pageConfig");
 }  // namespace
 
 QCoro::Task<PageConfigResponse> HomeRepository::pageConfig() {
-  const ConfigService& config = ConfigService::to();
+  const ClientFacts& config = ClientFacts::find();
   PageConfigRequest request;
   // Before consent the machine is not described yet: an empty id, never a bare key.
   request.mobileId = config.device().mobileId.value_or(QString());

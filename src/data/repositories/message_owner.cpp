@@ -1,19 +1,18 @@
 #include "data/repositories/message_owner.h"
 
-#include "common/services/storage_service.h"
-#include "common/services/user_service.h"
+#include "data/repositories/signed_in_user.h"
+#include "data/repositories/text_preferences.h"
 #include "data/service/database/local_database.h"
 #include "data/service/database/sqlite_connection.h"
-#include "platform/services.h"
 
 namespace {
 constexpr const char* kMessageTables[] = {"message_subject", "message_body"};
 }  // namespace
 
-QString MessageOwner::current() { return StorageService::to().getString(QLatin1String(kOwnerKey)); }
+QString MessageOwner::current() { return TextPreferences::find().getString(QLatin1String(kOwnerKey)); }
 
 QCoro::Task<> MessageOwner::followSignedIn() {
-  const UserService* user = platform::Services::tryFind<UserService>();
+  const SignedInUser* user = SignedInUser::tryFind();
   const QString userId = user && user->isLogin() ? user->userId().value_or(QString()) : QString();
   return follow(userId);
 }
@@ -43,5 +42,5 @@ QCoro::Task<> MessageOwner::follow(QString userId) {
     return DbAnswer{};
   });
   co_await std::move(job);
-  StorageService::to().setString(QLatin1String(kOwnerKey), userId);
+  TextPreferences::find().setString(QLatin1String(kOwnerKey), userId);
 }

@@ -1,16 +1,15 @@
 #include "data/repositories/site_message_repository.h"
 
-#include "common/services/user_service.h"
 #include "data/entities/message_entities.h"
 #include "data/entities/wire/json_writer.h"
 #include "data/modle/local_message_body.h"
 #include "data/net/http_util.h"
 #include "data/repositories/answer.h"
 #include "data/repositories/message_owner.h"
+#include "data/repositories/signed_in_user.h"
 #include "data/repositories/unawaited_post.h"
 #include "data/service/database/database_service.h"
 #include "platform/clock.h"
-#include "platform/services.h"
 
 #include <algorithm>
 
@@ -82,7 +81,7 @@ QCoro::AsyncGenerator<int> SiteMessageRepository::pullMessage() {
   PullMessageResponse pulled = answer::record<PullMessageResponse>(info, kPullMessage);
   if (pulled.messageSubjects.isEmpty()) co_return;
 
-  const UserService* user = platform::Services::tryFind<UserService>();
+  const SignedInUser* user = SignedInUser::tryFind();
   const std::optional<QString> me = user ? user->userId() : std::nullopt;
   QList<MarkPull> marks;
   for (MessageSubject& subject : pulled.messageSubjects) {

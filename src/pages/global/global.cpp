@@ -6,6 +6,7 @@
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/net/domain_failover_manager.h"
+#include "common/utils/net/http_client_assembly.h"
 #include "common/utils/net/smart_user_agent_client.h"
 #include "common/utils/tools/database_write_tip.h"
 #include "common/utils/tools/disk_full_tip.h"
@@ -21,6 +22,7 @@
 Translation* Global::translation = nullptr;
 
 QCoro::Task<> Global::init() {
+  HttpClientAssembly::install();
   DiskFullTip::install();
   DatabaseWriteTip::install();
   // The reader may turn the window to landscape later; everything else stands upright.

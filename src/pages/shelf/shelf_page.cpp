@@ -2,10 +2,10 @@
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
+#include "common/services/collection_service.h"
 #include "common/services/user_service.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
-#include "data/repositories/collection_repository.h"
 #include "platform/services.h"
 
 #include <QLabel>
@@ -41,7 +41,7 @@ ShelfPage::ShelfPage(QWidget* parent) : QWidget(parent) {
 
 QCoro::Task<std::optional<QList<ClassPage>>> ShelfPage::getGrid(int pageNum) {
   CollectsRequest request{.pageSize = kPageSize, .pageNum = pageNum};
-  const ClassPageResponse page = co_await CollectionRepository::collects(std::move(request));
+  const ClassPageResponse page = co_await CollectionService::to().collects(std::move(request));
   QList<ClassPage> cards = page.list;
   co_return cards;
 }

@@ -1,4 +1,4 @@
-#include "data/repositories/collection_repository.h"
+#include "common/services/collection_service.h"
 
 #include "common/services/account_fixture.h"
 #include "data/modle/local_book.h"
@@ -80,7 +80,7 @@ TEST_F(CollectsTest, PagesAreCutTenIdsAtATime) {
   for (const Case& c : cases) {
     service.clearLog();
     const ClassPageResponse page =
-        await(CollectionRepository::collects(CollectsRequest{.pageSize = c.pageSize, .pageNum = c.pageNum}));
+        await(CollectionService::to().collects(CollectsRequest{.pageSize = c.pageSize, .pageNum = c.pageNum}));
     EXPECT_EQ(idsOf(page), c.ids) << c.pageNum.value_or(0);
     EXPECT_FALSE(page.title);
     // An empty page asks nobody.
@@ -95,7 +95,7 @@ TEST_F(CollectsTest, ImportedAndServiceCardsComeBackInShelfOrder) {
   imported(QStringLiteral("i_book_2_20240101130000"));  // not on the shelf
   shelfOf({QStringLiteral("2001"), importedId, QStringLiteral("1001"), QStringLiteral("i_book_4_gone"),
            QStringLiteral("9999")});
-  const ClassPageResponse page = await(CollectionRepository::collects(CollectsRequest{.pageNum = 1}));
+  const ClassPageResponse page = await(CollectionService::to().collects(CollectsRequest{.pageNum = 1}));
   // Ids whose books are gone have no card.
   EXPECT_EQ(idsOf(page), QStringList({"2001", importedId, "1001"}));
   EXPECT_EQ(page.list[1].title, QStringLiteral("导入的书"));
@@ -109,7 +109,7 @@ TEST_F(CollectsTest, SignedOutOnlyImportedBooksHaveCards) {
   imported(importedId);
   shelfOf({QStringLiteral("2001"), importedId});
   await(UserService::to().onLogout());
-  const ClassPageResponse page = await(CollectionRepository::collects(CollectsRequest{}));
+  const ClassPageResponse page = await(CollectionService::to().collects(CollectsRequest{}));
   EXPECT_EQ(idsOf(page), QStringList{importedId});
   EXPECT_TRUE(service.requests().empty());
 }
@@ -119,12 +119,12 @@ TEST_F(CollectsTest, AFailedRequestFailsTheWholePage) {
   imported(importedId);
   shelfOf({QStringLiteral("2001"), importedId});
   service.setFault("api0", "/portal/classPageByBookIds", {sample::FaultKind::Status, 503});
-  EXPECT_THROW(await(CollectionRepository::collects(CollectsRequest{})), HttpFailure);
+  EXPECT_THROW(await(CollectionService::to().collects(CollectsRequest{})), HttpFailure);
 }
 
 TEST_F(CollectsTest, TheFirstPageAfterSignInLoadsTheShelfFirst) {
   signIn();
-  const ClassPageResponse page = await(CollectionRepository::collects(CollectsRequest{}));
+  const ClassPageResponse page = await(CollectionService::to().collects(CollectsRequest{}));
   EXPECT_EQ(idsOf(page), QStringList({"2001", "1001", "5003"}));
   EXPECT_EQ(service.requestsTo("/portal/obtainUserCollectsBookIds").size(), 1u);
 }

@@ -1,11 +1,5 @@
 #include "common/utils/tools/permission_utils.h"
 
-#include "common/services/config_service.h"
-#include "platform/services.h"
+#include "data/repositories/client_facts.h"
 
-int PermissionUtils::networkStatus() {
-  const ConfigService* config = platform::Services::tryFind<ConfigService>();
-  if (!config) return kOnline;
-  const auto& results = config->connectivity().results();
-  return results && results->contains(platform::ConnectivityResult::none) ? kOffline : kOnline;
-}
+int PermissionUtils::networkStatus() { return ClientFacts::offlineNow() ? kOffline : kOnline; }

@@ -1,11 +1,11 @@
 #include "data/service/api/proxy_interface_service.h"
 
-#include "common/utils/tools/permission_utils.h"
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
 #include "data/modle/interface_cache.h"
 #include "data/net/http_failure.h"
 #include "data/net/http_util.h"
+#include "data/repositories/client_facts.h"
 #include "data/service/database/database_service.h"
 #include "platform/clock.h"
 #include "platform/logger.h"
@@ -39,7 +39,7 @@ struct StoredAnswer {
   qint64 expirTime = 0;
 };
 
-bool isOffline() { return PermissionUtils::networkStatus() == PermissionUtils::kOffline; }
+bool isOffline() { return ClientFacts::offlineNow(); }
 
 // The stored answer, or none. A row that cannot be read (a damaged body, a failing
 // database) counts as none: the cache must never be what fails a request.
