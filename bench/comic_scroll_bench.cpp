@@ -9,6 +9,7 @@
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/list/comic_entries.h"
 #include "pages/comic/widgets/comic_mode_views.h"
+#include "pages/comic/widgets/image_with_retry.h"
 #include "pages/comic/widgets/page_picture.h"
 #include "platform/scroll_controller.h"
 #include "platform/scroll_view.h"
@@ -38,14 +39,15 @@ struct Loopback {
   QString url(const QString& name) const {
     return QString::fromStdString(service.root("static")) + QStringLiteral("comic/image/") + name;
   }
-  // Every file in the cache before the list shows them.
-  void prefetch(const std::vector<QString>& names) {
+  // Every file in the cache, under the keys the list asks for, before the list shows them.
+  void prefetch(const std::vector<std::pair<QString, QString>>& urlsAndKeys) {
     int closed = 0;
-    for (const QString& name : names) {
-      FileStream* stream = cache->getFileStream(url(name), name);
+    for (const auto& [address, key] : urlsAndKeys) {
+      FileStream* stream = cache->getFileStream(address, key);
       QObject::connect(stream, &FileStream::closed, [&closed] { ++closed; });
     }
-    while (closed < static_cast<int>(names.size())) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (closed < static_cast<int>(urlsAndKeys.size()))
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 };
 
@@ -61,9 +63,14 @@ std::vector<QString> pageNames(int count, int width, int height, const char* ext
   return names;
 }
 
-std::unique_ptr<BodyEntitys> entriesOf(const std::vector<QString>& names, int width, int height) {
-  auto body = std::make_unique<BodyEntitys>();
-  std::vector<BodyEntitys::Entry> entries;
+// A page's file as the chapter lists it, and the prefix of its cache key.
+struct PageFile {
+  ObtainingResourcesResponse file;
+  QString keyPrefix;
+};
+
+std::vector<PageFile> pageFiles(const std::vector<QString>& names, int width, int height) {
+  std::vector<PageFile> pages;
   for (size_t i = 0; i < names.size(); ++i) {
     ObtainingResourcesResponse file;
     file.url = loopback().url(names[i]);
@@ -72,9 +79,26 @@ std::unique_ptr<BodyEntitys> entriesOf(const std::vector<QString>& names, int wi
     file.height = height;
     file.encType = 0;
     file.mediaType = 0;
-    entries.push_back(std::make_shared<ImageVerticalBuilder>(
-        0, nullptr, file, names[i].section('.', 0, 0), i + 1 == names.size(), ComicEntryContext{loopback().cache, {}}));
+    pages.push_back({file, names[i].section('.', 0, 0)});
   }
+  return pages;
+}
+
+// The pages in the cache under the keys that the list's pages ask for: the scroll
+// then reads files already there, as the bench means to time.
+void prefetch(const std::vector<PageFile>& pages) {
+  std::vector<std::pair<QString, QString>> urlsAndKeys;
+  for (const PageFile& page : pages)
+    urlsAndKeys.emplace_back(*page.file.url, ImageWithRetry::cacheKeyOf(page.keyPrefix, page.file));
+  loopback().prefetch(urlsAndKeys);
+}
+
+std::unique_ptr<BodyEntitys> entriesOf(const std::vector<PageFile>& pages) {
+  auto body = std::make_unique<BodyEntitys>();
+  std::vector<BodyEntitys::Entry> entries;
+  for (size_t i = 0; i < pages.size(); ++i)
+    entries.push_back(std::make_shared<ImageVerticalBuilder>(
+        0, nullptr, pages[i].file, pages[i].keyPrefix, i + 1 == pages.size(), ComicEntryContext{loopback().cache, {}}));
   body->addAll(std::move(entries));
   return body;
 }
@@ -108,12 +132,12 @@ void scroll(platform::ScrollController& controller, QWidget& view, double step, 
 }
 
 void scrollBench(benchmark::State& state, int count, int width, int height, const char* extension = "png") {
-  const std::vector<QString> names = pageNames(count, width, height, extension);
-  loopback().prefetch(names);
+  const std::vector<PageFile> pages = pageFiles(pageNames(count, width, height, extension), width, height);
+  prefetch(pages);
   bench_support::Frames frames;
   for (auto _ : state) {
     ComicImageDecoder::instance().clear();
-    auto body = entriesOf(names, width, height);
+    auto body = entriesOf(pages);
     platform::ScrollController controller;
     ComicVerticalView view(body.get(), &controller, nullptr);
     view.resize(375, 812);
@@ -140,11 +164,11 @@ BENCHMARK(BM_ScrollTallJpegStrips)->Unit(benchmark::kMillisecond)->Iterations(1)
 // Each page shows before the scroll goes on, so that the figures do not depend
 // on how far the decoding threads lag behind on a loaded machine.
 void BM_ResidentAfter20And200Pages(benchmark::State& state) {
-  const std::vector<QString> names = pageNames(200, 800, 1200);
-  loopback().prefetch(names);
+  const std::vector<PageFile> pages = pageFiles(pageNames(200, 800, 1200), 800, 1200);
+  prefetch(pages);
   for (auto _ : state) {
     ComicImageDecoder::instance().clear();
-    auto body = entriesOf(names, 800, 1200);
+    auto body = entriesOf(pages);
     platform::ScrollController controller;
     ComicVerticalView view(body.get(), &controller, nullptr);
     view.resize(375, 812);

@@ -95,6 +95,7 @@ inline void reportLongest(benchmark::State& state, const Frames& frames) {
   state.counters["longest_move_ms"] = frames.longest.msOf(Work::move);
   state.counters["longest_arriving_ms"] = frames.longest.msOf(Work::arriving);
   state.counters["longest_paint_ms"] = frames.longest.msOf(Work::paint);
+  state.counters["longest_other_threads_ms"] = frames.longest.otherThreadsTotalMs();
   state.SetLabel(("longest " + frames.longest.describe()).toStdString());
 }
 

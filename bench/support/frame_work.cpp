@@ -3,11 +3,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QStringList>
 #include <QThread>
 
 #include <sys/resource.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace bench_support {
@@ -70,7 +77,50 @@ Work kindOf(const QEvent* event) {
 
 constexpr const char* kNames[kWorkKinds] = {"move", "arriving", "queued", "layouts", "paint", "other"};
 
+// The first line of a small /proc file, empty when it cannot be read.
+QByteArray firstLineOf(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char text[128];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return {};
+  QByteArray line(text, got);
+  return line.left(line.indexOf('\n'));
+}
+
 }  // namespace
+
+WorkProbe::ThreadTimes WorkProbe::otherThreadTimes() {
+  // A thread's name is read once: the probe runs every frame and the sample service has many.
+  static std::map<long, QString> names;
+  ThreadTimes times;
+  const long self = long(gettid());
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return times;
+  while (const dirent* entry = readdir(tasks)) {
+    const long tid = std::strtol(entry->d_name, nullptr, 10);
+    if (tid <= 0 || tid == self) continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld/schedstat", tid);
+    const QByteArray run = firstLineOf(path).split(' ').value(0);
+    if (run.isEmpty()) continue;
+    auto name = names.find(tid);
+    if (name == names.end()) {
+      std::snprintf(path, sizeof path, "/proc/self/task/%ld/comm", tid);
+      name = names.emplace(tid, QString::fromUtf8(firstLineOf(path))).first;
+    }
+    times[tid] = {name->second, double(run.toULongLong()) / 1e6};
+  }
+  closedir(tasks);
+  return times;
+}
+
+double FrameWork::otherThreadsTotalMs() const {
+  double total = 0;
+  for (const auto& [name, ms] : otherThreadsMs) total += ms;
+  return total;
+}
 
 QString FrameWork::describe() const {
   QString text = QStringLiteral(
@@ -91,6 +141,10 @@ QString FrameWork::describe() const {
   if (costliestOtherMs >= 0.05)
     text +=
         QStringLiteral("; longest other: event type %1, %2 ms").arg(costliestOther).arg(costliestOtherMs, 0, 'f', 1);
+  QStringList others;
+  for (const auto& [name, ms] : otherThreadsMs)
+    if (ms >= 0.05) others << QStringLiteral("%1 %2").arg(name).arg(ms, 0, 'f', 1);
+  if (!others.isEmpty()) text += QStringLiteral("; other threads: ") + others.join(QStringLiteral(", "));
   return text;
 }
 
@@ -98,6 +152,7 @@ WorkProbe* WorkProbe::active() { return running; }
 
 void WorkProbe::begin() {
   work_ = FrameWork{};
+  othersStart_ = otherThreadTimes();
   depth_ = 0;
   running = this;
   wallStart_ = clock().nsecsElapsed();
@@ -124,6 +179,15 @@ FrameWork WorkProbe::end() {
   const Switches switches = threadSwitches();
   work_.blocked = switches.blocked - blockedStart_;
   work_.faults = switches.faults - faultsStart_;
+  // Threads of one name add up (a pool's threads share theirs).
+  std::map<QString, double> byName;
+  for (const auto& [tid, named] : otherThreadTimes()) {
+    const auto before = othersStart_.find(tid);
+    byName[named.first] += named.second - (before == othersStart_.end() ? 0 : before->second.second);
+  }
+  for (const auto& [name, ms] : byName) work_.otherThreadsMs.emplace_back(name, ms);
+  std::sort(work_.otherThreadsMs.begin(), work_.otherThreadsMs.end(),
+            [](const auto& a, const auto& b) { return a.second > b.second; });
   return work_;
 }
 

@@ -9,6 +9,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 class QEvent;
 class QObject;
@@ -30,9 +33,15 @@ struct FrameWork {
   int resultsArrived = 0;                // future results handed to the interface thread
   int costliestOther = 0;                // the type of the longest event of no kind above
   double costliestOtherMs = 0;
+  // CPU time of the process's other threads while the frame ran, by thread name,
+  // largest first: what held the cores when the interface thread waited for one.
+  std::vector<std::pair<QString, double>> otherThreadsMs;
+
+  double otherThreadsTotalMs() const;
 
   double msOf(Work work) const { return ms[size_t(work)]; }
-  // "31.2 ms (cpu 2.0, waiting for a core 28.1): 7 results arriving, ...; move 1.1; ..."
+  // "31.2 ms (cpu 2.0, waiting for a core 28.1): 7 results arriving, ...; move 1.1; ...;
+  // other threads: comic decode 20.3, ..."
   QString describe() const;
 };
 
@@ -51,7 +60,12 @@ class WorkProbe {
   bool deliver(QObject* receiver, QEvent* event, const std::function<bool()>& handle);
 
  private:
+  // CPU ms of each other thread of the process so far, by thread id, with its name.
+  using ThreadTimes = std::map<long, std::pair<QString, double>>;
+  static ThreadTimes otherThreadTimes();
+
   FrameWork work_;
+  ThreadTimes othersStart_;
   int depth_ = 0;
   qint64 wallStart_ = 0;
   double cpuStart_ = 0;
