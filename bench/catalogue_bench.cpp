@@ -70,6 +70,13 @@ QByteArray coverBytes(int i) {
   return bytes ? QByteArray(bytes->data(), qsizetype(bytes->size())) : QByteArray();
 }
 
+// The sample service makes each picture on its first request. Made before a scroll,
+// the frames hold the client's work, not the stand-in server's, which here shares
+// the client's cores where a real one would not.
+void makeSampleCovers(int cards) {
+  for (int i = 0; i < cards; ++i) benchmark::DoNotOptimize(service().media().picture(coverPath(i).toStdString()));
+}
+
 // The answer of page `page` of the subject, as the service sends it.
 std::string pageJson(qint64 page, int size) {
   nlohmann::json list = nlohmann::json::array();
@@ -231,6 +238,7 @@ std::unique_ptr<PlusPage> shownPage(GeneralBuilder* builder) {
 
 void BM_ScrollGeneralChannelOf500Cards(benchmark::State& state) {
   auto builder = loadedChannel(kCards);
+  makeSampleCovers(kCards);
   Frames channel, bare;
   for (auto _ : state) {
     std::unique_ptr<PlusPage> shown = shownPage(builder.get());
