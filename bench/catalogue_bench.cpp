@@ -278,7 +278,7 @@ void decodeBench(benchmark::State& state, const QByteArray& bytes) {
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < rounds; ++i) {
-      // As the loader does it: on the pool, the interface thread waiting for the answer.
+      // As the loader does it: on a pool thread, the interface thread waiting for the answer.
       QFuture<std::optional<NetworkImageLoader::Decoded>> done =
           QtConcurrent::run(&NetworkImageLoader::decode, bytes, pixels);
       done.waitForFinished();

@@ -2,6 +2,7 @@
 
 #include "common/values/web_address.h"
 #include "platform/memory_release.h"
+#include "platform/paint_ready_image.h"
 
 #include <QBuffer>
 #include <QFuture>
@@ -54,7 +55,7 @@ std::optional<NetworkImageLoader::Decoded> NetworkImageLoader::decode(const QByt
   QImage decoded = reader.read();
   if (decoded.isNull()) return std::nullopt;
   if (source.isEmpty()) source = decoded.size();
-  return NetworkImageLoader::Decoded{std::move(decoded), source};
+  return NetworkImageLoader::Decoded{platform::paintReady(std::move(decoded)), source};
 }
 
 QSize NetworkImageLoader::decodedSize(QSize source, QSize box) {

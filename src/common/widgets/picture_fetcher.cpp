@@ -1,5 +1,6 @@
 #include "common/widgets/picture_fetcher.h"
 
+#include "platform/background_work.h"
 #include "platform/clock.h"
 
 #include <QHash>
@@ -11,9 +12,9 @@
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -22,9 +23,10 @@ using Promise = std::shared_ptr<QPromise<std::optional<PictureFetcher::Decoded>>
 // Lives on the fetcher's thread: everything it touches is made and used there.
 class PictureFetchWorker : public QObject {
  public:
-  PictureFetchWorker(QString diskCacheFolder, qint64 diskCacheBytes, qint64 timeoutMs,
-                     PictureFetcher::Decoder decoder)
-      : folder_(std::move(diskCacheFolder)),
+  PictureFetchWorker(QString diskCacheFolder, qint64 diskCacheBytes, qint64 timeoutMs, PictureFetcher::Decoder decoder,
+                     QThreadPool* decoders)
+      : decoders_(decoders),
+        folder_(std::move(diskCacheFolder)),
         diskBytes_(diskCacheBytes),
         timeoutMs_(timeoutMs),
         decoder_(std::move(decoder)) {}
@@ -51,10 +53,11 @@ class PictureFetchWorker : public QObject {
         return;
       }
       // Nobody waits for the pool's own future: the promise carries the picture.
-      static_cast<void>(QtConcurrent::run([decoder = decoder_, bytes = std::move(bytes), pixels, promise] {
-        promise->addResult(decoder(bytes, pixels));
-        promise->finish();
-      }));
+      static_cast<void>(platform::runInBackground(decoders_, "picture decoder",
+                                                  [decoder = decoder_, bytes = std::move(bytes), pixels, promise] {
+                                                    promise->addResult(decoder(bytes, pixels));
+                                                    promise->finish();
+                                                  }));
     });
   }
 
@@ -86,6 +89,7 @@ class PictureFetchWorker : public QObject {
     return manager_;
   }
 
+  QThreadPool* const decoders_;
   const QString folder_;
   const qint64 diskBytes_;
   const qint64 timeoutMs_;
@@ -95,15 +99,21 @@ class PictureFetchWorker : public QObject {
 };
 
 PictureFetcher::PictureFetcher(QString diskCacheFolder, qint64 diskCacheBytes, qint64 timeoutMs, Decoder decoder)
-    : thread_(new QThread),
-      worker_(new PictureFetchWorker(std::move(diskCacheFolder), diskCacheBytes, timeoutMs, std::move(decoder))) {
+    : decoders_(std::make_unique<QThreadPool>()),
+      thread_(new QThread),
+      worker_(new PictureFetchWorker(std::move(diskCacheFolder), diskCacheBytes, timeoutMs, std::move(decoder),
+                                     decoders_.get())) {
   thread_->setObjectName(QStringLiteral("pictures"));
   worker_->moveToThread(thread_);
+  // Its replies and cache files are background work as much as the decoding.
+  QMetaObject::invokeMethod(
+      worker_, [] { platform::becomeBackgroundThread("pictures"); }, Qt::QueuedConnection);
   thread_->start();
 }
 
 PictureFetcher::~PictureFetcher() {
-  QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->close(); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      worker_, [worker = worker_] { worker->close(); }, Qt::BlockingQueuedConnection);
   thread_->quit();
   thread_->wait();
   delete worker_;
@@ -121,5 +131,6 @@ QFuture<std::optional<PictureFetcher::Decoded>> PictureFetcher::fetch(quint64 id
 }
 
 void PictureFetcher::abort(quint64 id) {
-  QMetaObject::invokeMethod(worker_, [worker = worker_, id] { worker->abort(id); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      worker_, [worker = worker_, id] { worker->abort(id); }, Qt::QueuedConnection);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The network half of the picture loader: HTTP requests, their disk cache and the
-// reading of answers run on a thread of their own, decoding on the thread pool,
-// so that a list that scrolls never waits on a socket or a cache file.
+// reading of answers run on a thread of their own, decoding on a pool of its own,
+// both below the interface thread's priority, so that a list that scrolls never
+// waits on a socket, a cache file or a decoder, nor for a core they hold.
 
 #include <QFuture>
 #include <QImage>
@@ -9,9 +10,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QThread;
+class QThreadPool;
 class PictureFetchWorker;
 
 class PictureFetcher {
@@ -37,6 +40,8 @@ class PictureFetcher {
   void abort(quint64 id);
 
  private:
+  // Outlives the thread: decodes still running end before it goes.
+  std::unique_ptr<QThreadPool> decoders_;
   QThread* thread_;
   PictureFetchWorker* worker_;
 };

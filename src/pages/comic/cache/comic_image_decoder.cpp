@@ -3,6 +3,8 @@
 #include "pages/comic/cache/png_row_reader.h"
 #include "pages/comic/cache/png_strip_cursor.h"
 #include "pages/comic/cache/transport_unscrambler.h"
+#include "platform/background_work.h"
+#include "platform/paint_ready_image.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -10,7 +12,6 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
@@ -33,6 +34,8 @@ QString DecodeRequest::stripKey() const {
 namespace {
 
 using Failure = DecodeResult::Failure;
+
+constexpr char kThreadName[] = "comic decoder";
 
 // What one read of a strip's file leaves for cutting its bands.
 struct StripSource {
@@ -175,7 +178,7 @@ StripSource loadStrip(const ComicImageDecoder::SourceOpener& opener, const Decod
     if (withPreview) {
       // Decoded at a reduced scale by the reader itself: cheap however tall the strip.
       reader.setScaledSize(previewSizeOf(loaded.target));
-      loaded.preview = reader.read();
+      loaded.preview = platform::paintReady(reader.read());
       if (loaded.preview.isNull()) loaded.failure = Failure::corrupt;
     }
     return loaded;
@@ -191,8 +194,8 @@ StripSource loadStrip(const ComicImageDecoder::SourceOpener& opener, const Decod
     loaded.target = shownSizeOf(loaded.source, strip.targetWidth);
   }
   if (withPreview)
-    loaded.preview =
-        loaded.decoded.scaled(previewSizeOf(loaded.target), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    loaded.preview = platform::paintReady(
+        loaded.decoded.scaled(previewSizeOf(loaded.target), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   return loaded;
 }
 
@@ -204,9 +207,7 @@ QImage previewOfRows(const PngStripCursor::Opener& reopen, bool unscramble, QSiz
                                      previewSizeOf(target));
 }
 
-// A band or the preview of a loaded strip; null when it cannot be made. A PNG's
-// bands move its one pass on: they are cut one at a time.
-QImage partOf(const StripSource& strip, const DecodeRequest& part) {
+QImage cutPartOf(const StripSource& strip, const DecodeRequest& part) {
   if (part.preview && strip.rows) return previewOfRows(strip.reopen, part.unscramble, strip.target);
   if (part.preview) {
     if (!strip.preview.isNull()) return strip.preview;
@@ -226,6 +227,12 @@ QImage partOf(const StripSource& strip, const DecodeRequest& part) {
   return decodeBandClipped(strip.bytes, strip.source, strip.target, clip);
 }
 
+// A band or the preview of a loaded strip, ready to paint; null when it cannot be
+// made. A PNG's bands move its one pass on: they are cut one at a time.
+QImage partOf(const StripSource& strip, const DecodeRequest& part) {
+  return platform::paintReady(cutPartOf(strip, part));
+}
+
 DecodeResult resultOf(const StripSource& strip, QImage image) {
   DecodeResult result;
   result.sourceSize = strip.source;
@@ -237,16 +244,17 @@ DecodeResult resultOf(const StripSource& strip, QImage image) {
 // The work is handed to the pool from plain functions: GCC 12 miscompiles a lambda
 // that captures a coroutine's by-value parameter.
 QFuture<DecodeResult> decodeOnPool(QThreadPool* pool, ComicImageDecoder::SourceOpener opener, DecodeRequest request) {
-  return QtConcurrent::run(pool, [opener = std::move(opener), request = std::move(request)] {
+  return platform::runInBackground(pool, kThreadName, [opener = std::move(opener), request = std::move(request)] {
     return ComicImageDecoder::decodeNow(request, opener);
   });
 }
 
 QFuture<StripSource> loadOnPool(QThreadPool* pool, ComicImageDecoder::SourceOpener opener, DecodeRequest strip,
                                 bool withPreview) {
-  return QtConcurrent::run(pool, [opener = std::move(opener), strip = std::move(strip), withPreview] {
-    return loadStrip(opener, strip, withPreview);
-  });
+  return platform::runInBackground(pool, kThreadName,
+                                   [opener = std::move(opener), strip = std::move(strip), withPreview] {
+                                     return loadStrip(opener, strip, withPreview);
+                                   });
 }
 
 // The copy of the strip shares its pixels and bytes; nothing is duplicated. Parts
@@ -256,7 +264,7 @@ std::vector<QFuture<QImage>> cutOnPool(QThreadPool* pool, const StripSource& loa
   std::vector<QFuture<QImage>> work;
   if (!loaded.rows) {
     for (const DecodeRequest& part : parts)
-      work.push_back(QtConcurrent::run(pool, [loaded, part] { return partOf(loaded, part); }));
+      work.push_back(platform::runInBackground(pool, kThreadName, [loaded, part] { return partOf(loaded, part); }));
     return work;
   }
   std::vector<std::shared_ptr<QPromise<QImage>>> answers;
@@ -266,6 +274,7 @@ std::vector<QFuture<QImage>> cutOnPool(QThreadPool* pool, const StripSource& loa
     work.push_back(answers.back()->future());
   }
   pool->start([loaded, parts, answers] {
+    platform::becomeBackgroundThread(kThreadName);
     for (size_t i = 0; i < parts.size(); ++i) {
       answers[i]->addResult(partOf(loaded, parts[i]));
       answers[i]->finish();
@@ -275,8 +284,9 @@ std::vector<QFuture<QImage>> cutOnPool(QThreadPool* pool, const StripSource& loa
 }
 
 QFuture<QImage> previewOnPool(QThreadPool* pool, PngStripCursor::Opener reopen, bool unscramble, QSize target) {
-  return QtConcurrent::run(
-      pool, [reopen = std::move(reopen), unscramble, target] { return previewOfRows(reopen, unscramble, target); });
+  return platform::runInBackground(pool, kThreadName, [reopen = std::move(reopen), unscramble, target] {
+    return platform::paintReady(previewOfRows(reopen, unscramble, target));
+  });
 }
 
 bool isStripPart(const DecodeRequest& request) {
@@ -605,6 +615,6 @@ DecodeResult ComicImageDecoder::decodeNow(const DecodeRequest& request, const So
     result.failure = Failure::corrupt;
     return result;
   }
-  result.image = std::move(image);
+  result.image = platform::paintReady(std::move(image));
   return result;
 }
