@@ -90,6 +90,7 @@ void timeFrame(QWidget& view, const PaintCount& paints, Frames& frames, Move mov
 inline void reportLongest(benchmark::State& state, const Frames& frames) {
   state.counters["max_frame_cpu_ms"] = frames.worstCpu;
   state.counters["longest_wait_ms"] = frames.longest.waitMs;
+  state.counters["longest_off_core_ms"] = frames.longest.offCoreMs();
   state.counters["longest_results_arriving"] = frames.longest.resultsArrived;
   state.counters["longest_widgets_built"] = frames.longest.widgetsShown;
   state.counters["longest_move_ms"] = frames.longest.msOf(Work::move);

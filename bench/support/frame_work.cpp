@@ -122,9 +122,11 @@ double FrameWork::otherThreadsTotalMs() const {
   return total;
 }
 
+double FrameWork::offCoreMs() const { return std::max(0.0, wallMs - cpuMs - waitMs); }
+
 QString FrameWork::describe() const {
   QString text = QStringLiteral(
-                     "%1 ms (cpu %2, waiting for a core %3, slept %4 times, %5 page faults): "
+                     "%1 ms (cpu %2, waiting for a core %3, off the core %8, slept %4 times, %5 page faults): "
                      "%6 results arriving, %7 widgets built")
                      .arg(wallMs, 0, 'f', 1)
                      .arg(cpuMs, 0, 'f', 1)
@@ -132,7 +134,8 @@ QString FrameWork::describe() const {
                      .arg(blocked)
                      .arg(faults)
                      .arg(resultsArrived)
-                     .arg(widgetsShown);
+                     .arg(widgetsShown)
+                     .arg(offCoreMs(), 0, 'f', 1);
   for (int kind = 0; kind < kWorkKinds; ++kind) {
     if (ms[size_t(kind)] < 0.05) continue;
     text += QStringLiteral("; %1 %2").arg(QLatin1String(kNames[kind])).arg(ms[size_t(kind)], 0, 'f', 1);

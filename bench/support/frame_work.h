@@ -38,9 +38,12 @@ struct FrameWork {
   std::vector<std::pair<QString, double>> otherThreadsMs;
 
   double otherThreadsTotalMs() const;
+  // Neither running nor waiting for a core: asleep (a lock, another thread's
+  // work awaited) or, in a virtual machine, the core taken by its host.
+  double offCoreMs() const;
 
   double msOf(Work work) const { return ms[size_t(work)]; }
-  // "31.2 ms (cpu 2.0, waiting for a core 28.1): 7 results arriving, ...; move 1.1; ...;
+  // "31.2 ms (cpu 2.0, waiting for a core 28.1, off the core 1.1, ...): 7 results arriving, ...; move 1.1; ...;
   // other threads: comic decode 20.3, ..."
   QString describe() const;
 };
