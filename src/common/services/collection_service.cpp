@@ -106,7 +106,7 @@ QCoro::Task<bool> CollectionService::doCollection(QString bookId) {
   if (!ids_.contains(bookId)) ids_.append(bookId);
   store();
   emit shelfChanged();
-  if (!BookType::isLocalBook(bookId)) detached(CollectionRepository::doCollect(bookId), QStringLiteral("doCollect"));
+  if (!isLocalBook(bookId)) detached(CollectionRepository::doCollect(bookId), QStringLiteral("doCollect"));
   co_return true;
 }
 
@@ -116,7 +116,7 @@ QCoro::Task<bool> CollectionService::cancelCollection(QString bookId) {
   ids_.removeOne(bookId);
   store();
   emit shelfChanged();
-  if (!BookType::isLocalBook(bookId)) {
+  if (!isLocalBook(bookId)) {
     detached(CollectionRepository::cancelCollection(bookId), QStringLiteral("cancelCollection"));
   }
   co_return true;

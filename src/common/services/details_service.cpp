@@ -33,9 +33,9 @@ void open(const QString& route, QVariantMap arguments = {}) {
 }
 
 // The reader of a book type; any other type opens the table's first route.
-QString readerOf(const std::optional<QString>& bookType) {
+QString readerOf(std::optional<BookType> bookType) {
   if (bookType == BookType::comic) return AppRoutes::read;
-  if (bookType == BookType::novel || bookType == BookType::listeningText) return AppRoutes::readBook;
+  if (playsWithText(bookType)) return AppRoutes::readBook;
   return QString();
 }
 
@@ -62,16 +62,16 @@ void DetailsService::jumpToReading(const BookDetailResponse& book, ReadingJump j
   // An index the book does not have (-1 while the current chapter is unknown) opens nothing
   // rather than reading or playing past the list.
   if (*index < 0 || *index >= book.chapterInfos.size()) return;
-  if (jump.isListen || book.bookType == BookType::audio) {
+  if (jump.isListen || bookTypeOf(book.bookType) == BookType::audio) {
     play(*index, book);
     open(AppRoutes::player);
     return;
   }
   const ChapterInfo& chapter = book.chapterInfos[*index];
   if (chapter.downloaded.value_or(false) || chapter.supportOnline != 0) {
-    open(readerOf(book.bookType), {{QStringLiteral("book"), QVariant::fromValue(book)},
-                                   {QStringLiteral("chapterId"), valueOf(chapter.chapterId)},
-                                   {QStringLiteral("turnWay"), valueOf(book.turnWay)}});
+    open(readerOf(bookTypeOf(book.bookType)), {{QStringLiteral("book"), QVariant::fromValue(book)},
+                                               {QStringLiteral("chapterId"), valueOf(chapter.chapterId)},
+                                               {QStringLiteral("turnWay"), valueOf(book.turnWay)}});
     return;
   }
   Tips::tip(QStringLiteral("提示"), QStringLiteral("此章节只支持下载后观看"));
@@ -87,7 +87,7 @@ void DetailsService::play(int chapterIndex, const BookDetailResponse& book) {
       {QStringLiteral("list"), QVariant::fromValue(book.chapterInfos)},
       {QStringLiteral("bookType"), valueOf(book.bookType)},
   };
-  const int handler = book.bookType == BookType::novel ? kSpeechHandler : kAudioHandler;
+  const int handler = bookTypeOf(book.bookType) == BookType::novel ? kSpeechHandler : kAudioHandler;
   detached(PlayerManager::getInstance().initPlaylistAndPlay(handler, chapterIndex, playlist),
            QStringLiteral("playback start"));
 }
@@ -139,7 +139,7 @@ QCoro::Task<std::optional<BookDetailResponse>> DetailsService::refreshBook(QStri
 }
 
 QCoro::AsyncGenerator<std::shared_ptr<BookInfoState>> DetailsService::initData(QString bookId) {
-  if (BookType::isLocalBook(bookId)) {
+  if (isLocalBook(bookId)) {
     const BookDetail answer = co_await BookRepository::localBookDetailFuture(bookId);
     if (!answer.isSuccess()) throw MissingBook(bookId);
     std::shared_ptr<BookInfoState> state = BookInfoCache::put(answer.data);
@@ -156,7 +156,7 @@ QCoro::AsyncGenerator<std::shared_ptr<BookInfoState>> DetailsService::initData(Q
 QCoro::Task<std::optional<BookDetailResponse>> DetailsService::_getBook(QString bookId) {
   BookDetail answer;
   try {
-    if (BookType::isLocalBook(bookId)) {
+    if (isLocalBook(bookId)) {
       answer = co_await BookRepository::localBookDetailFuture(bookId);
     } else {
       answer = co_await BookRepository::remoteBookDetailFuture(bookId);

@@ -20,7 +20,7 @@ QString HistoryService::getCurrentChapterId(const QString& bookId) {
 
 void HistoryService::saveCurrentChapterId(const QString& bookId, const QString& chapterId) {
   StorageService::to().setStringPrefix(bookId, chapterId);
-  if (BookType::isLocalBook(bookId)) return;
+  if (isLocalBook(bookId)) return;
   const UserService* user = platform::Services::tryFind<UserService>();
   if (!user || !user->isLogin()) return;
   answer::requestUnawaited(HistoryRepository::doHistory(bookId, chapterId), QStringLiteral("doHistory"));

@@ -21,7 +21,6 @@ QString& currentToken() {
   return token;
 }
 
-inline const QString kMemberGrade = QStringLiteral("2");
 constexpr qint64 kSignInRestriction = 1;
 
 }  // namespace
@@ -63,7 +62,7 @@ void UserService::onInit() {
   requestProfileRefresh(kRefreshProfileDelayMs);
 }
 
-bool UserService::ifVip() const { return profile_.grade == kMemberGrade; }
+bool UserService::ifVip() const { return profile_.memberGrade() == MemberGrade::member; }
 
 bool UserService::ifNeedLoginJump() const {
   if (isLogin()) return false;

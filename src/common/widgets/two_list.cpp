@@ -1,5 +1,6 @@
 #include "common/widgets/two_list.h"
 
+#include "data/entities/book_status.h"
 #include "data/entities/book_type.h"
 
 #include <QFontMetrics>
@@ -24,12 +25,16 @@ constexpr double kTextInset = 4;
 
 }  // namespace
 
-std::optional<QString> TwoList::typeLabel(const std::optional<QString>& bookType) { return BookType::label(bookType); }
+std::optional<QString> TwoList::typeLabel(const std::optional<QString>& bookType) {
+  if (!bookType) return std::nullopt;
+  const std::optional<BookType> type = bookTypeOf(*bookType);
+  return type ? label(*type) : QString();
+}
 
 std::optional<QString> TwoList::updateLine(const std::optional<QString>& updateTo,
                                            const std::optional<QString>& bookStatus) {
   if (!updateTo) return std::nullopt;
-  if (bookStatus == QStringLiteral("1")) return QStringLiteral("完结");
+  if (bookStatusOf(bookStatus) == BookStatus::finished) return label(BookStatus::finished);
   return QStringLiteral("更新至:") + *updateTo;
 }
 

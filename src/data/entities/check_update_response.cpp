@@ -13,3 +13,5 @@ wire::Decoded<CheckUpdateResponse> CheckUpdateResponse::fromJson(const wire::Jso
   reader.text("deviceNumber", update.deviceNumber);
   return reader.finish(std::move(update));
 }
+
+bool CheckUpdateResponse::mustBeInstalled() const { return isForce == QLatin1String("1"); }

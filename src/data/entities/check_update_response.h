@@ -7,10 +7,13 @@ struct CheckUpdateResponse {
   std::optional<QString> updateVersion;  // compared as text with the running version
   std::optional<QString> updateTitle;
   std::optional<QString> updateUrl;
-  std::optional<QString> isForce;       // "1": the update cannot be skipped
+  std::optional<QString> isForce;       // "1": see mustBeInstalled()
   std::optional<QString> deviceNumber;  // copied into the device header record
 
   static wire::Decoded<CheckUpdateResponse> fromJson(const wire::Json& json);  // fails on null
+
+  // The update cannot be skipped.
+  bool mustBeInstalled() const;
 
   friend bool operator==(const CheckUpdateResponse&, const CheckUpdateResponse&) = default;
 };

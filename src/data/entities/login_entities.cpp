@@ -16,6 +16,8 @@ wire::Json LoginRequest::toJson() const {
 
 wire::Json WxLoginRequest::toJson() const { return wire::Writer().text("code", code).take(); }
 
+bool LoginResponse::authenticationFailed() const { return result == QLatin1String("1"); }
+
 wire::Decoded<LoginResponse> LoginResponse::fromJson(const wire::Json& json) {
   wire::Reader reader(json, wire::AbsentObject::EmptyRecord);
   LoginResponse login;

@@ -25,13 +25,16 @@ struct WxLoginRequest {
 };
 
 struct LoginResponse {
-  std::optional<QString> result;  // "1": authentication failed; else signed in
+  std::optional<QString> result;  // "1": see authenticationFailed()
   std::optional<QString> msg;
   std::optional<QString> token;
   QvUser qvUser;
   std::optional<bool> isNewUser;
 
   static wire::Decoded<LoginResponse> fromJson(const wire::Json& json);  // null gives an empty record
+
+  // The server refused the credentials; any other result signs in.
+  bool authenticationFailed() const;
 
   friend bool operator==(const LoginResponse&, const LoginResponse&) = default;
 };

@@ -2,6 +2,15 @@
 
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
+#include "data/entities/wire/text_codes.h"
+
+namespace {
+
+constexpr wire::TextCode<MemberGrade> kGrades[] = {{MemberGrade::ordinary, "1"}, {MemberGrade::member, "2"}};
+
+}  // namespace
+
+std::optional<MemberGrade> QvUser::memberGrade() const { return wire::codeOf(kGrades, grade); }
 
 wire::Decoded<QvUser> QvUser::fromJson(const wire::Json& json) {
   wire::Reader reader(json, wire::AbsentObject::EmptyRecord);

@@ -6,6 +6,11 @@
 
 #include "data/entities/wire/record.h"
 
+enum class MemberGrade {
+  ordinary,  // "1"
+  member,    // "2"
+};
+
 struct QvUser {
   std::optional<qint64> id;
   std::optional<QString> userId;  // the id used everywhere else
@@ -13,7 +18,7 @@ struct QvUser {
   std::optional<QString> mobile;
   std::optional<QDateTime> loginTime;
   std::optional<qint64> balance;  // coins
-  std::optional<QString> grade;   // "1" ordinary, "2" member
+  std::optional<QString> grade;   // the wire form of memberGrade()
   std::optional<QDateTime> gradeExpTime;
   std::optional<QString> portraitUrl;
   std::optional<QDateTime> createTime;
@@ -24,6 +29,9 @@ struct QvUser {
   static wire::Decoded<QvUser> fromJson(const wire::Json& json);  // null gives an empty record
   // The stored profile: dates as UTC texts with milliseconds and a Z, an empty one as "".
   wire::Json toJson() const;
+
+  // The grade "grade" names; none without one or for a value the client does not know.
+  std::optional<MemberGrade> memberGrade() const;
 
   friend bool operator==(const QvUser&, const QvUser&) = default;
 };

@@ -1,6 +1,7 @@
 #include "data/entities/store_recharge.h"
 
 #include "data/entities/store_result.h"
+#include "data/entities/wire/text_codes.h"
 #include "data/entities/wire/text_form.h"
 
 wire::Decoded<RechargeOptionVO> RechargeOptionVO::fromJson(const wire::Json& json) {
@@ -142,6 +143,15 @@ QString ChargeResultRequest::toString() const {
   return "ChargeResultRequest[payOrderId=" + wire::show(payOrderId) + ", payType=" + wire::show(payType) +
          ", receipt=" + wire::show(receipt) + ", aggrPayType=" + wire::show(aggrPayType) + ", ]";
 }
+
+namespace {
+
+constexpr wire::TextCode<ChargeState> kChargeStates[] = {
+    {ChargeState::paid, "0"}, {ChargeState::closedBySdk, "1"}, {ChargeState::failed, "2"}};
+
+}  // namespace
+
+std::optional<ChargeState> ChargeResultResponse::state() const { return wire::codeOf(kChargeStates, result); }
 
 wire::Decoded<ChargeResultResponse> ChargeResultResponse::fromJson(const wire::Json& json) {
   return decodeStoreResult<ChargeResultResponse>(json, wire::AbsentObject::EmptyRecord);

@@ -93,12 +93,21 @@ struct ChargeResultRequest {
   QString toString() const;
 };
 
+// How a charge stands, as "portal/queryPayResult" answers in "result".
+enum class ChargeState {
+  paid,         // "0"
+  closedBySdk,  // "1": an order the SDK's service closed
+  failed,       // "2"
+};
+
 struct ChargeResultResponse {
-  std::optional<QString> result;  // "0" paid, "2" failed, "1" failed through an SDK, else not settled yet
+  std::optional<QString> result;  // the wire form of state()
   std::optional<QString> msg;
 
   static wire::Decoded<ChargeResultResponse> fromJson(const wire::Json& json);  // null gives an empty record
-  wire::Json toJson() const;                                                    // "result", "msg"
+  // None while the charge is not settled, and for a value the client does not know.
+  std::optional<ChargeState> state() const;
+  wire::Json toJson() const;  // "result", "msg"
   QString toString() const;
 
   friend bool operator==(const ChargeResultResponse&, const ChargeResultResponse&) = default;

@@ -53,7 +53,7 @@ QCoro::Task<ClassPageResponse> CollectionRepository::collects(CollectsRequest re
 
   QStringList remote;
   QStringList local;
-  for (const QString& id : page) (BookType::isLocalBook(id) ? local : remote) << id;
+  for (const QString& id : page) (isLocalBook(id) ? local : remote) << id;
   QList<ClassPage> cards = co_await serviceCards(remote);
   QList<ClassPage> imported = co_await localCards(local);
   cards << imported;

@@ -130,7 +130,7 @@ QCoro::Task<> ClassifyController::rest() {
 ClassPageRequest ClassifyController::pageRequest(int pageNum) {
   ClassPageRequest request{.pageSize = kPageSize, .pageNum = pageNum};
   const BookTypeModel& tab = findSelectBookTypeModel();
-  request.bookType = tab.bookType;
+  request.bookType = wireValue(tab.bookType);
   if (tab.bookType == BookType::comic) {
     request.styleNo = keyOf(comics(kStyleMenu, kStyle).selected);
     request.gender = keyOf(comics(kFilterMenu, kGender).selected);

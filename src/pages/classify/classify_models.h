@@ -2,6 +2,7 @@
 // The classification page's tabs and filters: one tab per book type, comics with
 // two drop-down menus of filter categories whose options come from the server.
 
+#include "data/entities/book_type.h"
 #include "data/entities/catalogue_filters.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ struct DropDownMenuModel {
 
 struct BookTypeModel {
   QString name;
-  QString bookType;
+  BookType bookType;
   bool selected = false;
   QList<DropDownMenuModel> menus;
 };

@@ -4,6 +4,7 @@
 #include "common/services/comment_service.h"
 #include "common/services/details_service.h"
 #include "common/utils/tools/tips.h"
+#include "data/entities/book_status.h"
 #include "data/entities/book_type.h"
 #include "data/net/request_owner.h"
 #include "data/repositories/comment_repository.h"
@@ -16,7 +17,7 @@
 #include <algorithm>
 
 DetailsController::DetailsController(QString bookId, QString cover, QObject* parent)
-    : QObject(parent), bookId_(std::move(bookId)), cover_(std::move(cover)), local_(BookType::isLocalBook(bookId_)) {}
+    : QObject(parent), bookId_(std::move(bookId)), cover_(std::move(cover)), local_(isLocalBook(bookId_)) {}
 
 DetailsController::~DetailsController() = default;
 
@@ -166,8 +167,6 @@ QVariantMap DetailsController::styleArguments(const StyleType& style) {
 }
 
 QString DetailsController::statusText(const std::optional<QString>& bookStatus) {
-  if (bookStatus == QLatin1String("0")) return QStringLiteral("连载中");
-  if (bookStatus == QLatin1String("1")) return QStringLiteral("完结");
-  if (bookStatus == QLatin1String("2")) return QStringLiteral("暂时停更");
-  return QString();
+  const std::optional<BookStatus> status = bookStatusOf(bookStatus);
+  return status ? label(*status) : QString();
 }

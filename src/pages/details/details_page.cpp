@@ -267,8 +267,8 @@ void DetailsPage::applyBook() {
   // Imported books have no comments.
   comments_->setVisible(!controller_->isLocal());
   commentsDivider_->setVisible(!controller_->isLocal());
-  const QString type = book.bookType.value_or(QString());
-  const bool listens = type == BookType::novel || type == BookType::listeningText || type == BookType::audio;
+  const std::optional<BookType> type = bookTypeOf(book.bookType);
+  const bool listens = playsWithText(type) || type == BookType::audio;
   listen_->setText(Translation::tr(type == BookType::novel ? QStringLiteral("aiListeningToBooks")
                                                            : QStringLiteral("listeningToBooks")));
   listen_->setVisible(listens);

@@ -1,6 +1,7 @@
 #include "pages/download/download_bar_rules.h"
 
 #include "data/entities/book_detail.h"
+#include "data/entities/book_status.h"
 
 DownloadBarRules::Offer DownloadBarRules::offer(const QList<ChapterInfo>& chosen, const BookDetailResponse& book,
                                                 bool signedIn, bool vip, qint64 balance) {
@@ -17,7 +18,7 @@ DownloadBarRules::Offer DownloadBarRules::offer(const QList<ChapterInfo>& chosen
     return offer;
   }
   const qint64 whole = (vip ? book.vipPrice : book.price).value_or(0);
-  const bool wholeBook = whole < sum && book.bookStatus == QLatin1String("1");
+  const bool wholeBook = whole < sum && bookStatusOf(book.bookStatus) == BookStatus::finished;
   offer.price = wholeBook ? Price{Kind::wholeBook, whole} : Price{Kind::byChapter, sum};
   if (balance < offer.price->coins)
     offer.action = Action::recharge;

@@ -83,7 +83,10 @@ LocalPageItem::LocalPageItem(LocalbookVO vo, std::optional<ImportPageConfig> con
   menu_->hide();
 }
 
-QString LocalPageItem::typeTag(const QString& bookType) { return BookType::label(bookType).value_or(QString()); }
+QString LocalPageItem::typeTag(const QString& bookType) {
+  const std::optional<BookType> type = bookTypeOf(bookType);
+  return type ? label(*type) : QString();
+}
 
 double LocalPageItem::maskHeight(std::optional<double> fraction) { return std::clamp(fraction.value_or(0), 0.0, 1.0); }
 
@@ -163,7 +166,7 @@ void LocalPageItem::paintEvent(QPaintEvent*) {
                             coverBox.width(), coverBox.height()));
   } else {
     const QString icon =
-        vo_.book.bookType == BookType::novel ? QStringLiteral("text_snippet") : QStringLiteral("image");
+        bookTypeOf(vo_.book.bookType) == BookType::novel ? QStringLiteral("text_snippet") : QStringLiteral("image");
     MaterialIcon::paint(painter, coverBox, icon, QColor(0x9E9E9E), 50);
   }
   QFont font = painter.font();

@@ -40,11 +40,11 @@ LocalbookController::~LocalbookController() = default;
 
 LocalbookController& LocalbookController::to() { return platform::Services::find<LocalbookController>(); }
 
-QString LocalbookController::bookTypeOf(const QString& fileName) {
+std::optional<BookType> LocalbookController::typeOfFile(const QString& fileName) {
   if (fileName.endsWith(QLatin1String(".pdf")) || fileName.endsWith(QLatin1String(".epub"))) return BookType::comic;
   if (fileName.endsWith(QLatin1String(".mp3")) || fileName.endsWith(QLatin1String(".wav"))) return BookType::audio;
   if (fileName.endsWith(QLatin1String(".txt"))) return BookType::novel;
-  return QString();
+  return std::nullopt;
 }
 
 QCoro::Task<QString> LocalbookController::newBookId(QString bookType) {
@@ -54,7 +54,7 @@ QCoro::Task<QString> LocalbookController::newBookId(QString bookType) {
   // folder went counts as taken too.
   static QSet<QString> made;
   const QString folder = FileUtils::findPath(QLatin1String(FileUtils::kImport));
-  const QString base = QStringLiteral("i_book_") + bookType + QLatin1Char('_') + stamp();
+  const QString base = kLocalBookPrefix + bookType + QLatin1Char('_') + stamp();
   for (int n = 0;; ++n) {
     const QString id = n == 0 ? base : base + QLatin1Char('_') + QString::number(n);
     if (made.contains(id)) continue;
@@ -126,10 +126,11 @@ QCoro::Task<QList<MyFile>> LocalbookController::pickFilesIfNeedApply() {
 QCoro::Task<InsertionOrderedMap<QString, QList<MyFile>>> LocalbookController::groupByFileType(QList<MyFile> files) {
   InsertionOrderedMap<QString, QList<MyFile>> groups;
   for (const MyFile& file : files) {
-    const QString type = bookTypeOf(file.name);
-    if (type.isEmpty()) continue;
+    const std::optional<BookType> kind = typeOfFile(file.name);
+    if (!kind) continue;
+    const QString type = wireValue(*kind);
     QList<MyFile> group = groups.find(type) ? *groups.find(type) : QList<MyFile>{};
-    if (type == BookType::novel) {
+    if (kind == BookType::novel) {
       // Cut off the interface thread; each file into a folder of its own, so that
       // two files of one name keep their parts (and part names) apart.
       const QString folder = FileUtils::newPartsFolder();
@@ -230,8 +231,9 @@ QCoro::Task<> LocalbookController::importChapter(LocalBook book, std::optional<I
   }
   if (!group || group->isEmpty()) {
     QString what = QStringLiteral("txt 文件");
-    if (type == BookType::comic) what = QStringLiteral("pdf 或者 epub 文件");
-    if (type == BookType::audio) what = QStringLiteral("mp3 或者 wav 文件");
+    const std::optional<BookType> kind = bookTypeOf(type);
+    if (kind == BookType::comic) what = QStringLiteral("pdf 或者 epub 文件");
+    if (kind == BookType::audio) what = QStringLiteral("mp3 或者 wav 文件");
     Tips::tip(QStringLiteral("请选择"), what);
     co_return;
   }

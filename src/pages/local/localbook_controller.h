@@ -5,6 +5,7 @@
 // book, the shelf toggle and deleting books.
 
 #include "common/utils/section/insertion_ordered_map.h"
+#include "data/entities/book_type.h"
 #include "data/entities/page_config.h"
 #include "data/modle/local_book.h"
 #include "data/modle/local_chatper.h"
@@ -68,8 +69,8 @@ class LocalbookController : public QObject {
   // "i_book_" + type + "_" + the time; an id taken already (by this run, another
   // run, a stored book or a book's folder) steps on to a suffix. Makes the book's folder.
   static QCoro::Task<QString> newBookId(QString bookType);
-  // The book type of a file name's ending (exact case), or "" for files not imported.
-  static QString bookTypeOf(const QString& fileName);
+  // The book type of a file name's ending (exact case); none for files not imported.
+  static std::optional<BookType> typeOfFile(const QString& fileName);
 
  signals:
   void localBooksChanged();

@@ -44,7 +44,7 @@ void LoginController::setReaderReload(ReaderReload reload) { readerReload() = st
 
 bool LoginController::accepted(const TypedResponseInfo<LoginResponse>& response) {
   const LoginResponse& data = response.data;
-  return response.isSuccess() && data.result != QStringLiteral("1") && data.token && !data.token->isEmpty() &&
+  return response.isSuccess() && !data.authenticationFailed() && data.token && !data.token->isEmpty() &&
          data.qvUser.userId && !data.qvUser.userId->isEmpty();
 }
 

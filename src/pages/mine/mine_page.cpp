@@ -249,8 +249,9 @@ void MinePage::showProfile() {
   copy_->setVisible(profile.userId.has_value());
   if (balance_) {
     balance_->setText(profile.balance ? QString::number(*profile.balance) : QString());
-    grade_->setText(QStringLiteral("用户类型:") +
-                    (profile.grade == QStringLiteral("1") ? QStringLiteral("普通用户") : QStringLiteral("vip用户")));
+    grade_->setText(QStringLiteral("用户类型:") + (profile.memberGrade() == MemberGrade::ordinary
+                                                       ? QStringLiteral("普通用户")
+                                                       : QStringLiteral("vip用户")));
     expiry_->setVisible(user.ifVip());
     expiry_->setText(QStringLiteral("有效期至") +
                      DateTimeFormatter::format(profile.gradeExpTime, QStringLiteral("yyyy-MM-dd")));

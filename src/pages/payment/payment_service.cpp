@@ -80,16 +80,16 @@ qint64 PaymentService::waitBefore(const QList<qint64>& waits, int index) {
   return waits.value(std::min<qsizetype>(index - 1, waits.size() - 1));
 }
 
-PaymentService::Poll PaymentService::outcomeOf(const std::optional<QString>& result) const {
-  if (result == QStringLiteral("0")) return Poll::paid;
-  if (result == QStringLiteral("2")) return Poll::failed;
+PaymentService::Poll PaymentService::outcomeOf(std::optional<ChargeState> state) const {
+  if (state == ChargeState::paid) return Poll::paid;
+  if (state == ChargeState::failed) return Poll::failed;
   return Poll::again;
 }
 
-PaymentService::Poll DirectSdkPaymentService::outcomeOf(const std::optional<QString>& result) const {
+PaymentService::Poll DirectSdkPaymentService::outcomeOf(std::optional<ChargeState> state) const {
   // An SDK order the service closed will not be paid any more.
-  if (result == QStringLiteral("1")) return Poll::failed;
-  return PaymentService::outcomeOf(result);
+  if (state == ChargeState::closedBySdk) return Poll::failed;
+  return PaymentService::outcomeOf(state);
 }
 
 QCoro::Task<> PaymentService::pay(PaymentMethod method, QString optionId) {
@@ -134,7 +134,7 @@ QCoro::Task<bool> PaymentService::pollingQueryPay(QString orderId, QString type,
     try {
       const ChargeResultResponse answer =
           co_await Recharge::queryPayResult(aggrPayType, type, orderId, receipt.value_or(QString()));
-      switch (outcomeOf(answer.result)) {
+      switch (outcomeOf(answer.state())) {
         case Poll::paid:
           co_return true;
         case Poll::failed:

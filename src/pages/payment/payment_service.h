@@ -49,7 +49,7 @@ class PaymentService : public std::enable_shared_from_this<PaymentService> {
  protected:
   enum class Poll { paid, failed, again };
   // What a result of "portal/queryPayResult" means here.
-  virtual Poll outcomeOf(const std::optional<QString>& result) const;
+  virtual Poll outcomeOf(std::optional<ChargeState> state) const;
 
  private:
   Sleeper sleeper_;
@@ -64,7 +64,7 @@ class DirectSdkPaymentService : public PaymentService {
   bool awaitsPolling() const override { return true; }
 
  protected:
-  Poll outcomeOf(const std::optional<QString>& result) const override;
+  Poll outcomeOf(std::optional<ChargeState> state) const override;
 };
 
 class EpayPaymentService : public PaymentService {

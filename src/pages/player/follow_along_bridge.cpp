@@ -107,7 +107,8 @@ void ListeningPageBridge::tuneIn(const QString& text, int offset) {
                              {QStringLiteral("bookCover"), book.bookCover.value_or(QString())},
                              {QStringLiteral("list"), QVariant::fromValue(book.chapterInfos)},
                              {QStringLiteral("bookType"), book.bookType.value_or(QString())}};
-  const int handler = book.bookType == BookType::novel ? PlayerManager::kSpeechHandler : PlayerManager::kAudioHandler;
+  const int handler =
+      bookTypeOf(book.bookType) == BookType::novel ? PlayerManager::kSpeechHandler : PlayerManager::kAudioHandler;
   detached(PlayerManager::getInstance().initPlaylistAndPlay(handler, controller_->currentChapterIndex, playlist, text,
                                                             offset),
            QStringLiteral("listen from here"));

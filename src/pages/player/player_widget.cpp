@@ -108,7 +108,7 @@ void PlayerWidget::show(const std::optional<MediaItem>& item) {
     }
   }
   chapterName_->setText(item->title);
-  const bool withText = BookType::playsWithText(item->bookType());
+  const bool withText = playsWithText(item->bookType());
   if (!sameChapter || (withText != (info_ != nullptr))) {
     delete info_;
     info_ = nullptr;

@@ -1,6 +1,7 @@
 #include "pages/purchase/group_entity.h"
 
 #include "common/services/book_info_state.h"
+#include "data/entities/book_status.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ QList<GroupEntity> PurchaseOptions::createGroupEntity(const PurchaseResourcesObj
   groups << GroupEntity{GroupEntity::single, QStringLiteral("购买单章"), chapter ? chapter->price : std::nullopt,
                         chapter ? chapter->vipPrice : std::nullopt, std::nullopt};
   groups << GroupEntity{GroupEntity::batch, QStringLiteral("批量购买"), std::nullopt, std::nullopt, std::nullopt};
-  if (book && book->bookStatus == QStringLiteral("1"))
+  if (book && bookStatusOf(book->bookStatus) == BookStatus::finished)
     groups << GroupEntity{GroupEntity::whole, QStringLiteral("整本购买"), book->price, book->vipPrice, std::nullopt};
   return groups;
 }

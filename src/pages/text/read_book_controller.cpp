@@ -99,7 +99,7 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
   // Decoding, time marks and paragraph signs take milliseconds for a long
   // chapter: off the interface thread, so that a chapter arriving while the
   // user reads on costs no frame.
-  const bool timed = book().bookType == BookType::listeningText;
+  const bool timed = bookTypeOf(book().bookType) == BookType::listeningText;
   OffThread<PreparedText> preparing(
       [text = std::move(text), timed, book = bookId(), id] { return prepareText(text, timed, book, id); });
   co_await preparing.finished();
@@ -117,7 +117,7 @@ QCoro::Task<bool> ReadBookController::loadChapter(int index, RefreshType type) {
   item->data = std::move(prepared.text);
   item->signInNeeded = refusedForSignIn(*files);
   TextCacheItem* added = cache.add(std::move(item));
-  if (!local && !BookType::isLocalBook(bookId()) && !added->signInNeeded) {
+  if (!local && !isLocalBook(bookId()) && !added->signInNeeded) {
     detached(loadSectionComments(id, added->signs.signMapping), QStringLiteral("paragraph comment counts"));
   }
   cache.refresh(true, type);

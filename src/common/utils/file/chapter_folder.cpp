@@ -8,7 +8,7 @@
 
 QString ChapterFolder::of(const QString& bookId, const QString& chapterId) {
   try {
-    const char* folder = BookType::isLocalBook(bookId) ? FileUtils::kImport : FileUtils::kComic;
+    const char* folder = isLocalBook(bookId) ? FileUtils::kImport : FileUtils::kComic;
     return FileUtils::joinSegments(FileUtils::findPath(QLatin1String(folder)), {bookId, chapterId});
   } catch (const FileError&) {
     return {};

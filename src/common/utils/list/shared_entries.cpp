@@ -34,7 +34,7 @@ CommentsTile::CommentsTile(QString bookId, QString chapterId, SectionSignPtr sig
       sign_(std::move(sign)),
       host_(host),
       height_(height),
-      local_(BookType::isLocalBook(bookId_)) {
+      local_(isLocalBook(bookId_)) {
   setFixedSize(sizeHint());
   if (local_) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -141,7 +141,7 @@ QCoro::Task<std::optional<bool>> AudioApi::play(int chapterIndex, std::optional<
   std::optional<std::vector<PositionPageDirectory>> directory;
   try {
     uri = audioUri(firstOf(files->data, kAudio), load.bookId, load.chapterId);
-    if (manager.playlist().value(QStringLiteral("bookType")).toString() == BookType::listeningText) {
+    if (bookTypeOf(manager.playlist().value(QStringLiteral("bookType")).toString()) == BookType::listeningText) {
       const QString timed = co_await readChapterText(firstOf(files->data, kText), load.bookId, load.chapterId);
       if (!manager.isNewest(load.number)) co_return std::nullopt;
       directory = ListenFormatter::createPosition(timed);

@@ -1,6 +1,8 @@
 #pragma once
 // What plays, as the handlers publish it: one chapter of a book.
 
+#include "data/entities/book_type.h"
+
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -20,7 +22,7 @@ struct MediaItem {
   QVariantMap extras;
 
   QString bookId() const { return extras.value(QStringLiteral("bookId")).toString(); }
-  QString bookType() const { return extras.value(QStringLiteral("bookType")).toString(); }
+  std::optional<BookType> bookType() const { return bookTypeOf(extras.value(QStringLiteral("bookType")).toString()); }
   QString bookCover() const { return extras.value(QStringLiteral("bookCover")).toString(); }
 
   friend bool operator==(const MediaItem&, const MediaItem&) = default;

@@ -33,7 +33,7 @@ std::optional<UpdateOffer> AppUpdateUtil::offerOf(const CheckUpdateResponse& ans
   const QString& version = *answer.updateVersion;
   if (!isNewer(version, installed) || version == skipped) return std::nullopt;
   if (!answer.updateTitle || !answer.updateUrl) return std::nullopt;
-  return UpdateOffer{version, *answer.updateTitle, *answer.updateUrl, answer.isForce == QStringLiteral("1")};
+  return UpdateOffer{version, *answer.updateTitle, *answer.updateUrl, answer.mustBeInstalled()};
 }
 
 QCoro::Task<> AppUpdateUtil::run() {

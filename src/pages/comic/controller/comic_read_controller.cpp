@@ -19,7 +19,7 @@ void ComicReadController::analysisArguments(const QVariantMap& arguments) {
   turnWay = ok ? value : -1;
 }
 
-bool ComicReadController::isLocalBook() const { return BookType::isLocalBook(bookId()); }
+bool ComicReadController::isLocalBook() const { return ::isLocalBook(bookId()); }
 
 SectionSignPtr ComicReadController::findIfNeedInitSing(const QString& bookId, const QString& chapterId) {
   const QString key = SectionMd5Utils::getChapterSing(bookId, chapterId);

@@ -98,7 +98,7 @@ ReadControlButton::ReadControlButton(const QString& bookId, const QString& title
   QPointer<ComicReadController> owner = controller;
   row->addStretch();
   row->addWidget(panelIconButton(QStringLiteral("menu"), std::move(onMenu), this));
-  if (!BookType::isLocalBook(bookId)) {
+  if (!isLocalBook(bookId)) {
     row->addStretch();
     row->addWidget(new CommentNumButton(bookId, title, this));
   }

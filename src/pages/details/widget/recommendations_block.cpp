@@ -18,7 +18,7 @@ RecommendationsBlock::RecommendationsBlock(QWidget* parent) : QWidget(parent), c
 }
 
 void RecommendationsBlock::update(const QList<ClassPage>& books, const BookDetailResponse& book) {
-  const bool readNow = books.isEmpty() && book.bookType == BookType::comic;
+  const bool readNow = books.isEmpty() && bookTypeOf(book.bookType) == BookType::comic;
   if (!books.isEmpty() || grid_) showCards(books);
   if (readNow) showReadNow(book.bookCover.value_or(QString()));
   if (heading_) {

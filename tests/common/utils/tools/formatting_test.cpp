@@ -119,17 +119,13 @@ TEST(Maps, ConvertToStringMapStrictKeepsValuesAsTextAndDropsNulls) {
 }
 
 TEST(BookType, LocalBooksAreTheIdsWithTheImportPrefix) {
-  EXPECT_FALSE(BookType::isLocalBook(std::nullopt));
-  EXPECT_FALSE(BookType::isLocalBook(QString()));
-  EXPECT_FALSE(BookType::isLocalBook(QStringLiteral("12345")));
-  EXPECT_FALSE(BookType::isLocalBook(QStringLiteral("I_BOOK_1")));
-  EXPECT_FALSE(BookType::isLocalBook(QStringLiteral("x_i_book_1")));
-  EXPECT_TRUE(BookType::isLocalBook(QStringLiteral("i_book_")));
-  EXPECT_TRUE(BookType::isLocalBook(QStringLiteral("i_book_1700000000000")));
-  EXPECT_EQ(BookType::comic, "1");
-  EXPECT_EQ(BookType::novel, "2");
-  EXPECT_EQ(BookType::listeningText, "3");
-  EXPECT_EQ(BookType::audio, "4");
+  EXPECT_FALSE(isLocalBook(std::nullopt));
+  EXPECT_FALSE(isLocalBook(QString()));
+  EXPECT_FALSE(isLocalBook(QStringLiteral("12345")));
+  EXPECT_FALSE(isLocalBook(QStringLiteral("I_BOOK_1")));
+  EXPECT_FALSE(isLocalBook(QStringLiteral("x_i_book_1")));
+  EXPECT_TRUE(isLocalBook(QStringLiteral("i_book_")));
+  EXPECT_TRUE(isLocalBook(QStringLiteral("i_book_1700000000000")));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ ReadControlEbookButton::ReadControlEbookButton(const QString& bookId, const QStr
   row->addWidget(menu_);
   row->addStretch();
   row->addWidget(settings_);
-  if (!BookType::isLocalBook(bookId)) {
+  if (!isLocalBook(bookId)) {
     comment_ = new CommentNumButton(bookId, bookTitle, this);
     row->addStretch();
     row->addWidget(comment_);
