@@ -19,9 +19,6 @@ struct Mark {
   const char* key;
 };
 
-const QString kSet = QStringLiteral("1");
-const QString kTakeBack = QStringLiteral("2");
-
 }  // namespace
 
 CommentService::CommentService() = default;
@@ -73,12 +70,12 @@ void CommentService::arrange(QList<QvCommentVO>& comments) const {
   }
 }
 
-QCoro::Task<> CommentService::evaluate(QvCommentVO* comment, QString type) {
+QCoro::Task<> CommentService::evaluate(QvCommentVO* comment, CommentMark type) {
   if (!comment) co_return;
   if (UserService::to().ifNeedLoginJump()) co_return;
   follow();
   if (account_->isEmpty()) co_return;  // signed in without an id: nowhere to keep the mark
-  const bool like = type == kLike;
+  const bool like = type == CommentMark::like;
   const Mark mark = like ? Mark{&QvCommentVO::clickLike, &QvCommentVO::liked, StorageKeys::kUserCommonClickLike}
                          : Mark{&QvCommentVO::boredom, &QvCommentVO::bored, StorageKeys::kUserCommonBoredom};
   QStringList& ids = like ? liked_ : bored_;
@@ -94,7 +91,8 @@ QCoro::Task<> CommentService::evaluate(QvCommentVO* comment, QString type) {
   }
   StorageService::to().setList(accountKey(mark.key, *account_), ids);
   // The comment may be gone by the time the answer comes: nothing of it is read after this.
-  EvaluateRequest request{.commentId = comment->commentId, .type = type, .action = takeBack ? kTakeBack : kSet};
+  const MarkAction action = takeBack ? MarkAction::takeBack : MarkAction::set;
+  EvaluateRequest request{.commentId = comment->commentId, .type = wireValue(type), .action = wireValue(action)};
   co_await CommentRepository::evaluate(std::move(request));
 }
 

@@ -16,9 +16,6 @@
 
 class CommentService {
  public:
-  // Evaluation types.
-  static inline const QString kLike = QStringLiteral("1");
-  static inline const QString kBoredom = QStringLiteral("2");
   // A stored set longer than kStoreLimit keeps its kStoreKept earliest ids at the next start.
   static constexpr int kStoreLimit = 100;
   static constexpr int kStoreKept = 80;
@@ -43,7 +40,7 @@ class CommentService {
   // service. The local change stays when the request fails (which throws). A signed-out user
   // is sent to "/sign_in" and nothing changes. No comment: nothing happens. The comment is
   // not read once the request is on its way.
-  QCoro::Task<> evaluate(QvCommentVO* comment, QString type);
+  QCoro::Task<> evaluate(QvCommentVO* comment, CommentMark type);
 
   // The first page of a subject's top-level comments (or of one comment, by `commentId`).
   QCoro::Task<CommentsResponse> getCommentsList(QString subjectId, std::optional<qint64> commentId = std::nullopt,

@@ -2,6 +2,18 @@
 
 #include "data/entities/wire/json_reader.h"
 #include "data/entities/wire/json_writer.h"
+#include "data/entities/wire/text_codes.h"
+
+namespace {
+
+constexpr wire::TextCode<CommentMark> kMarks[] = {{CommentMark::like, "1"}, {CommentMark::boredom, "2"}};
+constexpr wire::TextCode<MarkAction> kActions[] = {{MarkAction::set, "1"}, {MarkAction::takeBack, "2"}};
+
+}  // namespace
+
+QString wireValue(CommentMark mark) { return QString::fromLatin1(wire::rowOf(kMarks, mark).text); }
+
+QString wireValue(MarkAction action) { return QString::fromLatin1(wire::rowOf(kActions, action).text); }
 
 wire::Decoded<QvCommentVO> QvCommentVO::fromJson(const wire::Json& json) {
   wire::Reader reader(json, wire::AbsentObject::Fails);

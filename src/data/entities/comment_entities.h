@@ -70,10 +70,17 @@ struct DelCommentsRequest {
   wire::Json toJson() const;  // "commentId", "subjectId", "userId"
 };
 
+// A mark the user puts on a comment, and whether a press sets or takes it back,
+// as "portal/evaluate" names them in "type" and "action".
+enum class CommentMark { like, boredom };
+enum class MarkAction { set, takeBack };
+QString wireValue(CommentMark mark);
+QString wireValue(MarkAction action);
+
 struct EvaluateRequest {
   std::optional<qint64> commentId;
-  std::optional<QString> type;    // "1" like, "2" boredom mark
-  std::optional<QString> action;  // "1" set, "2" take back
+  std::optional<QString> type;    // wireValue(CommentMark)
+  std::optional<QString> action;  // wireValue(MarkAction)
 
   wire::Json toJson() const;  // "commentId", "type", "action"
 };

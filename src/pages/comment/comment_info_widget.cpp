@@ -85,10 +85,10 @@ void CommentInfoWidget::showRoot() {
   rootRow_ = new RepliseMessageWidget(
       *root, nullptr,
       [c] {
-        if (c) c->evaluateRoot(CommentService::kLike);
+        if (c) c->evaluateRoot(CommentMark::like);
       },
       [c] {
-        if (c) c->evaluateRoot(CommentService::kBoredom);
+        if (c) c->evaluateRoot(CommentMark::boredom);
       },
       [this, c] {
         if (!c || !c->rootQvCommentVO) return;

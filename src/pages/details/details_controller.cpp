@@ -115,14 +115,14 @@ QCoro::Task<> DetailsController::openComments() {
   co_await loadComments();
 }
 
-QCoro::Task<> DetailsController::evaluate(qint64 commentId, QString type) {
+QCoro::Task<> DetailsController::evaluate(qint64 commentId, CommentMark type) {
   auto it = std::find_if(comments_.list.begin(), comments_.list.end(),
                          [&](const QvCommentVO& c) { return c.commentId == commentId; });
   if (it == comments_.list.end()) co_return;
   QPointer<DetailsController> self(this);
   // The service changes the comment before its request leaves and reads it no more, so a
   // reload of the preview meanwhile is harmless.
-  QCoro::Task<> call = CommentService::to().evaluate(&*it, std::move(type));
+  QCoro::Task<> call = CommentService::to().evaluate(&*it, type);
   try {
     co_await std::move(call);
   } catch (...) {

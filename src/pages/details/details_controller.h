@@ -44,9 +44,9 @@ class DetailsController : public QObject {
   QCoro::Task<> loadComments();
   // Opens "/comment" and reloads the preview once it closes.
   QCoro::Task<> openComments();
-  // Marks a preview comment liked (CommentService::kLike) or bored; the preview is
+  // Marks a preview comment liked or bored; the preview is
   // redrawn once the service has answered.
-  QCoro::Task<> evaluate(qint64 commentId, QString type);
+  QCoro::Task<> evaluate(qint64 commentId, CommentMark type);
   // The comment leaves the preview only when the service confirms its deletion; true then.
   QCoro::Task<bool> removeComment(QvCommentVO comment);
 

@@ -57,7 +57,7 @@ CommentsBlock::Actions commentActions(QObject* page, DetailsController* controll
   actions.open = [page, c] {
     if (c) QCoro::connect(c->openComments(), page, [] {});
   };
-  actions.evaluate = [page, c](qint64 id, const QString& type) {
+  actions.evaluate = [page, c](qint64 id, CommentMark type) {
     if (c) QCoro::connect(c->evaluate(id, type), page, [] {});
   };
   actions.remove = [page, c](const QvCommentVO& comment) {

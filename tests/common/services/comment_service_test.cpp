@@ -87,7 +87,7 @@ TEST_F(CommentServiceTest, LikesAndBoredomMarksToggleIndependentlyAndTellTheServ
   const QString id = QString::number(*comment.commentId);
   const qint64 boredom = comment.boredom.value_or(0);
   struct Step {
-    QString type;
+    CommentMark type;
     std::optional<qint64> clickLike;
     qint64 boredom;
     bool liked;
@@ -95,24 +95,22 @@ TEST_F(CommentServiceTest, LikesAndBoredomMarksToggleIndependentlyAndTellTheServ
     const char* action;
   };
   const Step steps[] = {
-      {CommentService::kLike, 1, boredom, true, false, "1"},
-      {CommentService::kLike, 0, boredom, false, false, "2"},
-      {CommentService::kBoredom, 0, boredom + 1, false, true, "1"},
-      {CommentService::kLike, 1, boredom + 1, true, true, "1"},
-      {CommentService::kBoredom, 1, boredom, true, false, "2"},
+      {CommentMark::like, 1, boredom, true, false, "1"},        {CommentMark::like, 0, boredom, false, false, "2"},
+      {CommentMark::boredom, 0, boredom + 1, false, true, "1"}, {CommentMark::like, 1, boredom + 1, true, true, "1"},
+      {CommentMark::boredom, 1, boredom, true, false, "2"},
   };
   for (const Step& step : steps) {
     await(CommentService::to().evaluate(&comment, step.type));
-    EXPECT_EQ(comment.clickLike, step.clickLike) << step.type.toStdString() << step.action;
+    EXPECT_EQ(comment.clickLike, step.clickLike) << wireValue(step.type).toStdString() << step.action;
     EXPECT_EQ(comment.boredom.value_or(0), step.boredom);
     EXPECT_EQ(comment.liked, step.liked);
     EXPECT_EQ(comment.bored, step.bored);
     EXPECT_EQ(CommentService::to().likedIds().contains(id), step.liked);
     EXPECT_EQ(CommentService::to().boredIds().contains(id), step.bored);
     const auto body = wire::parse(evaluations().back()).value();
-    EXPECT_EQ(
-        body,
-        wire::Json({{"commentId", *comment.commentId}, {"type", step.type.toStdString()}, {"action", step.action}}));
+    EXPECT_EQ(body, wire::Json({{"commentId", *comment.commentId},
+                                {"type", wireValue(step.type).toStdString()},
+                                {"action", step.action}}));
   }
   EXPECT_EQ(evaluations().size(), std::size(steps));
   // The service took every action: one like of this user stays, the boredom mark is gone.
@@ -136,16 +134,16 @@ TEST_F(CommentServiceTest, LikesAndBoredomMarksToggleIndependentlyAndTellTheServ
 
 TEST_F(CommentServiceTest, AMarkStaysWhenTheServiceFailsAndNeedsASignedInUser) {
   QvCommentVO comment{.clickLike = 4, .commentId = 77};
-  await(CommentService::to().evaluate(&comment, CommentService::kLike));
+  await(CommentService::to().evaluate(&comment, CommentMark::like));
   EXPECT_EQ(pushed.names, QStringList{"/sign_in"});
   EXPECT_EQ(comment.clickLike, 4);
   EXPECT_FALSE(comment.liked);
   EXPECT_TRUE(evaluations().empty());
-  await(CommentService::to().evaluate(nullptr, CommentService::kLike));
+  await(CommentService::to().evaluate(nullptr, CommentMark::like));
 
   signIn();
   service.setFault("api0", "/portal/evaluate", {sample::FaultKind::Status, 503});
-  EXPECT_THROW(await(CommentService::to().evaluate(&comment, CommentService::kLike)), HttpFailure);
+  EXPECT_THROW(await(CommentService::to().evaluate(&comment, CommentMark::like)), HttpFailure);
   EXPECT_EQ(comment.clickLike, 5);
   EXPECT_TRUE(comment.liked);
   EXPECT_EQ(StorageService::to().getList(likeKey()), QStringList{"77"});

@@ -4,6 +4,7 @@
 #include "data/entities/book_status.h"
 #include "data/entities/book_type.h"
 #include "data/entities/check_update_response.h"
+#include "data/entities/comment_entities.h"
 #include "data/entities/login_entities.h"
 #include "data/entities/qv_user.h"
 #include "data/entities/store_recharge.h"
@@ -129,5 +130,23 @@ TEST(TextCodes, EachRecordNamesWhatItsCodeMeansAndAnUnknownCodeMeansNothing) {
     EXPECT_EQ(ChargeResultResponse{.result = c.wire}.state(), c.charge);
     EXPECT_EQ(LoginResponse{.result = c.wire}.authenticationFailed(), c.authenticationFailed);
     EXPECT_EQ(CheckUpdateResponse{.isForce = c.wire}.mustBeInstalled(), c.mustBeInstalled);
+  }
+}
+
+TEST(CommentMark, AMarkAndItsActionGoOutAsTheTextsTheEvaluationTakes) {
+  struct Case {
+    CommentMark mark;
+    MarkAction action;
+    const char* body;
+  };
+  const Case cases[] = {
+      {CommentMark::like, MarkAction::set, R"({"commentId":7,"type":"1","action":"1"})"},
+      {CommentMark::like, MarkAction::takeBack, R"({"commentId":7,"type":"1","action":"2"})"},
+      {CommentMark::boredom, MarkAction::set, R"({"commentId":7,"type":"2","action":"1"})"},
+      {CommentMark::boredom, MarkAction::takeBack, R"({"commentId":7,"type":"2","action":"2"})"},
+  };
+  for (const Case& c : cases) {
+    const EvaluateRequest request{.commentId = 7, .type = wireValue(c.mark), .action = wireValue(c.action)};
+    EXPECT_EQ(request.toJson(), json(c.body)) << c.body;
   }
 }

@@ -264,21 +264,21 @@ TEST_F(CommentControllersTest, LikesRedrawTheirRowAndNeedASignIn) {
   loadFirst(*c);
   const QvCommentVO first = c->items().at(0);
   QSignalSpy changed(&c->items(), &NewPullDataChangeNotifier::rowsChanged);
-  await(c->evaluate(*first.commentId, CommentService::kLike));
+  await(c->evaluate(*first.commentId, CommentMark::like));
   EXPECT_EQ(pushed.names, QStringList{"/sign_in"});
   EXPECT_FALSE(c->items().at(0).liked);
 
   signIn();
   struct Step {
-    QString type;
+    CommentMark type;
     bool liked;
     bool bored;
     qint64 likes;
   };
   const qint64 likes = first.clickLike.value_or(0);
-  const Step steps[] = {{CommentService::kLike, true, false, likes + 1},
-                        {CommentService::kBoredom, true, true, likes + 1},
-                        {CommentService::kLike, false, true, likes}};
+  const Step steps[] = {{CommentMark::like, true, false, likes + 1},
+                        {CommentMark::boredom, true, true, likes + 1},
+                        {CommentMark::like, false, true, likes}};
   for (const Step& s : steps) {
     changed.clear();
     await(c->evaluate(*first.commentId, s.type));

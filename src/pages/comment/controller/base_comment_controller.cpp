@@ -107,7 +107,7 @@ QCoro::Task<bool> BaseCommentController::deleteMy(QvCommentVO comment) {
   co_return true;
 }
 
-QCoro::Task<> BaseCommentController::evaluate(qint64 commentId, QString type) {
+QCoro::Task<> BaseCommentController::evaluate(qint64 commentId, CommentMark type) {
   const int row = rowOf(commentId);
   if (row < 0) co_return;
   QPointer<BaseCommentController> self(this);

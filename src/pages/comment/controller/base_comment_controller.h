@@ -55,7 +55,7 @@ class BaseCommentController : public QObject {
   // answers 200. Answers whether it was deleted.
   QCoro::Task<bool> deleteMy(QvCommentVO comment);
   // Toggles a like ("1") or boredom mark ("2") of a loaded comment, redrawing its row.
-  QCoro::Task<> evaluate(qint64 commentId, QString type);
+  QCoro::Task<> evaluate(qint64 commentId, CommentMark type);
 
   // The comment is the signed-in user's: both ids are known and equal.
   static bool isMine(const QvCommentVO& comment);

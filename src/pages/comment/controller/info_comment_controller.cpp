@@ -38,7 +38,7 @@ QCoro::Task<> InfoCommentController::postComments(std::optional<QvCommentVO> tar
   placeTopLevel(posted);
 }
 
-QCoro::Task<> InfoCommentController::evaluateRoot(QString type) {
+QCoro::Task<> InfoCommentController::evaluateRoot(CommentMark type) {
   if (!rootQvCommentVO) co_return;
   QPointer<InfoCommentController> self(this);
   QCoro::Task<> call = commentService().evaluate(&*rootQvCommentVO, type);

@@ -22,7 +22,7 @@ class InfoCommentController : public BaseCommentController {
   // whom it answers. Without a target nothing is posted.
   QCoro::Task<> postComments(std::optional<QvCommentVO> target, QString content) override;
   // Toggles a like or boredom mark of the root.
-  QCoro::Task<> evaluateRoot(QString type);
+  QCoro::Task<> evaluateRoot(CommentMark type);
 
  signals:
   void rootChanged();

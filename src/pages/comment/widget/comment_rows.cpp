@@ -29,10 +29,10 @@ QWidget* row(BaseCommentController* controller, const QvCommentVO& comment, bool
   auto* row = new RepliseMessageWidget(
       comment, lines,
       [c, id] {
-        if (c) c->evaluate(id, CommentService::kLike);
+        if (c) c->evaluate(id, CommentMark::like);
       },
       [c, id] {
-        if (c) c->evaluate(id, CommentService::kBoredom);
+        if (c) c->evaluate(id, CommentMark::boredom);
       },
       [c, comment, self] {
         if (!c || !*self) return;

@@ -1,6 +1,5 @@
 #include "pages/details/widget/comments_block.h"
 
-#include "common/services/comment_service.h"
 #include "common/utils/tools/counts.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/material_icon.h"
@@ -90,8 +89,8 @@ CommentsBlock::Row CommentsBlock::makeRow(const QvCommentVO& comment) {
   const qint64 id = comment.commentId.value_or(0);
   // No reply button here; a tap on the text opens the comments.
   auto* widget = new RepliseMessageWidget(
-      comment, nullptr, [this, id] { actions_.evaluate(id, CommentService::kLike); },
-      [this, id] { actions_.evaluate(id, CommentService::kBoredom); }, actions_.open,
+      comment, nullptr, [this, id] { actions_.evaluate(id, CommentMark::like); },
+      [this, id] { actions_.evaluate(id, CommentMark::boredom); }, actions_.open,
       [this, id] {
         if (const QvCommentVO* shown = shownComment(id)) actions_.remove(*shown);
       },

@@ -25,8 +25,8 @@ class CommentsBlock : public QWidget {
  public:
   struct Actions {
     std::function<void()> open;
-    // With CommentService::kLike or kBoredom.
-    std::function<void(qint64 commentId, const QString& type)> evaluate;
+    // With the mark pressed.
+    std::function<void(qint64 commentId, CommentMark type)> evaluate;
     std::function<void(const QvCommentVO& comment)> remove;
   };
 
