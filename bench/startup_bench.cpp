@@ -5,6 +5,10 @@
 //   client_ms   start to tabs shown (also the benchmark's time)
 //   window_ms   start to an empty window's first frame
 //   ratio       client_ms / window_ms
+//   client_cpu_ms, window_cpu_ms   processor time the child spent until then,
+//               all its threads: on a loaded machine the wall times wait for
+//               the processor too, this does not
+//   client_ui_cpu_ms   the part of it spent on the interface thread
 
 #include "common/widgets/application_bottom_bar_page.h"
 #include "pages/global/startup.h"
@@ -19,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <ctime>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -28,8 +34,15 @@ namespace {
 constexpr char kShown[] = "shown";
 constexpr int kTimeoutMs = 60'000;
 
+double cpuMs(clockid_t clock) {
+  timespec spent{};
+  clock_gettime(clock, &spent);
+  return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
+}
+
 // Tells the parent once a widget that `painted` accepts is painted for the
-// first time, then ends the process at once: nothing after that is measured.
+// first time, with the processor time spent until then, then ends the process
+// at once: nothing after that is measured.
 class FirstFrame : public QObject {
  public:
   explicit FirstFrame(std::function<bool(QObject*)> painted) : painted_(std::move(painted)) {}
@@ -37,8 +50,7 @@ class FirstFrame : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && painted_(watched)) {
-      std::fputs(kShown, stdout);
-      std::fputc('\n', stdout);
+      std::printf("%s %.3f %.3f\n", kShown, cpuMs(CLOCK_PROCESS_CPUTIME_ID), cpuMs(CLOCK_THREAD_CPUTIME_ID));
       std::fflush(stdout);
       std::_Exit(0);
     }
@@ -80,9 +92,15 @@ int windowMain(int, char**) {
 const bool registered =
     bench_support::registerChild("client", clientMain) && bench_support::registerChild("window", windowMain);
 
-// Milliseconds from starting the child to its first frame, in a fresh home; none
-// when it failed or took too long.
-std::optional<double> timeChild(const QString& child, const QStringList& arguments) {
+struct Start {
+  double wallMs = 0;
+  double cpuMs = 0;
+  double uiCpuMs = 0;
+};
+
+// From starting the child to its first frame, in a fresh home; none when it
+// failed or took too long.
+std::optional<Start> timeChild(const QString& child, const QStringList& arguments) {
   QTemporaryDir home;
   QProcess process;
   process.setProcessEnvironment(bench_support::freshHome(home.path()));
@@ -90,11 +108,13 @@ std::optional<double> timeChild(const QString& child, const QStringList& argumen
   QElapsedTimer elapsed;
   elapsed.start();
   process.start(QCoreApplication::applicationFilePath(), QStringList{"--child=" + child} + arguments);
-  std::optional<double> ms;
+  std::optional<Start> start;
   while (elapsed.elapsed() < kTimeoutMs) {
     if (process.canReadLine() || process.waitForReadyRead(kTimeoutMs)) {
-      if (process.readLine().trimmed() == kShown) {
-        ms = double(elapsed.nsecsElapsed()) / 1e6;
+      const double wallMs = double(elapsed.nsecsElapsed()) / 1e6;
+      const QList<QByteArray> fields = process.readLine().simplified().split(' ');
+      if (fields.size() == 3 && fields[0] == kShown) {
+        start = Start{wallMs, fields[1].toDouble(), fields[2].toDouble()};
         break;
       }
     } else if (process.state() == QProcess::NotRunning) {
@@ -103,28 +123,35 @@ std::optional<double> timeChild(const QString& child, const QStringList& argumen
   }
   process.kill();
   process.waitForFinished();
-  return ms;
+  return start;
 }
 
 void BM_StartToTabsShown(benchmark::State& state) {
   const QStringList roots = bench_support::rootArguments(bench_support::childrenService());
-  double client = 0;
-  double window = 0;
+  Start client;
+  Start window;
   for (auto _ : state) {
-    const std::optional<double> windowMs = timeChild(QStringLiteral("window"), {});
-    const std::optional<double> clientMs = timeChild(QStringLiteral("client"), roots);
-    if (!windowMs || !clientMs) {
+    const std::optional<Start> windowStart = timeChild(QStringLiteral("window"), {});
+    const std::optional<Start> clientStart = timeChild(QStringLiteral("client"), roots);
+    if (!windowStart || !clientStart) {
       state.SkipWithError("a child did not show its first frame");
       break;
     }
-    window += *windowMs;
-    client += *clientMs;
-    state.SetIterationTime(*clientMs / 1e3);
+    window.wallMs += windowStart->wallMs;
+    window.cpuMs += windowStart->cpuMs;
+    client.wallMs += clientStart->wallMs;
+    client.cpuMs += clientStart->cpuMs;
+    client.uiCpuMs += clientStart->uiCpuMs;
+    state.SetIterationTime(clientStart->wallMs / 1e3);
   }
-  if (state.iterations() == 0 || window == 0) return;
-  state.counters["client_ms"] = benchmark::Counter(client, benchmark::Counter::kAvgIterations);
-  state.counters["window_ms"] = benchmark::Counter(window, benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = client / window;
+  if (state.iterations() == 0 || window.wallMs == 0) return;
+  const auto average = [](double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); };
+  state.counters["client_ms"] = average(client.wallMs);
+  state.counters["window_ms"] = average(window.wallMs);
+  state.counters["ratio"] = client.wallMs / window.wallMs;
+  state.counters["client_cpu_ms"] = average(client.cpuMs);
+  state.counters["window_cpu_ms"] = average(window.cpuMs);
+  state.counters["client_ui_cpu_ms"] = average(client.uiCpuMs);
 }
 BENCHMARK(BM_StartToTabsShown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
