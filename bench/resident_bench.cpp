@@ -8,6 +8,8 @@
 //   anon_mb       other anonymous memory: thread stacks, the other threads' arenas,
 //                 pictures and buffers allocated with mmap
 //   fonts_mb      font files mapped and read
+//   fonts_shared_mb  the part of fonts_mb that other processes map too: a page-out
+//                 once idle leaves such pages where they are
 //   libs_mb       shared libraries' pages read (code and data)
 //   other_mb      every other mapping
 //   malloc_used_mb, malloc_free_mb  what the allocator holds in use and free
@@ -44,8 +46,9 @@ constexpr int kTimeoutMs = 120'000;
 // How long the client must be quiet (no picture loading, no memory return due) to count as idle.
 constexpr int kIdleMs = 3000;
 
-// Resident kilobytes by kind of mapping, from /proc/self/smaps.
-std::map<std::string, double> residentByKind() {
+// Resident kilobytes by kind of mapping, from /proc/self/smaps; into `shared`,
+// those that other processes map too.
+std::map<std::string, double> residentByKind(std::map<std::string, double>& shared) {
   std::map<std::string, double> kb;
   QFile smaps(QStringLiteral("/proc/self/smaps"));
   if (!smaps.open(QIODevice::ReadOnly)) return kb;
@@ -55,7 +58,9 @@ std::map<std::string, double> residentByKind() {
     const QList<QByteArray> fields = line.simplified().split(' ');
     if (fields.isEmpty() || fields[0].isEmpty()) continue;
     if (fields[0].endsWith(':')) {
-      if (fields[0] == "Rss:" && fields.size() > 1) kb[kind] += fields[1].toDouble();
+      if (fields.size() < 2) continue;
+      if (fields[0] == "Rss:") kb[kind] += fields[1].toDouble();
+      if (fields[0] == "Shared_Clean:" || fields[0] == "Shared_Dirty:") shared[kind] += fields[1].toDouble();
       continue;
     }
     // A mapping's first line: address range, permissions, offset, device, inode, path.
@@ -95,19 +100,21 @@ int arenaCount() {
 
 // Prints one line of counters and ends the process at once.
 [[noreturn]] void report(bool client) {
-  const std::map<std::string, double> kb = residentByKind();
+  std::map<std::string, double> shared;
+  const std::map<std::string, double> kb = residentByKind(shared);
   double total = 0;
   for (const auto& [kind, value] : kb) total += value;
   const struct mallinfo2 info = mallinfo2();
-  auto at = [&](const char* kind) {
-    const auto it = kb.find(kind);
-    return it == kb.end() ? 0.0 : it->second / 1024;
+  auto mbOf = [](const std::map<std::string, double>& in, const char* kind) {
+    const auto it = in.find(kind);
+    return it == in.end() ? 0.0 : it->second / 1024;
   };
+  auto at = [&](const char* kind) { return mbOf(kb, kind); };
   const double pictures = client ? double(NetworkImageLoader::instance().cachedBytes()) / (1 << 20) : 0;
-  std::printf("memory %s %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %d %d %.2f\n", client ? "client" : "window",
+  std::printf("memory %s %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %d %d %.2f %.2f\n", client ? "client" : "window",
               total / 1024, at("heap"), at("anon"), at("fonts"), at("libs"), at("other"),
               double(info.uordblks) / (1 << 20), double(info.fordblks) / (1 << 20), arenaCount(), threadCount(),
-              pictures);
+              pictures, mbOf(shared, "fonts"));
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -166,6 +173,7 @@ struct Figures {
   double rss = 0, heap = 0, anon = 0, fonts = 0, libs = 0, other = 0, used = 0, free = 0;
   int arenas = 0, threads = 0;
   double pictures = 0;
+  double fontsShared = 0;
 };
 
 std::optional<Figures> runChild(const QString& child, const QStringList& arguments) {
@@ -182,10 +190,10 @@ std::optional<Figures> runChild(const QString& child, const QStringList& argumen
       const qsizetype at = line.indexOf("memory ");
       if (at < 0) continue;
       const QList<QByteArray> f = line.mid(at).trimmed().split(' ');
-      if (f.size() != 13 || f[0] != "memory") continue;
-      figures =
-          Figures{f[2].toDouble(), f[3].toDouble(), f[4].toDouble(), f[5].toDouble(), f[6].toDouble(), f[7].toDouble(),
-                  f[8].toDouble(), f[9].toDouble(), f[10].toInt(),   f[11].toInt(),   f[12].toDouble()};
+      if (f.size() != 14 || f[0] != "memory") continue;
+      figures = Figures{f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),  f[5].toDouble(),
+                        f[6].toDouble(), f[7].toDouble(), f[8].toDouble(),  f[9].toDouble(),
+                        f[10].toInt(),   f[11].toInt(),   f[12].toDouble(), f[13].toDouble()};
     }
   }
   if (!figures) std::fprintf(stderr, "resident_bench: the %s child reported nothing\n", qPrintable(child));
@@ -215,6 +223,7 @@ void BM_ResidentWithTheHomeTabShownAndIdle(benchmark::State& state) {
     state.counters["arenas"] = client->arenas;
     state.counters["threads"] = client->threads;
     state.counters["pictures_mb"] = client->pictures;
+    state.counters["fonts_shared_mb"] = client->fontsShared;
   }
 }
 BENCHMARK(BM_ResidentWithTheHomeTabShownAndIdle)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
