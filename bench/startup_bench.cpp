@@ -9,6 +9,10 @@
 //               all its threads: on a loaded machine the wall times wait for
 //               the processor too, this does not
 //   client_ui_cpu_ms   the part of it spent on the interface thread
+//   client_window_frame_ms  start to the client window's first frame, the loading
+//               face: preferences, configuration, fonts, database and the root
+//               view; what follows it to client_ms is the page configuration's
+//               answer, the tabs' making and their frame
 
 #include "common/widgets/application_bottom_bar_page.h"
 #include "pages/global/startup.h"
@@ -32,6 +36,7 @@
 namespace {
 
 constexpr char kShown[] = "shown";
+constexpr char kFrame[] = "frame";
 constexpr int kTimeoutMs = 60'000;
 
 double cpuMs(clockid_t clock) {
@@ -40,16 +45,22 @@ double cpuMs(clockid_t clock) {
   return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
 }
 
-// Tells the parent once a widget that `painted` accepts is painted for the
-// first time, with the processor time spent until then, then ends the process
-// at once: nothing after that is measured.
+// Tells the parent when the first widget is painted, and once a widget that
+// `painted` accepts is painted for the first time, with the processor time spent
+// until then; then ends the process at once: nothing after that is measured.
 class FirstFrame : public QObject {
  public:
   explicit FirstFrame(std::function<bool(QObject*)> painted) : painted_(std::move(painted)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && painted_(watched)) {
+    if (event->type() != QEvent::Paint) return false;
+    if (!framed_) {
+      framed_ = true;
+      std::printf("%s\n", kFrame);
+      std::fflush(stdout);
+    }
+    if (painted_(watched)) {
       std::printf("%s %.3f %.3f\n", kShown, cpuMs(CLOCK_PROCESS_CPUTIME_ID), cpuMs(CLOCK_THREAD_CPUTIME_ID));
       std::fflush(stdout);
       std::_Exit(0);
@@ -59,6 +70,7 @@ class FirstFrame : public QObject {
 
  private:
   std::function<bool(QObject*)> painted_;
+  bool framed_ = false;
 };
 
 bool insideTabs(QObject* object) {
@@ -93,6 +105,7 @@ const bool registered =
     bench_support::registerChild("client", clientMain) && bench_support::registerChild("window", windowMain);
 
 struct Start {
+  double firstFrameMs = 0;
   double wallMs = 0;
   double cpuMs = 0;
   double uiCpuMs = 0;
@@ -109,12 +122,14 @@ std::optional<Start> timeChild(const QString& child, const QStringList& argument
   elapsed.start();
   process.start(QCoreApplication::applicationFilePath(), QStringList{"--child=" + child} + arguments);
   std::optional<Start> start;
+  double firstFrameMs = 0;
   while (elapsed.elapsed() < kTimeoutMs) {
     if (process.canReadLine() || process.waitForReadyRead(kTimeoutMs)) {
       const double wallMs = double(elapsed.nsecsElapsed()) / 1e6;
       const QList<QByteArray> fields = process.readLine().simplified().split(' ');
+      if (fields.size() == 1 && fields[0] == kFrame) firstFrameMs = wallMs;
       if (fields.size() == 3 && fields[0] == kShown) {
-        start = Start{wallMs, fields[1].toDouble(), fields[2].toDouble()};
+        start = Start{firstFrameMs, wallMs, fields[1].toDouble(), fields[2].toDouble()};
         break;
       }
     } else if (process.state() == QProcess::NotRunning) {
@@ -142,6 +157,7 @@ void BM_StartToTabsShown(benchmark::State& state) {
     client.wallMs += clientStart->wallMs;
     client.cpuMs += clientStart->cpuMs;
     client.uiCpuMs += clientStart->uiCpuMs;
+    client.firstFrameMs += clientStart->firstFrameMs;
     state.SetIterationTime(clientStart->wallMs / 1e3);
   }
   if (state.iterations() == 0 || window.wallMs == 0) return;
@@ -152,6 +168,7 @@ void BM_StartToTabsShown(benchmark::State& state) {
   state.counters["client_cpu_ms"] = average(client.cpuMs);
   state.counters["window_cpu_ms"] = average(window.cpuMs);
   state.counters["client_ui_cpu_ms"] = average(client.uiCpuMs);
+  state.counters["client_window_frame_ms"] = average(client.firstFrameMs);
 }
 BENCHMARK(BM_StartToTabsShown)->UseManualTime()->Unit(benchmark::kMillisecond);
 
