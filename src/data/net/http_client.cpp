@@ -8,12 +8,13 @@
 #include "platform/off_thread.h"
 #include "platform/text_encoding.h"
 
+#include <QBasicTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
@@ -163,55 +164,60 @@ bool isJsonContentType(QByteArrayView contentType) {
          equalsIgnoringCase(type.last(kJsonSuffix.size()), kJsonSuffix);
 }
 
-// The timer of one request, and what ended it when it did not end by itself.
-class PhaseTimer : public QObject {
+// The phase time-outs of one request. Progress only moves the deadline on; the one
+// timer, started once, looks at the deadline when it fires and waits on for what
+// is left, so that an answer arriving in many parts restarts no timer for each.
+class PhaseTimer {
  public:
-  PhaseTimer(QNetworkReply* reply, const HttpRequest& request, CancelToken* token, QObject* owner)
-      : QObject(reply),
-        reply_(reply),
-        connectTimeout_(request.connectTimeout),
+  using Steady = std::chrono::steady_clock;
+
+  explicit PhaseTimer(const HttpRequest& request)
+      : connectTimeout_(request.connectTimeout),
         sendTimeout_(request.sendTimeout),
-        receiveTimeout_(request.receiveTimeout) {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      expired_ = kindOf(phase_);
-      reply_->abort();
-    });
-    // Without a send time-out there is no send phase to follow.
-    if (sendTimeout_) {
-      connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-        if (phase_ == Phase::connect && sent > 0)
-          enter(Phase::send);
-        else if (phase_ == Phase::send)
-          arm();
-      });
+        receiveTimeout_(request.receiveTimeout) {}
+
+  // Starts the connect phase; the timer events go to `receiver`.
+  void start(QObject* receiver) {
+    receiver_ = receiver;
+    // The first look comes no later than the shortest phase could end: until then no
+    // deadline can pass, so no phase that follows needs the timer moved forward.
+    std::chrono::milliseconds firstLook{0};
+    for (const Phase phase : {Phase::connect, Phase::send, Phase::receive}) {
+      const std::chrono::milliseconds wait = duration(phase);
+      if (wait.count() > 0 && (firstLook.count() == 0 || wait < firstLook)) firstLook = wait;
     }
-    connect(reply, &QNetworkReply::requestSent, this, [this] {
-      if (phase_ != Phase::receive) enter(Phase::receive);
-    });
-    auto received = [this] { phase_ == Phase::receive ? arm() : enter(Phase::receive); };
-    connect(reply, &QNetworkReply::metaDataChanged, this, received);
-    connect(reply, &QNetworkReply::readyRead, this, received);
-    connect(reply, &QNetworkReply::finished, this, [this] { timer_.stop(); });
-    if (token) {
-      connect(token, &CancelToken::cancelled, this, [this] {
-        if (reply_->isFinished()) return;
-        cancelled_ = true;
-        reply_->abort();
-      });
+    phase_ = Phase::connect;
+    moveDeadline();
+    if (firstLook.count() > 0) lookAt(Steady::now() + platform::Clock::peerTimer(firstLook));
+  }
+
+  void stop() { timer_.stop(); }
+
+  bool hasSendPhase() const { return sendTimeout_.has_value(); }
+
+  void uploaded(qint64 sent) {
+    if ((phase_ == Phase::connect && sent > 0) || phase_ == Phase::send) enter(Phase::send);
+  }
+  void requestSent() {
+    if (phase_ != Phase::receive) enter(Phase::receive);
+  }
+  void received() { enter(Phase::receive); }
+
+  // Whether the timer event `id` ends the request for want of progress.
+  bool expiresOn(int id) {
+    if (id != timer_.timerId()) return false;
+    timer_.stop();
+    if (!deadline_) return false;
+    const Steady::time_point now = Steady::now();
+    if (now < *deadline_) {
+      lookAt(*deadline_);
+      return false;
     }
-    if (owner) {
-      // Aborted from the event loop: the request's coroutine then resumes there, not
-      // inside the owner's destructor. Its frame sees the owner gone before it reads anything.
-      connect(owner, &QObject::destroyed, this, [this] {
-        if (!reply_->isFinished()) QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
-      });
-    }
-    enter(Phase::connect);
+    expired_ = kindOf(phase_);
+    return true;
   }
 
   std::optional<TransportFailure> expired() const { return expired_; }
-  bool cancelled() const { return cancelled_; }
   std::chrono::milliseconds expiredAfter() const { return duration(phase_); }
 
  private:
@@ -241,64 +247,82 @@ class PhaseTimer : public QObject {
     return receiveTimeout_;
   }
 
+  // The phase starts again from now: a new phase, or progress within it.
   void enter(Phase phase) {
     phase_ = phase;
-    arm();
+    moveDeadline();
+    if (deadline_ && (!timer_.isActive() || *deadline_ < looksAt_)) lookAt(*deadline_);
   }
 
-  void arm() {
+  void moveDeadline() {
     const std::chrono::milliseconds wait = duration(phase_);
     if (wait.count() > 0) {
-      timer_.start(platform::Clock::peerTimer(wait));
+      deadline_ = Steady::now() + platform::Clock::peerTimer(wait);
     } else {
-      timer_.stop();
+      deadline_.reset();
     }
   }
 
-  QNetworkReply* reply_;
-  QTimer timer_;
+  void lookAt(Steady::time_point when) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(when - Steady::now());
+    looksAt_ = when;
+    timer_.start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0)), receiver_);
+  }
+
+  QObject* receiver_ = nullptr;
+  QBasicTimer timer_;
+  Steady::time_point looksAt_;
+  std::optional<Steady::time_point> deadline_;
   Phase phase_ = Phase::connect;
   std::chrono::milliseconds connectTimeout_;
   std::optional<std::chrono::milliseconds> sendTimeout_;
   std::chrono::milliseconds receiveTimeout_;
   std::optional<TransportFailure> expired_;
-  bool cancelled_ = false;
 };
 
 // Holds a reply to what its request allows: each hop of a redirect is asked
 // for before it is taken, and the body may not grow beyond its limit, whether
-// announced or counted as it arrives. What it refused ends the reply at once.
-class ReplyGate : public QObject {
+// announced or counted as it arrives.
+class ReplyGate {
  public:
   static constexpr qint64 kReadAheadBytes = 1 << 20;
   using RedirectCheck = std::function<bool(const QUrl& from, const QUrl& to)>;
 
   ReplyGate(QNetworkReply* reply, QUrl first, qint64 maxBodyBytes, RedirectCheck allows)
-      : QObject(reply), reply_(reply), hop_(std::move(first)), maxBodyBytes_(maxBodyBytes), allows_(std::move(allows)) {
-    connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
-      if (reply_->isFinished()) return;
-      if (allows_(hop_, target)) {
-        hop_ = target;
-        emit reply_->redirectAllowed();
-        return;
-      }
-      refusedRedirect_ = target;
-      reply_->abort();
-    });
-    if (maxBodyBytes_ <= 0) return;
-    // The body is taken out as it comes and counted here, while the network
-    // thread stops reading once a little waits unread: what is held stays near
-    // the limit however fast the peer sends, and a fast peer cannot outrun the count.
-    reply->setReadBufferSize(kReadAheadBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-      const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
-      if (announced.isValid() && announced.toLongLong() > maxBodyBytes_) refuseBody();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this] {
-      if (tooLarge_) return;
-      body_.append(reply_->readAll());
-      if (body_.size() > maxBodyBytes_) refuseBody();
-    });
+      : reply_(reply), hop_(std::move(first)), maxBodyBytes_(maxBodyBytes), allows_(std::move(allows)) {
+    // The network thread stops reading once this much waits unread: what is held
+    // stays near the limit however fast the peer sends, and a fast peer cannot
+    // outrun the count.
+    if (limited()) reply->setReadBufferSize(kReadAheadBytes);
+  }
+
+  // Whether the hop to `target` may be taken; a refused one is kept.
+  bool allowsRedirect(const QUrl& target) {
+    if (allows_(hop_, target)) {
+      hop_ = target;
+      return true;
+    }
+    refusedRedirect_ = target;
+    return false;
+  }
+
+  // Whether the announced length is beyond the limit.
+  bool refusesAnnounced() {
+    if (!limited()) return false;
+    const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+    return announced.isValid() && announced.toLongLong() > maxBodyBytes_ && refuseBody();
+  }
+
+  // Whether what has come so far is beyond the limit. What waits is counted where
+  // it lies and taken out only once half the read-ahead waits, since the network
+  // thread reads on only when what it handed over has been taken: a small answer
+  // is read once, whole.
+  bool refusesArrived() {
+    if (!limited() || tooLarge_) return false;
+    const qint64 waiting = reply_->bytesAvailable();
+    if (body_.size() + waiting > maxBodyBytes_) return refuseBody();
+    if (waiting >= kReadAheadBytes / 2) body_.append(reply_->readAll());
+    return false;
   }
 
   // The whole body of a reply that ended well: what was taken out as it came and what is left.
@@ -313,11 +337,13 @@ class ReplyGate : public QObject {
   bool tooLarge() const { return tooLarge_; }
 
  private:
-  void refuseBody() {
-    if (tooLarge_ || reply_->isFinished()) return;
+  bool limited() const { return maxBodyBytes_ > 0; }
+
+  bool refuseBody() {
+    if (tooLarge_) return false;
     tooLarge_ = true;
     body_.clear();
-    reply_->abort();
+    return true;
   }
 
   QNetworkReply* reply_;
@@ -327,6 +353,76 @@ class ReplyGate : public QObject {
   std::optional<QUrl> refusedRedirect_;
   bool tooLarge_ = false;
   QByteArray body_;
+};
+
+// The one listener to a reply while its request runs: each of the reply's signals
+// is taken once and handed to the timer and the gate, and what they, the cancel
+// token or the owner's end refuse aborts the reply at once.
+class ReplyWatch : public QObject {
+ public:
+  ReplyWatch(QNetworkReply* reply, const HttpRequest& request, CancelToken* token, QObject* owner,
+             ReplyGate::RedirectCheck allows)
+      : QObject(reply),
+        reply_(reply),
+        timer_(request),
+        gate_(reply, request.sentUrl, request.maxBodyBytes, std::move(allows)) {
+    connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
+      if (reply_->isFinished()) return;
+      if (gate_.allowsRedirect(target)) {
+        emit reply_->redirectAllowed();
+      } else {
+        reply_->abort();
+      }
+    });
+    // Without a send time-out there is no send phase to follow.
+    if (timer_.hasSendPhase()) {
+      connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) { timer_.uploaded(sent); });
+    }
+    connect(reply, &QNetworkReply::requestSent, this, [this] { timer_.requestSent(); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+      timer_.received();
+      if (!reply_->isFinished() && gate_.refusesAnnounced()) reply_->abort();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+      timer_.received();
+      if (!reply_->isFinished() && gate_.refusesArrived()) reply_->abort();
+    });
+    if (token) {
+      connect(token, &CancelToken::cancelled, this, [this] {
+        if (reply_->isFinished()) return;
+        cancelled_ = true;
+        reply_->abort();
+      });
+    }
+    if (owner) {
+      // Aborted from the event loop: the request's coroutine then resumes there, not
+      // inside the owner's destructor. Its frame sees the owner gone before it reads anything.
+      connect(owner, &QObject::destroyed, this, [this] {
+        if (!reply_->isFinished()) QMetaObject::invokeMethod(reply_, &QNetworkReply::abort, Qt::QueuedConnection);
+      });
+    }
+    timer_.start(this);
+  }
+
+  const PhaseTimer& timer() const { return timer_; }
+  ReplyGate& gate() { return gate_; }
+  bool cancelled() const { return cancelled_; }
+
+ protected:
+  void timerEvent(QTimerEvent* event) override {
+    // A reply that has finished keeps what it got.
+    if (reply_->isFinished()) {
+      timer_.stop();
+    } else if (timer_.expiresOn(event->timerId())) {
+      reply_->abort();
+    }
+  }
+
+ private:
+  QNetworkReply* reply_;
+  PhaseTimer timer_;
+  ReplyGate gate_;
+  bool cancelled_ = false;
 };
 
 bool isWebScheme(const QUrl& url) {
@@ -509,15 +605,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
       sent = manager_->sendCustomRequest(outgoing, request.method, body);
     }
     const ReplyGuard guard{sent};
-    const auto* timer = new PhaseTimer(sent, request, cancelToken, owner.object());
     // Asked only while the reply runs, that is while this frame awaits it.
-    auto* gate = new ReplyGate(sent, url, request.maxBodyBytes, [this, &request](const QUrl& from, const QUrl& to) {
-      if (!isSafeHop(from, to)) return false;
-      for (const auto& interceptor : interceptors_) {
-        if (!interceptor->allowsRedirect(request, to)) return false;
-      }
-      return true;
-    });
+    auto* watch =
+        new ReplyWatch(sent, request, cancelToken, owner.object(), [this, &request](const QUrl& from, const QUrl& to) {
+          if (!isSafeHop(from, to)) return false;
+          for (const auto& interceptor : interceptors_) {
+            if (!interceptor->allowsRedirect(request, to)) return false;
+          }
+          return true;
+        });
+    const PhaseTimer& timer = watch->timer();
+    ReplyGate& gate = watch->gate();
 
     co_await sent;
     if (!self || !guard.reply) {
@@ -530,18 +628,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
     const QVariant statusAttribute = sent->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (statusAttribute.isValid()) status = statusAttribute.toInt();
 
-    if (const auto expired = timer->expired()) {
-      failure.emplace(*expired, urlText(),
-                      QStringLiteral("no progress within %1 ms").arg(timer->expiredAfter().count()), status);
-    } else if (timer->cancelled()) {
+    if (const auto expired = timer.expired()) {
+      failure.emplace(*expired, urlText(), QStringLiteral("no progress within %1 ms").arg(timer.expiredAfter().count()),
+                      status);
+    } else if (watch->cancelled()) {
       failure.emplace(TransportFailure::cancel, urlText(), QStringLiteral("cancelled"), status);
-    } else if (const std::optional<QUrl>& target = gate->refusedRedirect();
-               target || isRefusedHop(sent->error(), url)) {
+    } else if (const std::optional<QUrl>& target = gate.refusedRedirect(); target || isRefusedHop(sent->error(), url)) {
       // The server answered, only with somewhere else: no failure of the connection.
       const QString where = target ? target->toString(QUrl::RemoveUserInfo) : sent->errorString();
       failure.emplace(TransportFailure::badResponse, urlText(), QStringLiteral("redirect not followed: ") + where,
                       status);
-    } else if (gate->tooLarge()) {
+    } else if (gate.tooLarge()) {
       failure.emplace(TransportFailure::tooLarge, urlText(),
                       QStringLiteral("answer larger than %1 bytes").arg(request.maxBodyBytes), status);
     } else if (status && !options_.validateStatus(*status)) {
@@ -551,7 +648,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
     } else if (!status) {
       failure.emplace(TransportFailure::badResponse, urlText(), QStringLiteral("no HTTP status"));
     } else {
-      const QByteArray bytes = gate->takeBody();
+      const QByteArray bytes = gate.takeBody();
       HttpResponse accepted;
       accepted.status = *status;
       const bool json =
