@@ -9,6 +9,7 @@
 #include "platform/text_encoding.h"
 
 #include <QBasicTimer>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -479,6 +480,18 @@ bool hasScheme(QStringView text) {
   return false;
 }
 
+// An address taken apart once: the calls go to a few dozen endpoints again and
+// again, and parsing the text was the dearest step of building a request.
+QUrl parsedUrl(const QString& text) {
+  thread_local QHash<QString, QUrl> parsed;
+  auto it = parsed.constFind(text);
+  if (it == parsed.constEnd()) {
+    if (parsed.size() >= 128) parsed.clear();
+    it = parsed.insert(text, QUrl(text));
+  }
+  return *it;
+}
+
 }  // namespace
 
 const qint64 HttpClientOptions::kMaxAnswerBytes = build_settings::kMaxAnswerBytes;
@@ -498,7 +511,7 @@ QUrl HttpRequest::uri() const {
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('/'))) text += QLatin1Char('/');
     text += path.startsWith(QLatin1Char('/')) ? path.mid(1) : path;
   }
-  QUrl url(text);
+  QUrl url = parsedUrl(text);
   QByteArray query;
   appendQuery(query, {}, queryParameters);
   if (!query.isEmpty()) {
@@ -651,8 +664,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
       const QByteArray bytes = gate.takeBody();
       HttpResponse accepted;
       accepted.status = *status;
-      const bool json =
-          request.responseType == ResponseType::json && isJsonContentType(sent->rawHeader("Content-Type"));
+      const bool json = request.responseType == ResponseType::json &&
+                        isJsonContentType(sent->rawHeader(QByteArrayLiteral("Content-Type")));
       if (bytes.isEmpty()) {
         accepted.body = nullptr;
       } else if (json) {
@@ -678,7 +691,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancelToken* can
         // by its byte-order mark or the charset the answer names ("GBK"). What
         // does not decode becomes replacement characters, so that the body stays
         // valid wherever it is written again (the response cache).
-        const QByteArray charset = TextEncoding::charsetOf(sent->rawHeader("Content-Type"));
+        const QByteArray charset = TextEncoding::charsetOf(sent->rawHeader(QByteArrayLiteral("Content-Type")));
         const bool utf8 = charset.isEmpty() || charset.compare("utf-8", Qt::CaseInsensitive) == 0 ||
                           charset.compare("utf8", Qt::CaseInsensitive) == 0;
         const bool asItCame = utf8 && bytes.isValidUtf8() && !TextEncoding::byteOrderMark(bytes);
