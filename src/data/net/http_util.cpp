@@ -32,7 +32,8 @@ QCoro::Task<ResponseInfo> HttpUtil::get(QString path, wire::Json queryParameters
                                         QList<ErrorEntity> tipUseErrors) {
   HttpRequest request = client_->request("GET", std::move(path), withTips(std::move(options), std::move(tipUseErrors)));
   request.queryParameters = std::move(queryParameters);
-  co_return co_await send(std::move(request));
+  HttpResponse response = co_await client_->send(std::move(request));
+  co_return envelopeOf(std::move(response));
 }
 
 QCoro::Task<ResponseInfo> HttpUtil::post(QString path, std::optional<wire::Json> data,
@@ -40,11 +41,12 @@ QCoro::Task<ResponseInfo> HttpUtil::post(QString path, std::optional<wire::Json>
   HttpRequest request =
       client_->request("POST", std::move(path), withTips(std::move(options), std::move(tipUseErrors)));
   request.data = std::move(data);
-  co_return co_await send(std::move(request));
+  HttpResponse response = co_await client_->send(std::move(request));
+  co_return envelopeOf(std::move(response));
 }
 
-QCoro::Task<ResponseInfo> HttpUtil::send(HttpRequest request) {
-  HttpResponse response = co_await client_->send(std::move(request));
+ResponseInfo HttpUtil::envelopeOf(HttpResponse&& response) {
   // The last interceptor always sets it; without one, no code makes it no success.
-  co_return response.envelope ? std::move(*response.envelope) : ResponseInfo{};
+  if (!response.envelope) return {};
+  return std::move(*response.envelope);
 }

@@ -42,7 +42,9 @@ class HttpUtil {
  private:
   explicit HttpUtil(HttpClient* client) : client_(client) {}
   static HttpOptions withTips(std::optional<HttpOptions> options, QList<ErrorEntity> tipUseErrors);
-  QCoro::Task<ResponseInfo> send(HttpRequest request);
+  // Awaited in the calls themselves: a coroutine between them and the client cost
+  // a frame and a hand-over per request.
+  static ResponseInfo envelopeOf(HttpResponse&& response);
 
   HttpClient* client_;
 };
