@@ -14,18 +14,17 @@
 namespace {
 
 int portOf(const QUrl& url) {
-  const QString scheme = url.scheme().toLower();
-  return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host() == b.host() && portOf(a) == portOf(b);
+  const QString scheme = url.scheme();
+  if (scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) return url.port(443);
+  return url.port(scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 ? 80 : -1);
 }
 
 // A root taken apart once: roots change only when the failover switches, and
 // parsing one for every request cost more than the rest of the hooks together.
 struct ParsedRoot {
   QUrl url;
+  QString host;
+  int port = -1;
   QString pathPrefix;  // the root's path, ending in "/"
 };
 
@@ -34,7 +33,9 @@ const ParsedRoot& parsedRoot(const QString& root) {
   auto it = parsed.find(root);
   if (it == parsed.end()) {
     if (parsed.size() >= 64) parsed.clear();
-    ParsedRoot made{QUrl(root), {}};
+    ParsedRoot made{QUrl(root), {}, -1, {}};
+    made.host = made.url.host();
+    made.port = portOf(made.url);
     made.pathPrefix = made.url.path();
     if (!made.pathPrefix.endsWith(QLatin1Char('/'))) made.pathPrefix += QLatin1Char('/');
     it = parsed.insert(root, std::move(made));
@@ -42,11 +43,18 @@ const ParsedRoot& parsedRoot(const QString& root) {
   return *it;
 }
 
+// Asked of every answer: the root's side is taken apart already, and the cheap
+// parts of the address are compared first.
+bool sameOrigin(const QUrl& url, const ParsedRoot& root) {
+  return portOf(url) == root.port && url.scheme().compare(root.url.scheme(), Qt::CaseInsensitive) == 0 &&
+         url.host() == root.host;
+}
+
 // Under the root: same origin, and the path inside the root's path.
 bool isUnder(const QUrl& url, const QString& root) {
   if (root.isEmpty()) return false;
   const ParsedRoot& base = parsedRoot(root);
-  if (!sameOrigin(url, base.url)) return false;
+  if (!sameOrigin(url, base)) return false;
   const QString urlPath = url.path();
   const QStringView path = urlPath.isEmpty() ? QStringView(u"/") : QStringView(urlPath);
   const QString& prefix = base.pathPrefix;
@@ -61,10 +69,10 @@ bool isUnderCurrentRoot(const HttpRequest& request) { return isUnder(request.sen
 bool isApiHost(const QUrl& url) {
   if (const DomainFailoverManager* manager = DomainFailoverManager::find()) {
     for (const QString& root : manager->api()) {
-      if (sameOrigin(url, parsedRoot(root).url)) return true;
+      if (sameOrigin(url, parsedRoot(root))) return true;
     }
   }
-  return sameOrigin(url, parsedRoot(DomainConfig::apiRoot()).url);
+  return sameOrigin(url, parsedRoot(DomainConfig::apiRoot()));
 }
 
 QString fullUri(const HttpRequest& request) { return request.sentUrl.toString(QUrl::FullyEncoded); }
