@@ -38,6 +38,29 @@ TEST(WireParse, KeepsKeyOrderAndTellsIntegersFromReals) {
   EXPECT_STREQ(wire::typeName(value["a"]), "real");
 }
 
+TEST(WireParse, BuildsWhatTheLibrarysOwnBuilderBuilds) {
+  const std::string cases[] = {
+      R"({"code":200,"message":"success","data":{"bookId":"1001","title":"t"}})",
+      // A repeated key keeps its first place and its last value.
+      R"({"a":1,"b":2,"a":{"x":[3]},"c":null,"b":"two"})",
+      R"([{"id":0,"tags":["1","2"]},{"id":1,"tags":[]},{},[],[[{"deep":{"er":[true,false]}}]]])",
+      R"({"long key of more than sixteen letters":"a value of more than sixteen letters","n":-12.5e3,"u":18446744073709551615,"i":-9223372036854775808})",
+      R"({"text":"\u4e66\u540d \"quoted\" \\ \n","书名":"第3话"})",
+      R"("a lone text")",
+      "3.0",
+      "null",
+      R"({"":{"":{"":0}}})",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    wire::Decoded<Json> parsed = wire::parse(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().reason;
+    const Json expected = Json::parse(text);
+    EXPECT_EQ(parsed.value(), expected);
+    EXPECT_EQ(wire::dump(parsed.value()), wire::dump(expected)) << "same keys in the same order";
+  }
+}
+
 TEST(WireReader, ReportsTheFullPathOfANestedFault) {
   struct Leaf {
     std::optional<qint64> n;

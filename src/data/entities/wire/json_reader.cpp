@@ -2,9 +2,12 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "data/entities/wire/text_form.h"
 
@@ -22,8 +25,12 @@ void abortOnMisuse(const char* what) {
 
 namespace {
 
-// The ordinary DOM builder with a limit on nesting: one level more than the
-// limit stops the parse at once, before anything deep is built.
+// A DOM builder with a limit on nesting: one level more than the limit stops the
+// parse at once, before anything deep is built. An object's members are gathered
+// first and put in place at its end, in room made for all of them: ordered_json
+// keeps members as pairs with a const key, so each time its list grows it copies
+// every member, deeply. What it builds is what nlohmann's own builder builds: the
+// members in the order they first came, a repeated key keeping the last value.
 class BoundedDomBuilder {
  public:
   using number_integer_t = Json::number_integer_t;
@@ -32,43 +39,92 @@ class BoundedDomBuilder {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  explicit BoundedDomBuilder(Json& root) : dom_(root, false) {}
+  explicit BoundedDomBuilder(Json& root) : root_(root) {}
 
-  bool null() { return dom_.null(); }
-  bool boolean(bool value) { return dom_.boolean(value); }
-  bool number_integer(number_integer_t value) { return dom_.number_integer(value); }
-  bool number_unsigned(number_unsigned_t value) { return dom_.number_unsigned(value); }
-  bool number_float(number_float_t value, const string_t& text) { return dom_.number_float(value, text); }
-  bool string(string_t& value) { return dom_.string(value); }
-  bool binary(binary_t& value) { return dom_.binary(value); }
-  bool key(string_t& value) { return dom_.key(value); }
-  bool start_object(std::size_t size) { return enter() && dom_.start_object(size); }
+  bool null() { return put(nullptr); }
+  bool boolean(bool value) { return put(value); }
+  bool number_integer(number_integer_t value) { return put(value); }
+  bool number_unsigned(number_unsigned_t value) { return put(value); }
+  bool number_float(number_float_t value, const string_t&) { return put(value); }
+  bool string(string_t& value) { return put(value); }
+  bool binary(binary_t& value) { return put(std::move(value)); }
+  bool key(string_t& value) {
+    open_[used_ - 1].key = value;
+    return true;
+  }
+  bool start_object(std::size_t) { return enter(true); }
   bool end_object() {
-    --depth_;
-    return dom_.end_object();
+    Open& done = open_[--used_];
+    Json object(Json::value_t::object);
+    auto& members = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
+    members.reserve(done.members.size());
+    for (auto& [name, value] : done.members) {
+      const auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
+      if (same != members.end()) {
+        same->second = std::move(value);
+      } else {
+        members.emplace_back(std::move(name), std::move(value));
+      }
+    }
+    done.members.clear();
+    return put(std::move(object));
   }
-  bool start_array(std::size_t size) { return enter() && dom_.start_array(size); }
+  bool start_array(std::size_t) { return enter(false); }
   bool end_array() {
-    --depth_;
-    return dom_.end_array();
+    Open& done = open_[--used_];
+    Json array(Json::value_t::array);
+    array.get_ref<Json::array_t&>() = std::exchange(done.elements, {});
+    return put(std::move(array));
   }
-  bool parse_error(std::size_t position, const std::string& token, const Json::exception& error) {
+  bool parse_error(std::size_t, const std::string&, const Json::exception& error) {
     reason_ = error.what();
-    return dom_.parse_error(position, token, error);
+    return false;
   }
 
   bool tooDeep() const { return tooDeep_; }
   const std::string& reason() const { return reason_; }
 
  private:
-  bool enter() {
-    if (++depth_ <= kMaxJsonDepth) return true;
-    tooDeep_ = true;
-    return false;
+  // An object or array whose end has not come yet. Kept for the next one at its
+  // depth, so that the list its members are gathered in is made once.
+  struct Open {
+    bool object = false;
+    std::string key;  // of the member whose value comes next
+    std::vector<std::pair<std::string, Json>> members;
+    Json::array_t elements;
+  };
+
+  template <class Value>
+  bool put(Value&& value) {
+    if (used_ == 0) {
+      root_ = Json(std::forward<Value>(value));
+    } else if (Open& into = open_[used_ - 1]; into.object) {
+      into.members.emplace_back(std::move(into.key), Json(std::forward<Value>(value)));
+    } else {
+      into.elements.emplace_back(std::forward<Value>(value));
+    }
+    return true;
   }
 
-  nlohmann::detail::json_sax_dom_parser<Json> dom_;
-  int depth_ = 0;
+  bool enter(bool object) {
+    if (used_ >= static_cast<std::size_t>(kMaxJsonDepth)) {
+      tooDeep_ = true;
+      return false;
+    }
+    if (used_ == open_.size()) {
+      // Room for the usual few levels and members at once, rather than growing by one.
+      if (open_.empty()) open_.reserve(kFirstRoom);
+      open_.emplace_back().members.reserve(kFirstRoom);
+    }
+    open_[used_++].object = object;
+    return true;
+  }
+
+  static constexpr std::size_t kFirstRoom = 8;
+
+  Json& root_;
+  std::vector<Open> open_;
+  std::size_t used_ = 0;
   bool tooDeep_ = false;
   std::string reason_;
 };
