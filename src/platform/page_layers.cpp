@@ -1,19 +1,33 @@
 #include "platform/page_layers.h"
 
-#include <QChildEvent>
-#include <QEvent>
 #include <QWidget>
 
 #include <algorithm>
+
+#include "platform/widget_watch.h"
 
 namespace platform {
 
 PageLayers::PageLayers(QWidget* page) : QObject(page) {
   setObjectName(QStringLiteral("PageLayers"));
-  page->installEventFilter(this);
+  // A child added later (a face, a sheet made on demand) lands on top of every
+  // other: put it back in its layer at once, before anything paints.
+  WidgetWatch::follow(page, this, WidgetWatch::Change::childAdded, [this](WidgetWatch::Change, QObject* child) {
+    if (!child->isWidgetType()) return;
+    watchStacking(static_cast<QWidget*>(child));
+    restack();
+  });
   for (QObject* o : page->children()) {
-    if (o->isWidgetType()) o->installEventFilter(this);
+    if (o->isWidgetType()) watchStacking(static_cast<QWidget*>(o));
   }
+}
+
+void PageLayers::watchStacking(QWidget* child) {
+  // Qt raises a child of its own accord (a stacked layout raises the page it
+  // shows): the child goes back into its layer.
+  WidgetWatch::follow(child, this, WidgetWatch::Change::restacked, [this, child](WidgetWatch::Change, QObject*) {
+    if (child->parent() == parent()) restack();
+  });
 }
 
 PageLayers* PageLayers::of(QWidget* page) {
@@ -83,22 +97,6 @@ void PageLayers::restack() {
   while (first < int(wanted.size()) && wanted[first].child == now[first]) ++first;
   for (int i = first; i < int(wanted.size()); ++i) wanted[i].child->raise();
   restacking_ = false;
-}
-
-bool PageLayers::eventFilter(QObject* watched, QEvent* event) {
-  // A child added later (a face, a sheet made on demand) lands on top of every
-  // other: put it back in its layer at once, before anything paints.
-  if (watched == parent() && event->type() == QEvent::ChildAdded) {
-    QObject* child = static_cast<QChildEvent*>(event)->child();
-    if (child->isWidgetType()) {
-      child->installEventFilter(this);
-      restack();
-    }
-  }
-  // Qt raises a child of its own accord (a stacked layout raises the page it
-  // shows): the child goes back into its layer.
-  if (event->type() == QEvent::ZOrderChange && watched != parent() && watched->parent() == parent()) restack();
-  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace platform

@@ -40,10 +40,9 @@ class PageLayers : public QObject {
   // The page's child widgets, bottom to top, as they are stacked now.
   QList<QWidget*> stacking() const;
 
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   explicit PageLayers(QWidget* page);
+  void watchStacking(QWidget* child);
 
   struct Entry {
     QPointer<QWidget> child;

@@ -1,15 +1,16 @@
 #include "platform/visibility_detector.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QHash>
 #include <QTimer>
 
 #include <algorithm>
 
+#include "platform/widget_watch.h"
+
 namespace platform {
 
-// One event filter on one widget, for every detector at or below it.
+// One watch on one widget, for every detector at or below it.
 class VisibilityWatch : public QObject {
  public:
   static VisibilityWatch* on(QWidget* widget) {
@@ -30,32 +31,26 @@ class VisibilityWatch : public QObject {
 
   ~VisibilityWatch() override { retire(); }
 
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::ParentChange: {
-        const QList<VisibilityDetector*> below = detectors_.values();
-        for (VisibilityDetector* d : below) {
-          d->watchAncestors();
-          d->schedule();
-        }
-        break;
-      }
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::Show:
-      case QEvent::Hide:
-      case QEvent::WindowStateChange:
-        for (VisibilityDetector* d : std::as_const(detectors_)) d->schedule();
-        break;
-      default:
-        break;
-    }
-    return false;
+ private:
+  explicit VisibilityWatch(QWidget* widget) : QObject(widget), widget_(widget) {
+    using Change = WidgetWatch::Change;
+    watch_ = WidgetWatch::follow(widget, this,
+                                 Change::reparented | Change::moved | Change::resized | Change::shown | Change::hidden |
+                                     Change::windowStateChanged,
+                                 [this](Change change, QObject*) { changed(change); });
   }
 
- private:
-  explicit VisibilityWatch(QWidget* widget) : QObject(widget), widget_(widget) { widget->installEventFilter(this); }
+  void changed(WidgetWatch::Change change) {
+    if (change == WidgetWatch::Change::reparented) {
+      const QList<VisibilityDetector*> below = detectors_.values();
+      for (VisibilityDetector* d : below) {
+        d->watchAncestors();
+        d->schedule();
+      }
+      return;
+    }
+    for (VisibilityDetector* d : std::as_const(detectors_)) d->schedule();
+  }
 
   static QHash<const QWidget*, VisibilityWatch*>& all() {
     static QHash<const QWidget*, VisibilityWatch*> watches;
@@ -66,11 +61,12 @@ class VisibilityWatch : public QObject {
     if (!widget_) return;
     auto it = all().find(widget_);
     if (it != all().end() && it.value() == this) all().erase(it);
-    widget_->removeEventFilter(this);
+    delete watch_;
     widget_ = nullptr;
   }
 
   QWidget* widget_;
+  QPointer<WidgetWatch> watch_;
   QSet<VisibilityDetector*> detectors_;
 };
 

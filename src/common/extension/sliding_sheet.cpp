@@ -1,6 +1,5 @@
 #include "common/extension/sliding_sheet.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,6 +9,7 @@
 #include "platform/page_keys.h"
 #include "platform/scroll_controller.h"
 #include "platform/scroll_view.h"
+#include "platform/widget_watch.h"
 
 SlidingSheetRules::ReleaseDecision SlidingSheetRules::onRelease(double fraction, double vy, double openHeight,
                                                                 bool animating, bool scrolling) {
@@ -142,7 +142,11 @@ SlidingSheet::SlidingSheet(SlidingSheetController* controller, const PanelBuilde
     return true;
   });
   if (parent) {
-    parent->installEventFilter(this);
+    platform::WidgetWatch::onResize(parent, this, [this, parent] {
+      if (parentWidget() != parent) return;
+      setGeometry(parent->rect());
+      place();
+    });
     setGeometry(parent->rect());
   }
   place();
@@ -235,14 +239,6 @@ void SlidingSheet::place() {
     clearMask();
   }
   update();
-}
-
-bool SlidingSheet::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) {
-    setGeometry(parentWidget()->rect());
-    place();
-  }
-  return false;
 }
 
 void SlidingSheet::paintEvent(QPaintEvent*) {

@@ -106,7 +106,6 @@ class SlidingSheet : public QWidget, public platform::PointerHandler {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class SlidingSheetController;

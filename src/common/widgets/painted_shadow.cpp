@@ -1,8 +1,8 @@
 #include "common/widgets/painted_shadow.h"
 
 #include "platform/blur.h"
+#include "platform/widget_watch.h"
 
-#include <QEvent>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -51,19 +51,14 @@ class ShadowPainter : public QObject {
  public:
   ShadowPainter(QWidget* widget, ShadowLook look) : QObject(widget), look_(std::move(look)) {
     setObjectName(QStringLiteral("PaintedShadow"));
-    widget->installEventFilter(this);
-  }
-  void setLook(const ShadowLook& look) { look_ = look; }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
     // Painted before the widget's own paint event, which draws the surface over it.
-    if (event->type() == QEvent::Paint && watched == parent()) {
-      auto* widget = static_cast<QWidget*>(watched);
+    platform::WidgetWatch::onPaint(widget, this, [this, widget] {
       QPainter p(widget);
       PaintedShadow::paint(p, QRectF(widget->rect()).marginsRemoved(PaintedShadow::margins(look_)), look_);
-    }
-    return false;
+      return false;
+    });
   }
+  void setLook(const ShadowLook& look) { look_ = look; }
 
  private:
   ShadowLook look_;

@@ -8,8 +8,8 @@
 #include "common/widgets/material_icon.h"
 #include "pages/player/player_style.h"
 #include "platform/navigator.h"
+#include "platform/widget_watch.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,7 +27,8 @@ TTsPlayerInfo::TTsPlayerInfo(BaseAudioHandler* handler, MediaItem item, QWidget*
   text_->setFont(font);
   text_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(player_style::infoText())));
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  text_->installEventFilter(this);  // the text is cut only where the label ends, whenever it is laid out
+  // The text is cut only where the label ends, whenever it is laid out.
+  platform::WidgetWatch::onResize(text_, this, [this] { elide(); });
   auto* icon = new QLabel(this);
   icon->setPixmap(MaterialIcon::icon(QStringLiteral("menu_book"), player_style::infoText(), 20).pixmap(20, 20));
   icon->setAlignment(Qt::AlignCenter);
@@ -57,11 +58,6 @@ QString TTsPlayerInfo::shownText(const IndexChanged& changed) {
 void TTsPlayerInfo::elide() {
   text_->setText(elidedLine(spoken_, text_->fontMetrics(), text_->contentsRect().width()));
   text_->setToolTip(spoken_);
-}
-
-bool TTsPlayerInfo::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == text_ && event->type() == QEvent::Resize) elide();
-  return QWidget::eventFilter(watched, event);
 }
 
 void TTsPlayerInfo::open() {

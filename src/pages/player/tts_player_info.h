@@ -25,7 +25,6 @@ class TTsPlayerInfo final : public QWidget {
   void open();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 

@@ -3,8 +3,8 @@
 #include "platform/animation_controller.h"
 #include "platform/blur.h"
 #include "platform/page_layers.h"
+#include "platform/widget_watch.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -16,7 +16,9 @@ AnimatedPanel::AnimatedPanel(QWidget* child, platform::Observable<bool>* visible
   layout->setContentsMargins(0, 0, 0, 0);
   if (child) layout->addWidget(child);
   platform::PageLayers::place(this, platform::PageLayer::panel);
-  parent->installEventFilter(this);
+  platform::WidgetWatch::onResize(parent, this, [this, parent] {
+    if (parentWidget() == parent) followPage();
+  });
   connect(slide_, &platform::AnimationController::valueChanged, this, &AnimatedPanel::place);
   visible->bind(this, [this](bool shown) {
     open_ = shown;
@@ -26,22 +28,19 @@ AnimatedPanel::AnimatedPanel(QWidget* child, platform::Observable<bool>* visible
   place();
 }
 
-bool AnimatedPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) {
-    place();
-    // The page turned or resized under the open panel: its picture is taken again once
-    // the page has been laid out at its new size, else the old one lies elsewhere.
-    if (open_ && !retakeDue_) {
-      retakeDue_ = true;
-      QTimer::singleShot(0, this, [this] {
-        retakeDue_ = false;
-        if (!open_) return;
-        takeBackdrop();
-        update();
-      });
-    }
+void AnimatedPanel::followPage() {
+  place();
+  // The page turned or resized under the open panel: its picture is taken again once
+  // the page has been laid out at its new size, else the old one lies elsewhere.
+  if (open_ && !retakeDue_) {
+    retakeDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+      retakeDue_ = false;
+      if (!open_) return;
+      takeBackdrop();
+      update();
+    });
   }
-  return QWidget::eventFilter(watched, event);
 }
 
 void AnimatedPanel::place() {

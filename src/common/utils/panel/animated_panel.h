@@ -36,11 +36,12 @@ class AnimatedPanel : public QWidget {
   QRect backdropRect() const { return backdropRect_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void place();
+  // Places the panel again on the page's new size, and retakes its backdrop if open.
+  void followPage();
   void takeBackdrop();
 
   QWidget* child_;

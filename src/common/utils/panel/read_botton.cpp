@@ -8,8 +8,7 @@
 #include "platform/page_keys.h"
 #include "platform/page_layers.h"
 #include "platform/scroll_controller.h"
-
-#include <QEvent>
+#include "platform/widget_watch.h"
 
 ReadBotton::ReadBotton(PanelControl* panelControl, ReadController* controller, const PanelBuilder& panelBuilder,
                        QWidget* body)
@@ -30,14 +29,9 @@ ReadBotton::ReadBotton(PanelControl* panelControl, ReadController* controller, c
   sheet_ = new SlidingSheet(sheetController_, {}, kSheetShare * body->height(), body);
   // The chapter list lies over the panel that opened it.
   platform::PageLayers::place(sheet_, platform::PageLayer::sheet);
-  body->installEventFilter(this);
+  platform::WidgetWatch::onResize(body, this, [this, body] { sheet_->setMaxHeight(kSheetShare * body->height()); });
   // Built once: the sheet redraws from the book's state when its marks change.
   rebuildSheet();
-}
-
-bool ReadBotton::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == body_ && event->type() == QEvent::Resize) sheet_->setMaxHeight(kSheetShare * body_->height());
-  return QObject::eventFilter(watched, event);
 }
 
 void ReadBotton::rebuildSheet() {

@@ -32,9 +32,6 @@ class ReadBotton : public QObject {
   AnimatedPanel* panel() const { return panel_; }
   SlidingSheet* sheet() const { return sheet_; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void rebuildSheet();
 

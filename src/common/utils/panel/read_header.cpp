@@ -7,8 +7,8 @@
 #include "platform/navigator.h"
 #include "platform/page_keys.h"
 #include "platform/page_layers.h"
+#include "platform/widget_watch.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -92,7 +92,9 @@ AnimatedReadHeader::AnimatedReadHeader(PanelControl* panelControl, platform::Obs
     : QWidget(parent), header_(new ReadHeader(title, this)), slide_(new platform::AnimationController(this, kSlideMs)) {
   setAttribute(Qt::WA_NoSystemBackground);
   platform::PageLayers::place(this, platform::PageLayer::chrome);
-  parent->installEventFilter(this);
+  platform::WidgetWatch::onResize(parent, this, [this, parent] {
+    if (parentWidget() == parent) place();
+  });
   // Escape leaves the reader as its arrow does, also while the arrow is away with the panel.
   new platform::BackHandler(parent, platform::PageLayer::content,
                             [back = QPointer<QToolButton>(header_->backButton())] {
@@ -111,11 +113,6 @@ AnimatedReadHeader::AnimatedReadHeader(PanelControl* panelControl, platform::Obs
 }
 
 double AnimatedReadHeader::shown() const { return slide_->value(); }
-
-bool AnimatedReadHeader::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
-  return QWidget::eventFilter(watched, event);
-}
 
 void AnimatedReadHeader::place() {
   const double value = slide_->value();

@@ -68,9 +68,6 @@ class AnimatedReadHeader : public QWidget {
   // 1 fully shown, 0 gone.
   double shown() const;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void place();
 

@@ -3,9 +3,8 @@
 #include "platform/logger.h"
 #include "platform/navigator.h"
 #include "platform/overlay_host.h"
+#include "platform/widget_watch.h"
 
-#include <QChildEvent>
-#include <QEvent>
 #include <QPointer>
 #include <QRegion>
 #include <QVBoxLayout>
@@ -23,40 +22,39 @@ class OverlayEntryFrame : public QWidget {
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(view);
-    view->installEventFilter(this);
-    for (QObject* child : view->children()) child->installEventFilter(this);
+    using Change = platform::WidgetWatch::Change;
+    watches_ << platform::WidgetWatch::follow(
+        view, this,
+        Change::childAdded | Change::childRemoved | Change::moved | Change::resized | Change::shown | Change::hidden,
+        [this](Change change, QObject* child) {
+          if (change == Change::childAdded && child->isWidgetType()) followChild(static_cast<QWidget*>(child));
+          updateHitArea();
+        });
+    for (QObject* child : view->children()) {
+      if (child->isWidgetType()) followChild(static_cast<QWidget*>(child));
+    }
     setGeometry(window->rect());
     platform::OverlayHost* host = platform::OverlayHost::of(window);
     connect(host, &platform::OverlayHost::windowResized, this,
             [this](const QSize& size) { setGeometry(QRect(QPoint(0, 0), size)); });
   }
 
+  ~OverlayEntryFrame() override {
+    // The view and its children go after the frame's own part: they have no hit area left to change.
+    for (const QPointer<platform::WidgetWatch>& watch : std::as_const(watches_)) delete watch.data();
+  }
+
  protected:
   void resizeEvent(QResizeEvent*) override { updateHitArea(); }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::ChildAdded:
-      case QEvent::ChildRemoved:
-        if (watched == view_) {
-          QObject* child = static_cast<QChildEvent*>(event)->child();
-          if (event->type() == QEvent::ChildAdded) child->installEventFilter(this);
-          updateHitArea();
-        }
-        break;
-      case QEvent::Move:
-      case QEvent::Resize:
-      case QEvent::Show:
-      case QEvent::Hide:
-        updateHitArea();
-        break;
-      default:
-        break;
-    }
-    return false;
+ private:
+  void followChild(QWidget* child) {
+    using Change = platform::WidgetWatch::Change;
+    watches_ << platform::WidgetWatch::follow(child, this,
+                                              Change::moved | Change::resized | Change::shown | Change::hidden,
+                                              [this](Change, QObject*) { updateHitArea(); });
   }
 
- private:
   void updateHitArea() {
     if (!view_) return;
     bool hasChildren = false;
@@ -74,6 +72,7 @@ class OverlayEntryFrame : public QWidget {
   }
 
   QPointer<QWidget> view_;
+  QList<QPointer<platform::WidgetWatch>> watches_;
 };
 
 std::map<OverlayKey, QPointer<QWidget>>& shownEntries() {

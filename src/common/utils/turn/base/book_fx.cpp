@@ -18,6 +18,7 @@
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/base/turn_item_builder.h"
 #include "platform/clock.h"
+#include "platform/widget_watch.h"
 
 namespace {
 
@@ -103,8 +104,8 @@ void BookFx::sync() {
   }
   if (rest) {
     if (live_ != live) {
-      if (live_) live_->removeEventFilter(this);
-      if (live) live->installEventFilter(this);
+      delete liveWatch_;
+      if (live) liveWatch_ = platform::WidgetWatch::onPaint(live, this, [this] { return livePainted(); });
       live_ = live;
     }
     snapshots_.keepOnly(current - 1, current + 1);
@@ -118,16 +119,15 @@ void BookFx::sync() {
   update();
 }
 
-bool BookFx::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == live_ && event->type() == QEvent::Paint && !snapshots_.taking()) {
-    if (liveJustShown_) {
-      liveJustShown_ = false;
-    } else {
-      snapshots_.markStale(live_);
-      if (picturesAhead_) snapshotTimer_->start(platform::Clock::timerMs(kRepaintSettleMs));
-    }
+bool BookFx::livePainted() {
+  if (snapshots_.taking()) return false;
+  if (liveJustShown_) {
+    liveJustShown_ = false;
+  } else {
+    snapshots_.markStale(live_);
+    if (picturesAhead_) snapshotTimer_->start(platform::Clock::timerMs(kRepaintSettleMs));
   }
-  return QWidget::eventFilter(watched, event);
+  return false;
 }
 
 // One page per frame, so that input is never held up for long: the current

@@ -16,6 +16,9 @@ class QTimer;
 class TurnController;
 class TurnItemBuilder;
 class TurnWay;
+namespace platform {
+class WidgetWatch;
+}
 
 class BookFx : public QWidget {
   Q_OBJECT
@@ -36,7 +39,6 @@ class BookFx : public QWidget {
   const PageSnapshots& snapshots() const { return snapshots_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -48,6 +50,8 @@ class BookFx : public QWidget {
   static std::unique_ptr<TurnWay> makeWay(QSizeF size, int curl, TurnController* controller);
 
   void sync();
+  // The live page is about to repaint: its picture may no longer be what it shows.
+  bool livePainted();
   void prepareSnapshots();
   QColor ground(int index) const;
 
@@ -61,5 +65,6 @@ class BookFx : public QWidget {
   bool picturesAhead_ = true;
   // The page view shown at rest, and whether its next paint only shows it.
   QPointer<QWidget> live_;
+  QPointer<platform::WidgetWatch> liveWatch_;
   bool liveJustShown_ = false;
 };
