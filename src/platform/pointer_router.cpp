@@ -262,6 +262,11 @@ bool PointerRouter::handleMouse(QWidget* receiver, QEvent* event) {
     // A propagated copy: swallow it too when the first delivery was swallowed.
     return claimedByCompetitor && event->type() != QEvent::MouseButtonPress;
   }
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+    QPointer<QWidget> alive(receiver);
+    emit pressed(receiver);
+    if (!alive) return true;
+  }
   const qint64 time = static_cast<qint64>(me->timestamp());
   switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -309,8 +314,10 @@ bool PointerRouter::handleTouch(QWidget* receiver, QEvent* event) {
     const QPointF global = point.globalPosition();
     switch (point.state()) {
       case QEventPoint::State::Pressed: {
-        QWidget* hit = top->childAt(top->mapFromGlobal(global).toPoint());
-        down(pointer, true, hit ? hit : top, global, time, te->modifiers());
+        QWidget* found = top->childAt(top->mapFromGlobal(global).toPoint());
+        QPointer<QWidget> hit(found ? found : top);
+        emit pressed(hit);
+        if (hit) down(pointer, true, hit, global, time, te->modifiers());
         break;
       }
       case QEventPoint::State::Updated:

@@ -16,6 +16,9 @@
 // goes down (claimPress); the page's own press handling (page turns, panel taps)
 // leaves a pointer owned by a control alone. The ownership ends with the pointer or
 // with the control.
+//
+// Whoever only needs to know that a pointer went down somewhere (a face that a press
+// elsewhere takes away) listens to pressed() instead of taking part.
 
 #include <QObject>
 #include <QPointF>
@@ -52,6 +55,8 @@ class PointerHandler {
 };
 
 class PointerRouter : public QObject {
+  Q_OBJECT
+
  public:
   // px a pointer travels before it drags, for every view of the client: less is a tap or a press held still.
   static constexpr double kTouchSlop = 18.0;
@@ -78,6 +83,11 @@ class PointerRouter : public QObject {
   void claimPress(int pointer, QWidget* control);
   // The control that owns the press of `pointer`: none once the pointer is up or the control is gone.
   QWidget* pressOwner(int pointer) const;
+
+ signals:
+  // A pointer went down on `target` (any mouse button, or a touch point), before the
+  // widget sees it: for what a press anywhere ends, whoever takes the press.
+  void pressed(QWidget* target);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -148,6 +149,54 @@ TEST(PointerRouterTest, AWidgetThatDiesLetsGoOfItsPointerAndItsPress) {
   w.tap({20, 20});
   EXPECT_EQ(outer.seen, "down up");
   EXPECT_EQ(router.pressOwner(0), nullptr);
+}
+
+// Whoever only needs to know that a pointer went down hears each press once, on the
+// widget it lands on, whatever takes it then; moves and releases are not presses.
+TEST(PointerRouterTest, EveryPressIsToldOnceBeforeItsWidgetTakesIt) {
+  struct Case {
+    const char* name;
+    QPoint at;
+    Qt::MouseButton button;
+    bool competitorClaims;
+    const char* target;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"on the button, which still clicks", {120, 120}, Qt::LeftButton, false, "button", 1},
+      {"on a widget that lets the press go on to its parent", {60, 230}, Qt::LeftButton, false, "label", 0},
+      {"beside the button, taken by a competitor", {20, 20}, Qt::LeftButton, true, "outer", 0},
+      {"with the other button", {20, 20}, Qt::RightButton, false, "outer", 0},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    w.outer->setObjectName(QStringLiteral("outer"));
+    w.button->setObjectName(QStringLiteral("button"));
+    auto* label = new QLabel(QStringLiteral("text"), w.inner);
+    label->setObjectName(QStringLiteral("label"));
+    label->setGeometry(0, 170, 100, 20);
+    label->show();
+    Recorder outer(w.outer, PointerHandler::Role::competitor,
+                   c.competitorClaims ? Recorder::Claims::onDown : Recorder::Claims::never);
+    QStringList told;
+    QObject::connect(&PointerRouter::instance(), &PointerRouter::pressed, &w.top,
+                     [&](QWidget* target) { told << target->objectName(); });
+    if (c.button == Qt::LeftButton) {
+      w.tap(c.at);
+    } else {
+      QWidget* target = w.top.childAt(c.at);
+      const QPointF local = target->mapFrom(&w.top, QPointF(c.at));
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, local, w.top.mapToGlobal(QPointF(c.at)), c.button,
+                      type == QEvent::MouseButtonPress ? c.button : Qt::NoButton, Qt::NoModifier);
+        e.setTimestamp(Window::clock += 16);
+        QCoreApplication::sendEvent(target, &e);
+      }
+    }
+    EXPECT_EQ(told, QStringList{c.target}) << c.name;
+    EXPECT_EQ(w.clicks, c.clicks) << c.name;
+    PointerRouter::detach(w.outer, &outer);
+  }
 }
 
 // Two competitors on one widget, as a list and its text selection are: a press that stays

@@ -1,8 +1,9 @@
 #include "common/widgets/rotating_widget.h"
 
 #include "platform/animation_controller.h"
+#include "platform/pointer_router.h"
+#include "platform/widget_watch.h"
 
-#include <QEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,7 +18,11 @@ RotatingWidget::RotatingWidget(QAbstractButton* child, int initial, QWidget* par
   fill->setContentsMargins(0, 0, 0, 0);
   child_->setParent(this);
   fill->addWidget(child_);
-  child_->installEventFilter(this);
+  // A pointer going down turns the icon, whether or not it becomes a press.
+  connect(&platform::PointerRouter::instance(), &platform::PointerRouter::pressed, this, [this](QWidget* target) {
+    if (target == child_ || child_->isAncestorOf(target)) flip();
+  });
+  platform::WidgetWatch::onPaint(child_, this, [this] { return paintTurned(); });
   turn_->setValue(angle_ / kFullTurn);
   connect(turn_, &platform::AnimationController::valueChanged, child_, qOverload<>(&QWidget::update));
 }
@@ -31,39 +36,25 @@ void RotatingWidget::flip() {
   turn_->animateTo(angle_ / kFullTurn, kTurnMs);
 }
 
-bool RotatingWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != child_) return QWidget::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::TouchBegin:
-      // A pointer going down turns the icon, whether or not it becomes a press.
-      flip();
-      break;
-    case QEvent::Paint: {
-      if (turns() == 0.0) break;
-      // Widgets cannot be turned: while turned, the icon button's face (its icon, or
-      // the icon font's glyph in its text) is painted here about its centre.
-      QPainter painter(child_);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.translate(child_->width() / 2.0, child_->height() / 2.0);
-      painter.rotate(turns() * 360.0);
-      painter.translate(-child_->width() / 2.0, -child_->height() / 2.0);
-      if (!child_->icon().isNull()) {
-        const QSize size = child_->iconSize();
-        const QRect box(QPoint((child_->width() - size.width()) / 2, (child_->height() - size.height()) / 2), size);
-        child_->icon().paint(&painter, box, Qt::AlignCenter, child_->isEnabled() ? QIcon::Normal : QIcon::Disabled);
-      } else {
-        painter.setFont(child_->font());
-        painter.setPen(
-            child_->palette().color(child_->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-        painter.drawText(child_->rect(), Qt::AlignCenter, child_->text());
-      }
-      return true;
-    }
-    default:
-      break;
+bool RotatingWidget::paintTurned() {
+  if (turns() == 0.0) return false;
+  // Widgets cannot be turned: while turned, the icon button's face (its icon, or
+  // the icon font's glyph in its text) is painted here about its centre.
+  QPainter painter(child_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.translate(child_->width() / 2.0, child_->height() / 2.0);
+  painter.rotate(turns() * 360.0);
+  painter.translate(-child_->width() / 2.0, -child_->height() / 2.0);
+  if (!child_->icon().isNull()) {
+    const QSize size = child_->iconSize();
+    const QRect box(QPoint((child_->width() - size.width()) / 2, (child_->height() - size.height()) / 2), size);
+    child_->icon().paint(&painter, box, Qt::AlignCenter, child_->isEnabled() ? QIcon::Normal : QIcon::Disabled);
+  } else {
+    painter.setFont(child_->font());
+    painter.setPen(
+        child_->palette().color(child_->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(child_->rect(), Qt::AlignCenter, child_->text());
   }
-  return QWidget::eventFilter(watched, event);
+  return true;
 }

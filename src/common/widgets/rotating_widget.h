@@ -27,11 +27,10 @@ class RotatingWidget : public QWidget {
 
   QSize sizeHint() const override;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void flip();
+  // Paints the child's face turned, in place of its own; answers whether it did.
+  bool paintTurned();
 
   QAbstractButton* child_;
   double angle_;

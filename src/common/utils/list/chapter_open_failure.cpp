@@ -5,8 +5,9 @@
 #include "common/utils/turn/base/press_area.h"
 #include "common/widgets/retry_button.h"
 #include "platform/page_layers.h"
+#include "platform/pointer_router.h"
+#include "platform/widget_watch.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,19 +41,24 @@ ChapterOpenFailure::ChapterOpenFailure(ReadController* controller, QWidget* page
   connect(&controller->dataCache(), &DataCacheBase::changes, this, [this](LoadChapterState state) {
     if (state.type != RefreshType::refreshPage) dismiss();
   });
-  page->installEventFilter(this);
+  platform::WidgetWatch::onResize(page, this, [this, page] {
+    if (parentWidget() == page) place();
+  });
 }
 
 void ChapterOpenFailure::showFor(int chapterIndex) {
   failed_ = chapterIndex;
   place();
   show();
-  qApp->installEventFilter(this);
+  // A press anywhere else in the window goes on as it would, and the face goes.
+  connect(&platform::PointerRouter::instance(), &platform::PointerRouter::pressed, this, &ChapterOpenFailure::pressed,
+          Qt::UniqueConnection);
 }
 
 void ChapterOpenFailure::dismiss() {
   failed_ = -1;
-  qApp->removeEventFilter(this);
+  disconnect(&platform::PointerRouter::instance(), &platform::PointerRouter::pressed, this,
+             &ChapterOpenFailure::pressed);
   hide();
 }
 
@@ -61,15 +67,8 @@ void ChapterOpenFailure::place() {
   setGeometry((page->width() - kWidth) / 2, (page->height() - kHeight) / 2, kWidth, kHeight);
 }
 
-bool ChapterOpenFailure::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize) {
-    place();
-  } else if (event->type() == QEvent::MouseButtonPress && isVisible()) {
-    // A press anywhere else in the window goes on as it would, and the face goes.
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (target && target->window() == window() && target != this && !isAncestorOf(target)) dismiss();
-  }
-  return QWidget::eventFilter(watched, event);
+void ChapterOpenFailure::pressed(QWidget* target) {
+  if (isVisible() && target->window() == window() && target != this && !isAncestorOf(target)) dismiss();
 }
 
 void ChapterOpenFailure::paintEvent(QPaintEvent*) {

@@ -22,11 +22,11 @@ class ChapterOpenFailure : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void showFor(int chapterIndex);
   void dismiss();
+  void pressed(QWidget* target);
   void place();
 
   QPointer<ReadController> controller_;
