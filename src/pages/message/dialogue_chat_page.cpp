@@ -5,12 +5,12 @@
 #include "common/widgets/back_app_bar.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/network_avatar.h"
+#include "common/widgets/notifying_widget.h"
 #include "pages/message/controller/dialogue_chat_controller.h"
 #include "platform/navigator.h"
 #include "platform/scroll_view.h"
 #include "platform/sliver.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -115,7 +115,10 @@ DialogueChatPage::DialogueChatPage(DialogueChatController* controller, QString t
 
   // Only the entries near the viewport exist, so a long dialogue lays out and
   // paints as cheaply as a short one.
-  scroll_ = new platform::ScrollView(this);
+  auto* scroll = new NotifyingWidget<platform::ScrollView>(this);
+  // A tap on the lines puts the keyboard away.
+  scroll->onPress([this] { input_->clearFocus(); });
+  scroll_ = scroll;
   scroll_->setObjectName(QStringLiteral("ChatLines"));
   scroll_->setAttribute(Qt::WA_StyledBackground);
   scroll_->setStyleSheet(QStringLiteral("#ChatLines { background: #EDEDED; }"));
@@ -130,7 +133,6 @@ DialogueChatPage::DialogueChatPage(DialogueChatController* controller, QString t
   slivers.push_back(std::move(lines));
   slivers.push_back(std::move(check));
   scroll_->setSlivers(std::move(slivers));
-  scroll_->installEventFilter(this);
   column->addWidget(scroll_, 1);
 
   auto* inputBar = new QWidget(this);
@@ -164,12 +166,6 @@ DialogueChatPage::DialogueChatPage(DialogueChatController* controller, QString t
 }
 
 DialogueChatPage::~DialogueChatPage() { controller_->stop(); }
-
-bool DialogueChatPage::eventFilter(QObject* watched, QEvent* event) {
-  // A tap on the lines puts the keyboard away.
-  if (watched == scroll_ && event->type() == QEvent::MouseButtonPress) input_->clearFocus();
-  return QWidget::eventFilter(watched, event);
-}
 
 QWidget* DialogueChatPage::lines() const { return scroll_; }
 

@@ -38,9 +38,6 @@ class DialogueChatPage : public QWidget {
   // The lazy list of the lines: only entries near the viewport exist.
   platform::ListSliver* lineList() const { return list_; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   // What an entry shows of its line: an entry whose line still reads so is kept.
   struct LineKey {

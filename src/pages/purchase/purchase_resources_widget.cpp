@@ -11,10 +11,12 @@
 #include "common/values/button_styles.h"
 #include "common/widgets/circular_progress.h"
 #include "common/widgets/my_divider.h"
+#include "common/widgets/notifying_widget.h"
 #include "pages/mine/store_views.h"
 #include "pages/payment/recharge_widget.h"
 #include "pages/purchase/auto_pay_switch.h"
 #include "platform/services.h"
+#include "platform/widget_watch.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -47,16 +49,14 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   auto* optionRow = new QHBoxLayout;
   radios_ = new QButtonGroup(this);
   for (const GroupEntity& g : options_.groups()) {
-    auto* entry = new QWidget(this);
-    entry->setProperty("groupValue", g.value);
-    entry->installEventFilter(this);
+    auto* entry = new NotifyingWidget<QWidget>(this);
+    entry->onPress([this, value = g.value] { select(value); });
     auto* row = new QHBoxLayout(entry);
     row->setContentsMargins(4, 4, 4, 4);
     auto* radio = new QRadioButton(g.title, entry);
     radios_->addButton(radio, g.value);
     row->addWidget(radio, 0, Qt::AlignCenter);
     optionRow->addWidget(entry, 1);
-    entries_ << entry;
   }
   connect(radios_, &QButtonGroup::idClicked, this, &PurchaseResourcesWidget::select);
   column->addLayout(optionRow);
@@ -84,7 +84,9 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   paySpinner_ = new CircularProgress(pay_);
   paySpinner_->setDiameter(kSpinnerSide, 2);
   paySpinner_->hide();
-  pay_->installEventFilter(this);
+  platform::WidgetWatch::onResize(pay_, this, [this] {
+    paySpinner_->move((pay_->width() - kSpinnerSide) / 2, (pay_->height() - kSpinnerSide) / 2);
+  });
   payBar->addWidget(pay_);
   column->addLayout(payBar);
   column->addWidget(MyDivider::VERTICAL_COMMONTS(this));
@@ -99,14 +101,19 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   autoRow->addStretch();
   auto* range = new QWidget(area_);
   auto* rangeRow = new QHBoxLayout(range);
-  start_ = new QLineEdit(range);
-  start_->setPlaceholderText(QStringLiteral("开始章"));
-  end_ = new QLineEdit(range);
-  end_->setPlaceholderText(QStringLiteral("结束章"));
-  for (QLineEdit* edit : {start_, end_}) {
+  auto* start = new NotifyingWidget<QLineEdit>(range);
+  start->setPlaceholderText(QStringLiteral("开始章"));
+  auto* end = new NotifyingWidget<QLineEdit>(range);
+  end->setPlaceholderText(QStringLiteral("结束章"));
+  start_ = start;
+  end_ = end;
+  for (NotifyingWidget<QLineEdit>* edit : {start, end}) {
     edit->setFixedWidth(90);
     edit->setAlignment(Qt::AlignCenter);
-    edit->installEventFilter(this);
+    // A range typed in is a batch purchase.
+    edit->onPress([this] {
+      if (options_.selected() != GroupEntity::batch) select(GroupEntity::batch);
+    });
     connect(edit, &QLineEdit::textChanged, this, [this] {
       options_.batchNumChange(start_->text(), end_->text());
       refresh();
@@ -217,19 +224,6 @@ void PurchaseResourcesWidget::mousePressEvent(QMouseEvent* event) {
   start_->clearFocus();
   end_->clearFocus();
   QWidget::mousePressEvent(event);
-}
-
-bool PurchaseResourcesWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == pay_ && event->type() == QEvent::Resize)
-    paySpinner_->move((pay_->width() - kSpinnerSide) / 2, (pay_->height() - kSpinnerSide) / 2);
-  if (event->type() == QEvent::MouseButtonPress) {
-    if (watched == start_ || watched == end_) {
-      if (options_.selected() != GroupEntity::batch) select(GroupEntity::batch);
-    } else if (auto* entry = qobject_cast<QWidget*>(watched); entry && entries_.contains(entry)) {
-      select(entry->property("groupValue").toInt());
-    }
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 QWidget* makePurchaseSheet(const BottomPopEvent& event, SlidingSheetController* sheet, std::function<void()> bought,

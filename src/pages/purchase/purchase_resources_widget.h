@@ -47,7 +47,6 @@ class PurchaseResourcesWidget : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   static constexpr int kSpinnerSide = 18;
@@ -60,7 +59,6 @@ class PurchaseResourcesWidget : public QWidget {
   QPointer<SlidingSheetController> sheet_;
   std::function<void()> bought_;
   QButtonGroup* radios_;
-  QList<QWidget*> entries_;
   QLabel* balance_;
   QPushButton* recharge_;
   QLabel* price_;

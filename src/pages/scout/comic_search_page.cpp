@@ -11,7 +11,6 @@
 #include "platform/navigator.h"
 #include "platform/page_keys.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -117,7 +116,12 @@ ComicSearchPage::ComicSearchPage(ScoutController& controller, QWidget* parent)
   });
   connect(field_, &QLineEdit::textEdited, this, [this] { buildSuggestions(); });
   connect(field_, &QLineEdit::returnPressed, this, [this] { QCoro::connect(showResults(), this, [] {}); });
-  field_->installEventFilter(this);
+  // Back in the field after a search: the suggestions for what it holds.
+  field_->onFocusIn([this] {
+    if (!showsResults()) return;
+    body_->setCurrentWidget(suggestions_);
+    buildSuggestions();
+  });
 
   // Each opening starts on the suggestions, so the hot words show first.
   body_->setCurrentWidget(suggestions_);
@@ -135,7 +139,7 @@ QWidget* ComicSearchPage::buildBar() {
   MaterialIcon::applyTo(back, QStringLiteral("arrow_back"));
   connect(back, &QToolButton::clicked, this, &ComicSearchPage::close);
   platform::PageKeys::backArrow(back);
-  field_ = new QLineEdit(bar);
+  field_ = new NotifyingWidget<QLineEdit>(bar);
   field_->setFrame(false);
   field_->setStyleSheet(QStringLiteral("background: transparent; font-size: 18px;"));
   searchButton_ = new FutuerIconButton([this] { return showResults(); }, QStringLiteral("search"), bar);
@@ -176,14 +180,6 @@ QList<QWidget*> ComicSearchPage::suggestionRows() const {
 
 QList<TapLabel*> ComicSearchPage::hotWordChips() const {
   return hotWords_->findChildren<TapLabel*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-bool ComicSearchPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == field_ && event->type() == QEvent::FocusIn && showsResults()) {
-    body_->setCurrentWidget(suggestions_);
-    buildSuggestions();
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 void ComicSearchPage::showEvent(QShowEvent* event) {

@@ -3,14 +3,16 @@
 // that shows suggestions (or the hot words) while typing and the paged results
 // once the search is submitted. Its state lives in the run's ScoutController.
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
+#include "common/widgets/notifying_widget.h"
+
 class FutuerIconButton;
 class NewPullOrdinaryRefreshWidget;
-class QLineEdit;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -42,7 +44,6 @@ class ComicSearchPage : public QWidget {
   void buildSuggestions();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -55,7 +56,7 @@ class ComicSearchPage : public QWidget {
   void close();
 
   ScoutController& controller_;
-  QLineEdit* field_ = nullptr;
+  NotifyingWidget<QLineEdit>* field_ = nullptr;
   FutuerIconButton* searchButton_ = nullptr;
   QStackedWidget* body_ = nullptr;
   QStackedWidget* suggestions_ = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/scroll_view.h"
 #include "platform/sliver.h"
+#include "support/pointer_input.h"
 #include "support/qt_text.h"
 #include "support/rendering.h"
 
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -216,6 +218,34 @@ TEST_F(DialogueChatTest, ThePageSendsFromItsInputAndKeepsTextItCannotSend) {
   ASSERT_TRUE(spinUntil([&] { return page.controller()->rows().size() == 1; }));
   ASSERT_TRUE(spinUntil([&] { return page.controller()->rows()[0].messageId.value_or(-1) > 0; }));
   EXPECT_EQ(page.lines()->findChildren<QToolButton*>(q("LineFailed")).size(), 0);
+}
+
+// A press on the lines puts the keyboard away; one in the input keeps it there.
+TEST_F(DialogueChatTest, APressOnTheLinesTakesTheFocusFromTheInput) {
+  DialogueChatPage page(new DialogueChatController(subject(), support(), []() -> QCoro::Task<> { co_return; }),
+                        q("联系客服"), QString());
+  page.resize(375, 812);
+  page.show();
+  page.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  struct Case {
+    const char* name;
+    QWidget* pressed;
+    bool focusStays;
+  };
+  const Case cases[] = {
+      {"on the lines", page.lines(), false},
+      {"in the input", page.input(), true},
+  };
+  quint64 clock = 1000;
+  for (const Case& c : cases) {
+    page.input()->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return page.input()->hasFocus(); })) << c.name;
+    const QPoint at = c.pressed->mapTo(&page, c.pressed->rect().center());
+    testing_support::mouse(&page, QEvent::MouseButtonPress, at, clock += 16);
+    testing_support::mouse(&page, QEvent::MouseButtonRelease, at, clock += 16);
+    EXPECT_EQ(page.input()->hasFocus(), c.focusStays) << c.name;
+  }
 }
 
 TEST_F(DialogueChatTest, ALineTheServiceRefusedIsMarkedInRed) {
