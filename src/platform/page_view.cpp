@@ -71,6 +71,16 @@ void PageView::animateToPage(int page, int durationMs, Curve curve) {
   animateTo(std::clamp(page, 0, std::max(0, count() - 1)) * pageExtent(), durationMs, curve);
 }
 
+void PageView::wheelEvent(QWheelEvent* event) {
+  if (!wheelHandler_) {
+    ScrollView::wheelEvent(event);
+    return;
+  }
+  // The handler may end itself.
+  const std::function<void(QWheelEvent*)> handler = wheelHandler_;
+  handler(event);
+}
+
 void PageView::resizeEvent(QResizeEvent* event) {
   // The page stays the same when the window's size changes.
   const int keep = currentPage_;

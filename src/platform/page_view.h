@@ -4,10 +4,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <utility>
 
 #include "platform/page_controller.h"
 #include "platform/scroll_view.h"
+
+class QWheelEvent;
 
 namespace platform {
 
@@ -32,6 +35,9 @@ class PageView : public ScrollView {
   QWidget* pageWidget(int index) const;
   void jumpToPage(int page);
   void animateToPage(int page, int durationMs, Curve curve = Curve::easeInOut);
+  // Takes the wheel steps on the pager in place of its own scrolling (which a pager leaves off);
+  // the handler accepts or ignores each one. An empty handler gives them back.
+  void setWheelHandler(std::function<void(QWheelEvent*)> handler) { wheelHandler_ = std::move(handler); }
 
  signals:
   void pageChanged(int page);
@@ -39,6 +45,7 @@ class PageView : public ScrollView {
  protected:
   std::unique_ptr<Simulation> ballisticSimulation(double velocity) const override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void rebuild(int count);
@@ -47,6 +54,7 @@ class PageView : public ScrollView {
   double cachedPages_;
   ListSliver* pages_ = nullptr;
   int currentPage_ = 0;
+  std::function<void(QWheelEvent*)> wheelHandler_;
 };
 
 }  // namespace platform

@@ -8,7 +8,13 @@
 
 PageWheelTurner::PageWheelTurner(platform::PageView* view, platform::PageController* outer)
     : QObject(view), view_(view), outer_(outer) {
-  view->installEventFilter(this);
+  view->setWheelHandler([self = QPointer<PageWheelTurner>(this)](QWheelEvent* event) {
+    if (self) {
+      self->wheel(event);
+    } else {
+      event->ignore();
+    }
+  });
 }
 
 int PageWheelTurner::stepFor(QWheelEvent* e) {
@@ -34,9 +40,7 @@ bool PageWheelTurner::turn(platform::PageView* view, int step) {
   return true;
 }
 
-bool PageWheelTurner::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::Wheel || watched != view_) return QObject::eventFilter(watched, event);
-  auto* e = static_cast<QWheelEvent*>(event);
+void PageWheelTurner::wheel(QWheelEvent* e) {
   const Qt::ScrollPhase phase = e->phase();
   if (phase == Qt::ScrollBegin || phase == Qt::ScrollEnd) {
     travelled_ = 0;
@@ -46,15 +50,14 @@ bool PageWheelTurner::eventFilter(QObject* watched, QEvent* event) {
                         std::abs(e->pixelDelta().x()) > std::abs(e->pixelDelta().y());
   if (!sideways || (e->modifiers() & Qt::ControlModifier)) {
     e->ignore();  // not a sideways swipe: on to the views around
-    return true;
+    return;
   }
   e->accept();
-  if (phase == Qt::ScrollMomentum || turned_) return true;  // one page per gesture
+  if (phase == Qt::ScrollMomentum || turned_) return;  // one page per gesture
   const int step = stepFor(e);
-  if (step == 0) return true;
+  if (step == 0) return;
   turned_ = phase != Qt::NoScrollPhase;
-  if (turn(view_, step)) return true;
-  if (outer_ && turn(outer_->view(), step)) return true;
+  if (turn(view_, step)) return;
+  if (outer_ && turn(outer_->view(), step)) return;
   e->ignore();
-  return true;
 }

@@ -22,10 +22,8 @@ class PageWheelTurner : public QObject {
 
   explicit PageWheelTurner(platform::PageView* view, platform::PageController* outer = nullptr);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
+  void wheel(QWheelEvent* event);
   // -1 back, +1 on; 0 while the gesture has not travelled far enough.
   int stepFor(QWheelEvent* event);
   // Answers false when `view` has no page that way.
