@@ -1,5 +1,6 @@
 #include "platform/photo_view.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
@@ -92,6 +93,12 @@ void PhotoView::setScale(double scale, QPointF focal) {
   scale_ = next;
   setOffset(offset);
   if (old != next) emit scaleChanged(next);
+}
+
+bool PhotoView::event(QEvent* event) {
+  // The child's buttons take the presses that land on them.
+  if (ScaledHost::isMouse(event) && host_->forwardMouse(static_cast<QMouseEvent*>(event))) return true;
+  return QWidget::event(event);
 }
 
 void PhotoView::wheelEvent(QWheelEvent* event) {

@@ -58,6 +58,7 @@ class PhotoView : public QWidget, public PointerHandler {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   enum class Gesture { none, undecided, declined, pan, pinch };

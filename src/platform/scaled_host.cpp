@@ -38,21 +38,44 @@ HiddenPaintFilter* hiddenPaintFilter() {
 
 }  // namespace
 
-ScaledHost::ScaledHost(QWidget* owner) : QObject(owner), owner_(owner), host_(std::make_unique<QWidget>()) {
+// The hidden window, which hands its repaint requests to its host.
+class ScaledHost::HostWindow : public QWidget {
+ public:
+  explicit HostWindow(ScaledHost* scaled) : scaled_(scaled) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::UpdateRequest) return QWidget::event(event);
+    // Anything in the tree asked to be repainted: the owner paints it again.
+    if (scaled_->owner_) scaled_->owner_->update();
+    HiddenPaintFilter* filter = hiddenPaintFilter();
+    if (!filter) return QWidget::event(event);
+    // Qt still handles the request (it keeps its own books of what is dirty), without the painting.
+    QWidget* before = std::exchange(filter->syncing, this);
+    QCoreApplication::instance()->installEventFilter(filter);
+    QWidget::event(event);
+    QCoreApplication::instance()->removeEventFilter(filter);
+    filter->syncing = before;
+    return true;
+  }
+
+ private:
+  ScaledHost* scaled_;
+};
+
+ScaledHost::ScaledHost(QWidget* owner) : QObject(owner), owner_(owner), host_(std::make_unique<HostWindow>(this)) {
   host_->setAttribute(Qt::WA_DontShowOnScreen);
   // Its window is never seen: no background to fill there (the owner draws the children only).
   host_->setAttribute(Qt::WA_NoSystemBackground);
   host_->setAttribute(Qt::WA_AcceptTouchEvents);
-  host_->installEventFilter(this);
   host_->show();
-  owner->installEventFilter(this);
   setPortalOwner(host_.get(), owner);
   PointerRouter::setPortal(owner, host_.get(), [this](QPointF p) { return ownerToHost_.map(p); });
 }
 
-ScaledHost::~ScaledHost() {
-  if (host_) host_->removeEventFilter(this);
-}
+ScaledHost::~ScaledHost() = default;
+
+QWidget* ScaledHost::host() const { return host_.get(); }
 
 void ScaledHost::setLayoutSize(QSize size) {
   if (host_->size() != size) host_->resize(size);
@@ -84,6 +107,18 @@ bool ScaledHost::forwardWheel(QWheelEvent* event) {
     if (copy.isAccepted()) return true;
   }
   return false;
+}
+
+bool ScaledHost::isMouse(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool ScaledHost::forwardMouse(QMouseEvent* event) {
@@ -118,32 +153,6 @@ bool ScaledHost::forwardMouse(QMouseEvent* event) {
   QPointer<QWidget> target = mouseTarget_;
   if (event->type() == QEvent::MouseButtonRelease && event->buttons() == Qt::NoButton) mouseTarget_ = nullptr;
   send(target, false);
-  return true;
-}
-
-bool ScaledHost::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == owner_ && owner_) {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-      case QEvent::MouseButtonRelease:
-        return forwardMouse(static_cast<QMouseEvent*>(event));
-      default:
-        return false;
-    }
-  }
-  if (watched != host_.get() || event->type() != QEvent::UpdateRequest) return false;
-  // Anything in the tree asked to be repainted: the owner paints it again.
-  if (owner_) owner_->update();
-  HiddenPaintFilter* filter = hiddenPaintFilter();
-  if (!filter) return false;
-  // Qt still handles the request (it keeps its own books of what is dirty), without the painting.
-  QWidget* before = std::exchange(filter->syncing, host_.get());
-  QCoreApplication::instance()->installEventFilter(filter);
-  static_cast<QObject*>(host_.get())->event(event);
-  QCoreApplication::instance()->removeEventFilter(filter);
-  filter->syncing = before;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "common/utils/tools/zoom_view.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -7,8 +8,8 @@
 #include <limits>
 
 #include "platform/scaled_host.h"
-#include "platform/scroll_view.h"
 #include "platform/scroll_controller.h"
+#include "platform/scroll_view.h"
 
 bool ZoomRules::pinchSpanQualified(const std::vector<QPointF>& pointersInDownOrder) {
   if (pointersInDownOrder.size() < 2) return false;
@@ -135,6 +136,12 @@ void ZoomView::scale(double newFactor) {
   if (to != offset) horizontalController_->jumpTo(to);
   if (old != newFactor) emit factorChanged(newFactor);
   update();
+}
+
+bool ZoomView::event(QEvent* event) {
+  // The child's buttons take the presses that land on them.
+  if (platform::ScaledHost::isMouse(event) && scaled_->forwardMouse(static_cast<QMouseEvent*>(event))) return true;
+  return QWidget::event(event);
 }
 
 void ZoomView::wheelEvent(QWheelEvent* event) {

@@ -73,6 +73,7 @@ class ZoomView : public QWidget, public platform::PointerHandler {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // Drives one scroll controller by hand.
