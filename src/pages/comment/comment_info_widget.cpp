@@ -41,7 +41,8 @@ CommentInfoWidget::CommentInfoWidget(InfoCommentController* controller, CommentS
       },
       true, true, this);
   column->addWidget(list_, 1);
-  writeBar_ = new WriteBottomWidget([this] { writeToRoot(); }, this);
+  writeBar_ = new WriteBottomWidget(
+      controller_->userService(), [this] { writeToRoot(); }, this);
   column->addWidget(writeBar_);
   connect(controller_, &InfoCommentController::rootChanged, this, &CommentInfoWidget::showRoot);
 }

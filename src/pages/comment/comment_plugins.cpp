@@ -2,6 +2,7 @@
 
 #include "common/routers/app_pages.h"
 #include "common/services/comment_service.h"
+#include "common/services/user_service.h"
 #include "common/utils/input/input_dialog.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
 #include "pages/comment/comment_info_widget.h"
@@ -14,20 +15,23 @@
 
 void CommentPlugins::install() {
   AppPages::setPageBuilder(AppRoutes::comment, [](const platform::Route& route) -> QWidget* {
-    auto* controller = new CommentController(&InputDialog::show);
+    CommentService& comments = CommentService::to();
+    auto* controller = new CommentController(comments, UserService::to(), &InputDialog::show);
     controller->analysisArguments(route.arguments());
-    return new CommentWidget(controller, &CommentService::to());
+    return new CommentWidget(controller, &comments);
   });
   AppPages::setPageBuilder(AppRoutes::commentInfo, [](const platform::Route& route) -> QWidget* {
-    auto* controller = new InfoCommentController(&InputDialog::show);
+    CommentService& comments = CommentService::to();
+    auto* controller = new InfoCommentController(comments, UserService::to(), &InputDialog::show);
     controller->analysisArguments(route.arguments());
-    return new CommentInfoWidget(controller, &CommentService::to());
+    return new CommentInfoWidget(controller, &comments);
   });
 }
 
 void CommentPlugins::addPopUpComments(PageHost::Sheets& sheets) {
   sheets.commentsController = [](ReadController* reader) -> std::unique_ptr<PopUpCommentsController> {
-    return std::make_unique<SectionCommentsController>(reader, &InputDialog::show);
+    return std::make_unique<SectionCommentsController>(CommentService::to(), UserService::to(), reader,
+                                                       &InputDialog::show);
   };
   sheets.comments = [](PopUpCommentsController& comments, SlidingSheetController* sheet,
                        platform::ScrollController* scroll, QWidget* parent) -> QWidget* {

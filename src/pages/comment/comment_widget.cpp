@@ -30,6 +30,7 @@ CommentWidget::CommentWidget(CommentController* controller, CommentService* comm
                                            true, true, this);
   column->addWidget(list_, 1);
   writeBar_ = new WriteBottomWidget(
+      controller_->userService(),
       [this] {
         controller_->replyTarget.reset();
         controller_->popUpKeyboard(this, std::nullopt, std::nullopt);

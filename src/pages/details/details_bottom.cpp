@@ -70,10 +70,10 @@ class CatalogueButton : public QWidget {
 
 }  // namespace
 
-DetailsBottom::DetailsBottom(SlidingSheetController* sheet, ChapterTitleListControllor* chapterList,
-                             platform::Observable<double>* barOpacity, std::shared_ptr<BookInfoState> state,
-                             QWidget* parent)
-    : FadeBox(parent), sheet_(sheet), chapterList_(chapterList) {
+DetailsBottom::DetailsBottom(DetailsService& detailsService, SlidingSheetController* sheet,
+                             ChapterTitleListControllor* chapterList, platform::Observable<double>* barOpacity,
+                             std::shared_ptr<BookInfoState> state, QWidget* parent)
+    : FadeBox(parent), detailsService_(detailsService), sheet_(sheet), chapterList_(chapterList) {
   using namespace details_style;
   setObjectName(QStringLiteral("DetailsBottom"));
   setFixedHeight(kBarHeight);
@@ -228,12 +228,11 @@ void DetailsBottom::tapPosition(int position) {
 
 void DetailsBottom::openChapter(int index) {
   if (!state_) return;
-  DetailsService::to().jumpToReading(state_->book(), ReadingJump{.chapterIndex = index});
+  detailsService_.jumpToReading(state_->book(), ReadingJump{.chapterIndex = index});
 }
 
 void DetailsBottom::popChapters() {
   if (!sheet_ || !chapterList_ || !state_) return;
-  QCoro::connect(
-      DetailsService::to().popChapterListBottom(sheet_, chapterList_, state_->book().bookId.value_or(QString())), this,
-      [] {});
+  QCoro::connect(detailsService_.popChapterListBottom(sheet_, chapterList_, state_->book().bookId.value_or(QString())),
+                 this, [] {});
 }

@@ -17,6 +17,7 @@
 #include "common/utils/list/chapter_title_list_controllor.h"
 
 class BookInfoState;
+class DetailsService;
 class ChapterCard;
 class QHBoxLayout;
 class QLabel;
@@ -26,7 +27,7 @@ class DetailsBottom : public FadeBox {
   Q_OBJECT
 
  public:
-  DetailsBottom(SlidingSheetController* sheet, ChapterTitleListControllor* chapterList,
+  DetailsBottom(DetailsService& detailsService, SlidingSheetController* sheet, ChapterTitleListControllor* chapterList,
                 platform::Observable<double>* barOpacity, std::shared_ptr<BookInfoState> state,
                 QWidget* parent = nullptr);
 
@@ -55,6 +56,7 @@ class DetailsBottom : public FadeBox {
   void openChapter(int index);
   void popChapters();
 
+  DetailsService& detailsService_;
   QPointer<SlidingSheetController> sheet_;
   QPointer<ChapterTitleListControllor> chapterList_;
   std::shared_ptr<BookInfoState> state_;

@@ -16,8 +16,14 @@
 #include <QPointer>
 #include <algorithm>
 
-DetailsController::DetailsController(QString bookId, QString cover, QObject* parent)
-    : QObject(parent), bookId_(std::move(bookId)), cover_(std::move(cover)), local_(isLocalBook(bookId_)) {}
+DetailsController::DetailsController(DetailsService& detailsService, CommentService& commentService, QString bookId,
+                                     QString cover, QObject* parent)
+    : QObject(parent),
+      detailsService_(detailsService),
+      commentService_(commentService),
+      bookId_(std::move(bookId)),
+      cover_(std::move(cover)),
+      local_(isLocalBook(bookId_)) {}
 
 DetailsController::~DetailsController() = default;
 
@@ -29,7 +35,7 @@ void DetailsController::start() {
 QCoro::Task<> DetailsController::follow(QString bookId, quint64 generation) {
   QPointer<DetailsController> self(this);
   try {
-    auto stream = DetailsService::to().initData(bookId);
+    auto stream = detailsService_.initData(bookId);
     auto it = co_await stream.begin();
     while (self && generation == generation_ && it != stream.end()) {
       setState(*it);
@@ -93,7 +99,7 @@ QCoro::Task<> DetailsController::loadComments() {
   CommentsResponse answer;
   try {
     QCoro::Task<CommentsResponse> listing =
-        RequestOwner::start(this, [this] { return CommentService::to().getCommentsList(bookId_); });
+        RequestOwner::start(this, [this] { return commentService_.getCommentsList(bookId_); });
     answer = co_await std::move(listing);
   } catch (...) {
     co_return;  // the preview keeps a total of 0 and no rows
@@ -108,9 +114,9 @@ QCoro::Task<> DetailsController::loadComments() {
 QCoro::Task<> DetailsController::openComments() {
   QPointer<DetailsController> self(this);
   const QString bookId = bookId_;
-  const std::optional<BookDetailResponse> book = co_await DetailsService::to().getBookPriorityCache(bookId);
+  const std::optional<BookDetailResponse> book = co_await detailsService_.getBookPriorityCache(bookId);
   if (!book || !self) co_return;
-  co_await CommentService::to().toComments(bookId, book->title.value_or(QString()));
+  co_await commentService_.toComments(bookId, book->title.value_or(QString()));
   if (!self) co_return;
   co_await loadComments();
 }
@@ -122,7 +128,7 @@ QCoro::Task<> DetailsController::evaluate(qint64 commentId, CommentMark type) {
   QPointer<DetailsController> self(this);
   // The service changes the comment before its request leaves and reads it no more, so a
   // reload of the preview meanwhile is harmless.
-  QCoro::Task<> call = CommentService::to().evaluate(&*it, type);
+  QCoro::Task<> call = commentService_.evaluate(&*it, type);
   try {
     co_await std::move(call);
   } catch (...) {
@@ -147,18 +153,18 @@ QCoro::Task<bool> DetailsController::removeComment(QvCommentVO comment) {
   co_return true;
 }
 
-QCoro::Task<> DetailsController::collection() { co_await DetailsService::to().collection(bookId_); }
+QCoro::Task<> DetailsController::collection() { co_await detailsService_.collection(bookId_); }
 
 void DetailsController::readCurrent(bool isListen) {
   if (!state_) return;
   const auto index = DetailsBottomRules::readIndex(int(state_->book().chapterInfos.size()), state_->chapterIndex());
   if (!index) return;
-  DetailsService::to().jumpToReading(state_->book(), ReadingJump{.chapterIndex = *index, .isListen = isListen});
+  detailsService_.jumpToReading(state_->book(), ReadingJump{.chapterIndex = *index, .isListen = isListen});
 }
 
 void DetailsController::readChapter(int index) {
   if (!state_) return;
-  DetailsService::to().jumpToReading(state_->book(), ReadingJump{.chapterIndex = index});
+  detailsService_.jumpToReading(state_->book(), ReadingJump{.chapterIndex = index});
 }
 
 QVariantMap DetailsController::styleArguments(const StyleType& style) {

@@ -17,11 +17,15 @@
 #include <memory>
 #include <optional>
 
+class CommentService;
+class DetailsService;
+
 class DetailsController : public QObject {
   Q_OBJECT
 
  public:
-  DetailsController(QString bookId, QString cover, QObject* parent = nullptr);
+  DetailsController(DetailsService& detailsService, CommentService& commentService, QString bookId, QString cover,
+                    QObject* parent = nullptr);
   ~DetailsController() override;
 
   const QString& bookId() const { return bookId_; }
@@ -70,6 +74,8 @@ class DetailsController : public QObject {
   void setState(std::shared_ptr<BookInfoState> state);
   void setFailed(bool failed);
 
+  DetailsService& detailsService_;
+  CommentService& commentService_;
   QString bookId_;
   QString cover_;
   bool local_;

@@ -68,9 +68,10 @@ CommentsBlock::Actions commentActions(QObject* page, DetailsController* controll
 
 }  // namespace
 
-DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
+DetailsPage::DetailsPage(DetailsController* controller, DetailsService& detailsService, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
+      detailsService_(detailsService),
       chapterList_(new ChapterTitleListControllor(this)),
       sheetController_(new SlidingSheetController(this)) {
   using namespace details_style;
@@ -121,7 +122,7 @@ DetailsPage::DetailsPage(DetailsController* controller, QWidget* parent)
   MaterialIcon::applyTo(download_, QStringLiteral("download"));
   connect(download_, &QToolButton::clicked, this, [this] {
     QPointer<DetailsPage> self(this);
-    QCoro::connect(DetailsService::to().refreshBook(controller_->bookId()), this, [self](const auto&) {
+    QCoro::connect(detailsService_.refreshBook(controller_->bookId()), this, [self](const auto&) {
       if (!self || !self->controller_->state()) return;
       if (auto* nav = platform::Navigator::of(self))
         nav->pushNamed(QString(AppRoutes::download),
@@ -184,7 +185,8 @@ void DetailsPage::applyState() {
   // The bar, the sheet and the body are made with the first state; later values of the
   // stream (the network's answer after the stored one) update them in place.
   if (!bottom_) {
-    bottom_ = new DetailsBottom(sheetController_, chapterList_, &controller_->barOpacity(), state, this);
+    bottom_ =
+        new DetailsBottom(detailsService_, sheetController_, chapterList_, &controller_->barOpacity(), state, this);
     platform::PageLayers::place(bottom_, platform::PageLayer::chrome);
     bottom_->show();
     sheet_ = new SlidingSheet(

@@ -13,6 +13,7 @@
 class ChapterTitleListControllor;
 class CommentsBlock;
 class DetailsController;
+class DetailsService;
 class ElidedLabel;
 class ExpandableText;
 class FadeBox;
@@ -32,7 +33,7 @@ class DetailsPage : public QWidget {
 
  public:
   // Takes the controller its route's builder made for the book as its child.
-  explicit DetailsPage(DetailsController* controller, QWidget* parent = nullptr);
+  DetailsPage(DetailsController* controller, DetailsService& detailsService, QWidget* parent = nullptr);
   ~DetailsPage() override;
 
   DetailsController& controller() const { return *controller_; }
@@ -68,6 +69,7 @@ class DetailsPage : public QWidget {
   QWidget* buildFeature(QWidget* parent);
 
   DetailsController* controller_;
+  DetailsService& detailsService_;
   ChapterTitleListControllor* chapterList_;
   SlidingSheetController* sheetController_;
   ScrollOutOfBoundsListener* listener_;

@@ -2,6 +2,8 @@
 
 #include "common/routers/app_bindings.h"
 #include "common/routers/app_pages.h"
+#include "common/services/comment_service.h"
+#include "common/services/details_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/player/player_manager.h"
 #include "common/widgets/my_search_bar.h"
@@ -98,7 +100,8 @@ void PagePlugins::install() {
     return new ClassifyPage(new ClassifyController(route.arguments()));
   });
   OpenContainerWrapper::setDetailsPageFactory([](const QString& bookId, const QString& cover) -> QWidget* {
-    return new DetailsPage(new DetailsController(bookId, cover));
+    DetailsService& details = DetailsService::to();
+    return new DetailsPage(new DetailsController(details, CommentService::to(), bookId, cover), details);
   });
   CommentPlugins::install();
   MessagePlugins::install();

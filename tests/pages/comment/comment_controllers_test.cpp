@@ -41,7 +41,7 @@ class CommentControllersTest : public AccountTest {
   }
   template <typename C>
   std::unique_ptr<C> make(const QString& subject) {
-    auto c = std::make_unique<C>(input());
+    auto c = std::make_unique<C>(CommentService::to(), UserService::to(), input());
     c->subjectId = subject;
     return c;
   }
@@ -57,7 +57,7 @@ class CommentControllersTest : public AccountTest {
     return out;
   }
   QvCommentVO rootOf2001() {
-    CommentController top(input());
+    CommentController top(CommentService::to(), UserService::to(), input());
     top.subjectId = q("2001");
     loadFirst(top);
     for (const QvCommentVO& c : top.items().list())
@@ -94,7 +94,8 @@ TEST_F(CommentControllersTest, PagesOfTenAreAskedForBySubjectAndRoot) {
        std::nullopt},
       {"sheet before any event",
        [&] {
-         return std::unique_ptr<BaseCommentController>(std::make_unique<SectionCommentsController>(nullptr, input()));
+         return std::unique_ptr<BaseCommentController>(
+             std::make_unique<SectionCommentsController>(CommentService::to(), UserService::to(), nullptr, input()));
        },
        0, 0, std::nullopt},
   };
@@ -175,7 +176,7 @@ TEST_F(CommentControllersTest, PostsAndRepliesLandWhereTheListShowsThem) {
 TEST_F(CommentControllersTest, ARepliesPageNamesWhomAReplyToAReplyAnswers) {
   signIn();
   const QvCommentVO root = rootOf2001();
-  InfoCommentController c(input());
+  InfoCommentController c(CommentService::to(), UserService::to(), input());
   c.analysisArguments(
       {{QStringLiteral("subjectId"), q("2001")}, {QStringLiteral("rootQvCommentVO"), QVariant::fromValue(root)}});
   ASSERT_TRUE(c.rootQvCommentVO);
@@ -298,7 +299,7 @@ TEST_F(CommentControllersTest, TheSheetRaisesTheSignsCountForNewCommentsOnly) {
   QuietReader reader;
   std::vector<LoadChapterState> redraws;
   QObject::connect(&reader.cache, &DataCacheBase::changes, [&](LoadChapterState s) { redraws.push_back(s); });
-  SectionCommentsController c(&reader, input());
+  SectionCommentsController c(CommentService::to(), UserService::to(), &reader, input());
   SectionSignPtr sign = SectionMd5Utils::initChapter(q("2001"), q("200101"));
   sign->num = 2;
   const CommentsObject object{q("2001"), q("200101"), sign};

@@ -267,7 +267,7 @@ TEST_F(CommentViewsTest, ACommentPostedFromTheSheetIsListedAndCounted) {
   signIn();
   QuietReader reader;
   SectionCommentsController controller(
-      &reader,
+      CommentService::to(), UserService::to(), &reader,
       [](QWidget*, std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return q("从书页评论"); });
   SectionSignPtr sign = SectionMd5Utils::initChapter(q("2001"), q("200101"));
   controller.setBottomPopEvent(

@@ -136,13 +136,16 @@ class DetailsPageTest : public AccountTest {
 
   // Opens the details page as a card does and waits for the book.
   DetailsPage* open(const QString& bookId) {
-    navigator->push(
-        platform::RoutePage{QString(AppRoutes::details),
-                            [bookId](const platform::Route&) -> QWidget* {
-                              return new DetailsPage(new DetailsController(bookId, QStringLiteral("/no/cover.png")));
-                            },
-                            nullptr},
-        {});
+    navigator->push(platform::RoutePage{QString(AppRoutes::details),
+                                        [bookId](const platform::Route&) -> QWidget* {
+                                          DetailsService& details = DetailsService::to();
+                                          return new DetailsPage(
+                                              new DetailsController(details, CommentService::to(), bookId,
+                                                                    QStringLiteral("/no/cover.png")),
+                                              details);
+                                        },
+                                        nullptr},
+                    {});
     auto* page = qobject_cast<DetailsPage*>(navigator->current()->page());
     window->show();
     EXPECT_TRUE(spinUntil([&] { return page->bottom() != nullptr; }));

@@ -8,12 +8,11 @@
 
 #include <QPointer>
 
-BaseCommentController::BaseCommentController(Input input, QObject* parent)
-    : QObject(parent), input_(std::move(input)) {}
+BaseCommentController::BaseCommentController(CommentService& commentService, UserService& userService, Input input,
+                                             QObject* parent)
+    : QObject(parent), input_(std::move(input)), commentService_(commentService), userService_(userService) {}
 
 BaseCommentController::~BaseCommentController() = default;
-
-CommentService& BaseCommentController::commentService() { return CommentService::to(); }
 
 NewPullListController<QvCommentVO>& BaseCommentController::pullRefresherOrdinaryController() {
   if (!list_) {
@@ -38,7 +37,7 @@ QCoro::Task<CommentsResponse> BaseCommentController::getListWapper(int page) {
 
 QCoro::Task<> BaseCommentController::popUpKeyboard(QWidget* context, std::optional<QString> hintText,
                                                    std::optional<QvCommentVO> qvCommentVO) {
-  if (UserService::to().ifNeedLoginJump()) co_return;
+  if (userService_.ifNeedLoginJump()) co_return;
   if (!input_) co_return;
   QPointer<BaseCommentController> self(this);
   const std::optional<QString> text = co_await input_(context, hintText);

@@ -15,6 +15,7 @@
 #include <optional>
 
 class CommentService;
+class UserService;
 class QWidget;
 
 class BaseCommentController : public QObject {
@@ -27,7 +28,8 @@ class BaseCommentController : public QObject {
   // The comment input over `context`: the typed text trimmed, or nothing when the user leaves.
   using Input = std::function<QCoro::Task<std::optional<QString>>(QWidget* context, std::optional<QString> hintText)>;
 
-  explicit BaseCommentController(Input input, QObject* parent = nullptr);
+  BaseCommentController(CommentService& commentService, UserService& userService, Input input,
+                        QObject* parent = nullptr);
   ~BaseCommentController() override;
 
   // Made on first use, loading pages through getListWapper.
@@ -38,7 +40,8 @@ class BaseCommentController : public QObject {
   // What a post without an explicit target answers; none: a new top-level comment.
   std::optional<QvCommentVO> replyTarget;
 
-  static CommentService& commentService();
+  CommentService& commentService() const { return commentService_; }
+  UserService& userService() const { return userService_; }
 
   virtual QCoro::Task<CommentsResponse> getList(int page) = 0;
   // getList with the user's like and boredom marks set on the comments.
@@ -77,6 +80,8 @@ class BaseCommentController : public QObject {
   Input input_;
 
  private:
+  CommentService& commentService_;
+  UserService& userService_;
   NewPullListController<QvCommentVO>* list_ = nullptr;
   bool disposed_ = false;
 };

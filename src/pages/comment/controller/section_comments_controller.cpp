@@ -3,8 +3,9 @@
 #include "common/utils/list/read_controller.h"
 #include "data/repositories/comment_repository.h"
 
-SectionCommentsController::SectionCommentsController(ReadController* readController, Input input, QObject* parent)
-    : BaseCommentController(std::move(input), parent), readController(readController) {}
+SectionCommentsController::SectionCommentsController(CommentService& commentService, UserService& userService,
+                                                     ReadController* readController, Input input, QObject* parent)
+    : BaseCommentController(commentService, userService, std::move(input), parent), readController(readController) {}
 
 void SectionCommentsController::setBottomPopEvent(const BottomPopEvent& event) {
   bottomPopEvent = event;

@@ -14,7 +14,8 @@ class SectionCommentsController : public BaseCommentController, public PopUpComm
   Q_OBJECT
 
  public:
-  SectionCommentsController(ReadController* readController, Input input, QObject* parent = nullptr);
+  SectionCommentsController(CommentService& commentService, UserService& userService, ReadController* readController,
+                            Input input, QObject* parent = nullptr);
 
   QPointer<ReadController> readController;
   std::optional<CommentsObject> commentsObject;

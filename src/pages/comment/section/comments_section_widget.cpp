@@ -85,6 +85,7 @@ CommentsSectionWidget::CommentsSectionWidget(CommentService* commentService, Sec
   column->addWidget(list_, 1);
   QPointer<SectionCommentsController> c(controller_);
   writeBar_ = new WriteBottomWidget(
+      controller_->userService(),
       [this, c] {
         if (!c) return;
         c->clearReplyTarget();

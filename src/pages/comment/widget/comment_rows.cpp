@@ -22,7 +22,7 @@ QWidget* row(BaseCommentController* controller, const QvCommentVO& comment, bool
   RepliesText* lines = nullptr;
   if (withRepliesText && (!comment.replies.isEmpty() || !RepliesText::totalText(comment).isEmpty())) {
     lines = new RepliesText(comment, [c, comment] {
-      if (c) CommentService::to().toDetailPage(c->subjectId, comment);
+      if (c) c->commentService().toDetailPage(c->subjectId, comment);
     });
   }
   auto self = std::make_shared<QPointer<QWidget>>();

@@ -2,13 +2,12 @@
 
 #include "common/services/user_service.h"
 #include "common/widgets/material_icon.h"
-#include "platform/services.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 
-WriteBottomWidget::WriteBottomWidget(std::function<void()> onTap, QWidget* parent)
+WriteBottomWidget::WriteBottomWidget(const UserService& user, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), onTap_(std::move(onTap)) {
   setObjectName(QStringLiteral("WriteBottomWidget"));
   setAttribute(Qt::WA_StyledBackground);
@@ -28,8 +27,7 @@ WriteBottomWidget::WriteBottomWidget(std::function<void()> onTap, QWidget* paren
   pencil->setFont(MaterialIcon::font(18));
   pencil->setText(QStringLiteral("edit"));
   pencil->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
-  const bool signedIn = platform::Services::tryFind<UserService>() && UserService::to().isLogin();
-  label_ = new QLabel(signedIn ? QStringLiteral("写条评论") : QStringLiteral("登陆后发表评论"), field);
+  label_ = new QLabel(user.isLogin() ? QStringLiteral("写条评论") : QStringLiteral("登陆后发表评论"), field);
   label_->setStyleSheet(QStringLiteral("color: #9E9E9E; font-size: 14px;"));
   row->addWidget(pencil);
   row->addWidget(label_, 1);

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class UserService;
 
 class WriteBottomWidget : public QWidget {
   Q_OBJECT
@@ -14,7 +15,8 @@ class WriteBottomWidget : public QWidget {
  public:
   static constexpr int kBottomSpace = 18;  // above the system's bottom bar, which the desktop has not
 
-  explicit WriteBottomWidget(std::function<void()> onTap, QWidget* parent = nullptr);
+  // The hint asks to sign in when `user` is signed out as the bar is made.
+  WriteBottomWidget(const UserService& user, std::function<void()> onTap, QWidget* parent = nullptr);
 
   QLabel* label() const { return label_; }
 
