@@ -24,7 +24,9 @@
 
 #include <exception>
 
-ApplicationController::ApplicationController(QObject* parent) : QObject(parent) {}
+ApplicationController::ApplicationController(UserService& userService, ConfigService& configService,
+                                             MessageService& messageService, QObject* parent)
+    : QObject(parent), userService_(userService), configService_(configService), messageService_(messageService) {}
 
 ApplicationController::~ApplicationController() = default;
 
@@ -88,7 +90,7 @@ void ApplicationController::answered(int state) {
 void ApplicationController::consentCheck() {
   if (consentChecked_) return;
   consentChecked_ = true;
-  if (ConfigService::to().isFirstOpen()) {
+  if (configService_.isFirstOpen()) {
     consentAsked_.set(true);
   } else {
     agreed();
@@ -101,10 +103,10 @@ void ApplicationController::agreed() {
   QTimer::singleShot(platform::Clock::timerMs(kUpdateCheckDelayMs), this,
                      [] { detached(AppUpdateUtil::instance().run(), QStringLiteral("update check")); });
   GlobalSync::agreeProtocolAfterInit();
-  detached(ConfigService::to().saveAlreadyOpen(), QStringLiteral("first launch mark"));
+  detached(configService_.saveAlreadyOpen(), QStringLiteral("first launch mark"));
 }
 
-ApplicationVO ApplicationController::tabFor(const VwPageVO& page) {
+ApplicationVO ApplicationController::tabFor(const VwPageVO& page) const {
   ApplicationVO tab;
   tab.page = page;
   tab.item.title = page.pageName.value_or(QString());
@@ -127,7 +129,7 @@ ApplicationVO ApplicationController::tabFor(const VwPageVO& page) {
       tab.item.activeIcon = QStringLiteral("person");
       // The server turns the paid parts, messages among them, off with ifPaid 0. The count is
       // the message service's: every badge made for the tab, now or after a rebuild, shows it.
-      if (page.myPageConfig.ifPaid != 0) tab.item.badge = &MessageService::to().unreadNum();
+      if (page.myPageConfig.ifPaid != 0) tab.item.badge = &messageService_.unreadNum();
       break;
   }
   return tab;
@@ -207,7 +209,7 @@ platform::ObservableInt* ApplicationController::badge() const {
 }
 
 QCoro::Task<> ApplicationController::handlePullMessage() {
-  if (!UserService::to().isLogin() || !badge()) co_return;
+  if (!userService_.isLogin() || !badge()) co_return;
   const QPointer<ApplicationController> self(this);
   QCoro::AsyncGenerator<int> counts = SiteMessageRepository::pullMessage();
   QCORO_FOREACH(int count, counts) {
@@ -217,5 +219,5 @@ QCoro::Task<> ApplicationController::handlePullMessage() {
 }
 
 void ApplicationController::notifyMessage(int count) {
-  if (badge()) MessageService::to().setUnreadNum(count);
+  if (badge()) messageService_.setUnreadNum(count);
 }

@@ -18,7 +18,10 @@
 #include <optional>
 #include <stdexcept>
 
+class ConfigService;
+class MessageService;
 class QTimer;
+class UserService;
 
 // The server's configuration cannot make the tabs (a page without a name).
 class PageConfigError : public std::runtime_error {
@@ -36,7 +39,8 @@ class ApplicationController : public QObject {
   static constexpr qint64 kRetryMs = 1000;
   static constexpr qint64 kUpdateCheckDelayMs = 3000;
 
-  explicit ApplicationController(QObject* parent = nullptr);
+  ApplicationController(UserService& userService, ConfigService& configService, MessageService& messageService,
+                        QObject* parent = nullptr);
   ~ApplicationController() override;
 
   platform::ObservableInt& loadState() { return loadState_; }
@@ -76,7 +80,7 @@ class ApplicationController : public QObject {
 
   // The tab record of a page entry, by its pageType; the mine tab's badge shows the message
   // service's unread count.
-  static ApplicationVO tabFor(const VwPageVO& page);
+  ApplicationVO tabFor(const VwPageVO& page) const;
 
  private:
   void run();
@@ -84,6 +88,9 @@ class ApplicationController : public QObject {
   void consentCheck();
   platform::ObservableInt* badge() const;
 
+  UserService& userService_;
+  ConfigService& configService_;
+  MessageService& messageService_;
   QList<ApplicationVO> tabs_;
   platform::ObservableInt loadState_{loading};
   platform::ObservableBool consentAsked_{false};

@@ -14,7 +14,7 @@ namespace {
 QCoro::Task<> ignoreTabs(QCoro::Task<QList<ApplicationVO>> load) { co_await std::move(load); }
 }  // namespace
 
-QWidget* ApplicationTabFactory::makePage(const ApplicationVO& tab) {
+QWidget* ApplicationTabFactory::makePage(const ApplicationVO& tab) const {
   switch (tab.pageType()) {
     case ApplicationPageType::home:
       return new PlusHomePage(platform::Services::findOrMake<PlusHomeController>(), tab.page.vwChannelVOS, [] {
@@ -26,6 +26,6 @@ QWidget* ApplicationTabFactory::makePage(const ApplicationVO& tab) {
     case ApplicationPageType::shelf:
       return new ShelfPage;
     default:
-      return new MinePage(tab.page.myPageConfig, tab.item.badge);
+      return new MinePage(userService_, purchaseService_, tab.page.myPageConfig, tab.item.badge);
   }
 }

@@ -3,7 +3,10 @@
 #include "common/routers/app_bindings.h"
 #include "common/routers/app_pages.h"
 #include "common/services/comment_service.h"
+#include "common/services/config_service.h"
 #include "common/services/details_service.h"
+#include "common/services/message_service.h"
+#include "common/services/purchase_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/player/player_manager.h"
 #include "common/widgets/my_search_bar.h"
@@ -49,13 +52,19 @@ void PagePlugins::install() {
   installed = true;
 
   AppPages::setPageBuilder(AppRoutes::application, [](const platform::Route&) {
-    return new ApplicationPage(platform::Services::find<ApplicationController>(), &ApplicationTabFactory::makePage,
-                               [] { return UserService::to().isLogin(); });
+    UserService& user = UserService::to();
+    const ApplicationTabFactory tabs(user, PurchaseService::instance());
+    return new ApplicationPage(
+        platform::Services::find<ApplicationController>(),
+        [tabs](const ApplicationVO& tab) { return tabs.makePage(tab); }, [&user] { return user.isLogin(); });
   });
-  ApplicationBinding::lazyController<ApplicationController>([] { return std::make_unique<ApplicationController>(); });
+  ApplicationBinding::lazyController<ApplicationController>([] {
+    return std::make_unique<ApplicationController>(UserService::to(), ConfigService::to(), MessageService::to());
+  });
   ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
-  ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
+  ApplicationBinding::lazyController<MineController>(
+      [] { return std::make_unique<MineController>(UserService::to()); });
   AppPages::setPageBuilder(AppRoutes::readBook, [](const platform::Route& route) {
     const platform::Navigator* navigator = platform::Navigator::root();
     return new ReadBookPage(route.arguments(), navigator ? navigator->size() : QSize(375, 812), makePageHost());

@@ -33,7 +33,9 @@ QLabel* line(const QString& text, int pixelSize, QWidget* parent) {
 
 }  // namespace
 
-CarouselCard::CarouselCard(GalleryDemo card, QWidget* parent) : QWidget(parent), card_(std::move(card)) {
+CarouselCard::CarouselCard(GalleryDemo card, const UserService& userService, PurchaseService& purchaseService,
+                           QWidget* parent)
+    : QWidget(parent), card_(std::move(card)), userService_(userService), purchaseService_(purchaseService) {
   setObjectName(QStringLiteral("CarouselCard"));
   setFixedSize(kWidth, kHeight);
   setCursor(Qt::PointingHandCursor);
@@ -77,17 +79,22 @@ void CarouselCard::mouseReleaseEvent(QMouseEvent* event) {
 MyCupertinoDialog* CarouselCard::openDialog() {
   QWidget* host = window();
   if (!host) return nullptr;
-  const std::optional<qint64> balance = UserService::to().profile().balance;
+  const std::optional<qint64> balance = userService_.profile().balance;
   const bool notEnough = balance.value_or(0) < card_.amount;
   auto* dialog = new MyCupertinoDialog(card_.title, MembershipDialog::content(card_, notEnough), host);
-  new MembershipDialog(card_, balance, dialog);
+  new MembershipDialog(card_, balance, purchaseService_, dialog);
   // Modal: a tap beside the card does not close it.
   platform::OverlayHost::of(host)->show(dialog, platform::OverlayHost::Kind::modal);
   return dialog;
 }
 
-MembershipDialog::MembershipDialog(GalleryDemo card, std::optional<qint64> balance, MyCupertinoDialog* dialog)
-    : QObject(dialog), card_(std::move(card)), notEnough_(balance.value_or(0) < card_.amount), dialog_(dialog) {
+MembershipDialog::MembershipDialog(GalleryDemo card, std::optional<qint64> balance, PurchaseService& purchaseService,
+                                   MyCupertinoDialog* dialog)
+    : QObject(dialog),
+      purchaseService_(purchaseService),
+      card_(std::move(card)),
+      notEnough_(balance.value_or(0) < card_.amount),
+      dialog_(dialog) {
   setObjectName(QStringLiteral("MembershipDialog"));
   dialog->cancelButton()->setText(QStringLiteral("取消"));
   QAbstractButton* confirm = dialog->confirmButton();
@@ -105,11 +112,10 @@ MembershipDialog::MembershipDialog(GalleryDemo card, std::optional<qint64> balan
     detached(buy(), QStringLiteral("membership purchase"));
   });
   // "确定" rests while a membership purchase is out.
-  connect(&PurchaseService::instance(), &PurchaseService::inFlightChanged, this,
-          [this](const QString& key, bool inFlight) {
-            if (dialog_ && !notEnough_ && key == PurchaseService::kMembershipKey)
-              dialog_->confirmButton()->setEnabled(!inFlight);
-          });
+  connect(&purchaseService_, &PurchaseService::inFlightChanged, this, [this](const QString& key, bool inFlight) {
+    if (dialog_ && !notEnough_ && key == PurchaseService::kMembershipKey)
+      dialog_->confirmButton()->setEnabled(!inFlight);
+  });
 }
 
 QWidget* MembershipDialog::content(const GalleryDemo& card, bool notEnough) {
@@ -147,7 +153,7 @@ QCoro::Task<> MembershipDialog::buy() {
   PaymentRequest request;
   request.type = PaymentType::membership;
   request.itemId = card_.id;
-  const PurchaseService::Result result = co_await PurchaseService::instance().payment(std::move(request));
+  const PurchaseService::Result result = co_await purchaseService_.payment(std::move(request));
   if (!self) co_return;
   if (result.outcome == PurchaseService::Outcome::refused) {
     Tips::tip(QStringLiteral("购买失败了"), result.msg.value_or(QString()));
@@ -158,7 +164,9 @@ QCoro::Task<> MembershipDialog::buy() {
   Tips::tip(QStringLiteral("购买成功了"), QString());
 }
 
-DesktopCarousel::DesktopCarousel(const QList<GalleryDemo>& cards, QWidget* parent) : QScrollArea(parent) {
+DesktopCarousel::DesktopCarousel(const QList<GalleryDemo>& cards, const UserService& userService,
+                                 PurchaseService& purchaseService, QWidget* parent)
+    : QScrollArea(parent) {
   setObjectName(QStringLiteral("DesktopCarousel"));
   setFixedHeight(CarouselCard::kHeight);
   setFrameShape(QFrame::NoFrame);
@@ -170,7 +178,7 @@ DesktopCarousel::DesktopCarousel(const QList<GalleryDemo>& cards, QWidget* paren
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  for (const GalleryDemo& card : cards) layout->addWidget(new CarouselCard(card, row));
+  for (const GalleryDemo& card : cards) layout->addWidget(new CarouselCard(card, userService, purchaseService, row));
   setWidget(row);
 }
 

@@ -13,8 +13,10 @@
 #include <QCoro/QCoroTask>
 
 class MyCupertinoDialog;
+class PurchaseService;
 class QAbstractButton;
 class QLabel;
+class UserService;
 
 class CarouselCard : public QWidget {
   Q_OBJECT
@@ -22,7 +24,8 @@ class CarouselCard : public QWidget {
   static constexpr int kWidth = 296;
   static constexpr int kHeight = 240;
 
-  explicit CarouselCard(GalleryDemo card, QWidget* parent = nullptr);
+  CarouselCard(GalleryDemo card, const UserService& userService, PurchaseService& purchaseService,
+               QWidget* parent = nullptr);
   const GalleryDemo& card() const { return card_; }
   // Opens the dialog for the balance of this moment; null without a window.
   MyCupertinoDialog* openDialog();
@@ -33,6 +36,8 @@ class CarouselCard : public QWidget {
 
  private:
   GalleryDemo card_;
+  const UserService& userService_;
+  PurchaseService& purchaseService_;
 };
 
 // The dialog's content and its buying, for one card.
@@ -40,7 +45,8 @@ class MembershipDialog : public QObject {
   Q_OBJECT
  public:
   // Takes over the dialog's confirm button: "充值" for too small a balance, else "确定".
-  MembershipDialog(GalleryDemo card, std::optional<qint64> balance, MyCupertinoDialog* dialog);
+  MembershipDialog(GalleryDemo card, std::optional<qint64> balance, PurchaseService& purchaseService,
+                   MyCupertinoDialog* dialog);
 
   bool notEnough() const { return notEnough_; }
   MyCupertinoDialog* dialog() const { return dialog_; }
@@ -49,6 +55,7 @@ class MembershipDialog : public QObject {
   QCoro::Task<> buy();
 
  private:
+  PurchaseService& purchaseService_;
   GalleryDemo card_;
   bool notEnough_;
   QPointer<MyCupertinoDialog> dialog_;
@@ -57,6 +64,7 @@ class MembershipDialog : public QObject {
 class DesktopCarousel : public QScrollArea {
   Q_OBJECT
  public:
-  explicit DesktopCarousel(const QList<GalleryDemo>& cards, QWidget* parent = nullptr);
+  DesktopCarousel(const QList<GalleryDemo>& cards, const UserService& userService, PurchaseService& purchaseService,
+                  QWidget* parent = nullptr);
   QList<CarouselCard*> cards() const;
 };

@@ -71,7 +71,7 @@ void MineController::onClose() {
 }
 
 QCoro::Task<bool> MineController::changeNickname(QString nickname) {
-  UserService& user = UserService::to();
+  UserService& user = userService_;
   if (!user.isLogin() || !user.userId()) co_return false;
   if (nickname == user.profile().nickname.value_or(QString())) co_return false;
   const QString userId = *user.userId();

@@ -31,12 +31,14 @@ struct GalleryDemo {
   friend bool operator==(const GalleryDemo&, const GalleryDemo&) = default;
 };
 
+class UserService;
+
 class MineController {
  public:
   // Deep purple 400, orange accent 100, blue 400, light green 400.
   static const std::array<QColor, 4> colors;
 
-  MineController() = default;
+  explicit MineController(UserService& userService) : userService_(userService) {}
   virtual ~MineController();
 
   // The cards of the whole run.
@@ -57,9 +59,10 @@ class MineController {
 
   // Sends a new nickname; stored once the service accepts it while the same user is
   // still signed in. Answers whether it was stored.
-  static QCoro::Task<bool> changeNickname(QString nickname);
+  QCoro::Task<bool> changeNickname(QString nickname);
 
  private:
+  UserService& userService_;
   quint64 subscription_ = 0;
   int loading_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

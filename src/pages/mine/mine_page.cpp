@@ -50,9 +50,9 @@ QLabel* white(const QString& text, QWidget* parent) {
   return label;
 }
 
-MineController* controllerOf() {
+MineController* controllerOf(UserService& userService) {
   if (auto* found = platform::Services::tryFind<MineController>()) return found;
-  return &platform::Services::put(std::make_unique<MineController>());
+  return &platform::Services::put(std::make_unique<MineController>(userService));
 }
 
 // The band behind the header, its lower edge cut by an oval.
@@ -70,8 +70,14 @@ class HeaderBand : public QWidget {
 
 }  // namespace
 
-MinePage::MinePage(MyPageConfig myPageConfig, platform::ObservableInt* unread, QWidget* parent)
-    : QWidget(parent), myPageConfig_(std::move(myPageConfig)), unread_(unread), controller_(controllerOf()) {
+MinePage::MinePage(UserService& userService, PurchaseService& purchaseService, MyPageConfig myPageConfig,
+                   platform::ObservableInt* unread, QWidget* parent)
+    : QWidget(parent),
+      userService_(userService),
+      purchaseService_(purchaseService),
+      myPageConfig_(std::move(myPageConfig)),
+      unread_(unread),
+      controller_(controllerOf(userService)) {
   setObjectName(QStringLiteral("MinePage"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#MinePage, #MineContent { background: #F5F5F5; }"));
@@ -96,8 +102,8 @@ MinePage::MinePage(MyPageConfig myPageConfig, platform::ObservableInt* unread, Q
   ifPaid_ = ifPaidOf(myPageConfig_);
   showDownload_ = showDownloadOf(myPageConfig_);
   build();
-  connect(&UserService::to(), &UserService::profileChanged, this, &MinePage::showProfile);
-  connect(&UserService::to().rxIsLogin(), &platform::ObservableBase::changed, this, &MinePage::showProfile);
+  connect(&userService_, &UserService::profileChanged, this, &MinePage::showProfile);
+  connect(&userService_.rxIsLogin(), &platform::ObservableBase::changed, this, &MinePage::showProfile);
   MineController::carouselItems().bind(this, [this](const QList<GalleryDemo>&) { showCards(); });
   if (ifPaid_) controller_->refresh();
 }
@@ -125,8 +131,8 @@ void MinePage::build() {
   avatar_ = new Avatar(36, band);
   connect(avatar_, &Avatar::tapped, this, [this] {
     if (auto* navigator = platform::Navigator::of(this))
-      navigator->push(
-          {QStringLiteral("UserProfilePage"), [](const platform::Route&) { return new UserProfilePage; }, nullptr});
+      navigator->push({QStringLiteral("UserProfilePage"),
+                       [this](const platform::Route&) { return new UserProfilePage(userService_); }, nullptr});
   });
   top->addWidget(avatar_);
   top->addSpacing(12);
@@ -222,7 +228,7 @@ void MinePage::build() {
 }
 
 void MinePage::showProfile() {
-  const UserService& user = UserService::to();
+  const UserService& user = userService_;
   const QvUser& profile = user.profile();
   avatar_->setUrl(profile.portraitUrl.value_or(QString()));
   const QString nickname = profile.nickname.value_or(QString());
@@ -234,12 +240,12 @@ void MinePage::showProfile() {
         nickname,
         [this](QString text) {
           QPointer<MinePage> self(this);
-          auto change = [](QPointer<MinePage> page, QString text) -> QCoro::Task<> {
-            const bool stored = co_await MineController::changeNickname(text);
+          auto change = [](QPointer<MinePage> page, MineController* controller, QString text) -> QCoro::Task<> {
+            const bool stored = co_await controller->changeNickname(text);
             // A refused edit shows the stored nickname again.
             if (!stored && page) page->resetNickname();
           };
-          detached(change(self, text), QStringLiteral("nickname change"));
+          detached(change(self, controller_, text), QStringLiteral("nickname change"));
         },
         nicknameSlot_);
     nicknameSlot_->layout()->addWidget(nickname_);
@@ -265,13 +271,13 @@ void MinePage::showCards() {
   const QList<GalleryDemo>& cards = MineController::carouselItems().value();
   cardsSlot_->setVisible(!cards.isEmpty());
   if (cards.isEmpty()) return;
-  carousel_ = new DesktopCarousel(cards, cardsSlot_);
+  carousel_ = new DesktopCarousel(cards, userService_, purchaseService_, cardsSlot_);
   cardsSlot_->layout()->addWidget(carousel_);
   carousel_->show();
 }
 
 void MinePage::copyAccount() {
-  const std::optional<QString> userId = UserService::to().userId();
+  const std::optional<QString> userId = userService_.userId();
   if (!userId) return;
   QGuiApplication::clipboard()->setText(*userId);
   Tips::tip(QStringLiteral("复制成功"), *userId);

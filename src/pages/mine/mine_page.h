@@ -14,12 +14,14 @@ class Avatar;
 class CanEditedText;
 class DesktopCarousel;
 class MineController;
+class PurchaseService;
 class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class RefreshIndicator;
 class UserMenu;
+class UserService;
 namespace platform {
 class SingleChildScrollView;
 }
@@ -29,7 +31,8 @@ class MinePage : public QWidget {
  public:
   static constexpr int kHeaderHeight = 270;
 
-  MinePage(MyPageConfig myPageConfig, platform::ObservableInt* unread, QWidget* parent = nullptr);
+  MinePage(UserService& userService, PurchaseService& purchaseService, MyPageConfig myPageConfig,
+           platform::ObservableInt* unread, QWidget* parent = nullptr);
 
   const MyPageConfig& myPageConfig() const { return myPageConfig_; }
   platform::ObservableInt* unread() const { return unread_; }
@@ -63,6 +66,8 @@ class MinePage : public QWidget {
   void showCards();
   void copyAccount();
 
+  UserService& userService_;
+  PurchaseService& purchaseService_;
   MyPageConfig myPageConfig_;
   QPointer<platform::ObservableInt> unread_;
   MineController* controller_;

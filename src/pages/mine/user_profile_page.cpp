@@ -9,11 +9,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-UserProfilePage::UserProfilePage(QWidget* parent) : QWidget(parent) {
+UserProfilePage::UserProfilePage(const UserService& userService, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("UserProfilePage"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#UserProfilePage { background: white; }"));
-  const QvUser profile = UserService::to().profile();
+  const QvUser profile = userService.profile();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(new BackAppBar(QStringLiteral("个人资料"), this));

@@ -4,8 +4,10 @@
 
 #include <QWidget>
 
+class UserService;
+
 class UserProfilePage : public QWidget {
   Q_OBJECT
  public:
-  explicit UserProfilePage(QWidget* parent = nullptr);
+  explicit UserProfilePage(const UserService& userService, QWidget* parent = nullptr);
 };

@@ -4,6 +4,7 @@
 
 #include "pages/login/login_page.h"
 #include "canned.h"
+#include "common/services/message_service.h"
 #include "common/utils/tools/aes_utils.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/prevent_duplicate_button.h"
@@ -58,7 +59,9 @@ class LoginPageTest : public store_testing::StoreTest {
   void prepareCatchUps() {
     platform::Clock::setScale(1);
     await(LocalDatabase::init());
-    await(Services::put(std::make_unique<ApplicationController>()).loadData());
+    await(Services::put(
+              std::make_unique<ApplicationController>(UserService::to(), ConfigService::to(), MessageService::to()))
+              .loadData());
     // The sign-in page opened again on a controller whose catch-ups come soon.
     navigator->pop();
     Services::put(std::make_unique<LoginController>(kSoon));

@@ -6,6 +6,7 @@
 #include "pages/mine/mine_page.h"
 #include "canned.h"
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "common/services/purchase_service.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/my_cupertino_dialog.h"
 #include "common/widgets/prevent_duplicate_button.h"
@@ -209,7 +210,8 @@ class MinePageTest : public store_testing::StoreTest {
     StoreTest::TearDown();
   }
   MinePage* open(MyPageConfig config = {}) {
-    page = new MinePage(config, MinePage::ifPaidOf(config) ? &unread : nullptr, window.get());
+    page = new MinePage(UserService::to(), PurchaseService::instance(), config,
+                        MinePage::ifPaidOf(config) ? &unread : nullptr, window.get());
     page->resize(375, 812);
     page->show();
     return page;
@@ -260,7 +262,8 @@ TEST_F(MinePageTest, ASwitchOfLanguageTurnsTheShownTabAndItsRowsStillOpenTheirPa
   translation->setLocale({QStringLiteral("zh"), QStringLiteral("CN")});
   MinePage* mine = nullptr;
   navigator->push({QStringLiteral("/mine"), [&mine](const platform::Route&) {
-                     return mine = new MinePage(MyPageConfig{.ifPaid = 0}, nullptr);
+                     return mine = new MinePage(UserService::to(), PurchaseService::instance(),
+                                                MyPageConfig{.ifPaid = 0}, nullptr);
                    }});
   ASSERT_NE(mine, nullptr);
   LanguageResponse english;
@@ -413,7 +416,7 @@ TEST_F(MinePageTest, TheMembershipDialogBuysWithEnoughCoinsAndOffersARechargeWit
   } cases[] = {{800, "确定", false}, {799, "充值", true}};
   for (const auto& c : cases) {
     UserService::to().saveProfile({.userId = "10001", .balance = c.balance, .grade = "1"});
-    CarouselCard shown(card, window.get());
+    CarouselCard shown(card, UserService::to(), PurchaseService::instance(), window.get());
     MyCupertinoDialog* dialog = shown.openDialog();
     EXPECT_EQ(dialog->confirmButton()->text(), c.confirm);
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("NotEnough")) != nullptr, c.lowLine);
