@@ -26,6 +26,6 @@ QWidget* ApplicationTabFactory::makePage(const ApplicationVO& tab) const {
     case ApplicationPageType::shelf:
       return new ShelfPage;
     default:
-      return new MinePage(userService_, purchaseService_, tab.page.myPageConfig, tab.item.badge);
+      return new MinePage(userService_, purchaseService_, configService_, tab.page.myPageConfig, tab.item.badge);
   }
 }

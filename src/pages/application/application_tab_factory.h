@@ -2,6 +2,7 @@
 // Makes the page of each bottom tab from its record, by page type. The shell's page
 // builder hands it to the shell, so that the controller knows only the records.
 
+class ConfigService;
 class PurchaseService;
 class QWidget;
 class UserService;
@@ -10,8 +11,8 @@ struct ApplicationVO;
 class ApplicationTabFactory {
  public:
   // The services the tab pages are given.
-  ApplicationTabFactory(UserService& userService, PurchaseService& purchaseService)
-      : userService_(userService), purchaseService_(purchaseService) {}
+  ApplicationTabFactory(UserService& userService, PurchaseService& purchaseService, ConfigService& configService)
+      : userService_(userService), purchaseService_(purchaseService), configService_(configService) {}
 
   // The tab's page; the bar page takes it.
   QWidget* makePage(const ApplicationVO& tab) const;
@@ -19,4 +20,5 @@ class ApplicationTabFactory {
  private:
   UserService& userService_;
   PurchaseService& purchaseService_;
+  ConfigService& configService_;
 };

@@ -1,5 +1,6 @@
 #include "pages/message/dialogue_chat_page.h"
 
+#include "common/services/message_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/tools/date_time_formatter.h"
 #include "common/widgets/back_app_bar.h"
@@ -100,8 +101,9 @@ class EndGap : public platform::Sliver {
 
 }  // namespace
 
-DialogueChatPage::DialogueChatPage(DialogueChatController* controller, QString title, QString imageUrl, QWidget* parent)
-    : QWidget(parent), controller_(controller), imageUrl_(std::move(imageUrl)) {
+DialogueChatPage::DialogueChatPage(const UserService& userService, DialogueChatController* controller, QString title,
+                                   QString imageUrl, QWidget* parent)
+    : QWidget(parent), userService_(userService), controller_(controller), imageUrl_(std::move(imageUrl)) {
   setObjectName(QStringLiteral("DialogueChatPage"));
   controller_->setParent(this);
   setAttribute(Qt::WA_StyledBackground);
@@ -175,15 +177,17 @@ void DialogueChatPage::open(QWidget* context, QString subject, QString toUserId,
   if (!navigator) return;
   navigator->push(platform::RoutePage{QStringLiteral("/dialogue_chat"),
                                       [subject, toUserId, title, imageUrl](const platform::Route&) -> QWidget* {
-                                        return new DialogueChatPage(new DialogueChatController(subject, toUserId),
-                                                                    title, imageUrl);
+                                        UserService& user = UserService::to();
+                                        auto* controller =
+                                            new DialogueChatController(user, MessageService::to(), subject, toUserId);
+                                        return new DialogueChatPage(user, controller, title, imageUrl);
                                       },
                                       nullptr});
 }
 
 void DialogueChatPage::onSend() {
   const QString typed = input_->toPlainText();
-  if (!DialogueChatController::sendable(typed)) return;  // the input keeps its text
+  if (!controller_->sendable(typed)) return;  // the input keeps its text
   input_->clear();
   controller_->send(typed);
 }
@@ -201,10 +205,10 @@ DialogueChatPage::LineKey DialogueChatPage::keyOf(int i, const std::optional<QSt
 void DialogueChatPage::showRows(bool countChanged) {
   const bool wasNearEnd = !firstShown_ || scroll_->maxScrollExtent() - scroll_->pixels() <= kNearEnd;
   firstShown_ = true;
-  myPortrait_ = UserService::to().profile().portraitUrl.value_or(QString());
+  myPortrait_ = userService_.profile().portraitUrl.value_or(QString());
   // Entries of lines that still read as they are stay: a poll that brings one line
   // builds one entry, a line whose state changed is made again in its place.
-  const std::optional<QString> me = UserService::to().userId();
+  const std::optional<QString> me = userService_.userId();
   const int count = static_cast<int>(controller_->rows().size());
   const int before = static_cast<int>(shown_.size());
   int kept = 0;

@@ -10,6 +10,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class UserService;
 
 namespace platform {
 class ListSliver;
@@ -23,7 +24,8 @@ class DialogueChatPage : public QWidget {
   static constexpr int kNearEnd = 60;
 
   // Takes `controller` and starts it; stops it when closed.
-  DialogueChatPage(DialogueChatController* controller, QString title, QString imageUrl, QWidget* parent = nullptr);
+  DialogueChatPage(const UserService& userService, DialogueChatController* controller, QString title, QString imageUrl,
+                   QWidget* parent = nullptr);
   ~DialogueChatPage() override;
 
   // Pushes the chat of `subject` with `toUserId` over the page of `context`.
@@ -55,6 +57,7 @@ class DialogueChatPage : public QWidget {
   void onSend();
   void scrollToBottom(bool wasNearEnd);
 
+  const UserService& userService_;
   DialogueChatController* controller_;
   QString imageUrl_;
   QString myPortrait_;

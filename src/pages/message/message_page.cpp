@@ -11,7 +11,6 @@
 #include "pages/message/controller/message_controller.h"
 #include "pages/message/dialogue_chat_page.h"
 #include "pages/message/utils/message_event_type.h"
-#include "pages/message/widget/message_info_widget.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
 
@@ -77,7 +76,12 @@ class SubjectRow : public Tappable {
 
 }  // namespace
 
-MessagePage::MessagePage(QWidget* parent) : QWidget(parent) {
+MessagePage::MessagePage(const UserService& userService, MessageService& messageService, NoticePages noticePages,
+                         QWidget* parent)
+    : QWidget(parent),
+      userService_(userService),
+      messageService_(messageService),
+      noticePages_(std::move(noticePages)) {
   setObjectName(QStringLiteral("MessagePage"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#MessagePage { background: white; }"));
@@ -166,13 +170,14 @@ QCoro::Task<> MessagePage::open(int index) {
   const QString key = subject.subject.value_or(QString());
   const QString title = subject.title.value_or(QString());
   if (subject.messageType.value_or(0) != 0) {
-    std::vector<LocalMessageBody> bodies = co_await MessageController::readMessage(key);
+    std::vector<LocalMessageBody> bodies = co_await MessageController::readMessage(messageService_, key);
     if (!self || !navigator) co_return;
     navigator->push(platform::RoutePage{
         QStringLiteral("/message_info"),
-        [bodies, title](const platform::Route&) -> QWidget* { return new MessageInfoWidget(bodies, title); }, nullptr});
+        [make = self->noticePages_, bodies, title](const platform::Route&) -> QWidget* { return make(bodies, title); },
+        nullptr});
     co_return;
   }
-  const QString me = UserService::to().userId().value_or(QString());
+  const QString me = userService_.userId().value_or(QString());
   DialogueChatPage::open(this, key, dialogueToUser(key, me), title, subject.imageUrl.value_or(QString()));
 }

@@ -2,15 +2,19 @@
 // "/message": one row per message subject with its unread mark, leading to the
 // subject's notices or its dialogue chat.
 
+#include "data/modle/local_message_body.h"
 #include "data/modle/local_message_subject.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
+class MessageService;
 class QVBoxLayout;
+class UserService;
 
 class MessagePage : public QWidget {
   Q_OBJECT
@@ -19,7 +23,11 @@ class MessagePage : public QWidget {
   static constexpr int kImageSize = 60;
   static constexpr int kDividerIndent = 95;
 
-  explicit MessagePage(QWidget* parent = nullptr);
+  // The notices page of a subject, made when its row is tapped.
+  using NoticePages = std::function<QWidget*(std::vector<LocalMessageBody> bodies, const QString& title)>;
+
+  MessagePage(const UserService& userService, MessageService& messageService, NoticePages noticePages,
+              QWidget* parent = nullptr);
 
   const std::vector<LocalMessageSubject>& subjects() const { return subjects_; }
   // The row of subject i, once shown.
@@ -35,6 +43,9 @@ class MessagePage : public QWidget {
   QCoro::Task<> read();
   void showSubjects();
 
+  const UserService& userService_;
+  MessageService& messageService_;
+  NoticePages noticePages_;
   std::vector<LocalMessageSubject> subjects_;
   QWidget* rows_;
   QVBoxLayout* rowsLayout_;

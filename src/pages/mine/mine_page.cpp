@@ -70,11 +70,12 @@ class HeaderBand : public QWidget {
 
 }  // namespace
 
-MinePage::MinePage(UserService& userService, PurchaseService& purchaseService, MyPageConfig myPageConfig,
-                   platform::ObservableInt* unread, QWidget* parent)
+MinePage::MinePage(UserService& userService, PurchaseService& purchaseService, ConfigService& configService,
+                   MyPageConfig myPageConfig, platform::ObservableInt* unread, QWidget* parent)
     : QWidget(parent),
       userService_(userService),
       purchaseService_(purchaseService),
+      configService_(configService),
       myPageConfig_(std::move(myPageConfig)),
       unread_(unread),
       controller_(controllerOf(userService)) {
@@ -217,7 +218,7 @@ void MinePage::build() {
     cardsSlot_ = nullptr;
   }
 
-  menu_ = new UserMenu(ifPaid_, showDownload_, content_);
+  menu_ = new UserMenu(userService_, configService_, ifPaid_, showDownload_, content_);
   auto* menuWrap = new QHBoxLayout;
   menuWrap->setContentsMargins(12, 0, 12, 0);
   menuWrap->addWidget(menu_);

@@ -12,6 +12,7 @@
 
 class Avatar;
 class CanEditedText;
+class ConfigService;
 class DesktopCarousel;
 class MineController;
 class PurchaseService;
@@ -31,8 +32,8 @@ class MinePage : public QWidget {
  public:
   static constexpr int kHeaderHeight = 270;
 
-  MinePage(UserService& userService, PurchaseService& purchaseService, MyPageConfig myPageConfig,
-           platform::ObservableInt* unread, QWidget* parent = nullptr);
+  MinePage(UserService& userService, PurchaseService& purchaseService, ConfigService& configService,
+           MyPageConfig myPageConfig, platform::ObservableInt* unread, QWidget* parent = nullptr);
 
   const MyPageConfig& myPageConfig() const { return myPageConfig_; }
   platform::ObservableInt* unread() const { return unread_; }
@@ -68,6 +69,7 @@ class MinePage : public QWidget {
 
   UserService& userService_;
   PurchaseService& purchaseService_;
+  ConfigService& configService_;
   MyPageConfig myPageConfig_;
   QPointer<platform::ObservableInt> unread_;
   MineController* controller_;

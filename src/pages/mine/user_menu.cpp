@@ -78,7 +78,9 @@ QString iconOf(UserMenu::Entry entry) {
 }
 }  // namespace
 
-UserMenu::UserMenu(bool ifPaid, bool showDownload, QWidget* parent) : QWidget(parent), ifPaid_(ifPaid) {
+UserMenu::UserMenu(UserService& userService, ConfigService& configService, bool ifPaid, bool showDownload,
+                   QWidget* parent)
+    : QWidget(parent), userService_(userService), configService_(configService), ifPaid_(ifPaid) {
   setObjectName(QStringLiteral("UserMenu"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#UserMenu { background: white; border-radius: 8px; }"));
@@ -124,7 +126,9 @@ void UserMenu::open(Entry entry) {
       break;
     case Entry::settings: {
       const bool ifPaid = ifPaid_;
-      pushMenuPage(this, QStringLiteral("Settings"), [ifPaid] { return new Settings(ifPaid); });
+      pushMenuPage(this, QStringLiteral("Settings"), [&user = userService_, &config = configService_, ifPaid] {
+        return new Settings(user, config, ifPaid);
+      });
       break;
     }
   }

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class ConfigService;
 class StoreRow;
+class UserService;
 
 class UserMenu : public QWidget {
   Q_OBJECT
@@ -17,7 +19,8 @@ class UserMenu : public QWidget {
   static QList<Entry> entries(bool ifPaid, bool showDownload);
   // An entry's title in the current language.
   static QString titleOf(Entry entry);
-  UserMenu(bool ifPaid, bool showDownload, QWidget* parent = nullptr);
+  UserMenu(UserService& userService, ConfigService& configService, bool ifPaid, bool showDownload,
+           QWidget* parent = nullptr);
 
   QStringList titles() const;
   QWidget* row(const QString& title) const;
@@ -30,6 +33,8 @@ class UserMenu : public QWidget {
   static void setHistoryPage(PageMaker maker);
 
  private:
+  UserService& userService_;
+  ConfigService& configService_;
   bool ifPaid_;
   QList<StoreRow*> rows_;
 };

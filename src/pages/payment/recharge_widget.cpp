@@ -85,7 +85,8 @@ QLabel* centredLine(const QString& text, int pixelSize, QWidget* parent, bool bo
 
 }  // namespace
 
-RechargeWidget::RechargeWidget(QWidget* parent) : QWidget(parent) {
+RechargeWidget::RechargeWidget(const UserService& userService, QWidget* parent)
+    : QWidget(parent), userService_(userService) {
   setObjectName(QStringLiteral("RechargeWidget"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#RechargeWidget { background: #F5F5F5; }"));
@@ -212,8 +213,8 @@ void RechargeWidget::goMe(QWidget* context) {
   platform::Navigator* navigator = context ? platform::Navigator::of(context) : nullptr;
   if (!navigator) navigator = platform::Navigator::root();
   if (!navigator) return;
-  navigator->push(
-      {QStringLiteral("RechargeWidget"), [](const platform::Route&) { return new RechargeWidget; }, nullptr});
+  navigator->push({QStringLiteral("RechargeWidget"),
+                   [](const platform::Route&) { return new RechargeWidget(UserService::to()); }, nullptr});
 }
 
 void RechargeWidget::resizeEvent(QResizeEvent* event) {
@@ -320,7 +321,7 @@ void RechargeWidget::selectMethod(const PaymentMethod& method) {
 }
 
 void RechargeWidget::redraw() {
-  const auto& profile = UserService::to().profile();
+  const auto& profile = userService_.profile();
   balance_->setText(QStringLiteral(" ") + (profile.balance ? QString::number(*profile.balance) : QStringLiteral("0")));
   for (QWidget* card : cards_) {
     const bool selected = card->property("optionId").toString() == model_.selectedId;
@@ -348,8 +349,8 @@ void RechargeWidget::redraw() {
   pay_->setText(model_.payText());
   pay_->setVisible(hasMethod);
   // Signed out the service offers nothing: that is no fault of the machine.
-  empty_->setText(UserService::to().isLogin() ? QStringLiteral("当前设备暂无可用的充值方式")
-                                              : QStringLiteral("需要登陆后才能操作吆!"));
+  empty_->setText(userService_.isLogin() ? QStringLiteral("当前设备暂无可用的充值方式")
+                                         : QStringLiteral("需要登陆后才能操作吆!"));
   empty_->setVisible(model_.loaded && model_.methods.isEmpty());
   overlay_->setGeometry(rect());
 }

@@ -13,11 +13,12 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QGridLayout;
+class UserService;
 
 class RechargeWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit RechargeWidget(QWidget* parent = nullptr);
+  explicit RechargeWidget(const UserService& userService, QWidget* parent = nullptr);
 
   // Pushes a new recharge page on the navigator of `context`; the caller does not wait.
   static void goMe(QWidget* context);
@@ -47,6 +48,7 @@ class RechargeWidget : public QWidget {
   void rebuildOptions();
   void rebuildMethods();
 
+  const UserService& userService_;
   RechargeModel model_;
   bool paying_ = false;
   bool methodsOpen_ = false;

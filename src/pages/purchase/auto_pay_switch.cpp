@@ -28,8 +28,12 @@ class AutoPaySwitch::Track : public QWidget {
   AutoPaySwitch* owner_;
 };
 
-AutoPaySwitch::AutoPaySwitch(const QString& label, std::function<void()> onChanged, QWidget* parent)
-    : QWidget(parent), on_(ConfigService::to().autoPurchases()), onChanged_(std::move(onChanged)) {
+AutoPaySwitch::AutoPaySwitch(ConfigService& configService, const QString& label, std::function<void()> onChanged,
+                             QWidget* parent)
+    : QWidget(parent),
+      configService_(configService),
+      on_(configService.autoPurchases()),
+      onChanged_(std::move(onChanged)) {
   setObjectName(QStringLiteral("AutoPaySwitch"));
   setCursor(Qt::PointingHandCursor);
   auto* row = new QHBoxLayout(this);
@@ -45,7 +49,7 @@ AutoPaySwitch::AutoPaySwitch(const QString& label, std::function<void()> onChang
 
 void AutoPaySwitch::toggle() {
   on_ = !on_;
-  ConfigService::to().setAutoPurchases(on_);
+  configService_.setAutoPurchases(on_);
   track_->update();
   if (onChanged_) onChanged_();
 }

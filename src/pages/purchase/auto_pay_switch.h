@@ -6,12 +6,14 @@
 
 #include <functional>
 
+class ConfigService;
 class QLabel;
 
 class AutoPaySwitch : public QWidget {
   Q_OBJECT
  public:
-  explicit AutoPaySwitch(const QString& label = {}, std::function<void()> onChanged = {}, QWidget* parent = nullptr);
+  explicit AutoPaySwitch(ConfigService& configService, const QString& label = {}, std::function<void()> onChanged = {},
+                         QWidget* parent = nullptr);
 
   bool isOn() const { return on_; }
   void toggle();
@@ -22,6 +24,7 @@ class AutoPaySwitch : public QWidget {
 
  private:
   class Track;
+  ConfigService& configService_;
   bool on_;
   std::function<void()> onChanged_;
   QLabel* label_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/extension/sliding_sheet.h"
 #include "common/services/book_info_state.h"
+#include "common/services/config_service.h"
 #include "common/services/purchase_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
@@ -28,9 +29,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, SlidingSheetController* sheet,
-                                                 std::function<void()> bought, QWidget* parent)
+PurchaseResourcesWidget::PurchaseResourcesWidget(UserService& userService, PurchaseService& purchaseService,
+                                                 ConfigService& configService, const BottomPopEvent& event,
+                                                 SlidingSheetController* sheet, std::function<void()> bought,
+                                                 QWidget* parent)
     : QWidget(parent),
+      userService_(userService),
+      purchaseService_(purchaseService),
       options_(event.purchase() ? *event.purchase() : PurchaseResourcesObject{}),
       sheet_(sheet),
       bought_(std::move(bought)) {
@@ -97,7 +102,7 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   auto* autoRow = new QHBoxLayout(autoPay);
   autoRow->addStretch();
   autoRow->addWidget(new AutoPaySwitch(
-      QStringLiteral("自动购买"), [this] { select(GroupEntity::single); }, autoPay));
+      configService, QStringLiteral("自动购买"), [this] { select(GroupEntity::single); }, autoPay));
   autoRow->addStretch();
   auto* range = new QWidget(area_);
   auto* rangeRow = new QHBoxLayout(range);
@@ -136,8 +141,8 @@ PurchaseResourcesWidget::PurchaseResourcesWidget(const BottomPopEvent& event, Sl
   column->addStretch();
 
   start_->setText(QString::number(options_.object().chapterIndex + 1));
-  connect(&UserService::to(), &UserService::profileChanged, this, &PurchaseResourcesWidget::refresh);
-  connect(&PurchaseService::instance(), &PurchaseService::inFlightChanged, this, &PurchaseResourcesWidget::refresh);
+  connect(&userService_, &UserService::profileChanged, this, &PurchaseResourcesWidget::refresh);
+  connect(&purchaseService_, &PurchaseService::inFlightChanged, this, &PurchaseResourcesWidget::refresh);
   // Bought by another way to pay, or found bought after a lost answer: the opener takes over.
   if (options_.object().pb)
     connect(options_.object().pb.get(), &BookInfoState::chapterChanged, this, [this](int index) {
@@ -153,7 +158,7 @@ void PurchaseResourcesWidget::select(int value) {
 }
 
 void PurchaseResourcesWidget::refresh() {
-  const UserService& user = UserService::to();
+  const UserService& user = userService_;
   const std::optional<qint64> balance = user.profile().balance;
   const bool vip = user.ifVip();
   for (QAbstractButton* radio : radios_->buttons()) {
@@ -180,14 +185,14 @@ void PurchaseResourcesWidget::refresh() {
 }
 
 bool PurchaseResourcesWidget::isPaying() const {
-  return PurchaseService::instance().inFlight(PurchaseService::keyOf(options_.paymentRequest()));
+  return purchaseService_.inFlight(PurchaseService::keyOf(options_.paymentRequest()));
 }
 
 QCoro::Task<> PurchaseResourcesWidget::pay() {
-  if (isPaying() || !options_.canPay(UserService::to().profile().balance, UserService::to().ifVip())) co_return;
+  if (isPaying() || !options_.canPay(userService_.profile().balance, userService_.ifVip())) co_return;
   QPointer<PurchaseResourcesWidget> self(this);
   PaymentRequest request = options_.paymentRequest();
-  const PurchaseService::Result result = co_await PurchaseService::instance().payment(std::move(request));
+  const PurchaseService::Result result = co_await purchaseService_.payment(std::move(request));
   if (!self) co_return;
   switch (result.outcome) {
     case PurchaseService::Outcome::bought:
@@ -228,5 +233,6 @@ void PurchaseResourcesWidget::mousePressEvent(QMouseEvent* event) {
 
 QWidget* makePurchaseSheet(const BottomPopEvent& event, SlidingSheetController* sheet, std::function<void()> bought,
                            QWidget* parent) {
-  return new PurchaseResourcesWidget(event, sheet, std::move(bought), parent);
+  return new PurchaseResourcesWidget(UserService::to(), PurchaseService::instance(), ConfigService::to(), event, sheet,
+                                     std::move(bought), parent);
 }

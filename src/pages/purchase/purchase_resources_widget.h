@@ -20,12 +20,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
+class ConfigService;
+class PurchaseService;
 class SlidingSheetController;
+class UserService;
 
 class PurchaseResourcesWidget : public QWidget {
   Q_OBJECT
  public:
-  PurchaseResourcesWidget(const BottomPopEvent& event, SlidingSheetController* sheet, std::function<void()> bought,
+  PurchaseResourcesWidget(UserService& userService, PurchaseService& purchaseService, ConfigService& configService,
+                          const BottomPopEvent& event, SlidingSheetController* sheet, std::function<void()> bought,
                           QWidget* parent = nullptr);
 
   const PurchaseOptions& options() const { return options_; }
@@ -55,6 +59,8 @@ class PurchaseResourcesWidget : public QWidget {
   // After a purchase: the opener takes over, the sheet closes, a bought range loses its locks.
   void handOver(bool markRange);
 
+  UserService& userService_;
+  PurchaseService& purchaseService_;
   PurchaseOptions options_;
   QPointer<SlidingSheetController> sheet_;
   std::function<void()> bought_;

@@ -35,8 +35,8 @@
 namespace {
 
 // The version text, or a spinner while it is not known.
-QWidget* versionWidget() {
-  const QString version = platform::Services::isRegistered<ConfigService>() ? ConfigService::to().version() : QString();
+QWidget* versionWidget(const ConfigService& config) {
+  const QString version = config.version();
   if (version.isEmpty()) {
     auto* spinner = new CircularProgress;
     spinner->setFixedSize(18, 18);
@@ -50,7 +50,8 @@ QWidget* versionWidget() {
 
 }  // namespace
 
-Settings::Settings(bool ifPaid, QWidget* parent) : QWidget(parent) {
+Settings::Settings(UserService& userService, ConfigService& configService, bool ifPaid, QWidget* parent)
+    : QWidget(parent), userService_(userService) {
   setObjectName(QStringLiteral("Settings"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(
@@ -84,7 +85,7 @@ Settings::Settings(bool ifPaid, QWidget* parent) : QWidget(parent) {
       navigator->pushNamed(AppRoutes::web, {{QStringLiteral("url"), url}});
   };
   if (ifPaid) {
-    autoPay_ = new AutoPaySwitch;
+    autoPay_ = new AutoPaySwitch(configService);
     addRow(QStringLiteral("自动购买章节"), {}, false, autoPay_);
   }
   // The rows named by a key read in the chosen language, also after a switch.
@@ -117,7 +118,8 @@ Settings::Settings(bool ifPaid, QWidget* parent) : QWidget(parent) {
       },
       true, nullptr, QStringLiteral("language"))
       ->followKey(QStringLiteral("settingLanguage"));
-  addRow(QStringLiteral("aboutVersion:"), {}, false, versionWidget())->followKey(QStringLiteral("aboutVersion:"));
+  addRow(QStringLiteral("aboutVersion:"), {}, false, versionWidget(configService))
+      ->followKey(QStringLiteral("aboutVersion:"));
 }
 
 StoreRow* Settings::addRow(const QString& title, std::function<void()> onTap, bool arrow, QWidget* trailing,
@@ -153,7 +155,7 @@ void Settings::leave() {
 
 QCoro::Task<> Settings::signOut() {
   QPointer<Settings> self(this);
-  co_await UserService::to().onLogout();
+  co_await userService_.onLogout();
   if (auto* shell = platform::Services::tryFind<ApplicationController>()) {
     try {
       co_await shell->loadData();
@@ -174,7 +176,7 @@ QCoro::Task<> Settings::deleteAccount() {
   std::optional<ResponseInfo> answer;
   QString why;
   try {
-    answer = co_await UserService::to().deleteAccount();
+    answer = co_await userService_.deleteAccount();
   } catch (const HttpFailure& failure) {
     why = failure.error().message();
   } catch (const std::exception& error) {

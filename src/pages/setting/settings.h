@@ -9,12 +9,14 @@
 class ClearCacheWidget;
 class QAbstractButton;
 class AutoPaySwitch;
+class ConfigService;
 class StoreRow;
+class UserService;
 
 class Settings : public QWidget {
   Q_OBJECT
  public:
-  explicit Settings(bool ifPaid, QWidget* parent = nullptr);
+  Settings(UserService& userService, ConfigService& configService, bool ifPaid, QWidget* parent = nullptr);
 
   // The rows in order, by their title.
   QWidget* row(const QString& title) const;
@@ -31,6 +33,7 @@ class Settings : public QWidget {
   // Back to the home tab after the account has gone.
   void leave();
 
+  UserService& userService_;
   class QVBoxLayout* rows_;
   QList<QWidget*> rowList_;
   ClearCacheWidget* cache_;

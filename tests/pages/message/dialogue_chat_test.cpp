@@ -3,6 +3,7 @@
 // and the service's copy of a sent line.
 
 #include "common/services/account_fixture.h"
+#include "common/services/message_service.h"
 #include "data/modle/local_message_subject.h"
 #include "data/repositories/site_message_repository.h"
 #include "data/repositories/unawaited_post.h"
@@ -67,7 +68,8 @@ class DialogueChatTest : public AccountTest {
         ++pulls;
         co_return;
       };
-    auto c = std::make_unique<DialogueChatController>(subject(), support(), pull);
+    auto c =
+        std::make_unique<DialogueChatController>(UserService::to(), MessageService::to(), subject(), support(), pull);
     c->start();
     EXPECT_TRUE(spinUntil([&] { return c->initialMaxId().has_value(); }));
     return c;
@@ -132,7 +134,7 @@ TEST_F(DialogueChatTest, NothingIsSentForBlankTextOrWithoutASignIn) {
 
 TEST_F(DialogueChatTest, ASentLineShowsAtOnceAndItsPulledCopyNeverAddsARow) {
   signIn();
-  auto c = open(&DialogueChatController::pullForChat);
+  auto c = open([] { return DialogueChatController::pullForChat(UserService::to(), MessageService::to()); });
   QCoro::Task<bool> sending = c->send(q("  在吗 "));
   ASSERT_TRUE(spinUntil([&] { return c->rows().size() == 1; }));
   EXPECT_EQ(c->rows()[0].content, q("在吗"));
@@ -200,7 +202,8 @@ TEST_F(DialogueChatTest, TwoRowsOfOneMessageShowOnce) {
 }
 
 TEST_F(DialogueChatTest, ThePageSendsFromItsInputAndKeepsTextItCannotSend) {
-  DialogueChatPage page(new DialogueChatController(subject(), support(),
+  DialogueChatPage page(UserService::to(),
+                        new DialogueChatController(UserService::to(), MessageService::to(), subject(), support(),
                                                    [this]() -> QCoro::Task<> {
                                                      ++pulls;
                                                      co_return;
@@ -249,7 +252,9 @@ TEST_F(DialogueChatTest, APressOnTheLinesTakesTheFocusFromTheInput) {
 }
 
 TEST_F(DialogueChatTest, ALineTheServiceRefusedIsMarkedInRed) {
-  DialogueChatPage page(new DialogueChatController(subject(), support(), []() -> QCoro::Task<> { co_return; }),
+  DialogueChatPage page(UserService::to(),
+                        new DialogueChatController(UserService::to(), MessageService::to(), subject(), support(),
+                                                   []() -> QCoro::Task<> { co_return; }),
                         q("联系客服"), QString());
   page.resize(375, 812);
   page.show();
@@ -277,7 +282,9 @@ TEST_F(DialogueChatTest, ALineThatArrivesAddsOneEntryAndTheLinesShownBeforeStay)
   signIn();
   store("2024-05-01 10:00:00", "one", 71);
   store("2024-05-01 10:01:00", "two", 72, "10001");
-  DialogueChatPage page(new DialogueChatController(subject(), support(), []() -> QCoro::Task<> { co_return; }),
+  DialogueChatPage page(UserService::to(),
+                        new DialogueChatController(UserService::to(), MessageService::to(), subject(), support(),
+                                                   []() -> QCoro::Task<> { co_return; }),
                         q("联系客服"), QString());
   page.resize(375, 812);
   page.show();
@@ -328,7 +335,9 @@ TEST_F(DialogueChatTest, ALongChatBuildsOnlyTheLinesInViewAndFollowsTheNewestWhi
   for (int i = 0; i < 200; ++i)
     store(QStringLiteral("2024-05-01 10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')).toUtf8().constData(),
           QString::number(i).toUtf8().constData(), 100 + i);
-  DialogueChatPage page(new DialogueChatController(subject(), support(), []() -> QCoro::Task<> { co_return; }),
+  DialogueChatPage page(UserService::to(),
+                        new DialogueChatController(UserService::to(), MessageService::to(), subject(), support(),
+                                                   []() -> QCoro::Task<> { co_return; }),
                         q("联系客服"), QString());
   page.resize(375, 812);
   page.show();

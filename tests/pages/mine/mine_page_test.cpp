@@ -6,6 +6,7 @@
 #include "pages/mine/mine_page.h"
 #include "canned.h"
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
+#include "common/services/config_service.h"
 #include "common/services/purchase_service.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/my_cupertino_dialog.h"
@@ -210,7 +211,7 @@ class MinePageTest : public store_testing::StoreTest {
     StoreTest::TearDown();
   }
   MinePage* open(MyPageConfig config = {}) {
-    page = new MinePage(UserService::to(), PurchaseService::instance(), config,
+    page = new MinePage(UserService::to(), PurchaseService::instance(), ConfigService::to(), config,
                         MinePage::ifPaidOf(config) ? &unread : nullptr, window.get());
     page->resize(375, 812);
     page->show();
@@ -262,7 +263,7 @@ TEST_F(MinePageTest, ASwitchOfLanguageTurnsTheShownTabAndItsRowsStillOpenTheirPa
   translation->setLocale({QStringLiteral("zh"), QStringLiteral("CN")});
   MinePage* mine = nullptr;
   navigator->push({QStringLiteral("/mine"), [&mine](const platform::Route&) {
-                     return mine = new MinePage(UserService::to(), PurchaseService::instance(),
+                     return mine = new MinePage(UserService::to(), PurchaseService::instance(), ConfigService::to(),
                                                 MyPageConfig{.ifPaid = 0}, nullptr);
                    }});
   ASSERT_NE(mine, nullptr);

@@ -4,6 +4,8 @@
 
 #include "canned.h"
 #include "common/services/book_info_state.h"
+#include "common/services/config_service.h"
+#include "common/services/purchase_service.h"
 #include "common/services/storage_service.h"
 #include "data/entities/book_detail.h"
 #include "pages/mine/store_fixture.h"
@@ -132,6 +134,7 @@ class PurchaseSheetTest : public store_testing::StoreTest {
   }
   PurchaseResourcesWidget* open(std::shared_ptr<BookInfoState> detail, int index) {
     auto* sheet = new PurchaseResourcesWidget(
+        UserService::to(), PurchaseService::instance(), ConfigService::to(),
         BottomPopEvent::payLimiting(nullptr, {std::move(detail), index}), nullptr, [this] { ++bought; }, window.get());
     sheet->resize(375, 430);
     sheet->show();

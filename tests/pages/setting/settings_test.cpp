@@ -64,7 +64,9 @@ class SettingsTest : public store_testing::StoreTest {
   QByteArray savedTmp;
   Settings* open(bool ifPaid = true) {
     navigator->push(
-        {QStringLiteral("Settings"), [ifPaid](const platform::Route&) { return new Settings(ifPaid); }, nullptr});
+        {QStringLiteral("Settings"),
+         [ifPaid](const platform::Route&) { return new Settings(UserService::to(), ConfigService::to(), ifPaid); },
+         nullptr});
     return qobject_cast<Settings*>(navigator->current()->page());
   }
   bool settingsShown() const { return navigator->current()->name() == QStringLiteral("Settings"); }

@@ -82,9 +82,15 @@ std::function<std::optional<DialogueChatController::Lines>(std::vector<LocalMess
 
 }  // namespace
 
-DialogueChatController::DialogueChatController(QString subject, QString toUserId, Pull pull, QObject* parent)
-    : QObject(parent), subject_(std::move(subject)), toUserId_(std::move(toUserId)), pull_(std::move(pull)) {
-  if (!pull_) pull_ = &DialogueChatController::pullForChat;
+DialogueChatController::DialogueChatController(UserService& userService, MessageService& messageService,
+                                               QString subject, QString toUserId, Pull pull, QObject* parent)
+    : QObject(parent),
+      userService_(userService),
+      messageService_(messageService),
+      subject_(std::move(subject)),
+      toUserId_(std::move(toUserId)),
+      pull_(std::move(pull)) {
+  if (!pull_) pull_ = [&user = userService_, &messages = messageService_] { return pullForChat(user, messages); };
   connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
 }
 
@@ -99,7 +105,7 @@ void DialogueChatController::start() {
     qint64 most = 0;
     for (const LocalMessageBody& row : self->rows_) most = std::max(most, row.id.value_or(0));
     self->initialMaxId_ = most;
-    co_await MessageController::markRead(self->subject_);
+    co_await MessageController::markRead(self->messageService_, self->subject_);
   }(self);
   timer_.start(platform::Clock::timerMs(kPollMs));
 }
@@ -109,10 +115,13 @@ void DialogueChatController::stop() {
   timer_.stop();
 }
 
-QCoro::Task<> DialogueChatController::pullForChat() {
-  if (!UserService::to().isLogin()) co_return;
+QCoro::Task<> DialogueChatController::pullForChat(const UserService& user, MessageService& messages) {
+  if (!user.isLogin()) co_return;
+  const QPointer<MessageService> service(&messages);
   QCoro::AsyncGenerator<int> counts = SiteMessageRepository::pullMessage();
-  QCORO_FOREACH(int count, counts) { MessageService::to().setUnreadNum(count); }
+  QCORO_FOREACH(int count, counts) {
+    if (service) service->setUnreadNum(count);
+  }
 }
 
 QCoro::Task<> DialogueChatController::poll() {
@@ -147,9 +156,9 @@ QCoro::Task<> DialogueChatController::load() {
   emit rowsChanged(countChanged);
 }
 
-std::optional<QString> DialogueChatController::sendable(const QString& typed) {
+std::optional<QString> DialogueChatController::sendable(const QString& typed) const {
   const QString text = typed.trimmed();
-  if (text.isEmpty() || !UserService::to().isLogin() || !UserService::to().userId()) return std::nullopt;
+  if (text.isEmpty() || !userService_.isLogin() || !userService_.userId()) return std::nullopt;
   return text;
 }
 
@@ -167,7 +176,7 @@ QCoro::Task<bool> DialogueChatController::send(QString typed) {
   sending_.insert(localId);
   const QString subject = subject_;
   const QString peer = toUserId_;
-  const QString me = UserService::to().userId().value_or(QString());
+  const QString me = userService_.userId().value_or(QString());
   co_await SiteMessageRepository::saveLocalMessage(*text, me, localId, subject);
   if (self && !self->closed_) co_await self->load();
   co_await confirm(self, subject, peer, localId, *text);
@@ -175,7 +184,7 @@ QCoro::Task<bool> DialogueChatController::send(QString typed) {
 }
 
 QCoro::Task<> DialogueChatController::resend(qint64 localMessageId) {
-  if (localMessageId >= 0 || sending_.contains(localMessageId) || !UserService::to().isLogin()) co_return;
+  if (localMessageId >= 0 || sending_.contains(localMessageId) || !userService_.isLogin()) co_return;
   const auto row = std::find_if(rows_.begin(), rows_.end(),
                                 [&](const LocalMessageBody& r) { return r.messageId == localMessageId; });
   if (row == rows_.end()) co_return;
@@ -215,9 +224,7 @@ QCoro::Task<> DialogueChatController::confirm(QPointer<DialogueChatController> s
   if (serverId) co_await self->load();
 }
 
-bool DialogueChatController::isMine(const LocalMessageBody& row) const {
-  return isFrom(row, UserService::to().userId());
-}
+bool DialogueChatController::isMine(const LocalMessageBody& row) const { return isFrom(row, userService_.userId()); }
 
 bool DialogueChatController::isFrom(const LocalMessageBody& row, const std::optional<QString>& userId) {
   return userId && row.fromUserId && !userId->isEmpty() && *userId == *row.fromUserId;

@@ -17,6 +17,9 @@
 #include <functional>
 #include <optional>
 
+class MessageService;
+class UserService;
+
 class DialogueChatController : public QObject {
   Q_OBJECT
 
@@ -33,7 +36,8 @@ class DialogueChatController : public QObject {
   // Brings new lines into the tables; the default pulls the site messages while signed in.
   using Pull = std::function<QCoro::Task<>()>;
 
-  DialogueChatController(QString subject, QString toUserId, Pull pull = {}, QObject* parent = nullptr);
+  DialogueChatController(UserService& userService, MessageService& messageService, QString subject, QString toUserId,
+                         Pull pull = {}, QObject* parent = nullptr);
   ~DialogueChatController() override;
 
   const QString& subject() const { return subject_; }
@@ -52,7 +56,7 @@ class DialogueChatController : public QObject {
   QCoro::Task<> load();
   QCoro::Task<> poll();
   // The text that a send would post: trimmed, and only while someone is signed in.
-  static std::optional<QString> sendable(const QString& typed);
+  std::optional<QString> sendable(const QString& typed) const;
   // Stores the line, shows it, and sends it. False when there was nothing to send.
   QCoro::Task<bool> send(QString typed);
   // Sends a failed line again, in its row.
@@ -67,7 +71,7 @@ class DialogueChatController : public QObject {
   // Negative, and distinct even for lines made in the same millisecond.
   static qint64 nextLocalId();
   // The site messages pulled for a signed-in user, the badge following.
-  static QCoro::Task<> pullForChat();
+  static QCoro::Task<> pullForChat(const UserService& user, MessageService& messages);
 
  signals:
   // The rows shown changed; `countChanged` when lines came or went.
@@ -79,6 +83,8 @@ class DialogueChatController : public QObject {
   static QCoro::Task<> confirm(QPointer<DialogueChatController> self, QString subject, QString toUserId, qint64 localId,
                                QString content);
 
+  UserService& userService_;
+  MessageService& messageService_;
   QString subject_;
   QString toUserId_;
   Pull pull_;

@@ -5,6 +5,8 @@
 #include "data/repositories/site_message_repository.h"
 #include "platform/services.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 bool MessageController::belongsTo(const LocalMessageSubject& subject, const QString& userId) {
@@ -22,10 +24,12 @@ QCoro::Task<std::vector<LocalMessageSubject>> MessageController::loadData() {
   co_return subjects;
 }
 
-QCoro::Task<> MessageController::markRead(QString subject) {
+QCoro::Task<> MessageController::markRead(MessageService& messages, QString subject) {
+  // The mark outlives the page that set it; the count goes only to a service still there.
+  const QPointer<MessageService> service(&messages);
   co_await SiteMessageRepository::setReaded(subject);
   const qint64 unread = co_await SiteMessageRepository::getUnreadNum();
-  MessageService::to().setUnreadNum(static_cast<int>(unread));
+  if (service) service->setUnreadNum(static_cast<int>(unread));
 }
 
 void MessageController::sortNewestFirst(std::vector<LocalMessageBody>& bodies) {
@@ -35,8 +39,8 @@ void MessageController::sortNewestFirst(std::vector<LocalMessageBody>& bodies) {
   });
 }
 
-QCoro::Task<std::vector<LocalMessageBody>> MessageController::readMessage(QString subject) {
-  co_await markRead(subject);
+QCoro::Task<std::vector<LocalMessageBody>> MessageController::readMessage(MessageService& messages, QString subject) {
+  co_await markRead(messages, subject);
   std::vector<LocalMessageBody> bodies = co_await SiteMessageRepository::bodies(subject);
   sortNewestFirst(bodies);
   co_return bodies;

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class MessageService;
+
 class MessageController {
  public:
   // The stored subjects of the signed-in user, in the table's order: none while
@@ -18,9 +20,9 @@ class MessageController {
   static bool belongsTo(const LocalMessageSubject& subject, const QString& userId);
   // Marks the subject read, makes the new unread total the service's count, and answers its
   // bodies, newest message id first (bodies without an id last).
-  static QCoro::Task<std::vector<LocalMessageBody>> readMessage(QString subject);
+  static QCoro::Task<std::vector<LocalMessageBody>> readMessage(MessageService& messages, QString subject);
   // Marks the subject read and makes the new unread total the service's count.
-  static QCoro::Task<> markRead(QString subject);
+  static QCoro::Task<> markRead(MessageService& messages, QString subject);
   // As readMessage orders them.
   static void sortNewestFirst(std::vector<LocalMessageBody>& bodies);
 };

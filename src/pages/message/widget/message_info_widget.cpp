@@ -59,10 +59,10 @@ ElidedLabel* oneLine(const QString& text, const QString& style, QWidget* parent)
   return label;
 }
 
-QCoro::Task<> openReading(NoticeJump jump) {
-  std::optional<BookDetailResponse> book = co_await DetailsService::to().getBookPriorityCache(jump.bookId);
+QCoro::Task<> openReading(DetailsService& details, NoticeJump jump) {
+  std::optional<BookDetailResponse> book = co_await details.getBookPriorityCache(jump.bookId);
   if (!book) co_return;  // the details service has shown its tip
-  DetailsService::to().jumpToReading(*book, ReadingJump{.chapterId = jump.chapterId});
+  details.jumpToReading(*book, ReadingJump{.chapterId = jump.chapterId});
 }
 
 }  // namespace
@@ -73,19 +73,20 @@ void MessageInfoWidget::runAction(const LocalMessageBody& body) {
     case NoticeJump::Kind::none:
       return;
     case NoticeJump::Kind::reading:
-      openReading(jump);
+      openReading(detailsService_, jump);
       return;
     case NoticeJump::Kind::comments:
-      CommentService::to().toComments(jump.subjectId, jump.title);
+      commentService_.toComments(jump.subjectId, jump.title);
       return;
     case NoticeJump::Kind::commentInfo:
-      CommentService::to().toDetailPage(jump.subjectId, std::nullopt, jump.rootId);
+      commentService_.toDetailPage(jump.subjectId, std::nullopt, jump.rootId);
       return;
   }
 }
 
-MessageInfoWidget::MessageInfoWidget(std::vector<LocalMessageBody> bodies, const QString& title, QWidget* parent)
-    : QWidget(parent), bodies_(std::move(bodies)) {
+MessageInfoWidget::MessageInfoWidget(DetailsService& detailsService, CommentService& commentService,
+                                     std::vector<LocalMessageBody> bodies, const QString& title, QWidget* parent)
+    : QWidget(parent), detailsService_(detailsService), commentService_(commentService), bodies_(std::move(bodies)) {
   setObjectName(QStringLiteral("MessageInfoWidget"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#MessageInfoWidget { background: #F5F5F5; }"));
@@ -118,7 +119,7 @@ MessageInfoWidget::MessageInfoWidget(std::vector<LocalMessageBody> bodies, const
     auto* heading = oneLine(body.title.value_or(QString()), QStringLiteral("font-size: 15px; font-weight: 600;"), card);
     head->addWidget(heading, 1);
     if (noticeHasAction(body)) {
-      auto* look = new Tappable([body] { runAction(body); }, card);
+      auto* look = new Tappable([this, body] { runAction(body); }, card);
       look->setObjectName(QStringLiteral("NoticeAction"));
       auto* l = new QHBoxLayout(look);
       l->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +136,7 @@ MessageInfoWidget::MessageInfoWidget(std::vector<LocalMessageBody> bodies, const
       inner->addWidget(content);
     } else {
       // Picture and texts side by side, the texts one line each beside the picture's top.
-      auto* box = new Tappable([body] { runAction(body); }, card);
+      auto* box = new Tappable([this, body] { runAction(body); }, card);
       box->setObjectName(QStringLiteral("BookNoticeBox"));
       box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
       auto* h = new QHBoxLayout(box);

@@ -9,17 +9,23 @@
 
 #include <vector>
 
+class CommentService;
+class DetailsService;
+
 class MessageInfoWidget : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr QSize kCoverSize{70, 90};
 
-  MessageInfoWidget(std::vector<LocalMessageBody> bodies, const QString& title, QWidget* parent = nullptr);
+  MessageInfoWidget(DetailsService& detailsService, CommentService& commentService,
+                    std::vector<LocalMessageBody> bodies, const QString& title, QWidget* parent = nullptr);
 
   // Runs the notice's jump: its book's chapter, a comment list or one comment.
-  static void runAction(const LocalMessageBody& body);
+  void runAction(const LocalMessageBody& body);
 
  private:
+  DetailsService& detailsService_;
+  CommentService& commentService_;
   std::vector<LocalMessageBody> bodies_;
 };
