@@ -88,7 +88,7 @@ void PagePlugins::install() {
   AppPages::setPageBuilder(AppRoutes::signIn, [](const platform::Route&) {
     return new LoginPage(platform::Services::find<LoginController>());
   });
-  LoginBinding::lazyController<LoginController>([] { return std::make_unique<LoginController>(); });
+  LoginBinding::lazyController<LoginController>([] { return std::make_unique<LoginController>(UserService::to()); });
   // Chapters refused before the sign-in open now.
   LoginController::setReaderReload([] {
     if (auto* reader = platform::Services::tryFind<ComicReadController>()) reader->loadData();

@@ -12,7 +12,6 @@
 #include "platform/clock.h"
 #include "platform/file_utils.h"
 #include "platform/logger.h"
-#include "platform/services.h"
 
 #include <QDir>
 #include <QSet>
@@ -37,8 +36,6 @@ QStringList pathsOf(const QList<MyFile>& files) {
 LocalbookController::LocalbookController(std::unique_ptr<ImportPicker> picker) : picker_(std::move(picker)) {}
 
 LocalbookController::~LocalbookController() = default;
-
-LocalbookController& LocalbookController::to() { return platform::Services::find<LocalbookController>(); }
 
 std::optional<BookType> LocalbookController::typeOfFile(const QString& fileName) {
   if (fileName.endsWith(QLatin1String(".pdf")) || fileName.endsWith(QLatin1String(".epub"))) return BookType::comic;

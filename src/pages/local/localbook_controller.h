@@ -37,8 +37,6 @@ class LocalbookController : public QObject {
   explicit LocalbookController(std::unique_ptr<ImportPicker> picker = ImportPicker::system());
   ~LocalbookController() override;
 
-  static LocalbookController& to();
-
   const QList<LocalbookVO>& localBooks() const { return localBooks_; }
   QList<LocalbookVO>& localBooks() { return localBooks_; }
   // Tells the views that the list (or an entry of it) changed.

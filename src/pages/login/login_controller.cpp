@@ -36,9 +36,11 @@ void after(qint64 ms, std::function<void()> work) {
 
 }  // namespace
 
-LoginController::LoginController(QObject* parent) : LoginController(Delays{}, parent) {}
+LoginController::LoginController(UserService& userService, QObject* parent)
+    : LoginController(userService, Delays{}, parent) {}
 
-LoginController::LoginController(Delays delays, QObject* parent) : QObject(parent), delays_(delays) {}
+LoginController::LoginController(UserService& userService, Delays delays, QObject* parent)
+    : QObject(parent), userService_(userService), delays_(delays) {}
 
 void LoginController::setReaderReload(ReaderReload reload) { readerReload() = std::move(reload); }
 
@@ -55,6 +57,7 @@ QCoro::Task<> LoginController::login(qint64 loginType, QString mobile, QString n
                        .pwd = AesUtils::encrypt(pwd),
                        .loginType = loginType};
   const Delays delays = delays_;
+  UserService& user = userService_;
   std::optional<TypedResponseInfo<LoginResponse>> answer;
   try {
     answer = co_await UserRepository::loginAnswer(std::move(request));
@@ -63,10 +66,11 @@ QCoro::Task<> LoginController::login(qint64 loginType, QString mobile, QString n
     Tips::tip(QStringLiteral("系统出问题"), QStringLiteral("我们会尽快修复的"));
     co_return;
   }
-  co_await processLoginResult(std::move(*answer), delays);
+  co_await processLoginResult(user, std::move(*answer), delays);
 }
 
-QCoro::Task<bool> LoginController::processLoginResult(TypedResponseInfo<LoginResponse> response, Delays delays) {
+QCoro::Task<bool> LoginController::processLoginResult(UserService& user, TypedResponseInfo<LoginResponse> response,
+                                                      Delays delays) {
   const LoginResponse& data = response.data;
   if (!accepted(response)) {
     // A refusal says why; a server error or a half answer stores nothing either.
@@ -75,7 +79,7 @@ QCoro::Task<bool> LoginController::processLoginResult(TypedResponseInfo<LoginRes
     co_return false;
   }
   co_await UserService::setToken(*data.token);
-  UserService::to().saveProfile(data.qvUser);
+  user.saveProfile(data.qvUser);
   const bool returningUser = data.isNewUser == false;
   closeSignInPage();
   catchUp(returningUser, delays);

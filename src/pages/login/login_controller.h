@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class UserService;
+
 class LoginController : public QObject {
   Q_OBJECT
  public:
@@ -28,8 +30,8 @@ class LoginController : public QObject {
   // Makes the comic reader load its book again; registered by the reader.
   using ReaderReload = std::function<void()>;
 
-  explicit LoginController(QObject* parent = nullptr);
-  explicit LoginController(Delays delays, QObject* parent = nullptr);
+  explicit LoginController(UserService& userService, QObject* parent = nullptr);
+  LoginController(UserService& userService, Delays delays, QObject* parent = nullptr);
 
   // Encrypts the phone number and the password, posts them and handles the answer.
   // Throws what the request throws (the common error path has shown its tip); an
@@ -37,7 +39,8 @@ class LoginController : public QObject {
   QCoro::Task<> login(qint64 loginType, QString mobile, QString nickname, QString pwd, QString smsCode);
   // True when the answer signed the user in and the page was closed. Touches no
   // controller: the page, and this controller with it, may have gone meanwhile.
-  static QCoro::Task<bool> processLoginResult(TypedResponseInfo<LoginResponse> response, Delays delays);
+  static QCoro::Task<bool> processLoginResult(UserService& user, TypedResponseInfo<LoginResponse> response,
+                                              Delays delays);
   // Accepted only with code 200, a result other than "1", a token and a profile with a user id.
   static bool accepted(const TypedResponseInfo<LoginResponse>& response);
 
@@ -47,5 +50,6 @@ class LoginController : public QObject {
   static void closeSignInPage();
   static void catchUp(bool returningUser, Delays delays);
 
+  UserService& userService_;
   Delays delays_;
 };

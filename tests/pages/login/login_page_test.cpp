@@ -64,7 +64,7 @@ class LoginPageTest : public store_testing::StoreTest {
               .loadData());
     // The sign-in page opened again on a controller whose catch-ups come soon.
     navigator->pop();
-    Services::put(std::make_unique<LoginController>(kSoon));
+    Services::put(std::make_unique<LoginController>(UserService::to(), kSoon));
     navigator->pushNamed(AppRoutes::signIn);
   }
   // A timer armed after the catch-ups would have been, for longer, fires after them; what
