@@ -96,7 +96,7 @@ void CommentInfoWidget::showRoot() {
         c->replyTarget = c->rootQvCommentVO;
         c->popUpKeyboard(this, CommentRows::replyHint(*c->rootQvCommentVO), std::nullopt);
       },
-      {}, true, caption_->parentWidget());
+      {}, false, true, caption_->parentWidget());
   rootHolder_->addWidget(rootRow_);
 }
 

@@ -3,6 +3,7 @@
 #include "common/routers/app_pages.h"
 #include "common/services/comment_service.h"
 #include "common/services/details_service.h"
+#include "common/services/user_service.h"
 #include "common/utils/tools/tips.h"
 #include "data/entities/book_status.h"
 #include "data/entities/book_type.h"
@@ -16,11 +17,12 @@
 #include <QPointer>
 #include <algorithm>
 
-DetailsController::DetailsController(DetailsService& detailsService, CommentService& commentService, QString bookId,
-                                     QString cover, QObject* parent)
+DetailsController::DetailsController(DetailsService& detailsService, CommentService& commentService,
+                                     const UserService& userService, QString bookId, QString cover, QObject* parent)
     : QObject(parent),
       detailsService_(detailsService),
       commentService_(commentService),
+      userService_(userService),
       bookId_(std::move(bookId)),
       cover_(std::move(cover)),
       local_(isLocalBook(bookId_)) {}
@@ -151,6 +153,10 @@ QCoro::Task<bool> DetailsController::removeComment(QvCommentVO comment) {
   comments_.list.removeIf([&](const QvCommentVO& c) { return c.commentId == comment.commentId; });
   emit commentsChanged();
   co_return true;
+}
+
+bool DetailsController::isMine(const QvCommentVO& comment) const {
+  return BaseCommentController::isBy(comment, userService_.userId());
 }
 
 QCoro::Task<> DetailsController::collection() { co_await detailsService_.collection(bookId_); }

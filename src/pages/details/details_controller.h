@@ -19,13 +19,14 @@
 
 class CommentService;
 class DetailsService;
+class UserService;
 
 class DetailsController : public QObject {
   Q_OBJECT
 
  public:
-  DetailsController(DetailsService& detailsService, CommentService& commentService, QString bookId, QString cover,
-                    QObject* parent = nullptr);
+  DetailsController(DetailsService& detailsService, CommentService& commentService, const UserService& userService,
+                    QString bookId, QString cover, QObject* parent = nullptr);
   ~DetailsController() override;
 
   const QString& bookId() const { return bookId_; }
@@ -53,6 +54,8 @@ class DetailsController : public QObject {
   QCoro::Task<> evaluate(qint64 commentId, CommentMark type);
   // The comment leaves the preview only when the service confirms its deletion; true then.
   QCoro::Task<bool> removeComment(QvCommentVO comment);
+  // The preview comment is the signed-in user's.
+  bool isMine(const QvCommentVO& comment) const;
 
   QCoro::Task<> collection();
   // Pull-up past the end and the read button: the current chapter, else the first.
@@ -76,6 +79,7 @@ class DetailsController : public QObject {
 
   DetailsService& detailsService_;
   CommentService& commentService_;
+  const UserService& userService_;
   QString bookId_;
   QString cover_;
   bool local_;

@@ -63,6 +63,7 @@ CommentsBlock::Actions commentActions(QObject* page, DetailsController* controll
   actions.remove = [page, c](const QvCommentVO& comment) {
     if (c) QCoro::connect(c->removeComment(comment), page, [](bool) {});
   };
+  actions.isMine = [c](const QvCommentVO& comment) { return c && c->isMine(comment); };
   return actions;
 }
 

@@ -110,7 +110,8 @@ void PagePlugins::install() {
   });
   OpenContainerWrapper::setDetailsPageFactory([](const QString& bookId, const QString& cover) -> QWidget* {
     DetailsService& details = DetailsService::to();
-    return new DetailsPage(new DetailsController(details, CommentService::to(), bookId, cover), details);
+    return new DetailsPage(new DetailsController(details, CommentService::to(), UserService::to(), bookId, cover),
+                           details);
   });
   CommentPlugins::install();
   MessagePlugins::install();

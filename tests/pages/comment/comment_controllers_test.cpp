@@ -219,8 +219,8 @@ TEST_F(CommentControllersTest, ACommentLeavesTheListOnlyWhenTheServiceDeletedIt)
   await(c->popUpKeyboard(nullptr, std::nullopt, std::nullopt));
   const QvCommentVO mine = c->items().list().last();
   const QvCommentVO others = c->items().at(1);
-  ASSERT_TRUE(BaseCommentController::isMine(mine));
-  ASSERT_FALSE(BaseCommentController::isMine(others));
+  ASSERT_TRUE(c->isMine(mine));
+  ASSERT_FALSE(c->isMine(others));
 
   struct Case {
     const char* name;
@@ -253,9 +253,10 @@ TEST_F(CommentControllersTest, OwnersAreComparedOnlyWhenBothIdsAreKnown) {
   const Case cases[] = {{std::nullopt, std::nullopt, false}, {std::nullopt, q("10001"), false},
                         {q("10001"), std::nullopt, false},   {q(""), q(""), false},
                         {q("10001"), q("10002"), false},     {q("10001"), q("10001"), true}};
+  const auto c = make<CommentController>(q("2001"));
   for (const Case& k : cases) {
     UserService::to().saveProfile(QvUser{.userId = k.me});
-    EXPECT_EQ(BaseCommentController::isMine(QvCommentVO{.userId = k.author}), k.mine)
+    EXPECT_EQ(c->isMine(QvCommentVO{.userId = k.author}), k.mine)
         << k.me.value_or(q("-")).toStdString() << " " << k.author.value_or(q("-")).toStdString();
   }
 }

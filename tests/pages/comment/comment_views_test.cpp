@@ -77,14 +77,16 @@ TEST_F(CommentViewsTest, ARowShowsItsCommentsPartsAndTheRightSlot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RepliseMessageWidget row(
-        c.comment, nullptr, [] {}, [] {}, [] {}, c.withDelete ? std::function<void()>([] {}) : nullptr);
+        c.comment, nullptr, [] {}, [] {}, [] {}, c.withDelete ? std::function<void()>([] {}) : nullptr,
+        BaseCommentController::isBy(c.comment, UserService::to().userId()));
     EXPECT_EQ(row.deleteButton() != nullptr, c.deleteShown);
     EXPECT_EQ(row.reportButton() != nullptr, c.reportShown);
     EXPECT_EQ(row.content(), c.content);
     EXPECT_TRUE(row.texts().contains(c.content)) << "shown as plain text";
   }
   // Counts of 0 or none show nothing; the preview hides the reply button.
-  RepliseMessageWidget preview({.clickLike = 0, .boredom = 7, .content = q("x")}, nullptr, {}, {}, {}, {}, false);
+  RepliseMessageWidget preview({.clickLike = 0, .boredom = 7, .content = q("x")}, nullptr, {}, {}, {}, {}, false,
+                               false);
   EXPECT_EQ(preview.replyButton(), nullptr);
   EXPECT_FALSE(labels(&preview).contains(q("0")));
   EXPECT_TRUE(labels(&preview).contains(q("7")));
@@ -111,7 +113,7 @@ TEST_F(CommentViewsTest, AMarkedThumbIsBlueAndAnUnmarkedOneIsNot) {
     comment.liked = c.liked;
     comment.bored = c.bored;
     RepliseMessageWidget row(
-        comment, nullptr, [] {}, [] {}, [] {}, {});
+        comment, nullptr, [] {}, [] {}, [] {}, {}, false);
     row.resize(375, row.sizeHint().height());
     row.show();
     EXPECT_EQ(hasBlue(row.likeButton()), c.liked);
@@ -136,7 +138,7 @@ TEST_F(CommentViewsTest, ARowLaysItsPartsOutForItsWidthAndRepliesOnlyToATapOnIts
   int replies = 0;
   auto* lines = new RepliesText(comment, [] {});
   RepliseMessageWidget row(
-      comment, lines, [] {}, [] {}, [&] { ++replies; }, [] {});
+      comment, lines, [] {}, [] {}, [&] { ++replies; }, [] {}, false);
   ASSERT_NE(row.reportButton(), nullptr);
   row.show();
   int contentHeight = 0;

@@ -140,8 +140,8 @@ class DetailsPageTest : public AccountTest {
                                         [bookId](const platform::Route&) -> QWidget* {
                                           DetailsService& details = DetailsService::to();
                                           return new DetailsPage(
-                                              new DetailsController(details, CommentService::to(), bookId,
-                                                                    QStringLiteral("/no/cover.png")),
+                                              new DetailsController(details, CommentService::to(), UserService::to(),
+                                                                    bookId, QStringLiteral("/no/cover.png")),
                                               details);
                                         },
                                         nullptr},

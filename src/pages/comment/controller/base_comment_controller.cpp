@@ -122,9 +122,10 @@ QCoro::Task<> BaseCommentController::evaluate(qint64 commentId, CommentMark type
   if (now >= 0) items().update(now, [](QvCommentVO&) {});
 }
 
-bool BaseCommentController::isMine(const QvCommentVO& comment) {
-  const std::optional<QString> me = UserService::to().userId();
-  return me && comment.userId && !me->isEmpty() && *me == *comment.userId;
+bool BaseCommentController::isMine(const QvCommentVO& comment) const { return isBy(comment, userService_.userId()); }
+
+bool BaseCommentController::isBy(const QvCommentVO& comment, const std::optional<QString>& userId) {
+  return userId && comment.userId && !userId->isEmpty() && *userId == *comment.userId;
 }
 
 int BaseCommentController::rowOf(qint64 commentId) {

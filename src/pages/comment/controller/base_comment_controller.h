@@ -61,7 +61,9 @@ class BaseCommentController : public QObject {
   QCoro::Task<> evaluate(qint64 commentId, CommentMark type);
 
   // The comment is the signed-in user's: both ids are known and equal.
-  static bool isMine(const QvCommentVO& comment);
+  bool isMine(const QvCommentVO& comment) const;
+  // isMine for the user `userId`.
+  static bool isBy(const QvCommentVO& comment, const std::optional<QString>& userId);
   // The row of the loaded comment with that id, or -1.
   int rowOf(qint64 commentId);
 

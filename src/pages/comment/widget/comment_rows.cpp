@@ -42,7 +42,7 @@ QWidget* row(BaseCommentController* controller, const QvCommentVO& comment, bool
       [c, comment] {
         if (c) c->deleteMy(comment);
       },
-      true, parent);
+      controller && controller->isMine(comment), true, parent);
   *self = row;
   row->setDivider(true);
   row->setBackground(background);

@@ -5,7 +5,6 @@
 #include "common/widgets/icon_tool_button.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/my_divider.h"
-#include "pages/comment/controller/base_comment_controller.h"
 #include "pages/comment/widget/replies_text.h"
 #include "pages/comment/widget/tip_off_widget.h"
 
@@ -88,8 +87,8 @@ QString RepliseMessageWidget::countText(std::optional<qint64> count) {
 
 RepliseMessageWidget::RepliseMessageWidget(const QvCommentVO& comment, RepliesText* repliesText,
                                            std::function<void()> like, std::function<void()> dislike,
-                                           std::function<void()> reply, std::function<void()> del, bool showReply,
-                                           QWidget* parent)
+                                           std::function<void()> reply, std::function<void()> del, bool mine,
+                                           bool showReply, QWidget* parent)
     : QWidget(parent),
       nickname_(comment.nickname.value_or(QString())),
       content_(contentText(comment)),
@@ -123,7 +122,7 @@ RepliseMessageWidget::RepliseMessageWidget(const QvCommentVO& comment, RepliesTe
     if (dislike) dislike();
   });
   if (del) {
-    if (BaseCommentController::isMine(comment)) {
+    if (mine) {
       delete_ = iconButton(QStringLiteral("delete_outline"), false, QStringLiteral("DeleteButton"), this);
       connect(delete_, &QToolButton::clicked, this, [del = std::move(del)] { del(); });
     } else {

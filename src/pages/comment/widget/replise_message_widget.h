@@ -30,9 +30,10 @@ class RepliseMessageWidget : public QWidget {
   static constexpr int kAvatarRadius = 20;
 
   // `repliesText` (may be null) is taken in; an empty `del` leaves the delete-or-report
-  // slot out; `showReply` false hides the reply button (the details page's preview).
+  // slot out, else `mine` (the user's own comment) has it delete and any other report;
+  // `showReply` false hides the reply button (the details page's preview).
   RepliseMessageWidget(const QvCommentVO& comment, RepliesText* repliesText, std::function<void()> like,
-                       std::function<void()> dislike, std::function<void()> reply, std::function<void()> del,
+                       std::function<void()> dislike, std::function<void()> reply, std::function<void()> del, bool mine,
                        bool showReply = true, QWidget* parent = nullptr);
 
   // The content as shown: "@" + nickname + " :" + content when it answers someone.

@@ -4,7 +4,6 @@
 #include "common/values/i18n/translation.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/tap_label.h"
-#include "pages/comment/controller/base_comment_controller.h"
 #include "pages/comment/widget/replise_message_widget.h"
 #include "pages/details/details_style.h"
 #include "pages/details/widget/details_pieces.h"
@@ -87,6 +86,7 @@ void CommentsBlock::update(const CommentsResponse& comments) {
 
 CommentsBlock::Row CommentsBlock::makeRow(const QvCommentVO& comment) {
   const qint64 id = comment.commentId.value_or(0);
+  const bool mine = actions_.isMine(comment);
   // No reply button here; a tap on the text opens the comments.
   auto* widget = new RepliseMessageWidget(
       comment, nullptr, [this, id] { actions_.evaluate(id, CommentMark::like); },
@@ -94,18 +94,18 @@ CommentsBlock::Row CommentsBlock::makeRow(const QvCommentVO& comment) {
       [this, id] {
         if (const QvCommentVO* shown = shownComment(id)) actions_.remove(*shown);
       },
-      false, this);
+      mine, false, this);
   const int padding = details_style::kCommentRowPadding;
   widget->setMargins(QMargins(0, padding, 0, padding));  // in line with the heading
   // As tall as its text needs at the width it is given, however long the comment.
   QSizePolicy policy = widget->sizePolicy();
   policy.setHeightForWidth(true);
   widget->setSizePolicy(policy);
-  return Row{.comment = comment, .mine = BaseCommentController::isMine(comment), .widget = widget};
+  return Row{.comment = comment, .mine = mine, .widget = widget};
 }
 
-bool CommentsBlock::shows(const Row& row, const QvCommentVO& comment) {
-  return row.widget && row.mine == BaseCommentController::isMine(comment) && unmarked(row.comment) == unmarked(comment);
+bool CommentsBlock::shows(const Row& row, const QvCommentVO& comment) const {
+  return row.widget && row.mine == actions_.isMine(comment) && unmarked(row.comment) == unmarked(comment);
 }
 
 const QvCommentVO* CommentsBlock::shownComment(qint64 commentId) const {

@@ -28,6 +28,8 @@ class CommentsBlock : public QWidget {
     // With the mark pressed.
     std::function<void(qint64 commentId, CommentMark type)> evaluate;
     std::function<void(const QvCommentVO& comment)> remove;
+    // The comment is the signed-in user's: it offers a delete, not a report.
+    std::function<bool(const QvCommentVO& comment)> isMine;
   };
 
   CommentsBlock(Actions actions, QWidget* parent);
@@ -45,7 +47,7 @@ class CommentsBlock : public QWidget {
   QWidget* buildHeading();
   Row makeRow(const QvCommentVO& comment);
   // The row's widget shows this comment but for its counts and marks.
-  static bool shows(const Row& row, const QvCommentVO& comment);
+  bool shows(const Row& row, const QvCommentVO& comment) const;
   const QvCommentVO* shownComment(qint64 commentId) const;
   void arrange();
 
