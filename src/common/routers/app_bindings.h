@@ -3,7 +3,8 @@
 // in the route's scope, so that they are made on first lookup and closed with the
 // route. The controllers belong to the subsystems of their pages: each subsystem
 // adds its own at start-up, e.g.
-//   ApplicationBinding::lazyController<MineController>([] { return std::make_unique<MineController>(); });
+//   ApplicationBinding::lazyController<MineController>(
+//       [] { return std::make_unique<MineController>(UserService::to()); });
 
 #include "platform/route.h"
 
