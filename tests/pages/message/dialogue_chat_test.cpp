@@ -74,6 +74,10 @@ class DialogueChatTest : public AccountTest {
     EXPECT_TRUE(spinUntil([&] { return c->initialMaxId().has_value(); }));
     return c;
   }
+  // A page's controller as its builder makes it; the pull counts (or does nothing).
+  DialogueChatController* pageController(DialogueChatController::Pull pull = []() -> QCoro::Task<> { co_return; }) {
+    return new DialogueChatController(UserService::to(), MessageService::to(), subject(), support(), std::move(pull));
+  }
   static QStringList contents(const DialogueChatController& c) {
     QStringList out;
     for (const LocalMessageBody& r : c.rows()) out << r.content.value_or(QString());
@@ -202,12 +206,10 @@ TEST_F(DialogueChatTest, TwoRowsOfOneMessageShowOnce) {
 }
 
 TEST_F(DialogueChatTest, ThePageSendsFromItsInputAndKeepsTextItCannotSend) {
-  DialogueChatPage page(UserService::to(),
-                        new DialogueChatController(UserService::to(), MessageService::to(), subject(), support(),
-                                                   [this]() -> QCoro::Task<> {
-                                                     ++pulls;
-                                                     co_return;
-                                                   }),
+  DialogueChatPage page(UserService::to(), pageController([this]() -> QCoro::Task<> {
+                          ++pulls;
+                          co_return;
+                        }),
                         q("联系客服"), QString());
   page.resize(375, 812);
   page.input()->setPlainText(q("还没登录"));
@@ -225,8 +227,7 @@ TEST_F(DialogueChatTest, ThePageSendsFromItsInputAndKeepsTextItCannotSend) {
 
 // A press on the lines puts the keyboard away; one in the input keeps it there.
 TEST_F(DialogueChatTest, APressOnTheLinesTakesTheFocusFromTheInput) {
-  DialogueChatPage page(new DialogueChatController(subject(), support(), []() -> QCoro::Task<> { co_return; }),
-                        q("联系客服"), QString());
+  DialogueChatPage page(UserService::to(), pageController(), q("联系客服"), QString());
   page.resize(375, 812);
   page.show();
   page.activateWindow();
@@ -252,10 +253,7 @@ TEST_F(DialogueChatTest, APressOnTheLinesTakesTheFocusFromTheInput) {
 }
 
 TEST_F(DialogueChatTest, ALineTheServiceRefusedIsMarkedInRed) {
-  DialogueChatPage page(UserService::to(),
-                        new DialogueChatController(UserService::to(), MessageService::to(), subject(), support(),
-                                                   []() -> QCoro::Task<> { co_return; }),
-                        q("联系客服"), QString());
+  DialogueChatPage page(UserService::to(), pageController(), q("联系客服"), QString());
   page.resize(375, 812);
   page.show();
   signIn();
@@ -282,10 +280,7 @@ TEST_F(DialogueChatTest, ALineThatArrivesAddsOneEntryAndTheLinesShownBeforeStay)
   signIn();
   store("2024-05-01 10:00:00", "one", 71);
   store("2024-05-01 10:01:00", "two", 72, "10001");
-  DialogueChatPage page(UserService::to(),
-                        new DialogueChatController(UserService::to(), MessageService::to(), subject(), support(),
-                                                   []() -> QCoro::Task<> { co_return; }),
-                        q("联系客服"), QString());
+  DialogueChatPage page(UserService::to(), pageController(), q("联系客服"), QString());
   page.resize(375, 812);
   page.show();
   // The entries the list has built, in order.
@@ -335,10 +330,7 @@ TEST_F(DialogueChatTest, ALongChatBuildsOnlyTheLinesInViewAndFollowsTheNewestWhi
   for (int i = 0; i < 200; ++i)
     store(QStringLiteral("2024-05-01 10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')).toUtf8().constData(),
           QString::number(i).toUtf8().constData(), 100 + i);
-  DialogueChatPage page(UserService::to(),
-                        new DialogueChatController(UserService::to(), MessageService::to(), subject(), support(),
-                                                   []() -> QCoro::Task<> { co_return; }),
-                        q("联系客服"), QString());
+  DialogueChatPage page(UserService::to(), pageController(), q("联系客服"), QString());
   page.resize(375, 812);
   page.show();
   platform::ScrollView* view = page.scrollView();
