@@ -8,7 +8,6 @@
 #include "pages/download/download_controller.h"
 #include "pages/payment/recharge_widget.h"
 #include "platform/navigator.h"
-#include "platform/services.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,10 +26,13 @@ QLabel* small(QWidget* parent) {
 QString escaped(const QString& text) { return text.toHtmlEscaped(); }
 }  // namespace
 
-DownloadBotton::DownloadBotton(DownloadController* controller, platform::ObservableBool* shake,
-                               std::function<void()> selectAll, std::function<void()> cancelAll, QWidget* parent)
+DownloadBotton::DownloadBotton(DownloadController* controller, UserService& users, PurchaseService& purchases,
+                               platform::ObservableBool* shake, std::function<void()> selectAll,
+                               std::function<void()> cancelAll, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
+      users_(users),
+      purchases_(purchases),
       shake_(shake),
       selectAll_(std::move(selectAll)),
       cancelAll_(std::move(cancelAll)) {
@@ -82,21 +84,17 @@ DownloadBotton::DownloadBotton(DownloadController* controller, platform::Observa
   actions->addWidget(right_);
   column->addLayout(actions);
 
-  if (auto* users = platform::Services::tryFind<UserService>()) {
-    signedIn_ = users->isLogin();
-    balance_ = users->profile().balance.value_or(0);
-    connect(users, &UserService::profileChanged, this, [this] { onProfile(); });
-  }
-  connect(&PurchaseService::instance(), &PurchaseService::inFlightChanged, this, [this] { refresh(); });
+  signedIn_ = users_.isLogin();
+  balance_ = users_.profile().balance.value_or(0);
+  connect(&users_, &UserService::profileChanged, this, [this] { onProfile(); });
+  connect(&purchases_, &PurchaseService::inFlightChanged, this, [this] { refresh(); });
   updateOffer();
   refresh();
 }
 
 void DownloadBotton::onProfile() {
-  auto* users = platform::Services::tryFind<UserService>();
-  if (!users) return;
-  signedIn_ = users->isLogin();
-  balance_ = users->profile().balance.value_or(0);
+  signedIn_ = users_.isLogin();
+  balance_ = users_.profile().balance.value_or(0);
   locked_ = 0;
   price_ = 0;
   kind_ = Kind::none;
@@ -120,12 +118,11 @@ void DownloadBotton::setInputs(bool selectAllOffered, int count, const QString& 
 void DownloadBotton::updateOffer() {
   action_ = DownloadBarRules::Action::download;
   if (count_ == 0 || !controller_) return;
-  auto* users = platform::Services::tryFind<UserService>();
   QList<ChapterInfo> chosen;
   for (const auto& entry : controller_->entries())
     if (entry.selected) chosen << entry.chapter;
-  const DownloadBarRules::Offer offer = DownloadBarRules::offer(chosen, controller_->book(), users && users->isLogin(),
-                                                                users && users->ifVip(), balance_);
+  const DownloadBarRules::Offer offer =
+      DownloadBarRules::offer(chosen, controller_->book(), users_.isLogin(), users_.ifVip(), balance_);
   action_ = offer.action;
   locked_ = offer.locked;
   if (offer.price) {
@@ -182,8 +179,8 @@ void DownloadBotton::refresh() {
   left_->setText(selectAllOffered_ ? QStringLiteral("全选") : QStringLiteral("取消"));
   right_->setText(DownloadBarRules::label(action_));
   // No second purchase of the book while one is out.
-  const bool buying = controller_ && PurchaseService::instance().inFlight(
-                                         PurchaseService::bookKey(controller_->book().bookId.value_or(QString())));
+  const bool buying =
+      controller_ && purchases_.inFlight(PurchaseService::bookKey(controller_->book().bookId.value_or(QString())));
   right_->setEnabled(count_ > 0 && !buying);
 }
 

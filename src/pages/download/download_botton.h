@@ -15,7 +15,9 @@
 #include <functional>
 
 class DownloadController;
+class PurchaseService;
 class QLabel;
+class UserService;
 class QPushButton;
 
 class DownloadBotton : public QWidget {
@@ -24,8 +26,9 @@ class DownloadBotton : public QWidget {
  public:
   using Kind = DownloadBarRules::Kind;
 
-  DownloadBotton(DownloadController* controller, platform::ObservableBool* shake, std::function<void()> selectAll,
-                 std::function<void()> cancelAll, QWidget* parent = nullptr);
+  DownloadBotton(DownloadController* controller, UserService& users, PurchaseService& purchases,
+                 platform::ObservableBool* shake, std::function<void()> selectAll, std::function<void()> cancelAll,
+                 QWidget* parent = nullptr);
 
   // New inputs from the page at each of its builds.
   void setInputs(bool selectAllOffered, int count, const QString& estimate);
@@ -51,6 +54,8 @@ class DownloadBotton : public QWidget {
   QCoro::Task<> confirmAndPay(PaymentType type, QStringList ids);
 
   QPointer<DownloadController> controller_;
+  UserService& users_;
+  PurchaseService& purchases_;
   platform::ObservableBool* shake_;
   std::function<void()> selectAll_;
   std::function<void()> cancelAll_;

@@ -33,8 +33,9 @@ void DownloadChapterViewModde::initDownload(DownloadStatus status) {
   local->cancelled = false;
 }
 
-DownloadController::DownloadController(FreeSpaceProbe freeSpaceProbe)
-    : freeSpaceProbe_(freeSpaceProbe ? std::move(freeSpaceProbe) : FreeSpaceProbe(&storageFreeSpace)) {}
+DownloadController::DownloadController(PurchaseService& purchases, FreeSpaceProbe freeSpaceProbe)
+    : purchases_(purchases),
+      freeSpaceProbe_(freeSpaceProbe ? std::move(freeSpaceProbe) : FreeSpaceProbe(&storageFreeSpace)) {}
 
 void DownloadController::analysisArguments(const QVariantMap& arguments) {
   const QVariant argument = arguments.value(QStringLiteral("book"));
@@ -189,13 +190,15 @@ QCoro::Task<> DownloadController::downloadChapter() {
 
 QCoro::Task<DownloadController::Purchase> DownloadController::buy(PaymentType type, QStringList chapterIds) {
   const QPointer<DownloadController> self(this);
+  // The service outlives the page; the controller may not outlive the payment.
+  PurchaseService& purchases = purchases_;
   PaymentRequest request{.type = type, .bookId = book().bookId, .itemIds = chapterIds};
   // What was chosen is downloaded once bought: its rows are written before the payment goes.
   PurchaseDownload reserved;
   const std::function<QCoro::Task<>()> reserve = [&]() -> QCoro::Task<> {
     if (self) reserved = co_await self->reserveForPurchase();
   };
-  const PurchaseService::Result result = co_await PurchaseService::instance().payment(std::move(request), reserve);
+  const PurchaseService::Result result = co_await purchases.payment(std::move(request), reserve);
   if (result.outcome == PurchaseService::Outcome::busy) co_return Purchase{result, 0};
   if (result.outcome == PurchaseService::Outcome::bought && self)
     self->markBought(type == PaymentType::chosenChapters ? chapterIds : QStringList());

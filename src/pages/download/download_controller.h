@@ -39,7 +39,7 @@ class DownloadController : public QObject {
   using FreeSpaceProbe = std::function<std::optional<double>(const QString& folder)>;
 
   // Without a probe, the file system's own answer.
-  explicit DownloadController(FreeSpaceProbe freeSpaceProbe = {});
+  explicit DownloadController(PurchaseService& purchases, FreeSpaceProbe freeSpaceProbe = {});
 
   void analysisArguments(const QVariantMap& arguments);
   QCoro::Task<> loadData();
@@ -81,6 +81,7 @@ class DownloadController : public QObject {
   // The entry at `index` takes the shared chapter's marks; its estimated size stays.
   void followChapter(int index);
 
+  PurchaseService& purchases_;
   FreeSpaceProbe freeSpaceProbe_;
   std::shared_ptr<BookInfoState> state_;
   QMetaObject::Connection watching_;

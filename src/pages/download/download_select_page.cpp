@@ -70,7 +70,8 @@ void DownloadSelectItem::paintEvent(QPaintEvent*) {
   }
 }
 
-DownloadSelectPage::DownloadSelectPage(DownloadController* controller, QWidget* parent)
+DownloadSelectPage::DownloadSelectPage(DownloadController* controller, UserService& users, PurchaseService& purchases,
+                                       QWidget* parent)
     : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("DownloadSelectPage"));
   auto* column = whitePageColumn(this);
@@ -115,7 +116,7 @@ DownloadSelectPage::DownloadSelectPage(DownloadController* controller, QWidget* 
   column->addWidget(grid_->inScrollArea(QMargins(15, 8, 15, 8), this), 1);
 
   bar_ = new DownloadBotton(
-      controller, &shake_, [this] { onSelectAll(); }, [this] { onCancelAll(); }, this);
+      controller, users, purchases, &shake_, [this] { onSelectAll(); }, [this] { onCancelAll(); }, this);
   column->addWidget(bar_);
 
   if (controller_) {

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 class DownloadController;
+class PurchaseService;
+class UserService;
 class DownloadBotton;
 class OfflineGrid;
 class QLabel;
@@ -39,7 +41,8 @@ class DownloadSelectPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit DownloadSelectPage(DownloadController* controller, QWidget* parent = nullptr);
+  DownloadSelectPage(DownloadController* controller, UserService& users, PurchaseService& purchases,
+                     QWidget* parent = nullptr);
 
   bool onSelect(int index);
   // A tap on the tile of the entry at `index`: onSelect, and a redraw when it changed.

@@ -69,11 +69,12 @@ void PagePlugins::install() {
     const platform::Navigator* navigator = platform::Navigator::root();
     return new ReadBookPage(route.arguments(), navigator ? navigator->size() : QSize(375, 812), makePageHost());
   });
-  DownloadBinding::lazyController<DownloadController>([] { return std::make_unique<DownloadController>(); });
+  DownloadBinding::lazyController<DownloadController>(
+      [] { return std::make_unique<DownloadController>(PurchaseService::instance()); });
   AppPages::setPageBuilder(AppRoutes::download, [](const platform::Route& route) {
     auto& controller = platform::Services::find<DownloadController>();
     controller.analysisArguments(route.arguments());
-    return new DownloadSelectPage(&controller);
+    return new DownloadSelectPage(&controller, UserService::to(), PurchaseService::instance());
   });
   StoreOpeners::setDownloadRecords(&DownloadBookView::open);
   ReadPage::install();

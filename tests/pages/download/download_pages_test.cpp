@@ -4,6 +4,8 @@
 
 #include "common/extension/new_pull_ordinary_refresh_widget.h"
 #include "common/services/book_info_state.h"
+#include "common/services/collection_service.h"
+#include "common/services/purchase_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/widgets/back_app_bar.h"
@@ -303,12 +305,15 @@ class DownloadPageTest : public OfflinePagesTest {
   void open(BookDetailResponse book) {
     // Each case opens its own book, not the shared state of the case before.
     BookInfoCache::remove(book.bookId.value_or(QString()));
-    controller = std::make_unique<DownloadController>([](const QString&) { return std::optional<double>(2048.0); });
+    controller = std::make_unique<DownloadController>(PurchaseService::instance(),
+                                                      [](const QString&) { return std::optional<double>(2048.0); });
     QVariantMap arguments;
     arguments.insert(QStringLiteral("book"), QVariant::fromValue(book));
     controller->analysisArguments(arguments);
     QSignalSpy updated(controller.get(), &DownloadController::updated);
-    page = std::make_unique<DownloadSelectPage>(controller.get());
+    // Signed out unless the case has signed in.
+    auto& users = platform::Services::findOrMake<UserService>();
+    page = std::make_unique<DownloadSelectPage>(controller.get(), users, PurchaseService::instance());
     page->resize(375, 812);
     ASSERT_TRUE(updated.count() > 0 || updated.wait(30000));
   }
@@ -326,6 +331,8 @@ class DownloadPageTest : public OfflinePagesTest {
   std::unique_ptr<DownloadSelectPage> page;
 };
 
+    // The page of the case before holds the account it was given.
+    page.reset();
 // Each offline page stands under the one shared bar, and a press on one of its icons
 // takes no focus, so no focus frame is left drawn around it.
 TEST_F(DownloadPageTest, TheOfflinePagesWearTheSharedBarWhoseIconsTakeNoFocus) {

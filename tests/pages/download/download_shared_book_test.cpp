@@ -33,13 +33,14 @@ class DownloadSharedBookTest : public EngineTest {
     await(DownloadCtrl::getInstance().start());
     // The details page has put the book in the cache before it opens "/download".
     state = BookInfoCache::put(sharedBook());
-    controller = std::make_unique<DownloadController>([](const QString&) { return std::optional<double>(100.0); });
+    controller = std::make_unique<DownloadController>(PurchaseService::instance(),
+                                                      [](const QString&) { return std::optional<double>(100.0); });
     QVariantMap arguments;
     // The route carries a copy; the page must still work on the shared one.
     arguments.insert(QStringLiteral("book"), QVariant::fromValue(sharedBook()));
     controller->analysisArguments(arguments);
     QSignalSpy updated(controller.get(), &DownloadController::updated);
-    page = std::make_unique<DownloadSelectPage>(controller.get());
+    page = std::make_unique<DownloadSelectPage>(controller.get(), users, PurchaseService::instance());
     page->resize(375, 812);
     ASSERT_TRUE(updated.count() > 0 || updated.wait(30000));
   }
