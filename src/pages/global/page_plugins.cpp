@@ -80,7 +80,7 @@ void PagePlugins::install() {
   ReadPage::install();
 
   AppPages::setPageBuilder(AppRoutes::player, [](const platform::Route&) {
-    return new PlayerPage(PlayerManager::getInstance(), makePageHost());
+    return new PlayerPage(PlayerManager::getInstance(), DetailsService::to(), makePageHost());
   });
   PlayerManager::setMiniPlayerFactory([] { return makeMiniPlayer(PlayerManager::getInstance().audioHandler()); });
   AudioPageBridge::setFactory(

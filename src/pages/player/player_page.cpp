@@ -7,14 +7,15 @@
 #include "data/entities/book_detail.h"
 #include "pages/player/player_widget.h"
 
-PlayerPage::PlayerPage(PlayerManager& manager, PageHost* host, QWidget* parent) : QWidget(parent) {
+PlayerPage::PlayerPage(PlayerManager& manager, DetailsService& details, PageHost* host, QWidget* parent)
+    : QWidget(parent) {
   setAutoFillBackground(true);
   host->hostPage(this);
-  player_ = new PlayerWidget(manager, this);
+  player_ = new PlayerWidget(manager, details, this);
   // The player's own purchase requests; a bought chapter starts playing again.
   manager.addPurchaseHost(host);
-  host->setReloadAfterPurchase([](const PurchaseResourcesObject& purchase) {
-    DetailsService::to().play(purchase.chapterIndex, purchase.pb->book());
+  host->setReloadAfterPurchase([details = &details](const PurchaseResourcesObject& purchase) {
+    details->play(purchase.chapterIndex, purchase.pb->book());
   });
   popUp_ = new BottomPopUpWidget(host, BottomPopUpReader{});
   host->setBottomSheet(popUp_);

@@ -9,6 +9,7 @@
 #include <optional>
 
 class BottomPopUpWidget;
+class DetailsService;
 class PageHost;
 class PlayerManager;
 class PlayerWidget;
@@ -19,7 +20,7 @@ class PlayerPage final : public QWidget {
 
  public:
   // Becomes `host`'s page; its sheet opens the player's purchases.
-  PlayerPage(PlayerManager& manager, PageHost* host, QWidget* parent = nullptr);
+  PlayerPage(PlayerManager& manager, DetailsService& details, PageHost* host, QWidget* parent = nullptr);
 
   PlayerWidget* player() const { return player_; }
   BottomPopUpWidget* purchaseSheet() const { return popUp_; }

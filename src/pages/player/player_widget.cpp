@@ -27,8 +27,8 @@ namespace {
 constexpr int kBarHeight = BackAppBar::kHeight;
 }
 
-PlayerWidget::PlayerWidget(PlayerManager& manager, QWidget* parent)
-    : QWidget(parent), manager_(manager), handler_(manager.audioHandler()) {
+PlayerWidget::PlayerWidget(PlayerManager& manager, DetailsService& details, QWidget* parent)
+    : QWidget(parent), manager_(manager), details_(details), handler_(manager.audioHandler()) {
   setAutoFillBackground(true);
   listController_ = new ChapterTitleListControllor(this);
   sheetController_ = new SlidingSheetController(this);
@@ -40,9 +40,9 @@ PlayerWidget::PlayerWidget(PlayerManager& manager, QWidget* parent)
   // A flat icon, as the bar's back arrow: no frame under the pointer.
   list_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
   connect(list_, &QToolButton::clicked, this, [this] {
-    detached(DetailsService::to().popChapterListBottom(sheetController_, listController_,
-                                                       manager_.playlist().value(QStringLiteral("bookId")).toString(),
-                                                       manager_.playIndex()),
+    detached(details_.popChapterListBottom(sheetController_, listController_,
+                                           manager_.playlist().value(QStringLiteral("bookId")).toString(),
+                                           manager_.playIndex()),
              QStringLiteral("chapter sheet"));
   });
   bar_->addAction(list_);
@@ -113,7 +113,7 @@ void PlayerWidget::show(const std::optional<MediaItem>& item) {
     delete info_;
     info_ = nullptr;
     if (withText) {
-      info_ = new TTsPlayerInfo(handler_, *item, body_);
+      info_ = new TTsPlayerInfo(handler_, details_, *item, body_);
       column->insertWidget(1, info_);
     }
   }

@@ -12,6 +12,7 @@
 
 class BackAppBar;
 class ChapterTitleListControllor;
+class DetailsService;
 class PlayerCtrl;
 class PlayerManager;
 class SlidingSheet;
@@ -23,7 +24,7 @@ class PlayerWidget final : public QWidget {
   Q_OBJECT
 
  public:
-  PlayerWidget(PlayerManager& manager, QWidget* parent = nullptr);
+  PlayerWidget(PlayerManager& manager, DetailsService& details, QWidget* parent = nullptr);
 
   QLabel* title() const { return title_; }
   QToolButton* listButton() const { return list_; }
@@ -42,6 +43,7 @@ class PlayerWidget final : public QWidget {
   void show(const std::optional<MediaItem>& item);
 
   PlayerManager& manager_;
+  DetailsService& details_;
   QPointer<BaseAudioHandler> handler_;
   BackAppBar* bar_;
   QLabel* title_;

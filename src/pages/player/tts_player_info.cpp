@@ -14,8 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TTsPlayerInfo::TTsPlayerInfo(BaseAudioHandler* handler, MediaItem item, QWidget* parent)
-    : QWidget(parent), item_(std::move(item)) {
+TTsPlayerInfo::TTsPlayerInfo(BaseAudioHandler* handler, DetailsService& details, MediaItem item, QWidget* parent)
+    : QWidget(parent), details_(details), item_(std::move(item)) {
   setFixedHeight(player_style::kInfoHeight);
   setCursor(Qt::PointingHandCursor);
   auto* row = new QHBoxLayout(this);
@@ -72,15 +72,16 @@ void TTsPlayerInfo::open() {
     return;
   }
   detached(
-      [](QPointer<platform::Navigator> navigator, MediaItem item, int pastQuantity) -> QCoro::Task<> {
-        std::optional<BookDetailResponse> book = co_await DetailsService::to().refreshBook(item.bookId());
+      [](DetailsService& details, QPointer<platform::Navigator> navigator, MediaItem item,
+         int pastQuantity) -> QCoro::Task<> {
+        std::optional<BookDetailResponse> book = co_await details.refreshBook(item.bookId());
         // A reload that finds no book opens no reader.
         if (!book || !navigator) co_return;
         navigator->pushNamed(AppRoutes::readBook, {{QStringLiteral("book"), QVariant::fromValue(*book)},
                                                    {QStringLiteral("chapterId"), item.id},
                                                    {QStringLiteral("pastQuantity"), pastQuantity},
                                                    {QStringLiteral("ifFollowAlong"), true}});
-      }(QPointer<platform::Navigator>(navigator), item_, pastQuantity_),
+      }(details_, QPointer<platform::Navigator>(navigator), item_, pastQuantity_),
       QStringLiteral("open the reader"));
 }
 

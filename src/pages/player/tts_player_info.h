@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QWidget>
 
+class DetailsService;
+
 class TTsPlayerInfo final : public QWidget {
   Q_OBJECT
 
  public:
-  TTsPlayerInfo(BaseAudioHandler* handler, MediaItem item, QWidget* parent = nullptr);
+  TTsPlayerInfo(BaseAudioHandler* handler, DetailsService& details, MediaItem item, QWidget* parent = nullptr);
 
   int pastQuantity() const { return pastQuantity_; }
   QLabel* text() const { return text_; }
@@ -29,6 +31,7 @@ class TTsPlayerInfo final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  DetailsService& details_;
   MediaItem item_;
   void elide();
 

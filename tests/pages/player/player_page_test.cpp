@@ -120,6 +120,8 @@ class PlayerPageTest : public ::testing::Test {
     await(StorageService::init());
     manager = &platform::Services::put(std::make_unique<PlayerManager>(player_testing::fakeBackends(&audio, &speech)));
     await(manager->initAudio());
+    // The list button asks it for the chapter sheet, the follow-along bar for the book.
+    details = &platform::Services::put(std::make_unique<DetailsService>());
     window = std::make_unique<QWidget>();
     window->resize(375, 812);
     navigator = new platform::Navigator(window.get());
@@ -148,7 +150,7 @@ class PlayerPageTest : public ::testing::Test {
     PlayerPage* page = nullptr;
     platform::RouteResult r =
         navigator->push(platform::RoutePage{QStringLiteral("/player"), [&](const platform::Route&) {
-                                              page = new PlayerPage(*manager, new PageHost(sheets));
+                                              page = new PlayerPage(*manager, *details, new PageHost(sheets));
                                               return page;
                                             }});
     if (result) *result = r;
@@ -156,6 +158,7 @@ class PlayerPageTest : public ::testing::Test {
   }
 
   PlayerManager* manager = nullptr;
+  DetailsService* details = nullptr;
   FakeAudioPlayer* audio = nullptr;
   FakeSpeechEngine* speech = nullptr;
   std::unique_ptr<QWidget> window;
@@ -358,8 +361,6 @@ TEST_F(PlayerPageTest, ALockedChapterOpensThePurchaseSheetTitledWithItsName) {
 // The chapter sheet shows the book's state while it is open: a chapter that the player finds
 // bought (after a purchase anywhere) loses its lock there without reopening the page.
 TEST_F(PlayerPageTest, TheChapterSheetFollowsTheLocksOfTheBookWhileOpen) {
-  // The list button asks the details service for the sheet.
-  platform::Services::put(std::make_unique<DetailsService>());
   QVariantMap locked = playlist("4");
   QList<ChapterInfo> chapters = locked.value(QStringLiteral("list")).value<QList<ChapterInfo>>();
   chapters[1].lockIconStatus = ChapterLock::mustBeBought;
@@ -414,7 +415,6 @@ TEST_F(PlayerPageTest, TheMiniPlayerStandsOnAPaintedShadowWithoutGraphicsEffects
 // pointer's: the focus a sheet hands on when it opens never lands on one and leaves a
 // frame drawn around it.
 TEST_F(PlayerPageTest, NoIconButtonOfThePlayerItsSheetOrTheMiniPlayerTakesTheFocus) {
-  platform::Services::put(std::make_unique<DetailsService>());
   detached(manager->initPlaylistAndPlay(0, 0, playlist("2"), QStringLiteral("一二三四"), 0), QStringLiteral("listen"));
   ASSERT_TRUE(spinUntil([&] { return speech && !speech->spoken.empty(); }));
   PlayerPage* page = openPlayer();
