@@ -6,6 +6,7 @@
 
 #include "book_steps.h"
 #include "catalogue.h"
+#include "common/services/storage_service.h"
 #include "common/utils/list/load_tag_builder.h"
 #include "common/utils/list/locked_chapter_face.h"
 #include "common/utils/panel/panel_control.h"
@@ -42,7 +43,7 @@ class ComicFlow : public flow::FlowTest {
  protected:
   // The mode as an earlier run stored it: turnPagesWay 0 scrolls, 1 pages; single 1 shows spreads.
   static void readWith(int turnPagesWay, int single) {
-    testing_support::await(comic::ComicSettingStorage::set(std::nullopt, single, turnPagesWay));
+    testing_support::await(comic::ComicSettingStorage::set(StorageService::to(), std::nullopt, single, turnPagesWay));
   }
 
   ::testing::AssertionResult openComicFromHome() {

@@ -2,6 +2,8 @@
 
 #include "common/routers/app_bindings.h"
 #include "common/routers/app_pages.h"
+#include "common/services/details_service.h"
+#include "common/services/storage_service.h"
 #include "common/utils/list/chapter_open_failure.h"
 #include "common/utils/list/load_tag_builder.h"
 #include "common/utils/list/shared_entries.h"
@@ -27,12 +29,16 @@ constexpr double kCommentsMarginTop = 20;
 }  // namespace
 
 void ReadPage::install() {
-  AppPages::setPageBuilder(AppRoutes::read, [](const platform::Route& route) { return build(route, makePageHost()); });
+  AppPages::setPageBuilder(AppRoutes::read, [](const platform::Route& route) {
+    return build(route, makePageHost(), DetailsService::to(), StorageService::to());
+  });
   ReadBinding::lazyController<ComicReadController>([] { return std::make_unique<ComicReadController>(); });
-  ScreenOrientation::setStoredDirectionSource([] { return comic::ComicSettingStorage::load().direction; });
+  ScreenOrientation::setStoredDirectionSource(
+      [] { return comic::ComicSettingStorage::load(StorageService::to()).direction; });
 }
 
-ReadPage* ReadPage::build(const platform::Route& route, PageHost* host) {
+ReadPage* ReadPage::build(const platform::Route& route, PageHost* host, DetailsService& details,
+                          StorageService& storage) {
   ComicReadController* controller = platform::Services::tryFind<ComicReadController>();
   std::unique_ptr<ComicReadController> own;
   if (!controller || controller->property(kInUse).toBool()) {
@@ -41,12 +47,13 @@ ReadPage* ReadPage::build(const platform::Route& route, PageHost* host) {
   }
   controller->setProperty(kInUse, true);
   controller->analysisArguments(route.arguments());
-  auto* page = new ReadPage(controller, host);
+  auto* page = new ReadPage(controller, host, details, storage);
   if (own) own.release()->setParent(page);
   return page;
 }
 
-ReadPage::ReadPage(ComicReadController* controller, PageHost* host, QWidget* parent)
+ReadPage::ReadPage(ComicReadController* controller, PageHost* host, DetailsService& details, StorageService& storage,
+                   QWidget* parent)
     : QWidget(parent), readController_(controller) {
   host->hostPage(this);
   host->setReloadAfterPurchase(PageHost::reopeningIn(controller));
@@ -56,10 +63,10 @@ ReadPage::ReadPage(ComicReadController* controller, PageHost* host, QWidget* par
   imageCache_ = &CustomCacheManager::myInstance();
   cacheOpening_ = imageCache_->beginOpening();
   controller->loadData();
-  const comic::SettingStorage stored = comic::ComicSettingStorage::load();
+  const comic::SettingStorage stored = comic::ComicSettingStorage::load(storage);
   // The book's own turn way stands in for the stored mode without being stored.
   const int way = controller->turnWay == -1 ? stored.turnPagesWay : controller->turnWay;
-  settings_ = new comic::SettingNotifierWidget(stored.single, way, stored.direction, this);
+  settings_ = new comic::SettingNotifierWidget(storage, stored.single, way, stored.direction, this);
   ComicEntryParts parts;
   ComicReadController* owner = controller;
   parts.loadTag = [owner] { return std::make_shared<LoadTagBuilder>(owner, LoadTagBuilder::OnFailure::offerRetry); };
@@ -72,7 +79,7 @@ ReadPage::ReadPage(ComicReadController* controller, PageHost* host, QWidget* par
                                       owner->findIfNeedInitSing(item.bookId, item.chapterId), host,
                                       QMarginsF(0, kCommentsMarginTop, 0, 0));
   };
-  body_ = new SlideView(controller, settings_, std::move(parts), ComicEntryContext{}, this);
+  body_ = new SlideView(controller, settings_, details, std::move(parts), ComicEntryContext{}, this);
   ReadingKeys::install(this, body_->panelControl(), [body = QPointer<SlideView>(body_)](bool forward, bool line) {
     if (ComicDirection* mode = body ? body->manager()->activeDirection() : nullptr) mode->step(forward, line);
   });

@@ -6,8 +6,10 @@
 #include <QWidget>
 
 class BottomPopUpWidget;
+class DetailsService;
 class MyCacheManager;
 class PageHost;
+class StorageService;
 #include "pages/comic/controller/comic_read_controller.h"
 class SlideView;
 
@@ -28,11 +30,14 @@ class ReadPage : public QWidget {
   static void install();
   // The page of a "/read" route, `host`'s page: the route's registered controller, or one of
   // its own when another open reader already uses that one.
-  static ReadPage* build(const platform::Route& route, PageHost* host);
+  static ReadPage* build(const platform::Route& route, PageHost* host, DetailsService& details,
+                         StorageService& storage);
 
   // `controller` has read the route's arguments; the page clears its cache and opens the book.
-  // Its bottom pop-up opens the reader's purchases and comments through `host`.
-  ReadPage(ComicReadController* controller, PageHost* host, QWidget* parent = nullptr);
+  // Its bottom pop-up opens the reader's purchases and comments through `host`; its chapter
+  // sheet comes from `details`, its stored mode from `storage`.
+  ReadPage(ComicReadController* controller, PageHost* host, DetailsService& details, StorageService& storage,
+           QWidget* parent = nullptr);
   ~ReadPage() override;
 
   ComicReadController* readController() const { return readController_; }

@@ -21,14 +21,10 @@ class ComicSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     storage = std::make_unique<StorageService>(dir.path());
-    ComicSettingStorage::setStorage(storage.get());
     ComicSettingStorage::resetCache();
     platform::SystemUi::instance().reset();
   }
-  void TearDown() override {
-    ComicSettingStorage::setStorage(nullptr);
-    ComicSettingStorage::resetCache();
-  }
+  void TearDown() override { ComicSettingStorage::resetCache(); }
   QString stored() const { return storage->getString(StorageKeys::kComicSettingStorage); }
 
   QTemporaryDir dir;
@@ -36,24 +32,24 @@ class ComicSettingsTest : public ::testing::Test {
 };
 
 TEST_F(ComicSettingsTest, DefaultsUntilTheFirstChangeThenTheStoredText) {
-  EXPECT_EQ(ComicSettingStorage::load(), (SettingStorage{0, 0, 0}));
+  EXPECT_EQ(ComicSettingStorage::load(*storage), (SettingStorage{0, 0, 0}));
   EXPECT_FALSE(storage->containsKey(StorageKeys::kComicSettingStorage));
-  await(ComicSettingStorage::set(std::nullopt, 1, std::nullopt));
+  await(ComicSettingStorage::set(*storage, std::nullopt, 1, std::nullopt));
   EXPECT_EQ(stored(), R"({"single":1,"direction":0,"turnPagesWay":0})");
-  await(ComicSettingStorage::set(std::nullopt, std::nullopt, 1));
+  await(ComicSettingStorage::set(*storage, std::nullopt, std::nullopt, 1));
   EXPECT_EQ(stored(), R"({"single":1,"direction":0,"turnPagesWay":1})");
-  EXPECT_EQ(ComicSettingStorage::load(), (SettingStorage{1, 0, 1}));
+  EXPECT_EQ(ComicSettingStorage::load(*storage), (SettingStorage{1, 0, 1}));
   // A later run reads what was written.
   ComicSettingStorage::resetCache();
-  EXPECT_EQ(ComicSettingStorage::load(), (SettingStorage{1, 0, 1}));
+  EXPECT_EQ(ComicSettingStorage::load(*storage), (SettingStorage{1, 0, 1}));
 }
 
 TEST_F(ComicSettingsTest, ADirectionIsStoredAndTurnsTheScreen) {
   ASSERT_EQ(ScreenOrientation::getOrientation(), platform::Orientation::portrait);
-  await(ComicSettingStorage::set(1, std::nullopt, std::nullopt));
-  EXPECT_EQ(ComicSettingStorage::load().direction, 1);
+  await(ComicSettingStorage::set(*storage, 1, std::nullopt, std::nullopt));
+  EXPECT_EQ(ComicSettingStorage::load(*storage).direction, 1);
   EXPECT_EQ(ScreenOrientation::getOrientation(), platform::Orientation::landscape);
-  await(ComicSettingStorage::set(0, std::nullopt, std::nullopt));
+  await(ComicSettingStorage::set(*storage, 0, std::nullopt, std::nullopt));
   EXPECT_EQ(ScreenOrientation::getOrientation(), platform::Orientation::portrait);
 }
 
@@ -67,7 +63,7 @@ TEST_F(ComicSettingsTest, UnreadableTextsReadAsDefaultsMemberByMember) {
   for (const auto& [text, expected] : cases) {
     await(storage->setString(StorageKeys::kComicSettingStorage, text));
     ComicSettingStorage::resetCache();
-    EXPECT_EQ(ComicSettingStorage::load(), expected) << text;
+    EXPECT_EQ(ComicSettingStorage::load(*storage), expected) << text;
   }
 }
 

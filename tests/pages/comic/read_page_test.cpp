@@ -199,7 +199,7 @@ TEST_F(ReadPageTest, AScrambledChapterShowsItsPlainPixelsInTheStoredVerticalMode
 }
 
 TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
-  await(comic::ComicSettingStorage::set(std::nullopt, 1, 0));  // vertical, two pages when paging
+  await(comic::ComicSettingStorage::set(StorageService::to(), std::nullopt, 1, 0));  // vertical, two pages when paging
   ReadPage* page = open("100101", 1);
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   EXPECT_EQ(page->body()->mode(), ComicMode::two);
@@ -211,7 +211,7 @@ TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
     spinUntil(allImagesShown);
     screenshot(app, "two_page");
   }
-  EXPECT_EQ(comic::ComicSettingStorage::load().turnPagesWay, 0);
+  EXPECT_EQ(comic::ComicSettingStorage::load(StorageService::to()).turnPagesWay, 0);
   EXPECT_EQ(StorageService::to().getString(StorageKeys::kComicSettingStorage),
             R"({"single":1,"direction":0,"turnPagesWay":0})");
 }
@@ -222,7 +222,7 @@ TEST_F(ReadPageTest, TheBooksTurnWayOverridesTheStoredModeWithoutStoringIt) {
 TEST_F(ReadPageTest, InLandscapeTheTwoPagesOfASpreadMeetAtTheSpine) {
   app->resize(375, 812);
   app->show();
-  await(comic::ComicSettingStorage::set(1, 1, 1));  // landscape, two pages, paging
+  await(comic::ComicSettingStorage::set(StorageService::to(), 1, 1, 1));  // landscape, two pages, paging
   ReadPage* page = open("100101");
   ASSERT_TRUE(spinUntil([&] { return loaded(page); }));
   ASSERT_EQ(page->body()->mode(), ComicMode::two);

@@ -4,6 +4,7 @@
 
 #include "pages/login/login_page.h"
 #include "canned.h"
+#include "common/services/details_service.h"
 #include "common/services/message_service.h"
 #include "common/utils/tools/aes_utils.h"
 #include "common/values/i18n/translation.h"
@@ -276,6 +277,8 @@ TEST_F(LoginPageTest, ASessionEndedBeforeItsCatchUpsFireAsksForNothing) {
 TEST_F(LoginPageTest, SigningInOverTheComicReaderMakesItReloadItsBook) {
   int reloads = 0;
   LoginController::setReaderReload([&] { ++reloads; });
+  // The reader's chapter sheet comes from it.
+  Services::put(std::make_unique<DetailsService>());
   navigator->pop();
   navigator->pushNamed(AppRoutes::read);
   navigator->pushNamed(AppRoutes::signIn);

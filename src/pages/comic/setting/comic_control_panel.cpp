@@ -124,7 +124,7 @@ ReadControlButton::ReadControlButton(const QString& bookId, const QString& title
   row->addStretch();
 }
 
-ControlPanel::ControlPanel(ComicReadController* controller, SlidingSheetController* sheet,
+ControlPanel::ControlPanel(ComicReadController* controller, DetailsService& details, SlidingSheetController* sheet,
                            ChapterTitleListControllor* chapters, SettingNotifierWidget* settings, QWidget* parent)
     : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
@@ -135,10 +135,9 @@ ControlPanel::ControlPanel(ComicReadController* controller, SlidingSheetControll
   QPointer<ChapterTitleListControllor> chaptersRef = chapters;
   auto* buttons = new ReadControlButton(
       controller->bookId(), controller->book().title.value_or(QString()),
-      [owner, sheetRef, chaptersRef] {
+      [details = &details, owner, sheetRef, chaptersRef] {
         if (owner && sheetRef && chaptersRef)
-          detached(DetailsService::to().popChapterListBottom(sheetRef, chaptersRef, owner->bookId(),
-                                                             owner->currentChapterIndex),
+          detached(details->popChapterListBottom(sheetRef, chaptersRef, owner->bookId(), owner->currentChapterIndex),
                    QStringLiteral("chapter list"));
       },
       controller, this);

@@ -9,6 +9,7 @@
 
 class ChapterTitleListControllor;
 class ComicReadController;
+class DetailsService;
 class SlidingSheetController;
 
 namespace comic {
@@ -44,8 +45,8 @@ class ControlPanel : public QWidget {
   Q_OBJECT
 
  public:
-  ControlPanel(ComicReadController* controller, SlidingSheetController* sheet, ChapterTitleListControllor* chapters,
-               SettingNotifierWidget* settings, QWidget* parent = nullptr);
+  ControlPanel(ComicReadController* controller, DetailsService& details, SlidingSheetController* sheet,
+               ChapterTitleListControllor* chapters, SettingNotifierWidget* settings, QWidget* parent = nullptr);
   ReadSettingMenu* menu() const { return menu_; }
 
  private:

@@ -12,11 +12,6 @@ std::optional<SettingStorage>& cachedSettings() {
   return cached;
 }
 
-StorageService*& givenStorage() {
-  static StorageService* storage = nullptr;
-  return storage;
-}
-
 int integerOf(const nlohmann::ordered_json& map, const char* key) {
   const auto it = map.find(key);
   if (it == map.end() || !it->is_number_integer()) return 0;
@@ -42,17 +37,11 @@ nlohmann::ordered_json SettingStorage::toJson() const {
   return j;
 }
 
-void ComicSettingStorage::setStorage(StorageService* storage) { givenStorage() = storage; }
 void ComicSettingStorage::resetCache() { cachedSettings().reset(); }
 
-StorageService& ComicSettingStorage::storage() {
-  if (givenStorage()) return *givenStorage();
-  return StorageService::to();
-}
-
-SettingStorage ComicSettingStorage::load() {
+SettingStorage ComicSettingStorage::load(StorageService& storage) {
   if (cachedSettings()) return *cachedSettings();
-  const QString text = storage().getString(QLatin1String(StorageKeys::kComicSettingStorage));
+  const QString text = storage.getString(QLatin1String(StorageKeys::kComicSettingStorage));
   if (!text.isEmpty()) {
     // A text that is not an object of the three members reads as the defaults.
     const auto map = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
@@ -62,9 +51,9 @@ SettingStorage ComicSettingStorage::load() {
   return {};
 }
 
-QCoro::Task<> ComicSettingStorage::set(std::optional<int> direction, std::optional<int> single,
+QCoro::Task<> ComicSettingStorage::set(StorageService& storage, std::optional<int> direction, std::optional<int> single,
                                        std::optional<int> turnPagesWay) {
-  SettingStorage settings = load();
+  SettingStorage settings = load(storage);
   if (single) settings.single = *single;
   if (direction) {
     settings.direction = *direction;
@@ -72,8 +61,8 @@ QCoro::Task<> ComicSettingStorage::set(std::optional<int> direction, std::option
   }
   if (turnPagesWay) settings.turnPagesWay = *turnPagesWay;
   if (cachedSettings()) cachedSettings() = settings;
-  co_await storage().setString(QLatin1String(StorageKeys::kComicSettingStorage),
-                               QString::fromStdString(settings.toJson().dump()));
+  co_await storage.setString(QLatin1String(StorageKeys::kComicSettingStorage),
+                             QString::fromStdString(settings.toJson().dump()));
 }
 
 }  // namespace comic

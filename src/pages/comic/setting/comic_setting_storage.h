@@ -27,18 +27,14 @@ struct SettingStorage {
 
 class ComicSettingStorage {
  public:
-  // The cached settings, else the stored ones, else the defaults (not cached).
-  static SettingStorage load();
-  // Stores each given value; a given direction turns the screen at once.
-  static QCoro::Task<> set(std::optional<int> direction, std::optional<int> single, std::optional<int> turnPagesWay);
+  // The cached settings, else the ones stored in `storage`, else the defaults (not cached).
+  static SettingStorage load(StorageService& storage);
+  // Stores each given value in `storage`; a given direction turns the screen at once.
+  static QCoro::Task<> set(StorageService& storage, std::optional<int> direction, std::optional<int> single,
+                           std::optional<int> turnPagesWay);
 
-  // Tests and start-up: the preferences to use (the registered service otherwise).
-  static void setStorage(StorageService* storage);
   // Forgets the cached settings (a new run, in tests).
   static void resetCache();
-
- private:
-  static StorageService& storage();
 };
 
 }  // namespace comic

@@ -14,7 +14,7 @@ bool SettingNotifierWidget::update(std::optional<int> direction, std::optional<i
   const bool differs = (direction && *direction != direction_) || (single && *single != single_) ||
                        (turnPagesWay && *turnPagesWay != turnPagesWay_);
   if (!differs) return false;
-  detached(ComicSettingStorage::set(direction, single, turnPagesWay), QStringLiteral("comic settings"));
+  detached(ComicSettingStorage::set(storage_, direction, single, turnPagesWay), QStringLiteral("comic settings"));
   const SettingStorage old{single_, direction_, turnPagesWay_};
   if (direction) direction_ = *direction;
   if (single) single_ = *single;

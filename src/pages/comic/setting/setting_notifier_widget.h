@@ -17,8 +17,9 @@ class SettingNotifierWidget : public QObject {
   Q_OBJECT
 
  public:
-  SettingNotifierWidget(int single, int turnPagesWay, int direction, QObject* parent = nullptr)
-      : QObject(parent), single_(single), turnPagesWay_(turnPagesWay), direction_(direction) {}
+  // Changes are stored in `storage`.
+  SettingNotifierWidget(StorageService& storage, int single, int turnPagesWay, int direction, QObject* parent = nullptr)
+      : QObject(parent), storage_(storage), single_(single), turnPagesWay_(turnPagesWay), direction_(direction) {}
 
   int single() const { return single_; }
   int turnPagesWay() const { return turnPagesWay_; }
@@ -39,6 +40,7 @@ class SettingNotifierWidget : public QObject {
   void valuesChanged();
 
  private:
+  StorageService& storage_;
   int single_;
   int turnPagesWay_;
   int direction_;

@@ -14,8 +14,8 @@
 
 #include <QPainter>
 
-SlideView::SlideView(ComicReadController* controller, comic::SettingNotifierWidget* settings, ComicEntryParts parts,
-                     ComicEntryContext context, QWidget* parent)
+SlideView::SlideView(ComicReadController* controller, comic::SettingNotifierWidget* settings, DetailsService& details,
+                     ComicEntryParts parts, ComicEntryContext context, QWidget* parent)
     : QWidget(parent),
       controller_(controller),
       settings_(settings),
@@ -25,9 +25,11 @@ SlideView::SlideView(ComicReadController* controller, comic::SettingNotifierWidg
   QPointer<comic::SettingNotifierWidget> notifier = settings;
   bottom_ = new ReadBotton(
       panelControl_, controller,
-      [notifier](QWidget* parent, SlidingSheetController* sheet, ChapterTitleListControllor* chapters, PanelControl*,
-                 ReadController* reader) -> QWidget* {
-        return new comic::ControlPanel(static_cast<ComicReadController*>(reader), sheet, chapters, notifier, parent);
+      [notifier, details = &details](QWidget* parent, SlidingSheetController* sheet,
+                                     ChapterTitleListControllor* chapters, PanelControl*,
+                                     ReadController* reader) -> QWidget* {
+        return new comic::ControlPanel(static_cast<ComicReadController*>(reader), *details, sheet, chapters, notifier,
+                                       parent);
       },
       this);
   connect(settings, &comic::SettingNotifierWidget::changed, this, &SlideView::applySettings);

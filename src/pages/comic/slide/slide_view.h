@@ -10,6 +10,7 @@
 
 class ComicDirectionManager;
 class ComicReadController;
+class DetailsService;
 class PanelControl;
 class ReadBotton;
 class AnimatedReadHeader;
@@ -22,8 +23,9 @@ class SlideView : public QWidget {
   Q_OBJECT
 
  public:
-  SlideView(ComicReadController* controller, comic::SettingNotifierWidget* settings, ComicEntryParts parts,
-            ComicEntryContext context, QWidget* parent = nullptr);
+  // The bottom panel opens the chapter sheet through `details`.
+  SlideView(ComicReadController* controller, comic::SettingNotifierWidget* settings, DetailsService& details,
+            ComicEntryParts parts, ComicEntryContext context, QWidget* parent = nullptr);
   ~SlideView() override;
 
   PanelControl* panelControl() const { return panelControl_; }
