@@ -22,7 +22,8 @@ QWidget* ApplicationTabFactory::makePage(const ApplicationVO& tab) const {
           detached(ignoreTabs(shell->loadData()), QStringLiteral("home pull-down"));
       });
     case ApplicationPageType::local:
-      return new LocalBookPage(tab.page.importPageConfig);
+      // The shell's binding has registered the local shelf's controller.
+      return new LocalBookPage(platform::Services::find<LocalbookController>(), tab.page.importPageConfig);
     case ApplicationPageType::shelf:
       return new ShelfPage;
     default:

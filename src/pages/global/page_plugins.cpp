@@ -2,11 +2,13 @@
 
 #include "common/routers/app_bindings.h"
 #include "common/routers/app_pages.h"
+#include "common/services/collection_service.h"
 #include "common/services/comment_service.h"
 #include "common/services/config_service.h"
 #include "common/services/details_service.h"
 #include "common/services/message_service.h"
 #include "common/services/purchase_service.h"
+#include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/player/player_manager.h"
 #include "common/widgets/my_search_bar.h"
@@ -61,7 +63,9 @@ void PagePlugins::install() {
   ApplicationBinding::lazyController<ApplicationController>([] {
     return std::make_unique<ApplicationController>(UserService::to(), ConfigService::to(), MessageService::to());
   });
-  ApplicationBinding::lazyController<LocalbookController>([] { return std::make_unique<LocalbookController>(); });
+  ApplicationBinding::lazyController<LocalbookController>([] {
+    return std::make_unique<LocalbookController>(UserService::to(), CollectionService::to(), StorageService::to());
+  });
   ApplicationBinding::lazyController<PlusHomeController>([] { return std::make_unique<PlusHomeController>(); });
   ApplicationBinding::lazyController<MineController>(
       [] { return std::make_unique<MineController>(UserService::to()); });

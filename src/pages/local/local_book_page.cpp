@@ -9,7 +9,6 @@
 #include "pages/local/import_ctrl.h"
 #include "pages/local/local_page_item.h"
 #include "pages/local/localbook_controller.h"
-#include "platform/services.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -50,12 +49,9 @@ class ImportTile : public TapWidget {
 
 }  // namespace
 
-LocalBookPage::LocalBookPage(ImportPageConfig importPageConfig, QWidget* parent)
-    : QWidget(parent), importPageConfig_(std::move(importPageConfig)) {
+LocalBookPage::LocalBookPage(LocalbookController& controller, ImportPageConfig importPageConfig, QWidget* parent)
+    : QWidget(parent), importPageConfig_(std::move(importPageConfig)), controller_(&controller) {
   setObjectName(QStringLiteral("LocalBookPage"));
-  if (!platform::Services::isRegistered<LocalbookController>())
-    platform::Services::put(std::make_unique<LocalbookController>());
-  controller_ = &platform::Services::find<LocalbookController>();
 
   auto* column = whitePageColumn(this);
   auto* bar = new BackAppBar(QStringLiteral("导入"), this);

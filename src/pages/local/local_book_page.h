@@ -16,7 +16,7 @@ class LocalBookPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit LocalBookPage(ImportPageConfig importPageConfig, QWidget* parent = nullptr);
+  LocalBookPage(LocalbookController& controller, ImportPageConfig importPageConfig, QWidget* parent = nullptr);
   const ImportPageConfig& importPageConfig() const { return importPageConfig_; }
 
   OfflineGrid* grid() const { return grid_; }

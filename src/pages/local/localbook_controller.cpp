@@ -33,7 +33,9 @@ QStringList pathsOf(const QList<MyFile>& files) {
 
 }  // namespace
 
-LocalbookController::LocalbookController(std::unique_ptr<ImportPicker> picker) : picker_(std::move(picker)) {}
+LocalbookController::LocalbookController(UserService& users, CollectionService& shelf, StorageService& storage,
+                                         std::unique_ptr<ImportPicker> picker)
+    : users_(users), shelf_(shelf), storage_(storage), picker_(std::move(picker)) {}
 
 LocalbookController::~LocalbookController() = default;
 
@@ -111,7 +113,7 @@ QCoro::Task<> LocalbookController::importBook4PickFiles(std::optional<ImportPage
 
 QCoro::Task<QList<MyFile>> LocalbookController::pickFilesIfNeedApply() {
   const QPointer<LocalbookController> self(this);
-  StorageService& storage = StorageService::to();
+  StorageService& storage = storage_;
   if (!storage.getBool(QLatin1String(kStoragePermission))) {
     if (!co_await picker_->askConsent() || !self) co_return QList<MyFile>{};
     co_await storage.setBool(QLatin1String(kStoragePermission), true);
@@ -254,6 +256,8 @@ QCoro::Task<bool> LocalbookController::verify(std::optional<ImportPageConfig> co
     co_return false;
   }
   if (config->restriction == 0) co_return true;
+  // The controller may go while the count runs; the account does not.
+  UserService& users = users_;
   qint64 count = 0;
   if (bookId) {
     LocalChatper ofBook{.bookId = *bookId};
@@ -264,13 +268,13 @@ QCoro::Task<bool> LocalbookController::verify(std::optional<ImportPageConfig> co
   }
   const qint64 quantity = (bookId ? config->chapterQuantity : config->bookQuantity).value_or(2);
   if (count < quantity) co_return true;
-  if (config->restriction == 1) co_return UserService::to().verifyPermissions(config->restriction);
+  if (config->restriction == 1) co_return users.verifyPermissions(config->restriction);
   co_return true;
 }
 
 QCoro::Task<bool> LocalbookController::collection(QString bookId, bool collected) {
-  if (UserService::to().ifNeedLoginJump()) co_return false;
-  CollectionService& shelf = CollectionService::to();
+  if (users_.ifNeedLoginJump()) co_return false;
+  CollectionService& shelf = shelf_;
   if (collected) co_return co_await shelf.cancelCollection(std::move(bookId));
   co_return co_await shelf.doCollection(std::move(bookId));
 }

@@ -20,6 +20,10 @@
 #include <memory>
 #include <optional>
 
+class CollectionService;
+class StorageService;
+class UserService;
+
 // One entry of the local shelf.
 struct LocalbookVO {
   bool finished = false;
@@ -34,7 +38,8 @@ class LocalbookController : public QObject {
  public:
   static constexpr char kStoragePermission[] = "storage_permission";
 
-  explicit LocalbookController(std::unique_ptr<ImportPicker> picker = ImportPicker::system());
+  LocalbookController(UserService& users, CollectionService& shelf, StorageService& storage,
+                      std::unique_ptr<ImportPicker> picker = ImportPicker::system());
   ~LocalbookController() override;
 
   const QList<LocalbookVO>& localBooks() const { return localBooks_; }
@@ -77,6 +82,9 @@ class LocalbookController : public QObject {
   // The limits of `config` against the imported books, or the book's chapters with `bookId`.
   QCoro::Task<bool> verify(std::optional<ImportPageConfig> config, std::optional<QString> bookId);
 
+  UserService& users_;
+  CollectionService& shelf_;
+  StorageService& storage_;
   std::unique_ptr<ImportPicker> picker_;
   QList<LocalbookVO> localBooks_;
 };

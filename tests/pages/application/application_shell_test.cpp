@@ -441,6 +441,7 @@ TEST_F(ShellTest, SigningInDuringARunFillsTheShelf) {
 
 class RecordingLocalbookController final : public LocalbookController {
  public:
+  using LocalbookController::LocalbookController;
   bool allow = true;
   QList<std::optional<ImportPageConfig>> verified;
   QList<QList<MyFile>> imported;
@@ -455,8 +456,11 @@ class RecordingLocalbookController final : public LocalbookController {
 };
 
 TEST_F(ShellTest, FilesGivenAtLaunchAreImportedWithTheLocalTabsLimitsAndTheLocalTabShows) {
-  auto& localbook = static_cast<RecordingLocalbookController&>(
-      Services::put<LocalbookController>(std::make_unique<RecordingLocalbookController>()));
+  // Made, in place of the shell's own, once the client's services are there.
+  Services::lazyPut<LocalbookController>([] {
+    return std::make_unique<RecordingLocalbookController>(UserService::to(), CollectionService::to(),
+                                                          StorageService::to());
+  });
   QTemporaryDir books;
   const QString night = books.filePath(QStringLiteral("长夜.txt"));
   const QString cover = books.filePath(QStringLiteral("cover.pdf"));
@@ -468,6 +472,7 @@ TEST_F(ShellTest, FilesGivenAtLaunchAreImportedWithTheLocalTabsLimitsAndTheLocal
   ReceiveSharing::share({night, books.filePath(QStringLiteral("gone.txt")), cover});
   startClient();
   ASSERT_TRUE(reaches(ApplicationController::loaded));
+  auto& localbook = static_cast<RecordingLocalbookController&>(Services::find<LocalbookController>());
   ASSERT_TRUE(spinUntil([&] { return localbook.imported.size() == 1; }));
   EXPECT_EQ(testing_support::latestTip(app), std::pair(QStringLiteral("无法导入"), QStringLiteral("gone.txt 不存在")));
   ASSERT_EQ(localbook.verified.size(), 1);

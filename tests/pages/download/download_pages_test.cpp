@@ -23,6 +23,7 @@
 #include "pages/download/widgets/offline_grid.h"
 #include "pages/local/local_book_page.h"
 #include "pages/local/local_page_item.h"
+#include "pages/local/localbook_controller.h"
 #include "platform/file_utils.h"
 #include "platform/services.h"
 #include "support/async.h"
@@ -57,6 +58,7 @@ class OfflinePagesTest : public ::testing::Test {
     await(LocalDatabase::init(dir.path() + QStringLiteral("/my_database.db")));
   }
   void TearDown() override {
+    localShelf_.reset();
     platform::Services::reset();
     await(LocalDatabase::close());
   }
@@ -70,7 +72,18 @@ class OfflinePagesTest : public ::testing::Test {
                    .sort = sort};
     await(DatabaseService::insert(std::move(c)));
   }
+  // The import tab's controller, with an account and a shelf of its own: nobody signs in here.
+  LocalbookController& localShelf() {
+    if (!localShelf_)
+      localShelf_ = std::make_unique<LocalbookController>(importUser_, importShelf_, StorageService::to());
+    return *localShelf_;
+  }
   QTemporaryDir dir;
+
+ private:
+  UserService importUser_;
+  CollectionService importShelf_;
+  std::unique_ptr<LocalbookController> localShelf_;
 };
 
 TEST_F(OfflinePagesTest, ChapterRecordTextsFollowTheirStatusAndSizes) {
@@ -318,6 +331,8 @@ class DownloadPageTest : public OfflinePagesTest {
     ASSERT_TRUE(updated.count() > 0 || updated.wait(30000));
   }
   void signIn(qint64 balance, QString grade = "1") {
+    // The page of the case before holds the account it was given.
+    page.reset();
     auto& users = platform::Services::put(std::make_unique<UserService>());
     users.saveProfile(QvUser{.userId = "u1", .balance = balance, .grade = grade});
   }
@@ -331,15 +346,13 @@ class DownloadPageTest : public OfflinePagesTest {
   std::unique_ptr<DownloadSelectPage> page;
 };
 
-    // The page of the case before holds the account it was given.
-    page.reset();
 // Each offline page stands under the one shared bar, and a press on one of its icons
 // takes no focus, so no focus frame is left drawn around it.
 TEST_F(DownloadPageTest, TheOfflinePagesWearTheSharedBarWhoseIconsTakeNoFocus) {
   open(bookOf(3));
   DownloadBookView records;
   LocalChapterView chapters(QStringLiteral("b1"), QStringLiteral("山水之间"), nullptr, {});
-  LocalBookPage imports(ImportPageConfig{});
+  LocalBookPage imports(localShelf(), ImportPageConfig{});
   const struct {
     QWidget* page;
     QString title;
@@ -444,7 +457,7 @@ TEST_F(OfflinePagesTest, ShelfTilesTellTheirKindAndTheVeilShrinksWithTheImport) 
   EXPECT_DOUBLE_EQ(LocalPageItem::maskHeight(-0.2), 0.0);
   EXPECT_DOUBLE_EQ(LocalPageItem::maskHeight(std::nullopt), 0.0);
 
-  LocalBookPage empty(ImportPageConfig{});
+  LocalBookPage empty(localShelf(), ImportPageConfig{});
   empty.resize(375, 812);
   EXPECT_EQ(empty.grid()->tiles().size(), 1);
 }

@@ -3,6 +3,7 @@
 // hostile archives; the book's cover, the temporary parts, the chosen files left
 // unchanged; and the grouping and naming of the local import controller.
 
+#include "common/services/collection_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "data/modle/local_book.h"
@@ -133,6 +134,9 @@ class ImportTest : public ::testing::Test {
   QString folderOf(const QString& chapterId) const { return importFolder + QStringLiteral("/i_book_1_t/") + chapterId; }
 
   QTemporaryDir dir;
+  // The import controller's account and shelf: nobody signs in or collects here.
+  UserService users;
+  CollectionService shelf;
   QString importFolder;
   QObject context;
   std::unique_ptr<ImportCtrl> ctrl;
@@ -337,7 +341,7 @@ TEST_F(ImportTest, FilesAreGroupedByKindAndTextsOfOneNameAreCutApart) {
   const QString in = dir.path() + QStringLiteral("/in/");
   for (const QString& name : {QStringLiteral("a/book.txt"), QStringLiteral("b/book.txt")})
     writeBytes(in + name, name.toUtf8().repeated(10));
-  LocalbookController controller(std::make_unique<ScriptedPicker>());
+  LocalbookController controller(users, shelf, StorageService::to(), std::make_unique<ScriptedPicker>());
   QList<MyFile> picked;
   for (const char* name : {"alpha.pdf", "beta.mp3", "a/book.txt", "gamma.epub", "b/book.txt", "UPPER.PDF", "x.doc"})
     picked << MyFile::fromPath(in + name);
@@ -362,8 +366,8 @@ TEST_F(ImportTest, FilesAreGroupedByKindAndTextsOfOneNameAreCutApart) {
 }
 
 TEST_F(ImportTest, TheLimitsOfTheTabAreCountedOncePerAction) {
-  platform::Services::put(std::make_unique<UserService>());
-  LocalbookController controller(std::make_unique<ScriptedPicker>());
+  UserService& signedOut = platform::Services::put(std::make_unique<UserService>());
+  LocalbookController controller(signedOut, shelf, StorageService::to(), std::make_unique<ScriptedPicker>());
   for (const QString& id : {QStringLiteral("i_book_1_a"), QStringLiteral("i_book_1_b")}) {
     LocalBook book{.bookId = id, .remote = 0};
     await(DatabaseService::insert(std::move(book)));
@@ -497,7 +501,7 @@ TEST_F(ImportTest, AFolderNamedLikeABookOrATextThatCannotBeCutImportsAsAFailedCh
       {QStringLiteral("目录.pdf"), true, false, QStringLiteral("不是可以读取的文件")},
       {QStringLiteral("长书.txt"), false, true, QStringLiteral("磁盘空间不足")},
   };
-  LocalbookController controller(std::make_unique<ScriptedPicker>());
+  LocalbookController controller(users, shelf, StorageService::to(), std::make_unique<ScriptedPicker>());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.toStdString());
     seen.clear();
@@ -556,7 +560,8 @@ TEST_F(ImportTest, EveryImportOfTextsLeavesNothingInTheTemporaryFolder) {
     const std::optional<LocalBook> book = await(DatabaseService::selectOne(std::move(which)));
     return book ? book->bookId.value_or(QString()) : QString();
   };
-  LocalbookController controller(std::make_unique<PickedFiles>(QList<MyFile>{MyFile::fromPath(in + "信.txt")}));
+  LocalbookController controller(users, shelf, StorageService::to(),
+                                 std::make_unique<PickedFiles>(QList<MyFile>{MyFile::fromPath(in + "信.txt")}));
 
   // Imported to its end, and an empty text, which gives no part and no book.
   await(controller.importBook({MyFile::fromPath(in + "信.txt"), MyFile::fromPath(in + "空.txt")}));
