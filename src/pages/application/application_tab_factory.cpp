@@ -6,6 +6,7 @@
 #include "pages/home/plus_home_controller.h"
 #include "pages/home/plus_home_page.h"
 #include "pages/local/local_book_page.h"
+#include "pages/mine/mine_controller.h"
 #include "pages/mine/mine_page.h"
 #include "pages/shelf/shelf_page.h"
 #include "platform/services.h"
@@ -27,6 +28,7 @@ QWidget* ApplicationTabFactory::makePage(const ApplicationVO& tab) const {
     case ApplicationPageType::shelf:
       return new ShelfPage;
     default:
-      return new MinePage(userService_, purchaseService_, configService_, tab.page.myPageConfig, tab.item.badge);
+      return new MinePage(platform::Services::find<MineController>(), userService_, purchaseService_, configService_,
+                          tab.page.myPageConfig, tab.item.badge);
   }
 }

@@ -26,10 +26,8 @@ LoginController::ReaderReload& readerReload() {
 // Runs `work` after `ms` for the session signed in now. The timer outlives the page but
 // not the client's services, and does nothing once that session has ended: a catch-up
 // that fired for a later session (or a later run) would ask with another user's token.
-void after(qint64 ms, std::function<void()> work) {
-  auto* user = platform::Services::tryFind<UserService>();
-  if (!user) return;
-  QTimer::singleShot(platform::Clock::timerMs(ms), user, [session = UserService::token(), work = std::move(work)] {
+void after(UserService& user, qint64 ms, std::function<void()> work) {
+  QTimer::singleShot(platform::Clock::timerMs(ms), &user, [session = UserService::token(), work = std::move(work)] {
     if (!session.isEmpty() && UserService::token() == session) work();
   });
 }
@@ -82,7 +80,7 @@ QCoro::Task<bool> LoginController::processLoginResult(UserService& user, TypedRe
   user.saveProfile(data.qvUser);
   const bool returningUser = data.isNewUser == false;
   closeSignInPage();
-  catchUp(returningUser, delays);
+  catchUp(user, returningUser, delays);
   co_return true;
 }
 
@@ -102,13 +100,13 @@ void LoginController::closeSignInPage() {
   if (shown && shown->name() == AppRoutes::read && readerReload()) readerReload()();
 }
 
-void LoginController::catchUp(bool returningUser, Delays delays) {
-  after(delays.pullMessageMs, [] {
+void LoginController::catchUp(UserService& user, bool returningUser, Delays delays) {
+  after(user, delays.pullMessageMs, [] {
     if (auto* shell = platform::Services::tryFind<ApplicationController>())
       detached(shell->handlePullMessage(), QStringLiteral("message pull"));
   });
   if (!returningUser) return;
-  after(delays.catchUpMs, [] {
+  after(user, delays.catchUpMs, [] {
     if (auto* collection = platform::Services::tryFind<CollectionService>())
       detached(collection->obtainUserCollectsBookIds(), QStringLiteral("shelf ids"));
     detached(HistoryService::loadHistory(), QStringLiteral("reading history"));

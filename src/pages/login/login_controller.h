@@ -48,7 +48,7 @@ class LoginController : public QObject {
 
  private:
   static void closeSignInPage();
-  static void catchUp(bool returningUser, Delays delays);
+  static void catchUp(UserService& user, bool returningUser, Delays delays);
 
   UserService& userService_;
   Delays delays_;

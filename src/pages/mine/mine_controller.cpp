@@ -40,8 +40,7 @@ QList<GalleryDemo> MineController::cardsOf(const QueryVipBuyRespones& answer) {
 }
 
 void MineController::refresh() {
-  if (auto* user = platform::Services::tryFind<UserService>())
-    user->requestProfileRefresh(UserService::kMineRefreshProfileDelayMs);
+  userService_.requestProfileRefresh(UserService::kMineRefreshProfileDelayMs);
   if (carouselItems().value().isEmpty()) detached(loadData(), QStringLiteral("membership offers"));
 }
 

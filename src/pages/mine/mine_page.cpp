@@ -21,7 +21,6 @@
 #include "platform/navigator.h"
 #include "platform/page_layers.h"
 #include "platform/scroll_view.h"
-#include "platform/services.h"
 
 #include <QClipboard>
 #include <QGridLayout>
@@ -50,11 +49,6 @@ QLabel* white(const QString& text, QWidget* parent) {
   return label;
 }
 
-MineController* controllerOf(UserService& userService) {
-  if (auto* found = platform::Services::tryFind<MineController>()) return found;
-  return &platform::Services::put(std::make_unique<MineController>(userService));
-}
-
 // The band behind the header, its lower edge cut by an oval.
 class HeaderBand : public QWidget {
  public:
@@ -70,15 +64,16 @@ class HeaderBand : public QWidget {
 
 }  // namespace
 
-MinePage::MinePage(UserService& userService, PurchaseService& purchaseService, ConfigService& configService,
-                   MyPageConfig myPageConfig, platform::ObservableInt* unread, QWidget* parent)
+MinePage::MinePage(MineController& controller, UserService& userService, PurchaseService& purchaseService,
+                   ConfigService& configService, MyPageConfig myPageConfig, platform::ObservableInt* unread,
+                   QWidget* parent)
     : QWidget(parent),
       userService_(userService),
       purchaseService_(purchaseService),
       configService_(configService),
       myPageConfig_(std::move(myPageConfig)),
       unread_(unread),
-      controller_(controllerOf(userService)) {
+      controller_(&controller) {
   setObjectName(QStringLiteral("MinePage"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#MinePage, #MineContent { background: #F5F5F5; }"));

@@ -32,8 +32,9 @@ class MinePage : public QWidget {
  public:
   static constexpr int kHeaderHeight = 270;
 
-  MinePage(UserService& userService, PurchaseService& purchaseService, ConfigService& configService,
-           MyPageConfig myPageConfig, platform::ObservableInt* unread, QWidget* parent = nullptr);
+  MinePage(MineController& controller, UserService& userService, PurchaseService& purchaseService,
+           ConfigService& configService, MyPageConfig myPageConfig, platform::ObservableInt* unread,
+           QWidget* parent = nullptr);
 
   const MyPageConfig& myPageConfig() const { return myPageConfig_; }
   platform::ObservableInt* unread() const { return unread_; }

@@ -210,8 +210,13 @@ class MinePageTest : public store_testing::StoreTest {
     }
     StoreTest::TearDown();
   }
+  // One controller for the pages of a case, as the shell keeps one for its tab.
+  static MineController& controller() {
+    if (auto* found = platform::Services::tryFind<MineController>()) return *found;
+    return platform::Services::put(std::make_unique<MineController>(UserService::to()));
+  }
   MinePage* open(MyPageConfig config = {}) {
-    page = new MinePage(UserService::to(), PurchaseService::instance(), ConfigService::to(), config,
+    page = new MinePage(controller(), UserService::to(), PurchaseService::instance(), ConfigService::to(), config,
                         MinePage::ifPaidOf(config) ? &unread : nullptr, window.get());
     page->resize(375, 812);
     page->show();
@@ -263,8 +268,8 @@ TEST_F(MinePageTest, ASwitchOfLanguageTurnsTheShownTabAndItsRowsStillOpenTheirPa
   translation->setLocale({QStringLiteral("zh"), QStringLiteral("CN")});
   MinePage* mine = nullptr;
   navigator->push({QStringLiteral("/mine"), [&mine](const platform::Route&) {
-                     return mine = new MinePage(UserService::to(), PurchaseService::instance(), ConfigService::to(),
-                                                MyPageConfig{.ifPaid = 0}, nullptr);
+                     return mine = new MinePage(controller(), UserService::to(), PurchaseService::instance(),
+                                                ConfigService::to(), MyPageConfig{.ifPaid = 0}, nullptr);
                    }});
   ASSERT_NE(mine, nullptr);
   LanguageResponse english;
