@@ -125,6 +125,12 @@ QCoro::Task<> TextToBuilder::convert(Pending pending) {
       for (auto& page : other->pages) unlisted.pages.push_back(std::move(page));
       other->pages.clear();
     }
+    // Appends converted after the refresh was announced listed some of them again:
+    // their entries and views go before the pages do.
+    if (!unlisted.pages.empty()) {
+      body.clear();
+      context_.bridge->setPages(getParagraphs(context_.controller->cache));
+    }
     retire(std::move(unlisted));
   }
   // The worker lays out a copy: the cache may drop the item meanwhile.

@@ -11,6 +11,7 @@
 #include "common/utils/panel/read_botton.h"
 #include "common/utils/panel/read_header.h"
 #include "common/utils/pop/bottom_pop_up_widget.h"
+#include "common/utils/tools/detached.h"
 #include "common/utils/turn/base/book_fx.h"
 #include "common/utils/turn/base/turn_controller.h"
 #include "common/utils/turn/setting/setting_notifier_widget.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -75,6 +77,24 @@ class ReadBookPageTest : public ReaderTest {
   static const FxItemBuilder* pageShown(ReadBookPage* page) {
     return dynamic_cast<const FxItemBuilder*>(
         paged(page)->toBuilder()->body.get(paged(page)->turnController()->index()));
+  }
+
+  // The entries that point at a page no chapter of the cache holds: pages
+  // already retired, which the views must no longer paint.
+  static int entriesOnRetiredPages(ReadBookPage* page) {
+    std::set<const Paragraphs*> held;
+    for (const auto& item : page->controller()->cache.items()) {
+      for (const auto& p : item->pages) held.insert(p.get());
+    }
+    const BodyEntitys& body = page->body()->manager()->toBuilder()->body;
+    int retired = 0;
+    for (int i = 0; i < body.length(); ++i) {
+      const Paragraphs* on = nullptr;
+      if (const auto* paged = dynamic_cast<const FxItemBuilder*>(body.get(i))) on = paged->page;
+      if (const auto* line = dynamic_cast<const ListItemBuilder*>(body.get(i))) on = line->line->section->paragraphs;
+      if (on && !held.count(on)) ++retired;
+    }
+    return retired;
   }
 
   bool closed() {
@@ -309,6 +329,50 @@ TEST_F(ReadBookPageTest, AppendsQueuedBehindARelayoutConvertTheirOwnChapters) {
   c->cache.refresh(true, RefreshType::append);
   ASSERT_TRUE(spinUntil([&] { return converter->idle(); }));
   EXPECT_EQ(listedChapters(), (std::vector<int>{0, 1, 2}));
+}
+
+// Going back a chapter while the next one is still being laid out: the next
+// chapter's entries, listed once its layout ends, leave with its pages before
+// anything can paint them.
+TEST_F(ReadBookPageTest, BackAChapterWhileTheNextIsLaidOutPaintsNoRetiredPage) {
+  for (const char* settings : {R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})",
+                               R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":2})"}) {
+    SCOPED_TRACE(settings);
+    storeSettings(settings);
+    ReadBookPage* page = open(book(), kFirst);
+    ASSERT_TRUE(shown(page));
+    ReadBookController* c = page->controller();
+    TextToBuilder* converter = page->body()->manager()->toBuilder();
+    // Once the next chapter's layout has begun, the reader goes back to the first.
+    bool back = false;
+    auto announced = std::make_shared<QMetaObject::Connection>();
+    *announced = QObject::connect(&c->cache, &DataCacheBase::changes, c, [&, announced](LoadChapterState state) {
+      if (state.type != RefreshType::append) return;
+      QObject::disconnect(*announced);
+      back = true;
+      detached(c->skipPre(), QStringLiteral("back a chapter"));
+    });
+    // Right after the next chapter's entries went in, with the first still being laid out.
+    int retiredShown = -1;
+    auto listed = std::make_shared<QMetaObject::Connection>();
+    *listed = QObject::connect(converter, &TextToBuilder::converted, c, [&, listed](LoadChapterState state) {
+      if (state.type != RefreshType::append) return;
+      QObject::disconnect(*listed);
+      QMetaObject::invokeMethod(
+          c,
+          [&] {
+            retiredShown = entriesOnRetiredPages(page);
+            page->body()->modeView()->grab();
+          },
+          Qt::QueuedConnection);
+    });
+    page->body()->panelControl()->jump->jumpTo(100);
+    ASSERT_TRUE(spinUntil([&] { return back && retiredShown >= 0 && converter->idle(); }));
+    EXPECT_EQ(retiredShown, 0);
+    EXPECT_EQ(entriesOnRetiredPages(page), 0);
+    EXPECT_EQ(c->cache.itemAt(c->cache.index)->chapterId, kFirst);
+    ASSERT_TRUE(closed());
+  }
 }
 
 // The keys of a desktop: in pages, Right, Page Down and Space turn forward and Left and
