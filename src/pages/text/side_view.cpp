@@ -42,7 +42,8 @@ SideView::SideView(ReadBookController* controller, SettingNotifierWidget* settin
   connect(&settle_, &QTimer::timeout, this, [this] {
     // As for a new font: the layout starts again from the current chapter alone, so
     // that no chapter before it lends its coordinates or its title to the view.
-    if (QSizeF(this->size()) != decoration_.size) manager_->resize(QSizeF(this->size()), relayFromCurrentChapter());
+    if (QSizeF(this->size()) != decoration_.size)
+      manager_->resize(QSizeF(this->size()), [this] { return relayFromCurrentChapter(); });
   });
   connect(settings, &SettingNotifierWidget::changed, this, &SideView::apply);
   controller->loadData();
@@ -77,7 +78,7 @@ void SideView::apply() {
   const double fontSize = settings_->fontSize();
   if (appliedFontSize_ != fontSize) {
     appliedFontSize_ = fontSize;
-    manager_->reFontSize(fontSize, relayFromCurrentChapter());
+    manager_->reFontSize(fontSize, [this] { return relayFromCurrentChapter(); });
   }
   if (appliedColor_ != color) {
     const bool first = appliedColor_ == 0;

@@ -407,22 +407,17 @@ QWidget* TextDirectionManager::builder(QWidget* parent) {
   return activeDirection_ ? activeDirection_->builder(parent) : nullptr;
 }
 
-void TextDirectionManager::reFontSize(double fontSize, TextToBuilder::Retired shown) {
-  if (!toBuilder_) return;
-  if (context_.decoration->fontSize() == fontSize) {
-    toBuilder_->retire(std::move(shown));
-    return;
-  }
-  relayAtSameShare([this, fontSize] { context_.decoration->reFontSize(fontSize); }, std::move(shown));
+void TextDirectionManager::reFontSize(double fontSize, const TakeShown& takeShown) {
+  if (!toBuilder_ || context_.decoration->fontSize() == fontSize) return;
+  relayAtSameShare([this, fontSize] { context_.decoration->reFontSize(fontSize); }, takeShown());
 }
 
-void TextDirectionManager::resize(QSizeF size, TextToBuilder::Retired shown) {
+void TextDirectionManager::resize(QSizeF size, const TakeShown& takeShown) {
   if (!toBuilder_ || context_.decoration->size == size) {
     context_.decoration->resize(size);
-    if (toBuilder_) toBuilder_->retire(std::move(shown));
     return;
   }
-  relayAtSameShare([this, size] { context_.decoration->resize(size); }, std::move(shown));
+  relayAtSameShare([this, size] { context_.decoration->resize(size); }, takeShown());
 }
 
 void TextDirectionManager::relayAtSameShare(const std::function<void()>& changeMetrics, TextToBuilder::Retired shown) {

@@ -105,10 +105,14 @@ class TextDirectionManager : public QObject {
   // Disposes the active mode and makes the mode of `way` active.
   void changed(TurnPagesWay way);
   QWidget* builder(QWidget* parent);
-  // `shown` keeps what the entries shown point at, until the new ones replace them.
-  void reFontSize(double fontSize, TextToBuilder::Retired shown);
-  // Lays the current chapter out again at `size`, at the same share of it; `shown` as above.
-  void resize(QSizeF size, TextToBuilder::Retired shown);
+  // Takes the pages and chapters to lay out afresh from the cache; what it answers
+  // is what the entries shown point at, kept until the new entries replace them.
+  using TakeShown = std::function<TextToBuilder::Retired()>;
+  // Lays the current chapter out again at `fontSize`. Only then are the shown pages
+  // taken: at the size in use the entries keep showing them.
+  void reFontSize(double fontSize, const TakeShown& takeShown);
+  // Lays the current chapter out again at `size`, at the same share of it; `takeShown` as above.
+  void resize(QSizeF size, const TakeShown& takeShown);
   void tuneIn();
   void step(bool forward, bool line);
 

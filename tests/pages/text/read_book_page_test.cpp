@@ -30,9 +30,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -372,6 +374,50 @@ TEST_F(ReadBookPageTest, BackAChapterWhileTheNextIsLaidOutPaintsNoRetiredPage) {
     EXPECT_EQ(entriesOnRetiredPages(page), 0);
     EXPECT_EQ(c->cache.itemAt(c->cache.index)->chapterId, kFirst);
     ASSERT_TRUE(closed());
+  }
+}
+
+// A font size or a size already in use lays nothing out again: the pages shown
+// stay with their chapters, and the view goes on painting them.
+TEST_F(ReadBookPageTest, AFontSizeOrASizeInUseLeavesTheShownPagesInPlace) {
+  using TakeShown = TextDirectionManager::TakeShown;
+  const struct {
+    const char* name;
+    std::function<void(TextDirectionManager*, const BodyDecoration&, const TakeShown&)> set;
+  } changes[] = {
+      {"the font size in use", [](TextDirectionManager* m, const BodyDecoration& d,
+                                  const TakeShown& take) { m->reFontSize(d.fontSize(), take); }},
+      {"the size in use",
+       [](TextDirectionManager* m, const BodyDecoration& d, const TakeShown& take) { m->resize(d.size, take); }},
+  };
+  for (const char* settings : {R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})",
+                               R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":2})"}) {
+    for (const auto& change : changes) {
+      SCOPED_TRACE(std::string(settings) + " " + change.name);
+      storeSettings(settings);
+      ReadBookPage* page = open(book(), kFirst);
+      ASSERT_TRUE(shown(page));
+      ReadBookController* c = page->controller();
+      TextToBuilder* converter = page->body()->manager()->toBuilder();
+      ASSERT_TRUE(spinUntil([&] { return converter->idle(); }));
+      // What the reader hands over for a re-layout: every page the cache holds.
+      const TakeShown take = [c] {
+        TextToBuilder::Retired shown;
+        for (const auto& item : c->cache.items()) {
+          std::move(item->pages.begin(), item->pages.end(), std::back_inserter(shown.pages));
+          item->pages.clear();
+        }
+        return shown;
+      };
+      change.set(page->body()->manager(), page->body()->bodyDecoration(), take);
+      EXPECT_EQ(entriesOnRetiredPages(page), 0);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QThreadPool::globalInstance()->waitForDone();
+      page->body()->modeView()->grab();
+      EXPECT_TRUE(converter->idle());
+      EXPECT_FALSE(converter->body.isEmpty());
+      ASSERT_TRUE(closed());
+    }
   }
 }
 
