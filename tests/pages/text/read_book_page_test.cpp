@@ -81,6 +81,17 @@ class ReadBookPageTest : public ReaderTest {
         paged(page)->toBuilder()->body.get(paged(page)->turnController()->index()));
   }
 
+  // The stored settings of the paged mode (cover) and of the scroll mode.
+  static constexpr const char* kBothModes[] = {R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})",
+                                               R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":2})"};
+
+  // Opens the first chapter over `settings`; null unless it is shown.
+  ReadBookPage* openShown(const char* settings) {
+    storeSettings(settings);
+    ReadBookPage* page = open(book(), kFirst);
+    return page && shown(page) ? page : nullptr;
+  }
+
   // The entries that point at a page no chapter of the cache holds: pages
   // already retired, which the views must no longer paint.
   static int entriesOnRetiredPages(ReadBookPage* page) {
@@ -243,12 +254,10 @@ TEST_F(ReadBookPageTest, AFontChangeLandsAtTheSameShareOfTheChapter) {
 // screen: nothing paints over it until the new pages are in, not even a paint
 // that was already due when the font changed.
 TEST_F(ReadBookPageTest, NoBlankFrameWhileAFontChangeRelaysTheChapter) {
-  for (const char* settings : {R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})",
-                               R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":2})"}) {
+  for (const char* settings : kBothModes) {
     SCOPED_TRACE(settings);
-    storeSettings(settings);
-    ReadBookPage* page = open(book(), kFirst);
-    ASSERT_TRUE(shown(page));
+    ReadBookPage* page = openShown(settings);
+    ASSERT_NE(page, nullptr);
     ReadBookController* c = page->controller();
     // To the chapter's end, where its load tag brings the second chapter.
     page->body()->panelControl()->jump->jumpTo(100);
@@ -337,12 +346,10 @@ TEST_F(ReadBookPageTest, AppendsQueuedBehindARelayoutConvertTheirOwnChapters) {
 // chapter's entries, listed once its layout ends, leave with its pages before
 // anything can paint them.
 TEST_F(ReadBookPageTest, BackAChapterWhileTheNextIsLaidOutPaintsNoRetiredPage) {
-  for (const char* settings : {R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})",
-                               R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":2})"}) {
+  for (const char* settings : kBothModes) {
     SCOPED_TRACE(settings);
-    storeSettings(settings);
-    ReadBookPage* page = open(book(), kFirst);
-    ASSERT_TRUE(shown(page));
+    ReadBookPage* page = openShown(settings);
+    ASSERT_NE(page, nullptr);
     ReadBookController* c = page->controller();
     TextToBuilder* converter = page->body()->manager()->toBuilder();
     // Once the next chapter's layout has begun, the reader goes back to the first.
@@ -390,13 +397,11 @@ TEST_F(ReadBookPageTest, AFontSizeOrASizeInUseLeavesTheShownPagesInPlace) {
       {"the size in use",
        [](TextDirectionManager* m, const BodyDecoration& d, const TakeShown& take) { m->resize(d.size, take); }},
   };
-  for (const char* settings : {R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":0})",
-                               R"({"color":4294959282,"fontSize":20.0,"turnPagesWay":2})"}) {
+  for (const char* settings : kBothModes) {
     for (const auto& change : changes) {
       SCOPED_TRACE(std::string(settings) + " " + change.name);
-      storeSettings(settings);
-      ReadBookPage* page = open(book(), kFirst);
-      ASSERT_TRUE(shown(page));
+      ReadBookPage* page = openShown(settings);
+      ASSERT_NE(page, nullptr);
       ReadBookController* c = page->controller();
       TextToBuilder* converter = page->body()->manager()->toBuilder();
       ASSERT_TRUE(spinUntil([&] { return converter->idle(); }));
