@@ -95,9 +95,9 @@ QString FileUtils::joinSegments(const QString& base, const QStringList& segments
   return path;
 }
 
-QString FileUtils::saveFileByPath(const QByteArray& bytes, const QString& path) {
+QString FileUtils::saveFileByPath(const QByteArray& bytes, const QString& path, platform::Disk& disk) {
   makeFolder(QFileInfo(path).absolutePath());
-  platform::OutputFile file(path, platform::OutputFile::Mode::replace);
+  platform::OutputFile file(path, platform::OutputFile::Mode::replace, disk);
   if (!file.open()) failWrite(file);
   writeAll(file, bytes);
   if (!file.commit()) failWrite(file);
@@ -156,7 +156,7 @@ void FileUtils::checkReadableFile(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) throw FileError(QStringLiteral("无法读取文件：") + path);
 }
 
-QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name, const QString& tmp) {
+QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name, const QString& tmp, platform::Disk& disk) {
   if (!isSafeSegment(name)) throw FileError(QStringLiteral("refused file name \"%1\"").arg(name));
   if (QFileInfo::exists(path)) checkReadableFile(path);
   makeFolder(tmp);
@@ -176,7 +176,7 @@ QList<MyFile> FileUtils::splitTxt(const QString& path, const QString& name, cons
       // cannot be removed is truncated as before.
       QFile::remove(partPath);
       parts << MyFile::fromPath(partPath);
-      platform::OutputFile part(partPath, platform::OutputFile::Mode::truncate);
+      platform::OutputFile part(partPath, platform::OutputFile::Mode::truncate, disk);
       if (!part.open()) failWrite(part);
       writeAll(part, pieces[i].toUtf8());
       if (!part.close()) failWrite(part);
@@ -234,13 +234,13 @@ MyFile FileUtils::moveFile(const MyFile& file, const QString& destination) {
   return MyFile::fromPath(destination);
 }
 
-qint64 FileUtils::copyFile(const QString& sourcePath, const QString& destination,
-                           const std::function<void()>& between) {
+qint64 FileUtils::copyFile(const QString& sourcePath, const QString& destination, const std::function<void()>& between,
+                           platform::Disk& disk) {
   checkReadableFile(sourcePath);
   QFile source(sourcePath);
   if (!source.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot read"), sourcePath, source.errorString());
   makeFolder(QFileInfo(destination).absolutePath());
-  platform::OutputFile target(destination, platform::OutputFile::Mode::replace);
+  platform::OutputFile target(destination, platform::OutputFile::Mode::replace, disk);
   if (!target.open()) failWrite(target);
   constexpr qint64 kChunk = 1 << 20;
   qint64 copied = 0;

@@ -5,6 +5,7 @@
 // Static and thread-safe: the import worker calls them on its own thread.
 // File-system failures throw FileError.
 
+#include "platform/disk.h"
 #include "platform/my_file.h"
 
 #include <QByteArray>
@@ -53,7 +54,8 @@ class FileUtils {
   static QString joinSegments(const QString& base, const QStringList& segments);
 
   // Writes `bytes` to `path` (parent folders created, the file replaced atomically).
-  static QString saveFileByPath(const QByteArray& bytes, const QString& path);
+  static QString saveFileByPath(const QByteArray& bytes, const QString& path,
+                                platform::Disk& disk = platform::Disk::local());
   // Saves into "images"; `name` must be a safe segment.
   static QString saveImage(const QByteArray& bytes, const QString& name);
 
@@ -74,7 +76,8 @@ class FileUtils {
   static QList<MyFile> splitTxt(const QString& path, const QString& name);
   // The same into `folder` (made when missing), so that files of one name cut at
   // the same time keep their parts apart. A failure (a full disk) leaves no part.
-  static QList<MyFile> splitTxt(const QString& path, const QString& name, const QString& folder);
+  static QList<MyFile> splitTxt(const QString& path, const QString& name, const QString& folder,
+                                platform::Disk& disk = platform::Disk::local());
 
   // A fresh folder under tmp for the parts of one text file, so that files of one
   // name cut at the same time keep their parts apart. Not made here.
@@ -94,7 +97,8 @@ class FileUtils {
   static MyFile moveFile(const MyFile& file, const QString& destination);
   // Copies `source` to `destination` in chunks, calling `between` before each;
   // answers the bytes copied. A failure leaves the destination as it was.
-  static qint64 copyFile(const QString& source, const QString& destination, const std::function<void()>& between = {});
+  static qint64 copyFile(const QString& source, const QString& destination, const std::function<void()>& between = {},
+                         platform::Disk& disk = platform::Disk::local());
 
   // A file (or link) is removed; a folder is emptied below, keeping its folders.
   // Links are removed, never followed. A missing path is no failure.

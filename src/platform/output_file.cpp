@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,14 +18,6 @@
 namespace platform {
 
 namespace {
-
-std::mutex g_faultMutex;
-OutputFile::Fault g_fault;
-
-int injectedFault(const QString& path, qint64 offset, qint64 size) {
-  std::lock_guard lock(g_faultMutex);
-  return g_fault ? g_fault(path, offset, size) : 0;
-}
 
 bool isDiskFull(int error) {
 #ifdef EDQUOT
@@ -43,15 +34,10 @@ QString besideName(const QString& path) {
 
 }  // namespace
 
-OutputFile::OutputFile(QString path, Mode mode) : path_(std::move(path)), mode_(mode) {}
+OutputFile::OutputFile(QString path, Mode mode, Disk& disk) : path_(std::move(path)), mode_(mode), disk_(disk) {}
 
 OutputFile::~OutputFile() {
   if (isOpen()) cancel();
-}
-
-void OutputFile::setFault(Fault fault) {
-  std::lock_guard lock(g_faultMutex);
-  g_fault = std::move(fault);
 }
 
 qint64 OutputFile::freeBytes(const QString& folder) {
@@ -100,21 +86,8 @@ bool OutputFile::open() {
 
 bool OutputFile::write(QByteArrayView bytes) {
   if (!isOpen()) return fail(EBADF, QStringLiteral("cannot write"));
-  if (const int injected = injectedFault(path_, offset_, bytes.size()))
-    return fail(injected, QStringLiteral("cannot write"));
-  const char* data = bytes.data();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, data, size_t(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno, QStringLiteral("cannot write"));
-    }
-    if (n == 0) return fail(ENOSPC, QStringLiteral("cannot write"));
-    data += n;
-    left -= n;
-    offset_ += n;
-  }
+  if (const int error = disk_.write(fd_, path_, offset_, bytes)) return fail(error, QStringLiteral("cannot write"));
+  offset_ += bytes.size();
   return true;
 }
 

@@ -7,10 +7,10 @@
 // QSaveFile does not: it renames a file whose last buffered bytes did not fit.
 // Thread-safe: each object is used by one thread at a time.
 
+#include "platform/disk.h"
+
 #include <QByteArrayView>
 #include <QString>
-
-#include <functional>
 
 namespace platform {
 
@@ -22,7 +22,8 @@ class OutputFile {
     append,    // the target itself, written on at its end (a download resumed)
   };
 
-  OutputFile(QString path, Mode mode);
+  // Written through `disk`, which outlives the object.
+  OutputFile(QString path, Mode mode, Disk& disk = Disk::local());
   ~OutputFile();  // not committed: a replacing write leaves the old file as it was
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -48,12 +49,6 @@ class OutputFile {
   // Bytes that can be written under `folder`; -1 when unknown.
   static qint64 freeBytes(const QString& folder);
 
-  // Tests: asked before each write with the path and the file's length so far;
-  // an errno it answers (ENOSPC) makes that write fail as the system would. An
-  // empty function removes the fault.
-  using Fault = std::function<int(const QString& path, qint64 offset, qint64 size)>;
-  static void setFault(Fault fault);
-
  private:
   bool fail(int error, const QString& what);
   void closeFd();
@@ -61,6 +56,7 @@ class OutputFile {
   QString path_;
   QString writing_;  // the file the bytes go to: the target, or the one beside it
   Mode mode_;
+  Disk& disk_;
   int fd_ = -1;
   qint64 offset_ = 0;
   bool diskFull_ = false;

@@ -4,7 +4,7 @@
 // cannot, mounted() is false and whyNot() says why; the tests then skip only
 // their real-disk variant.
 
-#include "platform/output_file.h"
+#include "platform/disk.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -69,21 +71,45 @@ class SmallDisk {
   int fillers_ = 0;
 };
 
-// Writes through the file layer under one of `prefixes` find the disk full while this lives.
-class InjectedDiskFull {
+// The machine's disk, but a write the fault answers an errno for (ENOSPC) fails
+// as the system would fail it. Give it to the writers under test; it outlives them.
+class FaultyDisk final : public platform::Disk {
  public:
-  explicit InjectedDiskFull(const QString& prefix) : InjectedDiskFull(QStringList{prefix}) {}
-  explicit InjectedDiskFull(QStringList prefixes) {
-    platform::OutputFile::setFault([prefixes = std::move(prefixes)](const QString& path, qint64, qint64) {
+  // Asked before each write with the path and the file's length so far; 0 lets it through.
+  using Fault = std::function<int(const QString& path, qint64 offset, qint64 size)>;
+
+  FaultyDisk() = default;
+  // Full under each of `prefixes` from the start.
+  explicit FaultyDisk(QStringList prefixes) { fillUnder(std::move(prefixes)); }
+
+  void setFault(Fault fault) {
+    std::lock_guard lock(mutex_);
+    fault_ = std::move(fault);
+  }
+  // Writes under one of `prefixes` find the disk full.
+  void fillUnder(QStringList prefixes) {
+    setFault([prefixes = std::move(prefixes)](const QString& path, qint64, qint64) {
       for (const QString& prefix : prefixes) {
         if (path.startsWith(prefix)) return ENOSPC;
       }
       return 0;
     });
   }
-  ~InjectedDiskFull() { platform::OutputFile::setFault({}); }
-  InjectedDiskFull(const InjectedDiskFull&) = delete;
-  InjectedDiskFull& operator=(const InjectedDiskFull&) = delete;
+  void makeRoom() { setFault({}); }
+
+  int write(int fd, const QString& path, qint64 offset, QByteArrayView bytes) override {
+    if (const int error = faultOf(path, offset, bytes.size())) return error;
+    return platform::Disk::write(fd, path, offset, bytes);
+  }
+
+ private:
+  int faultOf(const QString& path, qint64 offset, qint64 size) {
+    std::lock_guard lock(mutex_);
+    return fault_ ? fault_(path, offset, size) : 0;
+  }
+
+  std::mutex mutex_;
+  Fault fault_;
 };
 
 }  // namespace testing_support

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-PreferencesFile::PreferencesFile(QString path) : m_path(std::move(path)) {}
+PreferencesFile::PreferencesFile(QString path, platform::Disk& disk) : m_path(std::move(path)), m_disk(disk) {}
 
 bool PreferencesFile::isStorable(const nlohmann::json& value) {
   if (value.is_string() || value.is_boolean() || value.is_number()) return true;
@@ -66,7 +66,7 @@ void PreferencesFile::keepDamaged(bool moveAway) {
 }
 
 bool PreferencesFile::write(const QByteArray& bytes) {
-  platform::OutputFile file(m_path, platform::OutputFile::Mode::replace);
+  platform::OutputFile file(m_path, platform::OutputFile::Mode::replace, m_disk);
   const bool ok = file.open() && file.write(bytes) && file.commit();
   m_diskFull = !ok && file.diskFull();
   if (!ok) logger().error(QStringLiteral("preferences: %1; the file keeps its last content").arg(file.errorString()));

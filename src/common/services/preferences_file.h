@@ -2,6 +2,8 @@
 // The preferences' one JSON file: read once at start, replaced whole and atomically
 // on every flush. A file that cannot be read whole is kept beside for inspection.
 
+#include "platform/disk.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,7 +11,8 @@
 
 class PreferencesFile {
  public:
-  explicit PreferencesFile(QString path);
+  // Written through `disk`, which outlives the file.
+  explicit PreferencesFile(QString path, platform::Disk& disk = platform::Disk::local());
   virtual ~PreferencesFile() = default;
 
   const QString& path() const { return m_path; }
@@ -32,6 +35,7 @@ class PreferencesFile {
   void keepDamaged(bool moveAway);
 
   QString m_path;
+  platform::Disk& m_disk;
 
  protected:
   bool m_diskFull = false;

@@ -17,7 +17,7 @@ HandlerResult answerOf(HandlerResult::Kind kind, const LocalChatper& chapter) {
 }  // namespace
 
 DownloadCenter::DownloadCenter(QObject* parent)
-    : TaskCenter(QStringLiteral("DownloadWorker"), &DownloadIsolateThread::downloadWorkerEntrypoint,
+    : TaskCenter(QStringLiteral("DownloadWorker"), DownloadIsolateThread::downloadWorkerEntrypoint(),
                  QStringLiteral("下载结束:"), QStringLiteral("download chapter error: "), parent) {}
 
 QCoro::Task<> DownloadCenter::commitTask(DownloadTask task) {

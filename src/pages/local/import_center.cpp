@@ -5,9 +5,9 @@
 #include "platform/logger.h"
 #include "platform/root_thread_token.h"
 
-ImportCenter::ImportCenter(QObject* parent)
-    : TaskCenter(QStringLiteral("ImportWorker"), &ImportIsolateThread::importWorkerEntrypoint, QStringLiteral("结束:"),
-                 QStringLiteral("import chapter error: "), parent) {}
+ImportCenter::ImportCenter(platform::Disk& disk, QObject* parent)
+    : TaskCenter(QStringLiteral("ImportWorker"), ImportIsolateThread::importWorkerEntrypoint(disk),
+                 QStringLiteral("结束:"), QStringLiteral("import chapter error: "), parent) {}
 
 QCoro::Task<> ImportCenter::commitTask(ImportTask task) {
   auto queued = std::make_shared<Queued>();

@@ -3,6 +3,7 @@
 // file it is made from; every step is reported on the engine's progress stream.
 
 #include "pages/download/isolate/task_center.h"
+#include "platform/disk.h"
 
 struct ImportTask {
   QString bookId;
@@ -14,7 +15,8 @@ class ImportCenter : public TaskCenter {
   Q_OBJECT
 
  public:
-  explicit ImportCenter(QObject* parent = nullptr);
+  // The worker writes through `disk`, which outlives the center.
+  explicit ImportCenter(platform::Disk& disk = platform::Disk::local(), QObject* parent = nullptr);
 
   QCoro::Task<> commitTask(ImportTask task);
 

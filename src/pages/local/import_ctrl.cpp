@@ -23,7 +23,7 @@ QCoro::Task<> takeCover(QString bookId, QString cover) {
 }
 }  // namespace
 
-ImportCtrl::ImportCtrl() : center_(std::make_unique<ImportCenter>()) {}
+ImportCtrl::ImportCtrl(platform::Disk& disk) : disk_(disk), center_(std::make_unique<ImportCenter>(disk)) {}
 
 ImportCtrl::~ImportCtrl() = default;
 

@@ -12,7 +12,8 @@ class ImportCtrl {
   // The reason of a chapter whose import a run left unfinished.
   static constexpr char kInterrupted[] = "导入已中断";
 
-  ImportCtrl();
+  // Imports write through `disk` (the texts' parts too), which outlives the facade.
+  explicit ImportCtrl(platform::Disk& disk = platform::Disk::local());
   virtual ~ImportCtrl();
 
   // The registered facade, made on first use.
@@ -25,6 +26,7 @@ class ImportCtrl {
   static QCoro::Task<> commitTask(ImportTask task);
   ProgressStream* stream() { return center_->stream(); }
   ImportCenter& center() { return *center_; }
+  platform::Disk& disk() { return disk_; }
 
   QCoro::Task<> deleteChapter(QString bookId, QString chapterId);
   // Every chapter of the book, then its row; the book's cover files stay.
@@ -34,6 +36,7 @@ class ImportCtrl {
   void updateDb(const ResourceProgress& progress);
 
  private:
+  platform::Disk& disk_;
   std::unique_ptr<ImportCenter> center_;
   bool listening_ = false;
 };

@@ -132,11 +132,13 @@ QCoro::Task<InsertionOrderedMap<QString, QList<MyFile>>> LocalbookController::gr
     if (kind == BookType::novel) {
       // Cut off the interface thread; each file into a folder of its own, so that
       // two files of one name keep their parts (and part names) apart.
+      // The parts are the import's own: written where the import engine writes.
       const QString folder = FileUtils::newPartsFolder();
-      auto cut = [path = file.path, name = file.name, folder]() -> std::variant<QList<MyFile>, QString> {
+      platform::Disk* disk = &ImportCtrl::getInstance().disk();
+      auto cut = [path = file.path, name = file.name, folder, disk]() -> std::variant<QList<MyFile>, QString> {
         try {
           FileUtils::checkReadableFile(path);
-          return FileUtils::splitTxt(path, name, folder);
+          return FileUtils::splitTxt(path, name, folder, *disk);
         } catch (const std::exception& error) {
           qWarning().noquote() << QStringLiteral("cannot cut ") + path + QStringLiteral(": ") +
                                       QString::fromUtf8(error.what());

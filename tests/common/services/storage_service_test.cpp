@@ -45,6 +45,10 @@ struct Store {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
   std::unique_ptr<StorageService> open() const { return std::make_unique<StorageService>(dir.path()); }
+  std::unique_ptr<StorageService> openOn(platform::Disk& disk) const {
+    return std::make_unique<StorageService>(std::make_unique<PreferencesFile>(file(), disk),
+                                            platform::SecretProtector::create(dir.path()));
+  }
   std::pair<std::unique_ptr<StorageService>, CountingFile*> openCounting() const {
     auto file = std::make_unique<CountingFile>(this->file());
     CountingFile* seen = file.get();
@@ -319,20 +323,21 @@ QStringList strayFiles(const QString& folder) {
 
 TEST_F(StorageServiceTest, AFullDiskKeepsTheLastFileWholeAndTellsTheUser) {
   Store s;
-  auto store = s.open();
+  testing_support::FaultyDisk disk;
+  auto store = s.openOn(disk);
   ASSERT_TRUE(await(store->setString(StorageKeys::kUserProfile, QStringLiteral("{\"userId\":\"7\"}"))));
   const QByteArray before = s.fileBytes();
   ASSERT_FALSE(before.isEmpty());
 
   QSignalSpy told(&platform::DiskFullNotice::instance(), &platform::DiskFullNotice::diskFull);
-  auto full = std::make_unique<testing_support::InjectedDiskFull>(s.file());
+  disk.fillUnder({s.file()});
   EXPECT_FALSE(await(store->setString(StorageKeys::kTurnStorage, QStringLiteral("x").repeated(50'000))));
   EXPECT_EQ(s.fileBytes(), before) << "the file keeps its last content";
   EXPECT_TRUE(strayFiles(s.dir.path()).isEmpty()) << strayFiles(s.dir.path()).join(' ').toStdString();
   EXPECT_TRUE(spinUntil([&] { return !told.isEmpty(); })) << "the user is told the disk is full";
   EXPECT_EQ(s.open()->getString(StorageKeys::kUserProfile), QStringLiteral("{\"userId\":\"7\"}"));
 
-  full.reset();
+  disk.makeRoom();
   ASSERT_TRUE(spinUntil([&] { return s.fileBytes() != before; })) << "tried again once there is room";
   EXPECT_EQ(s.open()->getString(StorageKeys::kTurnStorage), QStringLiteral("x").repeated(50'000));
 }

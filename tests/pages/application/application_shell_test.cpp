@@ -128,6 +128,7 @@ class ShellTest : public ::testing::Test {
   }
 
   testing_support::ScopedFakeMachine machine;
+  testing_support::FaultyDisk disk;  // outlives the run of a case that gives it to its writers
   sample::SampleService service;
   MyApp* app = nullptr;
 };
@@ -720,7 +721,8 @@ TEST_F(ShellTest, AnImportOnAFullDiskTellsTheUserTheDiskIsFull) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QString(5000, QChar(0x6C34)).toUtf8());
   }
-  testing_support::InjectedDiskFull full(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+  disk.fillUnder({QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)});
+  Services::put(std::make_unique<ImportCtrl>(disk));
   ReceiveSharing::share({book});
   startClient();
   ASSERT_TRUE(reaches(ApplicationController::loaded));

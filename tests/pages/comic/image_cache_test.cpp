@@ -18,9 +18,9 @@
 #include "pages/comic/cache/my_cache_manager.h"
 #include "pages/comic/cache/transport_unscrambler.h"
 #include "platform/clock.h"
-#include "platform/output_file.h"
 #include "sample_service.h"
 #include "support/async.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -364,13 +364,14 @@ TEST(CacheStoreIndex, ASaveDueAfterAChangeIsWrittenOffTheInterfaceThreadAndAFlus
     return index.open(QIODevice::ReadOnly) && index.readAll().contains(QByteArray("\"") + key + "\"");
   };
   std::atomic<QThread*> indexWriter = nullptr;
-  platform::OutputFile::setFault([&](const QString& path, qint64, qint64) {
+  testing_support::FaultyDisk disk;
+  disk.setFault([&](const QString& path, qint64, qint64) {
     if (path.contains(".json")) indexWriter = QThread::currentThread();
     return 0;
   });
   platform::Clock::setScale(1000);
   {
-    CacheStore store(folder, 10, MyCacheManager::kStalePeriodMs);
+    CacheStore store(folder, 10, MyCacheManager::kStalePeriodMs, nullptr, disk);
     putWithFile(store, "a");
     EXPECT_TRUE(spinUntil([&] { return indexHolds("a"); }));
     EXPECT_NE(indexWriter.load(), QThread::currentThread());
@@ -384,7 +385,6 @@ TEST(CacheStoreIndex, ASaveDueAfterAChangeIsWrittenOffTheInterfaceThreadAndAFlus
     putWithFile(store, "d");
   }
   platform::Clock::reset();
-  platform::OutputFile::setFault({});
   EXPECT_TRUE(indexHolds("d"));  // written as the store ended
   CacheStore again(folder, 10, MyCacheManager::kStalePeriodMs);
   EXPECT_EQ(again.count(), 4);

@@ -21,7 +21,7 @@ TEST(DurabilityChild, DISABLED_DownloadsUntilKilled) {
   const QString url = qEnvironmentVariable(kUrlVariable);
   const QString base = qEnvironmentVariable(kBaseVariable);
   ASSERT_FALSE(url.isEmpty());
-  IsolateMain host(QStringLiteral("DownloadWorker"), &DownloadIsolateThread::downloadWorkerEntrypoint,
+  IsolateMain host(QStringLiteral("DownloadWorker"), DownloadIsolateThread::downloadWorkerEntrypoint(),
                    QStringLiteral("下载结束:"));
   await(host.start());
   ObtainingResourcesResponse file;
@@ -60,7 +60,7 @@ TEST_F(DurabilityTest, AKilledDownloadIsResumedWithARangeAndEndsEqualToTheServed
 
   service.clearFaults();
   service.clearLog();
-  IsolateMain host(QStringLiteral("DownloadWorker"), &DownloadIsolateThread::downloadWorkerEntrypoint,
+  IsolateMain host(QStringLiteral("DownloadWorker"), DownloadIsolateThread::downloadWorkerEntrypoint(),
                    QStringLiteral("下载结束:"));
   await(host.start());
   DownloadAddCommand command{{file("big.bin", qint64(kSize))}, chapter()};

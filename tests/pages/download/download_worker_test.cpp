@@ -5,7 +5,7 @@
 
 #include "download_fixture.h"
 #include "pages/download/worker/handle_progress.h"
-#include "platform/output_file.h"
+#include "support/small_disk.h"
 
 #include <cerrno>
 
@@ -39,7 +39,8 @@ class DownloadWorkerTest : public DownloadTest {
     return out;
   }
 
-  IsolateMain host{QStringLiteral("DownloadWorker"), &DownloadIsolateThread::downloadWorkerEntrypoint,
+  testing_support::FaultyDisk disk;  // outlives the worker that writes through it
+  IsolateMain host{QStringLiteral("DownloadWorker"), DownloadIsolateThread::downloadWorkerEntrypoint(disk),
                    QStringLiteral("下载结束:")};
   std::vector<ResourceProgress> progress;
 };
@@ -198,11 +199,11 @@ TEST_F(DownloadWorkerTest, AFullDiskFailsTheJobWithItsReasonKeepsWhatWasOnDiskAn
   putBlob("full.bin", bytes);
   const QString place = placeOf("full.bin");
   writeFile(place, bytes.substr(0, 100000));
-  platform::OutputFile::setFault([place](const QString& path, qint64 offset, qint64 size) {
+  disk.setFault([place](const QString& path, qint64 offset, qint64 size) {
     return path == place && offset + size > 150000 ? ENOSPC : 0;
   });
   const HandlerResult full = run({file("full.bin", qint64(bytes.size()))});
-  platform::OutputFile::setFault({});
+  disk.makeRoom();
   EXPECT_EQ(full.kind, HandlerResult::Kind::unknownError);
   EXPECT_EQ(full.chapter().status, DownloadStatus::failed);
   EXPECT_TRUE(full.error.startsWith(QStringLiteral("磁盘空间不足"))) << full.error.toStdString();

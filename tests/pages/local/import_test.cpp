@@ -91,7 +91,7 @@ class ImportTest : public ::testing::Test {
   void SetUp() override {
     await(StorageService::init());
     await(LocalDatabase::init(dir.path() + QStringLiteral("/my_database.db")));
-    ctrl = std::make_unique<ImportCtrl>();
+    ctrl = std::make_unique<ImportCtrl>(disk);
     QObject::connect(ctrl->stream(), &ProgressStream::progress, &context,
                      [this](const ResourceProgress& p) { last[p.chapter.chapterId.value_or(QString())] = p.chapter; });
     await(ctrl->start());
@@ -139,6 +139,7 @@ class ImportTest : public ::testing::Test {
   CollectionService shelf;
   QString importFolder;
   QObject context;
+  testing_support::FaultyDisk disk;  // outlives the imports that write through it
   std::unique_ptr<ImportCtrl> ctrl;
   std::map<QString, LocalChatper> last;
 };
@@ -467,10 +468,9 @@ TEST_F(ImportTest, AFullDiskFailsTheImportWithItsReasonLeavesNoFileAndTellsTheUs
   const QByteArray audio(300'000, 'm');
   writeBytes(in + "声.mp3", audio);
   QSignalSpy told(&platform::DiskFullNotice::instance(), &platform::DiskFullNotice::diskFull);
-  {
-    testing_support::InjectedDiskFull full(importFolder);
-    importAll({in + "声.mp3"});
-  }
+  disk.fillUnder({importFolder});
+  importAll({in + "声.mp3"});
+  disk.makeRoom();
   EXPECT_EQ(row("c0")->status, DownloadStatus::failed);
   EXPECT_TRUE(last["c0"].failure.value_or(QString()).startsWith(QStringLiteral("磁盘空间不足")))
       << last["c0"].failure.value_or(QString()).toStdString();
@@ -483,7 +483,7 @@ TEST_F(ImportTest, AFullDiskFailsTheImportWithItsReasonLeavesNoFileAndTellsTheUs
 // Through the controller, as a pick or an opened file arrives: a text that cannot
 // be cut, and a folder named like a book, end as a failed chapter with the reason.
 TEST_F(ImportTest, AFolderNamedLikeABookOrATextThatCannotBeCutImportsAsAFailedChapterWithItsReason) {
-  ImportCtrl& engine = ImportCtrl::getInstance();
+  ImportCtrl& engine = platform::Services::put(std::make_unique<ImportCtrl>(disk));
   await(engine.start());
   std::map<QString, LocalChatper> seen;
   QObject::connect(engine.stream(), &ProgressStream::progress, &context,
@@ -510,11 +510,9 @@ TEST_F(ImportTest, AFolderNamedLikeABookOrATextThatCannotBeCutImportsAsAFailedCh
     } else {
       writeBytes(in + c.name, QString(250'000, QChar(0x6C34)).toUtf8());
     }
-    {
-      std::optional<testing_support::InjectedDiskFull> full;
-      if (c.fullDisk) full.emplace(tmp);
-      await(controller.importBook({MyFile::fromPath(in + c.name)}));
-    }
+    if (c.fullDisk) disk.fillUnder({tmp});
+    await(controller.importBook({MyFile::fromPath(in + c.name)}));
+    disk.makeRoom();
     ASSERT_TRUE(spinUntil([&] { return !seen.empty() && !engine.center().isRunning(); }));
     await(DatabaseService::rawQuery("SELECT 1"));
     const LocalChatper& ended = seen.begin()->second;

@@ -24,8 +24,8 @@ bool isStoreName(const QString& name) { return FileUtils::isSafeSegment(name) &&
 
 }  // namespace
 
-CacheStore::CacheStore(QString folder, int maxObjects, qint64 stalePeriodMs, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)), maxObjects_(maxObjects), stalePeriodMs_(stalePeriodMs) {
+CacheStore::CacheStore(QString folder, int maxObjects, qint64 stalePeriodMs, QObject* parent, platform::Disk& disk)
+    : QObject(parent), folder_(std::move(folder)), disk_(disk), maxObjects_(maxObjects), stalePeriodMs_(stalePeriodMs) {
   QDir().mkpath(folder_);
   saveTimer_.setSingleShot(true);
   // Uses touch the index on every page shown; write it once things are quiet.
@@ -142,8 +142,8 @@ void CacheStore::saveInBackground() {
   if (!dirty_) return;
   dirty_ = false;
   // The records are shared, not copied, until the next change.
-  QFuture<bool> written =
-      QtConcurrent::run(&writer_, &CacheStore::writeIndex, folder_ + QStringLiteral(".json"), records_);
+  QFuture<bool> written = QtConcurrent::run(&writer_, &CacheStore::writeIndex, std::ref(disk_),
+                                            folder_ + QStringLiteral(".json"), records_);
   written.then(this, [this](bool ok) {
     // On a full disk the last index stays, and the next save tries again.
     if (!ok) scheduleSave();
@@ -156,10 +156,10 @@ void CacheStore::flush() {
   writer_.waitForDone();
   if (!dirty_) return;
   dirty_ = false;
-  if (!writeIndex(folder_ + QStringLiteral(".json"), records_)) dirty_ = true;
+  if (!writeIndex(disk_, folder_ + QStringLiteral(".json"), records_)) dirty_ = true;
 }
 
-bool CacheStore::writeIndex(const QString& path, const QHash<QString, CacheRecord>& records) {
+bool CacheStore::writeIndex(platform::Disk& disk, const QString& path, const QHash<QString, CacheRecord>& records) {
   json list = json::array();
   for (const CacheRecord& r : records) {
     list.push_back({{"key", r.key.toStdString()},
@@ -170,6 +170,6 @@ bool CacheStore::writeIndex(const QString& path, const QHash<QString, CacheRecor
                     {"length", r.length},
                     {"touched", r.touchedMs}});
   }
-  platform::OutputFile index(path, platform::OutputFile::Mode::replace);
+  platform::OutputFile index(path, platform::OutputFile::Mode::replace, disk);
   return index.open() && index.write(QByteArray::fromStdString(list.dump())) && index.commit();
 }

@@ -4,6 +4,7 @@
 // maximum count or unused for longer than the stale period.
 
 #include "pages/comic/cache/cache_record.h"
+#include "platform/disk.h"
 
 #include <QHash>
 #include <QObject>
@@ -19,8 +20,10 @@ class CacheStore : public QObject {
  public:
   static constexpr qint64 kSaveDelayMs = 2000;
 
-  // `folder` is the store's folder; the index is `folder` + ".json".
-  CacheStore(QString folder, int maxObjects, qint64 stalePeriodMs, QObject* parent = nullptr);
+  // `folder` is the store's folder; the index is `folder` + ".json", written
+  // through `disk`, which outlives the store.
+  CacheStore(QString folder, int maxObjects, qint64 stalePeriodMs, QObject* parent = nullptr,
+             platform::Disk& disk = platform::Disk::local());
   ~CacheStore() override;
 
   // The record of `key` whose file is there, marked as used now.
@@ -50,10 +53,11 @@ class CacheStore : public QObject {
   // The write of the index waits for the disk: the one due after a change runs on
   // a thread of the store's own, never in the middle of a frame.
   void saveInBackground();
-  static bool writeIndex(const QString& path, const QHash<QString, CacheRecord>& records);
+  static bool writeIndex(platform::Disk& disk, const QString& path, const QHash<QString, CacheRecord>& records);
   void deleteFile(const QString& relativePath) const;
 
   QString folder_;
+  platform::Disk& disk_;
   int maxObjects_;
   qint64 stalePeriodMs_;
   QHash<QString, CacheRecord> records_;

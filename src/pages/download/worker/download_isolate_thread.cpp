@@ -31,8 +31,8 @@ QString downloadUserAgent() {
 
 class DownloadWorker final : public QObject {
  public:
-  DownloadWorker(SendPort host, SendPort errors)
-      : host_(std::move(host)), errors_(std::move(errors)), userAgent_(downloadUserAgent()) {
+  DownloadWorker(SendPort host, SendPort errors, platform::Disk& disk)
+      : host_(std::move(host)), errors_(std::move(errors)), disk_(disk), userAgent_(downloadUserAgent()) {
     inbox_ = new MessagePort([this](WorkerMessage message) { onMessage(std::move(message)); }, this);
     // Transfers run on this thread's own connections, kept open between the files of a chapter.
     connections_ = new HttpConnections(this);
@@ -147,7 +147,7 @@ class DownloadWorker final : public QObject {
       progress.beginAttempt();
       auto* transfer = new FileTransfer(
           connections_, file.url.value_or(QString()), place, file.size, userAgent_,
-          [&progress](qint64 received, qint64 total) { progress.updateProgress(received, total); }, this);
+          [&progress](qint64 received, qint64 total) { progress.updateProgress(received, total); }, disk_, this);
       job->current = transfer;
       transfer->start();
       if (!transfer->isDone()) co_await qCoro(transfer, &FileTransfer::finished);
@@ -170,6 +170,7 @@ class DownloadWorker final : public QObject {
 
   SendPort host_;
   SendPort errors_;
+  platform::Disk& disk_;
   QString userAgent_;
   MessagePort* inbox_ = nullptr;
   HttpConnections* connections_ = nullptr;
@@ -180,6 +181,8 @@ class DownloadWorker final : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> DownloadIsolateThread::downloadWorkerEntrypoint(SendPort host, SendPort errors) {
-  return std::make_unique<DownloadWorker>(std::move(host), std::move(errors));
+WorkerEntryPoint DownloadIsolateThread::downloadWorkerEntrypoint(platform::Disk& disk) {
+  return [&disk](SendPort host, SendPort errors) -> std::unique_ptr<QObject> {
+    return std::make_unique<DownloadWorker>(std::move(host), std::move(errors), disk);
+  };
 }

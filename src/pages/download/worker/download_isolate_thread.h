@@ -4,11 +4,13 @@
 // files, retrying failed transfers, reporting progress, and answers every job once.
 
 #include "pages/download/isolate/isolate_main.h"
+#include "platform/disk.h"
 
 class DownloadIsolateThread {
  public:
   static constexpr int kAttempts = 3;
 
-  // The worker's entry point (see IsolateMain).
-  static std::unique_ptr<QObject> downloadWorkerEntrypoint(SendPort host, SendPort errors);
+  // The worker's entry point (see IsolateMain); it writes through `disk`, which
+  // outlives the worker.
+  static WorkerEntryPoint downloadWorkerEntrypoint(platform::Disk& disk = platform::Disk::local());
 };

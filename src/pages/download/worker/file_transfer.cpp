@@ -20,14 +20,15 @@ std::pair<qint64, qint64> contentRange(const QByteArray& header) {
 }  // namespace
 
 FileTransfer::FileTransfer(HttpConnections* connections, QString url, QString path, std::optional<qint64> expectedSize,
-                           QString userAgent, Progress progress, QObject* parent)
+                           QString userAgent, Progress progress, platform::Disk& disk, QObject* parent)
     : QObject(parent),
       connections_(connections),
       url_(std::move(url)),
       path_(std::move(path)),
       expectedSize_(expectedSize),
       userAgent_(std::move(userAgent)),
-      progress_(std::move(progress)) {
+      progress_(std::move(progress)),
+      disk_(disk) {
   idle_.setSingleShot(true);
   connect(&idle_, &QTimer::timeout, this, &FileTransfer::onIdle);
 }
@@ -88,7 +89,7 @@ bool FileTransfer::onHeaders() {
 }
 
 void FileTransfer::openFile(platform::OutputFile::Mode mode) {
-  file_ = std::make_unique<platform::OutputFile>(path_, mode);
+  file_ = std::make_unique<platform::OutputFile>(path_, mode, disk_);
   writing_ = file_->open();
   if (!writing_) failWrite();
 }

@@ -39,9 +39,10 @@ class FileTransfer : public QObject {
 
   using Progress = std::function<void(qint64 received, qint64 total)>;
 
-  // `expectedSize`: the service's size of the file, when it gave one.
+  // `expectedSize`: the service's size of the file, when it gave one. The file is
+  // written through `disk`, which outlives the transfer.
   FileTransfer(HttpConnections* connections, QString url, QString path, std::optional<qint64> expectedSize,
-               QString userAgent, Progress progress, QObject* parent = nullptr);
+               QString userAgent, Progress progress, platform::Disk& disk, QObject* parent = nullptr);
 
   void start();
   void cancel();
@@ -66,6 +67,7 @@ class FileTransfer : public QObject {
   std::optional<qint64> expectedSize_;
   QString userAgent_;
   Progress progress_;
+  platform::Disk& disk_;
 
   QPointer<HttpGet> get_;
   std::unique_ptr<platform::OutputFile> file_;  // open while the body is written

@@ -33,10 +33,10 @@ void ImportEpub::import() {
     const QString name = segments.front();
     const QByteArray bytes = archive.read(entry);
     if (name.contains(QLatin1String("cover"))) {
-      coverPath = FileUtils::saveFileByPath(bytes, FileUtils::joinSegments(bookFolder(), segments));
+      coverPath = FileUtils::saveFileByPath(bytes, FileUtils::joinSegments(bookFolder(), segments), disk_);
       continue;
     }
-    FileUtils::saveFileByPath(bytes, FileUtils::joinSegments(folder, segments));
+    FileUtils::saveFileByPath(bytes, FileUtils::joinSegments(folder, segments), disk_);
     const QSize size = sizeOfImage(bytes);
     chapter_.chapterCover = coverPath;
     chapter_.size = length;

@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-ImportFile::ImportFile(QString sourcePath, LocalChatper& chapter, HandleProgress& progress, Checkpoint checkpoint)
+ImportFile::ImportFile(QString sourcePath, LocalChatper& chapter, HandleProgress& progress, Checkpoint checkpoint,
+                       platform::Disk& disk)
     : sourcePath_(std::move(sourcePath)),
       fileName_(QFileInfo(sourcePath_).fileName()),
       chapter_(chapter),
       progress_(progress),
-      checkpoint_(std::move(checkpoint)) {}
+      checkpoint_(std::move(checkpoint)),
+      disk_(disk) {}
 
 QString ImportFile::bookFolder() const {
   QStringList segments;
@@ -29,7 +31,7 @@ QString ImportFile::chapterFolder() const {
 }
 
 qint64 ImportFile::copySource(const QString& destination) const {
-  return FileUtils::copyFile(sourcePath_, destination, checkpoint_);
+  return FileUtils::copyFile(sourcePath_, destination, checkpoint_, disk_);
 }
 
 LocalResources ImportFile::makeRow(const QString& fileName, qint64 sort, qint64 size, qint64 mediaType) const {
@@ -67,18 +69,19 @@ void ImportAUDIO::import() {
 
 std::unique_ptr<ImportFile> ImportFileFactory::createImportFile(const QString& sourcePath, LocalChatper& chapter,
                                                                 HandleProgress& progress,
-                                                                ImportFile::Checkpoint checkpoint) {
+                                                                ImportFile::Checkpoint checkpoint,
+                                                                platform::Disk& disk) {
   if (!chapter.bookId || !chapter.chapterId || !chapter.basePath)
     throw FileError(QStringLiteral("a chapter without its ids or folder"));
   // A folder named like a book, or a file that cannot be read, fails with its reason.
   FileUtils::checkReadableFile(sourcePath);
   if (sourcePath.endsWith(QLatin1String(".txt")))
-    return std::make_unique<ImportTXT>(sourcePath, chapter, progress, std::move(checkpoint));
+    return std::make_unique<ImportTXT>(sourcePath, chapter, progress, std::move(checkpoint), disk);
   if (sourcePath.endsWith(QLatin1String(".epub")))
-    return std::make_unique<ImportEpub>(sourcePath, chapter, progress, std::move(checkpoint));
+    return std::make_unique<ImportEpub>(sourcePath, chapter, progress, std::move(checkpoint), disk);
   if (sourcePath.endsWith(QLatin1String(".pdf")))
-    return std::make_unique<ImportPDF>(sourcePath, chapter, progress, std::move(checkpoint));
+    return std::make_unique<ImportPDF>(sourcePath, chapter, progress, std::move(checkpoint), disk);
   if (sourcePath.endsWith(QLatin1String(".mp3")) || sourcePath.endsWith(QLatin1String(".wav")))
-    return std::make_unique<ImportAUDIO>(sourcePath, chapter, progress, std::move(checkpoint));
+    return std::make_unique<ImportAUDIO>(sourcePath, chapter, progress, std::move(checkpoint), disk);
   return nullptr;
 }

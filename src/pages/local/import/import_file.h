@@ -4,6 +4,7 @@
 // audio file. Runs on the import worker; the chosen file is only read.
 
 #include "pages/download/worker/handle_progress.h"
+#include "platform/disk.h"
 
 #include <QString>
 
@@ -20,7 +21,9 @@ class ImportFile {
   // Called between files, pages and copy chunks; throws ImportCancelled.
   using Checkpoint = std::function<void()>;
 
-  ImportFile(QString sourcePath, LocalChatper& chapter, HandleProgress& progress, Checkpoint checkpoint);
+  // What it makes is written through `disk`, which outlives the importer.
+  ImportFile(QString sourcePath, LocalChatper& chapter, HandleProgress& progress, Checkpoint checkpoint,
+             platform::Disk& disk);
   virtual ~ImportFile() = default;
 
   // Imports the source; throws on any error.
@@ -40,6 +43,7 @@ class ImportFile {
   LocalChatper& chapter_;
   HandleProgress& progress_;
   Checkpoint checkpoint_;
+  platform::Disk& disk_;
 };
 
 class ImportTXT final : public ImportFile {
@@ -60,7 +64,7 @@ class ImportPDF final : public ImportFile {
   // Fails with its reason when the copy cannot be opened or has no page.
   void import() override;
   // Renders the first page on paper to basePath/bookId/cover.png; "" when it cannot.
-  static QString obCover(QPdfDocument& document, const QString& coverPath);
+  QString obCover(QPdfDocument& document, const QString& coverPath) const;
 };
 
 class ImportEpub final : public ImportFile {
@@ -76,5 +80,6 @@ class ImportFileFactory {
  public:
   // The importer for the path's ending (compared exactly), or none.
   static std::unique_ptr<ImportFile> createImportFile(const QString& sourcePath, LocalChatper& chapter,
-                                                      HandleProgress& progress, ImportFile::Checkpoint checkpoint);
+                                                      HandleProgress& progress, ImportFile::Checkpoint checkpoint,
+                                                      platform::Disk& disk);
 };

@@ -12,7 +12,8 @@ namespace {
 
 class ImportWorker final : public QObject {
  public:
-  ImportWorker(SendPort host, SendPort errors) : host_(std::move(host)), errors_(std::move(errors)) {
+  ImportWorker(SendPort host, SendPort errors, platform::Disk& disk)
+      : host_(std::move(host)), errors_(std::move(errors)), disk_(disk) {
     inbox_ = new MessagePort([this](WorkerMessage message) { onMessage(std::move(message)); }, this);
     host_.send(WorkerMessage{inbox_->sendPort()});
   }
@@ -81,7 +82,8 @@ class ImportWorker final : public QObject {
     try {
       checkpoint(chapter);
       HandleProgress progress(host_, chapter);
-      auto importer = ImportFileFactory::createImportFile(source, chapter, progress, [&] { checkpoint(chapter); });
+      auto importer = ImportFileFactory::createImportFile(
+          source, chapter, progress, [&] { checkpoint(chapter); }, disk_);
       if (!importer) throw FileError(QStringLiteral("no importer for ") + source);
       importer->import();
       chapter.status = DownloadStatus::done;
@@ -101,6 +103,7 @@ class ImportWorker final : public QObject {
 
   SendPort host_;
   SendPort errors_;
+  platform::Disk& disk_;
   MessagePort* inbox_ = nullptr;
   std::deque<ImportAddCommand> queue_;
   bool busy_ = false;
@@ -109,6 +112,8 @@ class ImportWorker final : public QObject {
 
 }  // namespace
 
-std::unique_ptr<QObject> ImportIsolateThread::importWorkerEntrypoint(SendPort host, SendPort errors) {
-  return std::make_unique<ImportWorker>(std::move(host), std::move(errors));
+WorkerEntryPoint ImportIsolateThread::importWorkerEntrypoint(platform::Disk& disk) {
+  return [&disk](SendPort host, SendPort errors) -> std::unique_ptr<QObject> {
+    return std::make_unique<ImportWorker>(std::move(host), std::move(errors), disk);
+  };
 }

@@ -4,8 +4,11 @@
 // check for cancel and stop messages between files, pages and copy chunks.
 
 #include "pages/download/isolate/isolate_main.h"
+#include "platform/disk.h"
 
 class ImportIsolateThread {
  public:
-  static std::unique_ptr<QObject> importWorkerEntrypoint(SendPort host, SendPort errors);
+  // The worker's entry point (see IsolateMain); it writes through `disk`, which
+  // outlives the worker.
+  static WorkerEntryPoint importWorkerEntrypoint(platform::Disk& disk);
 };

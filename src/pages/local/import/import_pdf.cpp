@@ -50,7 +50,7 @@ void ImportPDF::import() {
   progress_.completed(0, makeRow(fileName_, 0, size, 3), size);
 }
 
-QString ImportPDF::obCover(QPdfDocument& document, const QString& coverPath) {
+QString ImportPDF::obCover(QPdfDocument& document, const QString& coverPath) const {
   try {
     const QImage image = platform::PdfEngine::renderOnPaper(document, 0, document.pagePointSize(0).toSize());
     if (image.isNull()) throw std::runtime_error("the first page cannot be rendered");
@@ -58,7 +58,7 @@ QString ImportPDF::obCover(QPdfDocument& document, const QString& coverPath) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) throw std::runtime_error("the cover cannot be encoded");
-    FileUtils::saveFileByPath(png, coverPath);
+    FileUtils::saveFileByPath(png, coverPath, disk_);
     return coverPath;
   } catch (const std::exception& error) {
     qWarning().noquote() << QStringLiteral("异常: ") + QString::fromUtf8(error.what());

@@ -200,20 +200,22 @@ TEST(FileUtils, AFullDiskLeavesEveryFileAsItWasAndSaysSo) {
   write(source, QByteArray(3 << 20, 'm'));
   write(dir.path() + QStringLiteral("/in/book.txt"), QString(250'000, QChar(0x6C34)).toUtf8());
   const QString parts = dir.path() + QStringLiteral("/parts");
+  testing_support::FaultyDisk full(QStringList{dir.path() + QStringLiteral("/out"), parts});
   struct Case {
     const char* what;
     std::function<void()> write;
   };
   const Case cases[] = {
-      {"saving bytes", [&] { FileUtils::saveFileByPath(QByteArray(100'000, 'n'), target); }},
-      {"copying a chosen file", [&] { FileUtils::copyFile(source, target); }},
+      {"saving bytes", [&] { FileUtils::saveFileByPath(QByteArray(100'000, 'n'), target, full); }},
+      {"copying a chosen file", [&] { FileUtils::copyFile(source, target, {}, full); }},
       {"cutting a text into parts",
-       [&] { FileUtils::splitTxt(dir.path() + QStringLiteral("/in/book.txt"), QStringLiteral("book.txt"), parts); }},
+       [&] {
+         FileUtils::splitTxt(dir.path() + QStringLiteral("/in/book.txt"), QStringLiteral("book.txt"), parts, full);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     write(target, "the old page");
-    testing_support::InjectedDiskFull full(QStringList{dir.path() + QStringLiteral("/out"), parts});
     try {
       c.write();
       ADD_FAILURE() << "wrote on a full disk";
