@@ -16,8 +16,8 @@ HandlerResult answerOf(HandlerResult::Kind kind, const LocalChatper& chapter) {
 }
 }  // namespace
 
-DownloadCenter::DownloadCenter(QObject* parent)
-    : TaskCenter(QStringLiteral("DownloadWorker"), DownloadIsolateThread::downloadWorkerEntrypoint(),
+DownloadCenter::DownloadCenter(platform::Disk& disk, QObject* parent)
+    : TaskCenter(QStringLiteral("DownloadWorker"), DownloadIsolateThread::downloadWorkerEntrypoint(disk),
                  QStringLiteral("下载结束:"), QStringLiteral("download chapter error: "), parent) {}
 
 QCoro::Task<> DownloadCenter::commitTask(DownloadTask task) {

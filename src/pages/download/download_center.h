@@ -4,6 +4,7 @@
 // step is reported on the engine's progress stream.
 
 #include "pages/download/isolate/task_center.h"
+#include "platform/disk.h"
 
 struct DownloadTask {
   QString bookId;
@@ -14,7 +15,8 @@ class DownloadCenter : public TaskCenter {
   Q_OBJECT
 
  public:
-  explicit DownloadCenter(QObject* parent = nullptr);
+  // The worker writes through `disk`, which outlives the center.
+  explicit DownloadCenter(platform::Disk& disk = platform::Disk::local(), QObject* parent = nullptr);
 
   // Queues the task; drains the queue unless a drain is running.
   QCoro::Task<> commitTask(DownloadTask task);

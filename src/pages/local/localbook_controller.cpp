@@ -130,9 +130,9 @@ QCoro::Task<InsertionOrderedMap<QString, QList<MyFile>>> LocalbookController::gr
     const QString type = wireValue(*kind);
     QList<MyFile> group = groups.find(type) ? *groups.find(type) : QList<MyFile>{};
     if (kind == BookType::novel) {
-      // Cut off the interface thread; each file into a folder of its own, so that
-      // two files of one name keep their parts (and part names) apart.
-      // The parts are the import's own: written where the import engine writes.
+      // Cut off the interface thread, onto the disk the import engine writes to;
+      // each file into a folder of its own, so that two files of one name keep
+      // their parts (and part names) apart.
       const QString folder = FileUtils::newPartsFolder();
       platform::Disk* disk = &ImportCtrl::getInstance().disk();
       auto cut = [path = file.path, name = file.name, folder, disk]() -> std::variant<QList<MyFile>, QString> {
