@@ -26,7 +26,7 @@ QWidget* ApplicationTabFactory::makePage(const ApplicationVO& tab) const {
       // The shell's binding has registered the local shelf's controller.
       return new LocalBookPage(platform::Services::find<LocalbookController>(), tab.page.importPageConfig);
     case ApplicationPageType::shelf:
-      return new ShelfPage;
+      return new ShelfPage(collectionService_, userService_);
     default:
       return new MinePage(platform::Services::find<MineController>(), userService_, purchaseService_, configService_,
                           tab.page.myPageConfig, tab.item.badge);

@@ -2,6 +2,7 @@
 // Makes the page of each bottom tab from its record, by page type. The shell's page
 // builder hands it to the shell, so that the controller knows only the records.
 
+class CollectionService;
 class ConfigService;
 class PurchaseService;
 class QWidget;
@@ -11,8 +12,12 @@ struct ApplicationVO;
 class ApplicationTabFactory {
  public:
   // The services the tab pages are given.
-  ApplicationTabFactory(UserService& userService, PurchaseService& purchaseService, ConfigService& configService)
-      : userService_(userService), purchaseService_(purchaseService), configService_(configService) {}
+  ApplicationTabFactory(UserService& userService, PurchaseService& purchaseService, ConfigService& configService,
+                        CollectionService& collectionService)
+      : userService_(userService),
+        purchaseService_(purchaseService),
+        configService_(configService),
+        collectionService_(collectionService) {}
 
   // The tab's page; the bar page takes it.
   QWidget* makePage(const ApplicationVO& tab) const;
@@ -21,4 +26,5 @@ class ApplicationTabFactory {
   UserService& userService_;
   PurchaseService& purchaseService_;
   ConfigService& configService_;
+  CollectionService& collectionService_;
 };

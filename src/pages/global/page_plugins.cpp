@@ -55,7 +55,7 @@ void PagePlugins::install() {
 
   AppPages::setPageBuilder(AppRoutes::application, [](const platform::Route&) {
     UserService& user = UserService::to();
-    const ApplicationTabFactory tabs(user, PurchaseService::instance(), ConfigService::to());
+    const ApplicationTabFactory tabs(user, PurchaseService::instance(), ConfigService::to(), CollectionService::to());
     return new ApplicationPage(
         platform::Services::find<ApplicationController>(),
         [tabs](const ApplicationVO& tab) { return tabs.makePage(tab); }, [&user] { return user.isLogin(); });

@@ -6,12 +6,11 @@
 #include "common/services/user_service.h"
 #include "common/values/i18n/translation.h"
 #include "common/widgets/book_card_grid.h"
-#include "platform/services.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-ShelfPage::ShelfPage(QWidget* parent) : QWidget(parent) {
+ShelfPage::ShelfPage(CollectionService& collection, UserService& user, QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -27,21 +26,20 @@ ShelfPage::ShelfPage(QWidget* parent) : QWidget(parent) {
   f.setWeight(QFont::Medium);
   bar->setFont(f);
   column->addWidget(bar);
-  controller_ = new NewPullListController<ClassPage>([](int page) { return getGrid(page); }, this);
+  controller_ =
+      new NewPullListController<ClassPage>([&collection](int page) { return getGrid(collection, page); }, this);
   // Page 1 loads whenever the tab's page is made.
   list_ = new NewPullOrdinaryRefreshWidget(controller_, BookCardGrid::builder(controller_->items(), kAspectRatio), true,
                                            true, this);
   column->addWidget(list_, 1);
   // Signing in or out changes which of the collected books can be shown: page 1 loads again.
-  if (UserService* user = platform::Services::tryFind<UserService>()) {
-    connect(&user->rxIsLogin(), &platform::ObservableBase::changed, this,
-            [this] { QCoro::connect(controller_->onLoadRefresh(), this, [] {}); });
-  }
+  connect(&user.rxIsLogin(), &platform::ObservableBase::changed, this,
+          [this] { QCoro::connect(controller_->onLoadRefresh(), this, [] {}); });
 }
 
-QCoro::Task<std::optional<QList<ClassPage>>> ShelfPage::getGrid(int pageNum) {
+QCoro::Task<std::optional<QList<ClassPage>>> ShelfPage::getGrid(CollectionService& collection, int pageNum) {
   CollectsRequest request{.pageSize = kPageSize, .pageNum = pageNum};
-  const ClassPageResponse page = co_await CollectionService::to().collects(std::move(request));
+  const ClassPageResponse page = co_await collection.collects(std::move(request));
   QList<ClassPage> cards = page.list;
   co_return cards;
 }

@@ -9,9 +9,11 @@
 
 #include <QCoro/QCoroTask>
 
+class CollectionService;
 template <typename T>
 class NewPullListController;
 class NewPullOrdinaryRefreshWidget;
+class UserService;
 
 class ShelfPage : public QWidget {
   Q_OBJECT
@@ -20,12 +22,12 @@ class ShelfPage : public QWidget {
   static constexpr int kPageSize = 10;
   static constexpr double kAspectRatio = 0.7;
 
-  explicit ShelfPage(QWidget* parent = nullptr);
+  ShelfPage(CollectionService& collection, UserService& user, QWidget* parent = nullptr);
 
   NewPullListController<ClassPage>* pullRefresherOrdinaryController() const { return controller_; }
   NewPullOrdinaryRefreshWidget* list() const { return list_; }
 
-  static QCoro::Task<std::optional<QList<ClassPage>>> getGrid(int pageNum);
+  static QCoro::Task<std::optional<QList<ClassPage>>> getGrid(CollectionService& collection, int pageNum);
 
  private:
   NewPullListController<ClassPage>* controller_;

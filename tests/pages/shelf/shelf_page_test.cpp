@@ -2,6 +2,8 @@
 
 #include "common/extension/new_pull_refresher_ordinary_controller.h"
 #include "common/services/account_fixture.h"
+#include "common/services/collection_service.h"
+#include "common/services/user_service.h"
 #include "common/widgets/network_image_loader.h"
 #include "support/rendering.h"
 
@@ -15,7 +17,7 @@ class ShelfPageTest : public account_testing::AccountDatabaseTest {};
 TEST_F(ShelfPageTest, ShowsTheCollectedBooksInShelfOrderAndTheEmptyFaceSignedOut) {
   // Signed out, the service's books are left out: nothing to show, no card request.
   {
-    ShelfPage page;
+    ShelfPage page(CollectionService::to(), UserService::to());
     page.resize(375, 812);
     ASSERT_TRUE(spinUntil([&] { return page.pullRefresherOrdinaryController()->viewState() != ViewState::loading; }));
     EXPECT_EQ(page.pullRefresherOrdinaryController()->viewState(), ViewState::empty);
@@ -24,7 +26,7 @@ TEST_F(ShelfPageTest, ShowsTheCollectedBooksInShelfOrderAndTheEmptyFaceSignedOut
   signIn();
   await(CollectionService::to().doCollection(QString::fromLatin1(sample::ids::kNovelBook)));
   await(CollectionService::to().doCollection(QString::fromLatin1(sample::ids::kComicBook)));
-  ShelfPage page;
+  ShelfPage page(CollectionService::to(), UserService::to());
   page.resize(375, 812);
   page.show();
   ASSERT_TRUE(spinUntil([&] { return page.pullRefresherOrdinaryController()->viewState() == ViewState::content; }));
