@@ -58,12 +58,13 @@ class BoundedDomBuilder {
     Json object(Json::value_t::object);
     auto& members = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
     members.reserve(done.members.size());
-    for (auto& [name, value] : done.members) {
-      const auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
+    for (auto& member : done.members) {
+      const auto same =
+          std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == member.first; });
       if (same != members.end()) {
-        same->second = std::move(value);
+        same->second = std::move(member.second);
       } else {
-        members.emplace_back(std::move(name), std::move(value));
+        members.emplace_back(std::move(member.first), std::move(member.second));
       }
     }
     done.members.clear();
