@@ -11,6 +11,7 @@
 #include <QPromise>
 
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -52,7 +53,7 @@ void QtAudioPlayer::ensure() {
   // Made on the first source: the media framework and the sound device are not touched before.
   selectMediaBackend();
   player_ = new QMediaPlayer(this);
-  output_ = new QAudioOutput(this);
+  if (!output_) output_ = new QAudioOutput(this);
   player_->setAudioOutput(output_);
   output_->setVolume(static_cast<float>(volume_));
   connect(player_, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::onStatus);
@@ -73,9 +74,23 @@ void QtAudioPlayer::ensure() {
 
 QtAudioPlayer::~QtAudioPlayer() = default;
 
+void QtAudioPlayer::dropPlayer() {
+  if (!player_) return;
+  QMediaPlayer* old = std::exchange(player_, nullptr);
+  old->disconnect(this);
+  old->stop();
+  old->setAudioOutput(nullptr);
+  // Later: this may run inside one of its signals.
+  old->deleteLater();
+}
+
 QCoro::Task<> QtAudioPlayer::setSource(QUrl url) {
   if (!acceptsUrl(url))
     throw AudioError("the address is neither a local file nor http(s): " + url.toString().toStdString());
+  // A source that failed leaves the framework's further errors about it on their way
+  // (a missing file reports three, one by one): the next source gets a player of its
+  // own, so that none of them is taken for its error.
+  if (!lastError_.isEmpty()) dropPlayer();
   ensure();
   const quint64 generation = ++sourceGeneration_;
   pendingSeek_.reset();

@@ -38,6 +38,8 @@ class QtAudioPlayer final : public AudioPlayer {
 
  private:
   void ensure();
+  // Lets go of the media player and what it may still report.
+  void dropPlayer();
   void onStatus();
   void onError(const QString& message);
   void setState(AudioProcessingState state);
