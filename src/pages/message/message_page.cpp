@@ -76,11 +76,12 @@ class SubjectRow : public Tappable {
 
 }  // namespace
 
-MessagePage::MessagePage(const UserService& userService, MessageService& messageService, NoticePages noticePages,
-                         QWidget* parent)
+MessagePage::MessagePage(const UserService& userService, MessageService& messageService, ApplicationController* shell,
+                         NoticePages noticePages, QWidget* parent)
     : QWidget(parent),
       userService_(userService),
       messageService_(messageService),
+      shell_(shell),
       noticePages_(std::move(noticePages)) {
   setObjectName(QStringLiteral("MessagePage"));
   setAttribute(Qt::WA_StyledBackground);
@@ -109,7 +110,7 @@ QCoro::Task<> MessagePage::start() {
   QPointer<MessagePage> self(this);
   read();
   try {
-    if (auto* app = platform::Services::tryFind<ApplicationController>()) co_await app->handlePullMessage();
+    if (shell_) co_await shell_->handlePullMessage();
   } catch (...) {
     co_return;  // the first list stays
   }
@@ -123,7 +124,7 @@ QCoro::Task<> MessagePage::read() {
   showSubjects();
   std::vector<LocalMessageSubject> subjects;
   try {
-    subjects = co_await MessageController::loadData();
+    subjects = co_await MessageController::loadData(userService_);
   } catch (...) {
   }
   if (!self) co_return;

@@ -7,11 +7,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <vector>
 
+class ApplicationController;
 class MessageService;
 class QVBoxLayout;
 class UserService;
@@ -26,8 +28,9 @@ class MessagePage : public QWidget {
   // The notices page of a subject, made when its row is tapped.
   using NoticePages = std::function<QWidget*(std::vector<LocalMessageBody> bodies, const QString& title)>;
 
-  MessagePage(const UserService& userService, MessageService& messageService, NoticePages noticePages,
-              QWidget* parent = nullptr);
+  // `shell` pulls new messages when the page opens; without one the stored list shows.
+  MessagePage(const UserService& userService, MessageService& messageService, ApplicationController* shell,
+              NoticePages noticePages, QWidget* parent = nullptr);
 
   const std::vector<LocalMessageSubject>& subjects() const { return subjects_; }
   // The row of subject i, once shown.
@@ -45,6 +48,7 @@ class MessagePage : public QWidget {
 
   const UserService& userService_;
   MessageService& messageService_;
+  QPointer<ApplicationController> shell_;
   NoticePages noticePages_;
   std::vector<LocalMessageSubject> subjects_;
   QWidget* rows_;

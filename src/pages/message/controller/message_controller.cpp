@@ -3,7 +3,6 @@
 #include "common/services/message_service.h"
 #include "common/services/user_service.h"
 #include "data/repositories/site_message_repository.h"
-#include "platform/services.h"
 
 #include <QPointer>
 
@@ -16,10 +15,9 @@ bool MessageController::belongsTo(const LocalMessageSubject& subject, const QStr
   return subject.subject.value_or(QString()).split(QLatin1Char('_')).contains(userId);
 }
 
-QCoro::Task<std::vector<LocalMessageSubject>> MessageController::loadData() {
+QCoro::Task<std::vector<LocalMessageSubject>> MessageController::loadData(const UserService& user) {
   std::vector<LocalMessageSubject> subjects = co_await SiteMessageRepository::subjects();
-  const UserService* user = platform::Services::tryFind<UserService>();
-  const QString me = user && user->isLogin() ? user->userId().value_or(QString()) : QString();
+  const QString me = user.isLogin() ? user.userId().value_or(QString()) : QString();
   std::erase_if(subjects, [&](const LocalMessageSubject& s) { return !belongsTo(s, me); });
   co_return subjects;
 }

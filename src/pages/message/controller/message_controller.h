@@ -10,12 +10,13 @@
 #include <vector>
 
 class MessageService;
+class UserService;
 
 class MessageController {
  public:
   // The stored subjects of the signed-in user, in the table's order: none while
   // signed out, and no dialogue of another account.
-  static QCoro::Task<std::vector<LocalMessageSubject>> loadData();
+  static QCoro::Task<std::vector<LocalMessageSubject>> loadData(const UserService& user);
   // Whether `userId` ("" signed out) may see the subject.
   static bool belongsTo(const LocalMessageSubject& subject, const QString& userId);
   // Marks the subject read, makes the new unread total the service's count, and answers its
