@@ -29,6 +29,6 @@ QWidget* ApplicationTabFactory::makePage(const ApplicationVO& tab) const {
       return new ShelfPage(collectionService_, userService_);
     default:
       return new MinePage(platform::Services::find<MineController>(), userService_, purchaseService_, configService_,
-                          tab.page.myPageConfig, tab.item.badge);
+                          &shell_, tab.page.myPageConfig, tab.item.badge);
   }
 }

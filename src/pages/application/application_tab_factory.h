@@ -2,6 +2,7 @@
 // Makes the page of each bottom tab from its record, by page type. The shell's page
 // builder hands it to the shell, so that the controller knows only the records.
 
+class ApplicationController;
 class CollectionService;
 class ConfigService;
 class PurchaseService;
@@ -13,11 +14,12 @@ class ApplicationTabFactory {
  public:
   // The services the tab pages are given.
   ApplicationTabFactory(UserService& userService, PurchaseService& purchaseService, ConfigService& configService,
-                        CollectionService& collectionService)
+                        CollectionService& collectionService, ApplicationController& shell)
       : userService_(userService),
         purchaseService_(purchaseService),
         configService_(configService),
-        collectionService_(collectionService) {}
+        collectionService_(collectionService),
+        shell_(shell) {}
 
   // The tab's page; the bar page takes it.
   QWidget* makePage(const ApplicationVO& tab) const;
@@ -27,4 +29,5 @@ class ApplicationTabFactory {
   PurchaseService& purchaseService_;
   ConfigService& configService_;
   CollectionService& collectionService_;
+  ApplicationController& shell_;
 };

@@ -55,10 +55,11 @@ void PagePlugins::install() {
 
   AppPages::setPageBuilder(AppRoutes::application, [](const platform::Route&) {
     UserService& user = UserService::to();
-    const ApplicationTabFactory tabs(user, PurchaseService::instance(), ConfigService::to(), CollectionService::to());
+    auto& shell = platform::Services::find<ApplicationController>();
+    const ApplicationTabFactory tabs(user, PurchaseService::instance(), ConfigService::to(), CollectionService::to(),
+                                     shell);
     return new ApplicationPage(
-        platform::Services::find<ApplicationController>(),
-        [tabs](const ApplicationVO& tab) { return tabs.makePage(tab); }, [&user] { return user.isLogin(); });
+        shell, [tabs](const ApplicationVO& tab) { return tabs.makePage(tab); }, [&user] { return user.isLogin(); });
   });
   ApplicationBinding::lazyController<ApplicationController>([] {
     return std::make_unique<ApplicationController>(UserService::to(), ConfigService::to(), MessageService::to());

@@ -11,6 +11,7 @@
 #include "common/values/i18n/translation.h"
 #include "common/widgets/corner_mark_widget.h"
 #include "common/widgets/material_icon.h"
+#include "pages/application/application_controller.h"
 #include "pages/mine/avatar.h"
 #include "pages/mine/can_edited_text.h"
 #include "pages/mine/membership_cards.h"
@@ -65,12 +66,13 @@ class HeaderBand : public QWidget {
 }  // namespace
 
 MinePage::MinePage(MineController& controller, UserService& userService, PurchaseService& purchaseService,
-                   ConfigService& configService, MyPageConfig myPageConfig, platform::ObservableInt* unread,
-                   QWidget* parent)
+                   ConfigService& configService, ApplicationController* shell, MyPageConfig myPageConfig,
+                   platform::ObservableInt* unread, QWidget* parent)
     : QWidget(parent),
       userService_(userService),
       purchaseService_(purchaseService),
       configService_(configService),
+      shell_(shell),
       myPageConfig_(std::move(myPageConfig)),
       unread_(unread),
       controller_(&controller) {
@@ -213,7 +215,7 @@ void MinePage::build() {
     cardsSlot_ = nullptr;
   }
 
-  menu_ = new UserMenu(userService_, configService_, ifPaid_, showDownload_, content_);
+  menu_ = new UserMenu(userService_, configService_, shell_, ifPaid_, showDownload_, content_);
   auto* menuWrap = new QHBoxLayout;
   menuWrap->setContentsMargins(12, 0, 12, 0);
   menuWrap->addWidget(menu_);

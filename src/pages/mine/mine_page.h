@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ApplicationController;
 class Avatar;
 class CanEditedText;
 class ConfigService;
@@ -32,9 +33,10 @@ class MinePage : public QWidget {
  public:
   static constexpr int kHeaderHeight = 270;
 
+  // `shell` goes to the menu's settings page; it may be null.
   MinePage(MineController& controller, UserService& userService, PurchaseService& purchaseService,
-           ConfigService& configService, MyPageConfig myPageConfig, platform::ObservableInt* unread,
-           QWidget* parent = nullptr);
+           ConfigService& configService, ApplicationController* shell, MyPageConfig myPageConfig,
+           platform::ObservableInt* unread, QWidget* parent = nullptr);
 
   const MyPageConfig& myPageConfig() const { return myPageConfig_; }
   platform::ObservableInt* unread() const { return unread_; }
@@ -71,6 +73,7 @@ class MinePage : public QWidget {
   UserService& userService_;
   PurchaseService& purchaseService_;
   ConfigService& configService_;
+  QPointer<ApplicationController> shell_;
   MyPageConfig myPageConfig_;
   QPointer<platform::ObservableInt> unread_;
   MineController* controller_;

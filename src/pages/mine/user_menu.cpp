@@ -3,6 +3,7 @@
 #include "common/values/i18n/translation.h"
 #include "common/widgets/material_icon.h"
 #include "common/widgets/my_divider.h"
+#include "pages/application/application_controller.h"
 #include "pages/mine/canvas_with_gesture.h"
 #include "pages/mine/store_openers.h"
 #include "pages/mine/store_views.h"
@@ -78,9 +79,9 @@ QString iconOf(UserMenu::Entry entry) {
 }
 }  // namespace
 
-UserMenu::UserMenu(UserService& userService, ConfigService& configService, bool ifPaid, bool showDownload,
-                   QWidget* parent)
-    : QWidget(parent), userService_(userService), configService_(configService), ifPaid_(ifPaid) {
+UserMenu::UserMenu(UserService& userService, ConfigService& configService, ApplicationController* shell, bool ifPaid,
+                   bool showDownload, QWidget* parent)
+    : QWidget(parent), userService_(userService), configService_(configService), shell_(shell), ifPaid_(ifPaid) {
   setObjectName(QStringLiteral("UserMenu"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#UserMenu { background: white; border-radius: 8px; }"));
@@ -126,9 +127,10 @@ void UserMenu::open(Entry entry) {
       break;
     case Entry::settings: {
       const bool ifPaid = ifPaid_;
-      pushMenuPage(this, QStringLiteral("Settings"), [&user = userService_, &config = configService_, ifPaid] {
-        return new Settings(user, config, ifPaid);
-      });
+      pushMenuPage(this, QStringLiteral("Settings"),
+                   [&user = userService_, &config = configService_, shell = shell_, ifPaid] {
+                     return new Settings(user, config, shell, ifPaid);
+                   });
       break;
     }
   }

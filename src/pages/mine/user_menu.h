@@ -2,10 +2,12 @@
 // The mine tab's menu card: consumption records, reading history, download
 // records, drawing board and settings, as the page configuration allows.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class ApplicationController;
 class ConfigService;
 class StoreRow;
 class UserService;
@@ -19,8 +21,9 @@ class UserMenu : public QWidget {
   static QList<Entry> entries(bool ifPaid, bool showDownload);
   // An entry's title in the current language.
   static QString titleOf(Entry entry);
-  UserMenu(UserService& userService, ConfigService& configService, bool ifPaid, bool showDownload,
-           QWidget* parent = nullptr);
+  // `shell` goes to the settings page; it may be null.
+  UserMenu(UserService& userService, ConfigService& configService, ApplicationController* shell, bool ifPaid,
+           bool showDownload, QWidget* parent = nullptr);
 
   QStringList titles() const;
   QWidget* row(const QString& title) const;
@@ -35,6 +38,7 @@ class UserMenu : public QWidget {
  private:
   UserService& userService_;
   ConfigService& configService_;
+  QPointer<ApplicationController> shell_;
   bool ifPaid_;
   QList<StoreRow*> rows_;
 };

@@ -21,7 +21,6 @@
 #include "pages/setting/setting_language_page.h"
 #include "platform/logger.h"
 #include "platform/navigator.h"
-#include "platform/services.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,8 +49,9 @@ QWidget* versionWidget(const ConfigService& config) {
 
 }  // namespace
 
-Settings::Settings(UserService& userService, ConfigService& configService, bool ifPaid, QWidget* parent)
-    : QWidget(parent), userService_(userService) {
+Settings::Settings(UserService& userService, ConfigService& configService, ApplicationController* shell, bool ifPaid,
+                   QWidget* parent)
+    : QWidget(parent), userService_(userService), shell_(shell) {
   setObjectName(QStringLiteral("Settings"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(
@@ -145,7 +145,7 @@ QStringList Settings::rowTitles() const {
 }
 
 void Settings::leave() {
-  auto* shell = platform::Services::tryFind<ApplicationController>();
+  const QPointer<ApplicationController> shell = shell_;
   if (auto* navigator = platform::Navigator::of(this)) {
     if (const platform::Route* route = navigator->routeOf(this)) navigator->removeRoute(route);
   }
@@ -155,8 +155,10 @@ void Settings::leave() {
 
 QCoro::Task<> Settings::signOut() {
   QPointer<Settings> self(this);
+  // The tabs reload even if the page is gone by then.
+  const QPointer<ApplicationController> shell = shell_;
   co_await userService_.onLogout();
-  if (auto* shell = platform::Services::tryFind<ApplicationController>()) {
+  if (shell) {
     try {
       co_await shell->loadData();
     } catch (const std::exception& error) {
@@ -168,6 +170,7 @@ QCoro::Task<> Settings::signOut() {
 
 QCoro::Task<> Settings::deleteAccount() {
   QPointer<Settings> self(this);
+  const QPointer<ApplicationController> shell = shell_;
   auto* content = new QLabel(QStringLiteral("确定删除账号吗? 删除之后将无法恢复"));
   content->setWordWrap(true);
   content->setAlignment(Qt::AlignCenter);
@@ -187,7 +190,7 @@ QCoro::Task<> Settings::deleteAccount() {
     Tips::tip(QStringLiteral("注销失败"), answer ? answer->message.value_or(QString()) : why);
     co_return;
   }
-  if (auto* shell = platform::Services::tryFind<ApplicationController>()) {
+  if (shell) {
     try {
       co_await shell->loadData();
     } catch (const std::exception&) {

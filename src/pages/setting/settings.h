@@ -2,10 +2,12 @@
 // "设置": automatic purchase (for paid pages), the agreements, the support chat,
 // the cache, signing out, deleting the account, the language and the version.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
+class ApplicationController;
 class ClearCacheWidget;
 class QAbstractButton;
 class AutoPaySwitch;
@@ -16,7 +18,9 @@ class UserService;
 class Settings : public QWidget {
   Q_OBJECT
  public:
-  Settings(UserService& userService, ConfigService& configService, bool ifPaid, QWidget* parent = nullptr);
+  // `shell` reloads the tabs after signing out and shows the shelf on leaving; without one the page only leaves.
+  Settings(UserService& userService, ConfigService& configService, ApplicationController* shell, bool ifPaid,
+           QWidget* parent = nullptr);
 
   // The rows in order, by their title.
   QWidget* row(const QString& title) const;
@@ -34,6 +38,7 @@ class Settings : public QWidget {
   void leave();
 
   UserService& userService_;
+  QPointer<ApplicationController> shell_;
   class QVBoxLayout* rows_;
   QList<QWidget*> rowList_;
   ClearCacheWidget* cache_;

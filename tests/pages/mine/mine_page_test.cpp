@@ -216,8 +216,8 @@ class MinePageTest : public store_testing::StoreTest {
     return platform::Services::put(std::make_unique<MineController>(UserService::to()));
   }
   MinePage* open(MyPageConfig config = {}) {
-    page = new MinePage(controller(), UserService::to(), PurchaseService::instance(), ConfigService::to(), config,
-                        MinePage::ifPaidOf(config) ? &unread : nullptr, window.get());
+    page = new MinePage(controller(), UserService::to(), PurchaseService::instance(), ConfigService::to(), nullptr,
+                        config, MinePage::ifPaidOf(config) ? &unread : nullptr, window.get());
     page->resize(375, 812);
     page->show();
     return page;
@@ -269,7 +269,7 @@ TEST_F(MinePageTest, ASwitchOfLanguageTurnsTheShownTabAndItsRowsStillOpenTheirPa
   MinePage* mine = nullptr;
   navigator->push({QStringLiteral("/mine"), [&mine](const platform::Route&) {
                      return mine = new MinePage(controller(), UserService::to(), PurchaseService::instance(),
-                                                ConfigService::to(), MyPageConfig{.ifPaid = 0}, nullptr);
+                                                ConfigService::to(), nullptr, MyPageConfig{.ifPaid = 0}, nullptr);
                    }});
   ASSERT_NE(mine, nullptr);
   LanguageResponse english;

@@ -63,10 +63,11 @@ class SettingsTest : public store_testing::StoreTest {
   QTemporaryDir tmp;
   QByteArray savedTmp;
   Settings* open(bool ifPaid = true) {
-    navigator->push(
-        {QStringLiteral("Settings"),
-         [ifPaid](const platform::Route&) { return new Settings(UserService::to(), ConfigService::to(), ifPaid); },
-         nullptr});
+    navigator->push({QStringLiteral("Settings"),
+                     [ifPaid](const platform::Route&) {
+                       return new Settings(UserService::to(), ConfigService::to(), nullptr, ifPaid);
+                     },
+                     nullptr});
     return qobject_cast<Settings*>(navigator->current()->page());
   }
   bool settingsShown() const { return navigator->current()->name() == QStringLiteral("Settings"); }
