@@ -11,6 +11,7 @@
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/player/player_manager.h"
+#include "common/utils/tools/detached.h"
 #include "common/widgets/my_search_bar.h"
 #include "common/widgets/open_container_wrapper.h"
 #include "pages/application/application_controller.h"
@@ -47,6 +48,19 @@
 #include "pages/text/read_book_page.h"
 #include "platform/navigator.h"
 #include "platform/services.h"
+
+LoginController::CatchUps PagePlugins::signInCatchUps() {
+  return {.pullMessages =
+              [] {
+                if (auto* shell = platform::Services::tryFind<ApplicationController>())
+                  detached(shell->handlePullMessage(), QStringLiteral("message pull"));
+              },
+          .loadShelfIds =
+              [] {
+                if (auto* collection = platform::Services::tryFind<CollectionService>())
+                  detached(collection->obtainUserCollectsBookIds(), QStringLiteral("shelf ids"));
+              }};
+}
 
 void PagePlugins::install() {
   static bool installed = false;
@@ -94,7 +108,8 @@ void PagePlugins::install() {
   AppPages::setPageBuilder(AppRoutes::signIn, [](const platform::Route&) {
     return new LoginPage(platform::Services::find<LoginController>());
   });
-  LoginBinding::lazyController<LoginController>([] { return std::make_unique<LoginController>(UserService::to()); });
+  LoginBinding::lazyController<LoginController>(
+      [] { return std::make_unique<LoginController>(UserService::to(), signInCatchUps()); });
   // Chapters refused before the sign-in open now.
   LoginController::setReaderReload([] {
     if (auto* reader = platform::Services::tryFind<ComicReadController>()) reader->loadData();

@@ -1,17 +1,14 @@
 #include "pages/login/login_controller.h"
 
 #include "common/routers/app_pages.h"
-#include "common/services/collection_service.h"
 #include "common/services/history_service.h"
 #include "common/services/user_service.h"
 #include "common/utils/tools/aes_utils.h"
 #include "common/utils/tools/detached.h"
 #include "common/utils/tools/tips.h"
 #include "data/repositories/user_repository.h"
-#include "pages/application/application_controller.h"
 #include "platform/clock.h"
 #include "platform/navigator.h"
-#include "platform/services.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -34,11 +31,11 @@ void after(UserService& user, qint64 ms, std::function<void()> work) {
 
 }  // namespace
 
-LoginController::LoginController(UserService& userService, QObject* parent)
-    : LoginController(userService, Delays{}, parent) {}
+LoginController::LoginController(UserService& userService, CatchUps catchUps, QObject* parent)
+    : LoginController(userService, std::move(catchUps), Delays{}, parent) {}
 
-LoginController::LoginController(UserService& userService, Delays delays, QObject* parent)
-    : QObject(parent), userService_(userService), delays_(delays) {}
+LoginController::LoginController(UserService& userService, CatchUps catchUps, Delays delays, QObject* parent)
+    : QObject(parent), userService_(userService), catchUps_(std::move(catchUps)), delays_(delays) {}
 
 void LoginController::setReaderReload(ReaderReload reload) { readerReload() = std::move(reload); }
 
@@ -55,6 +52,7 @@ QCoro::Task<> LoginController::login(qint64 loginType, QString mobile, QString n
                        .pwd = AesUtils::encrypt(pwd),
                        .loginType = loginType};
   const Delays delays = delays_;
+  CatchUps catchUps = catchUps_;
   UserService& user = userService_;
   std::optional<TypedResponseInfo<LoginResponse>> answer;
   try {
@@ -64,11 +62,11 @@ QCoro::Task<> LoginController::login(qint64 loginType, QString mobile, QString n
     Tips::tip(QStringLiteral("系统出问题"), QStringLiteral("我们会尽快修复的"));
     co_return;
   }
-  co_await processLoginResult(user, std::move(*answer), delays);
+  co_await processLoginResult(user, std::move(*answer), std::move(catchUps), delays);
 }
 
 QCoro::Task<bool> LoginController::processLoginResult(UserService& user, TypedResponseInfo<LoginResponse> response,
-                                                      Delays delays) {
+                                                      CatchUps catchUps, Delays delays) {
   const LoginResponse& data = response.data;
   if (!accepted(response)) {
     // A refusal says why; a server error or a half answer stores nothing either.
@@ -80,7 +78,7 @@ QCoro::Task<bool> LoginController::processLoginResult(UserService& user, TypedRe
   user.saveProfile(data.qvUser);
   const bool returningUser = data.isNewUser == false;
   closeSignInPage();
-  catchUp(user, returningUser, delays);
+  catchUp(user, returningUser, catchUps, delays);
   co_return true;
 }
 
@@ -100,15 +98,13 @@ void LoginController::closeSignInPage() {
   if (shown && shown->name() == AppRoutes::read && readerReload()) readerReload()();
 }
 
-void LoginController::catchUp(UserService& user, bool returningUser, Delays delays) {
-  after(user, delays.pullMessageMs, [] {
-    if (auto* shell = platform::Services::tryFind<ApplicationController>())
-      detached(shell->handlePullMessage(), QStringLiteral("message pull"));
+void LoginController::catchUp(UserService& user, bool returningUser, const CatchUps& catchUps, Delays delays) {
+  after(user, delays.pullMessageMs, [pull = catchUps.pullMessages] {
+    if (pull) pull();
   });
   if (!returningUser) return;
-  after(user, delays.catchUpMs, [] {
-    if (auto* collection = platform::Services::tryFind<CollectionService>())
-      detached(collection->obtainUserCollectsBookIds(), QStringLiteral("shelf ids"));
+  after(user, delays.catchUpMs, [loadShelfIds = catchUps.loadShelfIds] {
+    if (loadShelfIds) loadShelfIds();
     detached(HistoryService::loadHistory(), QStringLiteral("reading history"));
   });
 }

@@ -27,11 +27,17 @@ class LoginController : public QObject {
     qint64 pullMessageMs = kPullMessageDelayMs;
     qint64 catchUpMs = kCatchUpDelayMs;
   };
+  // What a sign-in catches up on, as the builder reaches it: the unread badge, and for a
+  // returning user the shelf ids. Either may be empty.
+  struct CatchUps {
+    std::function<void()> pullMessages;
+    std::function<void()> loadShelfIds;
+  };
   // Makes the comic reader load its book again; registered by the reader.
   using ReaderReload = std::function<void()>;
 
-  explicit LoginController(UserService& userService, QObject* parent = nullptr);
-  LoginController(UserService& userService, Delays delays, QObject* parent = nullptr);
+  LoginController(UserService& userService, CatchUps catchUps, QObject* parent = nullptr);
+  LoginController(UserService& userService, CatchUps catchUps, Delays delays, QObject* parent = nullptr);
 
   // Encrypts the phone number and the password, posts them and handles the answer.
   // Throws what the request throws (the common error path has shown its tip); an
@@ -40,7 +46,7 @@ class LoginController : public QObject {
   // True when the answer signed the user in and the page was closed. Touches no
   // controller: the page, and this controller with it, may have gone meanwhile.
   static QCoro::Task<bool> processLoginResult(UserService& user, TypedResponseInfo<LoginResponse> response,
-                                              Delays delays);
+                                              CatchUps catchUps, Delays delays);
   // Accepted only with code 200, a result other than "1", a token and a profile with a user id.
   static bool accepted(const TypedResponseInfo<LoginResponse>& response);
 
@@ -48,8 +54,9 @@ class LoginController : public QObject {
 
  private:
   static void closeSignInPage();
-  static void catchUp(UserService& user, bool returningUser, Delays delays);
+  static void catchUp(UserService& user, bool returningUser, const CatchUps& catchUps, Delays delays);
 
   UserService& userService_;
+  CatchUps catchUps_;
   Delays delays_;
 };

@@ -65,7 +65,7 @@ class LoginPageTest : public store_testing::StoreTest {
               .loadData());
     // The sign-in page opened again on a controller whose catch-ups come soon.
     navigator->pop();
-    Services::put(std::make_unique<LoginController>(UserService::to(), kSoon));
+    Services::put(std::make_unique<LoginController>(UserService::to(), PagePlugins::signInCatchUps(), kSoon));
     navigator->pushNamed(AppRoutes::signIn);
   }
   // A timer armed after the catch-ups would have been, for longer, fires after them; what
