@@ -3,7 +3,6 @@
 #include "build_settings.h"
 #include "common/services/user_service.h"
 #include "platform/logger.h"
-#include "platform/services.h"
 
 namespace {
 
@@ -27,13 +26,12 @@ QString StoreOpeners::supportAccountId() {
                            qsizetype(build_settings::kSupportAccountId.size()));
 }
 
-void StoreOpeners::openSupportChat(QWidget* context) {
+void StoreOpeners::openSupportChat(QWidget* context, const UserService& user) {
   if (!supportChat()) {
     logger().info(QStringLiteral("no support chat to open"));
     return;
   }
-  const auto* user = platform::Services::tryFind<UserService>();
-  const QString userId = user ? user->userId().value_or(QString()) : QString();
+  const QString userId = user.userId().value_or(QString());
   supportChat()(context, userId, supportAccountId(), QStringLiteral("联系客服"));
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QWidget;
+class UserService;
 
 class StoreOpeners {
  public:
@@ -18,8 +19,8 @@ class StoreOpeners {
   static void setSupportChat(SupportChat opener);
   static void setDownloadRecords(Page opener);
 
-  // The support chat titled "联系客服" for the signed-in user.
-  static void openSupportChat(QWidget* context);
+  // The support chat titled "联系客服" for the user signed in to `user`.
+  static void openSupportChat(QWidget* context, const UserService& user);
   static void openDownloadRecords(QWidget* context);
   static QString supportAccountId();
 };

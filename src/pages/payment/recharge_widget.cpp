@@ -99,7 +99,7 @@ RechargeWidget::RechargeWidget(const UserService& userService, QWidget* parent)
   help_->setAutoRaise(true);
   help_->setCursor(Qt::PointingHandCursor);
   bar->addAction(help_);
-  connect(help_, &QToolButton::clicked, this, [this] { StoreOpeners::openSupportChat(this); });
+  connect(help_, &QToolButton::clicked, this, [this] { StoreOpeners::openSupportChat(this, userService_); });
   column->addWidget(bar);
 
   auto* scroll = new QScrollArea(this);

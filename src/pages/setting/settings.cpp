@@ -96,7 +96,7 @@ Settings::Settings(UserService& userService, ConfigService& configService, Appli
     openWeb(DomainConfig::userUrl());
   })->followKey(QStringLiteral("settingUserAgreement"));
   addRow(QStringLiteral("feedbackContact"), [this] {
-    StoreOpeners::openSupportChat(this);
+    StoreOpeners::openSupportChat(this, userService_);
   })->followKey(QStringLiteral("feedbackContact"));
   cache_ = new ClearCacheWidget(this);
   // A row as the others: the line above it too.
