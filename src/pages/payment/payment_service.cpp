@@ -10,7 +10,6 @@
 #include "platform/alipay_sdk.h"
 #include "platform/clock.h"
 #include "platform/logger.h"
-#include "platform/services.h"
 
 #include <QSet>
 #include <QTimer>
@@ -151,13 +150,14 @@ QCoro::Task<bool> PaymentService::pollingQueryPay(QString orderId, QString type,
   co_return false;
 }
 
+void PaymentService::setUser(UserService* user) { user_ = user; }
+
 QCoro::Task<bool> PaymentService::pollingQueryPayAndTip(QString orderId, QString type, QString aggrPayType,
                                                         QList<qint64> waits, int tries,
                                                         std::optional<QString> receipt) {
   const bool paid = co_await pollingQueryPay(orderId, type, aggrPayType, waits, tries, receipt);
   if (paid) {
-    if (auto* user = platform::Services::tryFind<UserService>())
-      detached(user->refreshProfile(), QStringLiteral("profile refresh"));
+    if (user_) detached(user_->refreshProfile(), QStringLiteral("profile refresh"));
     Tips::tip(kTipTitle, QStringLiteral("充值成功"), platform::SnackPosition::bottom);
   } else {
     Tips::tip(kTipTitle, QStringLiteral("支付失败"));
@@ -211,7 +211,13 @@ QCoro::Task<PayResult> EpayWebviewPaymentService::doPay(PreparePayResponse respo
                       payInfoValue(response.payInfo, QStringLiteral("outerPayTradeId")), true};
 }
 
-std::shared_ptr<PaymentService> PaymentServiceFactory::getPaymentService(const QString& aggrPayType) {
-  if (aggrPayType == PaymentMethod::kDirect) return std::make_shared<DirectSdkPaymentService>();
-  return std::make_shared<EpayWebviewPaymentService>();
+std::shared_ptr<PaymentService> PaymentServiceFactory::getPaymentService(const QString& aggrPayType,
+                                                                         UserService* user) {
+  std::shared_ptr<PaymentService> service;
+  if (aggrPayType == PaymentMethod::kDirect)
+    service = std::make_shared<DirectSdkPaymentService>();
+  else
+    service = std::make_shared<EpayWebviewPaymentService>();
+  service->setUser(user);
+  return service;
 }

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class UserService;
 
 class PaymentService : public std::enable_shared_from_this<PaymentService> {
  public:
@@ -45,6 +48,8 @@ class PaymentService : public std::enable_shared_from_this<PaymentService> {
   // The wait before try `index` (0-based; none before the first).
   static qint64 waitBefore(const QList<qint64>& waits, int index);
   void setSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+  // The account whose profile a payment refreshes; none refreshes nothing.
+  void setUser(UserService* user);
 
  protected:
   enum class Poll { paid, failed, again };
@@ -53,6 +58,7 @@ class PaymentService : public std::enable_shared_from_this<PaymentService> {
 
  private:
   Sleeper sleeper_;
+  QPointer<UserService> user_;
 };
 
 // Alipay, WeChat and PayPal.
@@ -84,7 +90,7 @@ class EpayWebviewPaymentService : public EpayPaymentService {
 class PaymentServiceFactory {
  public:
   // Shared: the web checkout's polling keeps its service alive after pay returns.
-  static std::shared_ptr<PaymentService> getPaymentService(const QString& aggrPayType);
+  static std::shared_ptr<PaymentService> getPaymentService(const QString& aggrPayType, UserService* user);
 };
 
 class PayPalService {

@@ -85,8 +85,7 @@ QLabel* centredLine(const QString& text, int pixelSize, QWidget* parent, bool bo
 
 }  // namespace
 
-RechargeWidget::RechargeWidget(const UserService& userService, QWidget* parent)
-    : QWidget(parent), userService_(userService) {
+RechargeWidget::RechargeWidget(UserService& userService, QWidget* parent) : QWidget(parent), userService_(userService) {
   setObjectName(QStringLiteral("RechargeWidget"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#RechargeWidget { background: #F5F5F5; }"));
@@ -366,7 +365,7 @@ QCoro::Task<> RechargeWidget::pay() {
     overlay_->setGeometry(rect());
     overlay_->show();
   }
-  std::shared_ptr<PaymentService> service = PaymentServiceFactory::getPaymentService(method.aggrPayType);
+  std::shared_ptr<PaymentService> service = PaymentServiceFactory::getPaymentService(method.aggrPayType, &userService_);
   co_await service->pay(method, model_.selectedId);
   if (!self) co_return;
   paying_ = false;

@@ -18,7 +18,7 @@ class UserService;
 class RechargeWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit RechargeWidget(const UserService& userService, QWidget* parent = nullptr);
+  explicit RechargeWidget(UserService& userService, QWidget* parent = nullptr);
 
   // Pushes a new recharge page on the navigator of `context`; the caller does not wait.
   static void goMe(QWidget* context);
@@ -48,7 +48,7 @@ class RechargeWidget : public QWidget {
   void rebuildOptions();
   void rebuildMethods();
 
-  const UserService& userService_;
+  UserService& userService_;
   RechargeModel model_;
   bool paying_ = false;
   bool methodsOpen_ = false;

@@ -78,7 +78,7 @@ TEST_F(PaymentServiceTest, OnlyTheDirectSdkMethodsWhoseAppIsMissingAreLeftOut) {
 
 TEST_F(PaymentServiceTest, AnAlipayPaymentIsPolledUntilPaidThenTheBalanceIsRefreshedWithATipAtTheBottom) {
   const int before = balance();
-  auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
+  auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect, &UserService::to());
   recordWaits(*payment);
   await(payment->pay(method("ALIPAY"), QStringLiteral("r30")));
 
@@ -99,8 +99,8 @@ TEST_F(PaymentServiceTest, AnAlipayPaymentIsPolledUntilPaidThenTheBalanceIsRefre
 // Two recharges of one option at once (two pages, a press while busy): the second sends
 // nothing; once the first is over the option can be recharged again.
 TEST_F(PaymentServiceTest, ASecondRechargeOfAnOptionUnderWaySendsNothing) {
-  auto first = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
-  auto second = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
+  auto first = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect, &UserService::to());
+  auto second = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect, &UserService::to());
   recordWaits(*first);
   recordWaits(*second);
   QCoro::Task<> running = first->pay(method("ALIPAY"), QStringLiteral("r30"));
@@ -115,7 +115,7 @@ TEST_F(PaymentServiceTest, ASecondRechargeOfAnOptionUnderWaySendsNothing) {
 
 TEST_F(PaymentServiceTest, ACancelledAlipayPaymentIsNotPolledAndShowsNothing) {
   alipay->answer = {{QStringLiteral("resultStatus"), QStringLiteral("6001")}};
-  auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
+  auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect, &UserService::to());
   await(payment->pay(method("ALIPAY"), QStringLiteral("r6")));
   EXPECT_EQ(polls(), 0u);
   EXPECT_FALSE(testing_support::latestTip(window.get()));
@@ -123,7 +123,7 @@ TEST_F(PaymentServiceTest, ACancelledAlipayPaymentIsNotPolledAndShowsNothing) {
 
 TEST_F(PaymentServiceTest, TheSdkPollingWaitsOneTwoFiveAndFiveSecondsAndEndsFailedWhileThePaymentStaysOpen) {
   answerPolls("4");
-  auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
+  auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect, &UserService::to());
   recordWaits(*payment);
   EXPECT_FALSE(await(
       payment->pollingQueryPayAndTip("PO1", "ALIPAY", "DIRECT", payment->waits(), payment->tries(), std::nullopt)));
@@ -134,14 +134,14 @@ TEST_F(PaymentServiceTest, TheSdkPollingWaitsOneTwoFiveAndFiveSecondsAndEndsFail
 
 TEST_F(PaymentServiceTest, AClosedOrderEndsTheSdkPollingAtOnceButNotTheWebPolling) {
   answerPolls("1");
-  auto sdk = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
+  auto sdk = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect, &UserService::to());
   recordWaits(*sdk);
   EXPECT_FALSE(await(sdk->pollingQueryPay("PO1", "WX", "DIRECT", sdk->waits(), sdk->tries(), std::nullopt)));
   EXPECT_EQ(polls(), 1u);
 
   service.clearLog();
   waits.clear();
-  auto web = PaymentServiceFactory::getPaymentService(QStringLiteral("WEB"));
+  auto web = PaymentServiceFactory::getPaymentService(QStringLiteral("WEB"), &UserService::to());
   // Paid on the fourth question.
   recordWaits(*web, [this](int tryIndex) {
     if (tryIndex == 3) answerPolls("0");
@@ -154,7 +154,7 @@ TEST_F(PaymentServiceTest, AClosedOrderEndsTheSdkPollingAtOnceButNotTheWebPollin
 
 TEST_F(PaymentServiceTest, APollThatCannotConnectIsFollowedByTheNextTryButABadStatusEndsThePolling) {
   answerPolls("4");
-  auto web = PaymentServiceFactory::getPaymentService(QStringLiteral("WEB"));
+  auto web = PaymentServiceFactory::getPaymentService(QStringLiteral("WEB"), &UserService::to());
   // The third try finds the service closed; the fourth finds it paid.
   recordWaits(*web, [this](int tryIndex) {
     if (tryIndex == 2) service.setFault("api0", "", sample::FaultMode{sample::FaultKind::Refuse});
@@ -172,20 +172,20 @@ TEST_F(PaymentServiceTest, APollThatCannotConnectIsFollowedByTheNextTryButABadSt
 
 TEST_F(PaymentServiceTest, ABusinessErrorOfTheOrderShowsNoRechargeTipButATransportFailureDoes) {
   service.setAnswer("/portal/preparePay", sample::canned::code(500));
-  await(PaymentServiceFactory::getPaymentService("DIRECT")->pay(method("ALIPAY"), "r6"));
+  await(PaymentServiceFactory::getPaymentService("DIRECT", &UserService::to())->pay(method("ALIPAY"), "r6"));
   EXPECT_NE(testing_support::latestTip(window.get()),
             std::pair(QStringLiteral("提示"), QStringLiteral("充值失败，请稍后重试或联系客服")));
   EXPECT_TRUE(alipay->orders.isEmpty());
 
   service.clearAnswers();
   service.setFault("api0", "/portal/preparePay", sample::FaultMode{sample::FaultKind::Reset});
-  await(PaymentServiceFactory::getPaymentService("DIRECT")->pay(method("ALIPAY"), "r6"));
+  await(PaymentServiceFactory::getPaymentService("DIRECT", &UserService::to())->pay(method("ALIPAY"), "r6"));
   EXPECT_EQ(testing_support::latestTip(window.get()),
             std::pair(QStringLiteral("提示"), QStringLiteral("充值失败，请稍后重试或联系客服")));
 }
 
 TEST_F(PaymentServiceTest, AWeChatPaymentWaitsForTheSdkAnswerOfItsPrepayIdBeforePolling) {
-  auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
+  auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect, &UserService::to());
   recordWaits(*payment);
   bool done = false;
   auto running = [](std::shared_ptr<PaymentService> p, bool* done) -> QCoro::Task<> {
@@ -208,7 +208,7 @@ TEST_F(PaymentServiceTest, LeavingThePayPalPageAsksForTheOutcomeOnlyOfAnOrderOpe
     SCOPED_TRACE(openedInBrowser ? "approval page opened" : "page closed without it");
     service.clearLog();
     const int before = balance();
-    auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect);
+    auto payment = PaymentServiceFactory::getPaymentService(PaymentMethod::kDirect, &UserService::to());
     recordWaits(*payment);
     bool done = false;
     auto running = [](std::shared_ptr<PaymentService> p, bool* done) -> QCoro::Task<> {
@@ -245,7 +245,7 @@ TEST_F(PaymentServiceTest, LeavingThePayPalPageAsksForTheOutcomeOnlyOfAnOrderOpe
 TEST_F(PaymentServiceTest, TheWebCheckoutPollsOnByItselfAfterAMinuteWithThePageStillOpenAndOutlivesItsCaller) {
   platform::Clock::setScale(20);  // the minute in 3 s, request time-outs still well above a loopback answer
   const int before = balance();
-  auto payment = PaymentServiceFactory::getPaymentService(QStringLiteral("WEB"));
+  auto payment = PaymentServiceFactory::getPaymentService(QStringLiteral("WEB"), &UserService::to());
   recordWaits(*payment);
   std::weak_ptr<PaymentService> alive = payment;
   await(payment->pay(method("CARD", "WEB", true), QStringLiteral("r6")));
