@@ -6,6 +6,7 @@
 // the bare list's.
 // Counters: mean_frame_ms, max_frame_ms, bare_mean_frame_ms, mean_ratio, frames.
 
+#include "common/services/comment_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "common/widgets/network_image_loader.h"
@@ -89,6 +90,7 @@ class BenchComments : public CommentController {
  public:
   BenchComments()
       : CommentController(
+            platform::Services::findOrMake<CommentService>(), UserService::to(),
             [](QWidget*, std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }) {}
   QCoro::Task<CommentsResponse> getList(int) override { co_return CommentsResponse{}; }
 };

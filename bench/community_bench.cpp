@@ -4,6 +4,7 @@
 // Counters: ui_ms_per_poll (quiet polls), ui_ms_new_line (a poll that brings a line),
 // max_frame_ms, rss_growth_kb.
 
+#include "common/services/message_service.h"
 #include "common/services/storage_service.h"
 #include "common/services/user_service.h"
 #include "data/modle/local_message_body.h"
@@ -86,7 +87,9 @@ Chat& chat() {
 struct OpenPage {
   DialogueChatPage page;
   OpenPage()
-      : page(new DialogueChatController(chat().subject, kPeer, []() -> QCoro::Task<> { co_return; }),
+      : page(UserService::to(),
+             new DialogueChatController(UserService::to(), MessageService::to(), chat().subject, kPeer,
+                                        []() -> QCoro::Task<> { co_return; }),
              QStringLiteral("联系客服"), QString()) {
     page.resize(375, 812);
     page.show();

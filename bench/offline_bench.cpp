@@ -6,7 +6,9 @@
 // interface thread's event loop is measured too. The file is served by a sample
 // service in a process of its own, as a real server is, to the client and curl alike.
 
+#include "common/services/collection_service.h"
 #include "common/services/storage_service.h"
+#include "common/services/user_service.h"
 #include "data/modle/local_book.h"
 #include "data/service/database/database_service.h"
 #include "data/service/database/local_database.h"
@@ -15,6 +17,7 @@
 #include "pages/local/import_ctrl.h"
 #include "pages/local/localbook_controller.h"
 #include "platform/file_utils.h"
+#include "platform/services.h"
 #include "sample_service.h"
 #include "support/child_process.h"
 
@@ -104,7 +107,7 @@ struct Loopback {
   QString address;
   std::string bytes = blob(kBig);
   QTemporaryDir dir;
-  IsolateMain host{QStringLiteral("DownloadWorker"), &DownloadIsolateThread::downloadWorkerEntrypoint,
+  IsolateMain host{QStringLiteral("DownloadWorker"), DownloadIsolateThread::downloadWorkerEntrypoint(),
                    QStringLiteral("下载结束:")};
 
   Loopback() {
@@ -255,7 +258,8 @@ void BM_ImportTxt20MiB(benchmark::State& state) {
   }();
   Q_UNUSED(ready);
   ImportCtrl& engine = ImportCtrl::getInstance();
-  LocalbookController controller;
+  LocalbookController controller(platform::Services::findOrMake<UserService>(),
+                                 platform::Services::findOrMake<CollectionService>(), StorageService::to());
   double longest = 0;
   for (auto _ : state) {
     GapMeter gaps;

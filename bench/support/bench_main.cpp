@@ -6,6 +6,7 @@
 #include "common/utils/net/http_client_assembly.h"
 #include "frame_work.h"
 #include "platform/memory_release.h"
+#include "platform/services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
   if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   ::benchmark::RunSpecifiedBenchmarks();
   ::benchmark::Shutdown();
+  // As the client does before it quits: the services go newest first while the
+  // registry can still take back what each of them exposed.
+  platform::Services::reset();
   // As in the tests: pool threads end before the leak checker runs at exit.
   QThreadPool::globalInstance()->waitForDone();
   return 0;
